@@ -1,0 +1,9 @@
+#include "wintypes.h"
+
+namespace
+{
+thread_local DWORD t_lastError = 0;
+}
+
+DWORD GetLastError() { return t_lastError; }
+void SetLastError(DWORD dwErr) { t_lastError = dwErr; }

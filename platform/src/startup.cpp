@@ -1,0 +1,26 @@
+#include "afxplatform.h"
+
+#include <QApplication>
+#include <QByteArray>
+#include <memory>
+#include <thread>
+
+namespace
+{
+std::unique_ptr<QApplication> g_app;
+std::thread::id g_guiThread;
+} // namespace
+
+void PlatformStartup(int& argc, char** argv, PlatformMode mode)
+{
+    if (mode == PlatformMode::Offscreen)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    else if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    g_guiThread = std::this_thread::get_id();
+    g_app = std::make_unique<QApplication>(argc, argv);
+}
+
+void PlatformShutdown() { g_app.reset(); }
+
+bool PlatformIsGuiThread() { return std::this_thread::get_id() == g_guiThread; }
