@@ -1,0 +1,119 @@
+// recorder-sim: a simulated recorder on a loopback port, for demos and manual tests.
+#include "recorder_sim.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    for (const std::string& a : args)
+    {
+        if (a == "--help" || a == "-h")
+        {
+            std::fputs(zrsim::SimUsage(), stdout);
+            return 0;
+        }
+    }
+    zrsim::SimConfig config;
+    std::string error;
+    if (!zrsim::ParseSimOptions(args, config, error))
+    {
+        std::fprintf(stderr, "recorder-sim: %s\n%s", error.c_str(), zrsim::SimUsage());
+        return 2;
+    }
+
+    // Signals are taken by this thread alone (sigwait below); every other thread inherits the mask.
+    sigset_t sigs;
+    sigemptyset(&sigs);
+    sigaddset(&sigs, SIGINT);
+    sigaddset(&sigs, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &sigs, nullptr);
+
+    zrsim::RecorderSim sim(config);
+    if (!sim.Start())
+    {
+        std::fprintf(stderr, "recorder-sim: %s\n", sim.error().c_str());
+        return 1;
+    }
+    std::printf("recorder-sim listening on %s:%u\n", config.bindAddress.c_str(), unsigned(sim.port()));
+    // The simulator's own test account, printed so that a tester can log in with it.
+    std::printf("account: %s / %s\n", config.user.c_str(), config.password.c_str());
+    std::printf("channels: %d, picture %dx%d at %d fps\n", config.channels, config.video.width,
+                config.video.height, config.video.fps);
+    std::fflush(stdout);
+
+    // Commands on standard input; end of input leaves the simulator running until a signal.
+    std::thread(
+        [&sim]
+        {
+            std::string line;
+            while (std::getline(std::cin, line))
+            {
+                std::istringstream in(line);
+                std::string cmd;
+                in >> cmd;
+                if (cmd == "loss")
+                {
+                    int ch = 0;
+                    std::string state;
+                    in >> ch >> state;
+                    if (ch >= 1 && ch <= 16 && (state == "on" || state == "off"))
+                        sim.SetVideoLoss(ch - 1, state == "on");
+                    else
+                        std::fprintf(stderr, "usage: loss CH on|off (CH 1..16)\n");
+                }
+                else if (cmd == "close")
+                {
+                    sim.CloseClient();
+                }
+                else if (cmd == "quit")
+                {
+                    ::kill(::getpid(), SIGTERM);
+                    return;
+                }
+                else if (!cmd.empty())
+                {
+                    std::fprintf(stderr, "commands: loss CH on|off, close, quit\n");
+                }
+            }
+        })
+        .detach();
+
+    // Wait for the video loops (or a signal), then for a signal.
+    bool ready = false;
+    int rc = 0;
+    for (;;)
+    {
+        if (!ready)
+        {
+            if (sim.WaitMediaReady(std::chrono::milliseconds(200)))
+            {
+                ready = true;
+                std::printf("video loops ready\n");
+                std::fflush(stdout);
+            }
+            else if (!sim.error().empty())
+            {
+                std::fprintf(stderr, "recorder-sim: %s\n", sim.error().c_str());
+                rc = 1;
+                break;
+            }
+        }
+        timespec poll = {0, ready ? 500000000L : 0L};
+        if (sigtimedwait(&sigs, nullptr, &poll) > 0)
+            break;
+    }
+    sim.Stop();
+    std::fflush(stdout);
+    std::_Exit(rc); // the input thread may still be blocked reading
+}

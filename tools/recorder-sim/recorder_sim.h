@@ -1,0 +1,194 @@
+// The recorder simulator: speaks the recorder's side of the link on a loopback port, for tests and demos.
+//
+// One client is served at a time: further connections wait in the listen queue and are served, in order,
+// when the current one ends. Everything the client sends is recorded (RequestRecord) for tests to assert
+// on. Behaviour is set up front by SimConfig / Script and can be changed while it runs (UpdateScript,
+// SetVideoLoss) or disturbed by injecting bytes (SendMessage, SendPacketWords, SendRaw, CloseClient).
+#pragma once
+
+#include "sim_media.h"
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zrsim
+{
+
+using Clock = std::chrono::steady_clock;
+
+// What HELLO48_ACK says about the recorder.
+struct HelloSettings
+{
+    uint8_t protocolMajor = 1;
+    uint8_t protocolMinor = 0;
+    uint8_t productNumber = 32; // 32 = ZR7400; anything else is another product
+    uint8_t productMajor = 2;   // firmware generation (0 = old rights model)
+    uint8_t productMinor = 0;
+    uint8_t frontVer = 1;
+    uint8_t account = 0; // level of the logged-in account (0 = full)
+    std::array<uint8_t, 6> mac{{0x00, 0x1C, 0x7A, 0x74, 0x00, 0x01}};
+    uint8_t optionFlags = 0;     // bit 3 channel masks, bit 6 free password
+    uint8_t relayFlags = 0;      // bits 4-5 relay type
+    uint8_t featureFlags = 0x06; // bit 1 camera types, bit 2 listen, bit 3 setup feature
+    uint8_t nameFlags = 0;       // bit 5 UTF-16BE camera names
+    int channelNum = -1;         // value of channel_num; -1 = the configured channel count
+    // Firmware components (at most 20): name and build time (seconds since 1970).
+    std::vector<std::pair<std::string, uint32_t>> firmware{{"ZR7400_BOOT", 1262304000u},
+                                                           {"ZR7400_KERNEL", 1262304000u},
+                                                           {"ZR7400_APP", 1262304000u},
+                                                           {"ZR7400_FRONT", 1262304000u},
+                                                           {"ZR7400_WEB", 1262304000u}};
+};
+
+// Scripted behaviour and faults. Defaults describe a well-behaved recorder.
+struct Script
+{
+    // Log-in.
+    bool silent = false;          // never answer HELLO (requests are still read and recorded)
+    int32_t wrongLoginReason = 1; // BYE48 reason for a wrong user ID or password
+    int helloAckSize = 768;       // payload size of HELLO48_ACK (truncated or zero-padded; 0 = header only)
+    bool sendRecordsAfterLogin = true; // rights, camera and system records right after HELLO48_ACK
+    bool sendRightChange2 = false;     // also RIGHT_CHANGE2 (accounts beyond the first eight)
+    int accountSlot = 0;               // the user's account in RIGHT_CHANGE (0..7)
+    std::array<uint8_t, 9> rights{{1, 1, 1, 1, 1, 1, 1, 1, 1}}; // rows 0..8 of the user's rights
+    std::array<uint8_t, 16> covert{};                           // covert flag per channel (DB_CHANGE)
+
+    // Refusals: a request with this command gets its refusal (..._NACK / ..._FAIL / BYE48 for HELLO)
+    // with the code instead of its normal answer. Extra: the two u32 of a 12-byte refusal.
+    std::map<uint16_t, int32_t> refuse;
+    std::map<uint16_t, std::array<uint32_t, 2>> refuseExtra;
+
+    // Framing faults.
+    size_t fragmentSize = 0;         // > 0: messages of the reassembled kinds go in fragments of this size
+    bool fragmentEverything = false; // with fragmentSize: every recorder message is fragmented
+    uint16_t cutCommand = 0;         // close the link in the middle of the next message with this command...
+    size_t cutAfterBytes = 0;        // ...after this many of its wire bytes (header included)
+    uint16_t unknownCommand = 0;     // > 0: sent once after log-in with unknownSize payload bytes
+    size_t unknownSize = 100;
+    std::map<uint16_t, size_t> recordSize; // after-log-in record command -> payload size to send instead
+
+    // Replies to the client's BYE48 (header only). By default the simulator only closes the link: the
+    // client treats a BYE48 from the recorder as a refusal and would log one at every disconnect.
+    bool answerBye = false;
+    int32_t byeAnswerReason = 0;
+
+    // Live view.
+    uint16_t cameraMask = 0xFFFF;      // cameras present (limited to the channel count)
+    uint16_t videoLossMask = 0;        // channels in video loss (no frames, loss bit in LIVE_CHANNEL_INFO)
+    uint16_t audioMask = 0xFFFF;       // channels that have sound
+    bool audioOn = false;              // audio flag in every packet and audio messages while live
+    size_t streamFragmentSize = 32768; // fragment size of LIVE_DATA messages
+    int32_t timeOffset = 0;            // seconds added to the recorder clock
+};
+
+struct SimConfig
+{
+    std::string bindAddress = "127.0.0.1";
+    uint16_t port = 2000; // 0 = a free port
+    int channels = 16;    // 4, 7, 8 or 16
+    std::string user = "admin";
+    std::string password = "1234";
+    VideoFormat video;
+    bool encodeVideo = true; // false: no video loops (log-in tests); LIVE_DATA then carries audio only
+    int encodeThreads = 4;
+    HelloSettings hello;
+    Script script;
+};
+
+// One packet received from the client.
+struct RequestRecord
+{
+    uint16_t command = 0;
+    uint32_t words[4] = {0, 0, 0, 0}; // header words in host order
+    std::vector<uint8_t> payload;
+    Clock::time_point time;
+    int connection = 0; // 1 for the first client served, 2 for the next, ...
+
+    bool lastFragment() const { return (words[1] & 0x40000000u) != 0; }
+    bool audioFlag() const { return (words[0] & 0x8u) != 0; }
+};
+
+class RecorderSim
+{
+public:
+    RecorderSim();
+    explicit RecorderSim(SimConfig config);
+    ~RecorderSim();
+    RecorderSim(const RecorderSim&) = delete;
+    RecorderSim& operator=(const RecorderSim&) = delete;
+
+    // Listens and starts encoding the video loops in the background. False (see error()) when the port
+    // cannot be bound, the configuration is invalid or libx264 is missing.
+    bool Start();
+    // Closes the client and the listener and joins every thread. Safe to call twice.
+    void Stop();
+
+    uint16_t port() const;
+    const std::string& error() const { return m_error; }
+    const SimConfig& config() const { return m_config; }
+
+    // Waits until the video loops are ready. False on failure (see error()), on time-out, and when the
+    // configuration asked for no video (encodeVideo false).
+    bool WaitMediaReady(std::chrono::milliseconds timeout = std::chrono::seconds(120));
+    // The encoded loop of a channel (valid after WaitMediaReady).
+    const ChannelLoop* Loop(int channel) const;
+
+    // Request log (thread-safe copies).
+    std::vector<RequestRecord> requests() const;
+    std::vector<RequestRecord> RequestsOf(uint16_t command) const;
+    void ClearRequests();
+    // Waits until at least `count` requests with `command` have arrived.
+    bool WaitForRequest(uint16_t command, std::chrono::milliseconds timeout, size_t count = 1) const;
+
+    // Connection state.
+    bool connected() const;
+    bool loggedIn() const;
+    int connectionsServed() const;
+    bool WaitForClient(std::chrono::milliseconds timeout) const;
+    bool WaitForDisconnect(std::chrono::milliseconds timeout) const;
+    // LIVE_DATA messages handed to the socket so far (video, per channel) and audio messages.
+    uint64_t VideoMessagesSent(int channel) const;
+    uint64_t AudioMessagesSent() const;
+
+    // Script changes while running.
+    void UpdateScript(const std::function<void(Script&)>& change);
+    Script script() const;
+    // Video loss on a channel: stops its frames and, while live runs, sends a fresh LIVE_CHANNEL_INFO.
+    void SetVideoLoss(int channel, bool loss);
+
+    // Injection towards the connected client (false when none is connected or the send failed).
+    // A message, fragmented into packets of at most fragmentSize payload bytes (0 = 65,535), the last
+    // packet flagged when lastFlag is set.
+    bool SendMessage(uint16_t command, const std::vector<uint8_t>& payload, size_t fragmentSize = 0,
+                     bool lastFlag = true);
+    // One packet with the four header words exactly as given (host order) and any payload, whatever
+    // word 1's size field says.
+    bool SendPacketWords(uint32_t w0, uint32_t w1, uint32_t w2, uint32_t w3,
+                         const std::vector<uint8_t>& payload);
+    bool SendRaw(const std::vector<uint8_t>& bytes);
+    // Closes the current client's connection at once.
+    void CloseClient();
+
+    // The wire bytes of one packet (for tests that build their own).
+    static std::vector<uint8_t> BuildPacket(uint16_t command, const uint8_t* payload, size_t size,
+                                            bool lastFlag, bool audio = false, uint32_t word3 = 0);
+
+private:
+    struct Impl;
+    SimConfig m_config;
+    std::string m_error;
+    std::unique_ptr<Impl> m_impl;
+};
+
+// Command-line front end shared by the program and its tests: parses the options into `config`.
+// Returns false with a message in `error` for a bad option.
+bool ParseSimOptions(const std::vector<std::string>& args, SimConfig& config, std::string& error);
+const char* SimUsage();
+
+} // namespace zrsim

@@ -1,0 +1,150 @@
+// Command-line options of the recorder simulator.
+#include "recorder_sim.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace zrsim
+{
+
+namespace
+{
+
+bool ToInt(const std::string& s, long lo, long hi, long& out)
+{
+    if (s.empty())
+        return false;
+    char* end = nullptr;
+    long v = std::strtol(s.c_str(), &end, 0);
+    if (end == nullptr || *end != '\0' || v < lo || v > hi)
+        return false;
+    out = v;
+    return true;
+}
+
+} // namespace
+
+const char* SimUsage()
+{
+    return "usage: recorder-sim [options]\n"
+           "  --port N            TCP port on 127.0.0.1 (default 2000; 0 = a free port, printed)\n"
+           "  --channels N        4, 7, 8 or 16 (default 16)\n"
+           "  --user NAME         account user ID (default admin)\n"
+           "  --password PW       account password (default 1234)\n"
+           "  --size WxH          picture size (default 352x240; e.g. 704x480, 1920x1080)\n"
+           "  --fps N             frames per second (default 30)\n"
+           "  --loop S            seconds of pre-encoded video per channel (default 2)\n"
+           "  --product N         product number in the log-in answer (default 32)\n"
+           "  --video-loss MASK   channels in video loss at start (bit n = channel n)\n"
+           "  --audio             audio on from the start\n"
+           "  --fragment N        LIVE_DATA fragment size in bytes (default 32768)\n"
+           "  --threads N         encoder threads at start (default 4)\n"
+           "  --help\n"
+           "While running, lines on standard input: 'loss CH on|off' (CH 1..16), 'close', 'quit'.\n";
+}
+
+bool ParseSimOptions(const std::vector<std::string>& args, SimConfig& c, std::string& error)
+{
+    for (size_t i = 0; i < args.size(); ++i)
+    {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) -> bool
+        {
+            if (i + 1 >= args.size())
+            {
+                error = "option " + a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        long n = 0;
+        if (a == "--port")
+        {
+            if (!value(v) || !ToInt(v, 0, 65535, n))
+                return error.empty() ? (error = "bad port: " + v, false) : false;
+            c.port = uint16_t(n);
+        }
+        else if (a == "--channels")
+        {
+            if (!value(v) || !ToInt(v, 1, 16, n) || (n != 4 && n != 7 && n != 8 && n != 16))
+                return error.empty() ? (error = "channels must be 4, 7, 8 or 16", false) : false;
+            c.channels = int(n);
+        }
+        else if (a == "--user")
+        {
+            if (!value(c.user))
+                return false;
+            if (c.user.empty() || c.user.size() > 16)
+                return error = "user ID must be 1..16 bytes", false;
+        }
+        else if (a == "--password")
+        {
+            if (!value(c.password))
+                return false;
+            if (c.password.size() > 16)
+                return error = "password must be at most 16 bytes", false;
+        }
+        else if (a == "--size")
+        {
+            if (!value(v))
+                return false;
+            size_t x = v.find('x');
+            long w = 0, h = 0;
+            if (x == std::string::npos || !ToInt(v.substr(0, x), 64, 4080, w) ||
+                !ToInt(v.substr(x + 1), 64, 4080, h) || w % 2 != 0 || h % 2 != 0)
+                return error = "bad size (WxH, even, 64..4080): " + v, false;
+            c.video.width = int(w);
+            c.video.height = int(h);
+        }
+        else if (a == "--fps")
+        {
+            if (!value(v) || !ToInt(v, 1, 60, n))
+                return error.empty() ? (error = "fps must be 1..60", false) : false;
+            c.video.fps = int(n);
+        }
+        else if (a == "--loop")
+        {
+            if (!value(v) || !ToInt(v, 1, 60, n))
+                return error.empty() ? (error = "loop must be 1..60 seconds", false) : false;
+            c.video.loopSeconds = int(n);
+        }
+        else if (a == "--product")
+        {
+            if (!value(v) || !ToInt(v, 0, 255, n))
+                return error.empty() ? (error = "product must be 0..255", false) : false;
+            c.hello.productNumber = uint8_t(n);
+        }
+        else if (a == "--video-loss")
+        {
+            if (!value(v) || !ToInt(v, 0, 0xFFFF, n))
+                return error.empty() ? (error = "video-loss mask must be 0..0xFFFF", false) : false;
+            c.script.videoLossMask = uint16_t(n);
+        }
+        else if (a == "--audio")
+        {
+            c.script.audioOn = true;
+        }
+        else if (a == "--fragment")
+        {
+            if (!value(v) || !ToInt(v, 1, 65535, n))
+                return error.empty() ? (error = "fragment must be 1..65535", false) : false;
+            c.script.streamFragmentSize = size_t(n);
+        }
+        else if (a == "--threads")
+        {
+            if (!value(v) || !ToInt(v, 1, 64, n))
+                return error.empty() ? (error = "threads must be 1..64", false) : false;
+            c.encodeThreads = int(n);
+        }
+        else
+        {
+            error = "unknown option " + a;
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace zrsim

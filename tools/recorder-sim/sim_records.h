@@ -1,0 +1,37 @@
+// Byte builders for the records the simulated recorder sends.
+#pragma once
+
+#include "recorder_sim.h"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace zrsim
+{
+
+// The simulator's own CRC-32 (reflected 0xEDB88320, initial and final inversion), written apart from the
+// client's so that a fault on one side is not mirrored on the other.
+uint32_t SimCrc32(const uint8_t* data, size_t size);
+
+// HELLO48_ACK payload of `size` bytes (768 normally; shorter truncates, longer pads with zeros).
+std::vector<uint8_t> BuildHelloAck(const HelloSettings& hello, int channels, size_t size = 768);
+
+using Message = std::pair<uint16_t, std::vector<uint8_t>>;
+
+// The records sent right after a log-in, in the order sent.
+std::vector<Message> BuildLoginRecords(const SimConfig& config, const Script& script, uint32_t now);
+
+// A NackReply payload: 4 bytes, or 12 with the two extra values.
+std::vector<uint8_t> BuildNack(int32_t code, const std::array<uint32_t, 2>* extra = nullptr);
+
+// The refusal command that answers a request (BYE48 for HELLO); 0 when the request has none.
+uint16_t RefusalFor(uint16_t request);
+
+// True for the message kinds the client reassembles from fragments up to the flagged one.
+bool IsReassembledKind(uint16_t command);
+
+// The setup record the simulated recorder keeps (64,872 bytes, first two bytes the format version).
+std::vector<uint8_t> DefaultSetupRecord();
+
+} // namespace zrsim
