@@ -1,0 +1,30 @@
+// The persistent drawing surface of a window and the DC factory the window system uses for
+// GetDC/BeginPaint. Internal to the platform layer.
+#pragma once
+
+#include "wintypes.h"
+
+#include <QImage>
+#include <QRegion>
+#include <functional>
+#include <mutex>
+
+struct WindowSurface
+{
+    // Held while anyone draws into or reads from image (any thread).
+    std::mutex lock;
+    // Format_ARGB32_Premultiplied; a new surface starts fully transparent.
+    QImage image;
+    // Queues one coalesced repaint of the window; called once when a DC on this surface is released.
+    std::function<void()> onDirty;
+};
+
+// A DC that draws into surface->image (under surface->lock for each drawing call).
+// hWnd is the window it belongs to (returned by WindowFromDC-like queries; may be null).
+HDC CreateSurfaceDC(WindowSurface* surface, HWND hWnd);
+// Ends the DC; if anything was drawn through it, calls surface->onDirty once.
+void ReleaseSurfaceDC(HDC hdc);
+// The window of a surface DC (null for other DCs).
+HWND WindowOfSurfaceDC(HDC hdc);
+// Limits all drawing through a surface DC to clip (surface pixels), as the update region limits a paint DC.
+void SetSurfaceDCSystemClip(HDC hdc, const QRegion& clip);
