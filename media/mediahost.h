@@ -1,0 +1,74 @@
+// What the video subsystem reads of the main window. CMainDlg derives from CMainDlgMedia, so the decoders
+// find these members under the names they use (m_pMain->m_csCodec, m_pMain->m_hAvcodec, ...); tests and the
+// local player's tests derive from it directly.
+#pragma once
+
+#include "afxwin.h"
+
+class CVideoViewDlg;
+class CDvrConnection;
+class CLocalPlayer;
+
+// The window message a decoder that gave up posts to the main window (wParam = channel, lParam = 0).
+#ifndef WM_RESTART_VIDEO_THREAD
+#define WM_RESTART_VIDEO_THREAD 0x5271
+#endif
+
+constexpr int MAX_VIDEO_CHANNELS = 16;
+
+class CMainDlgMedia
+{
+public:
+    CMainDlgMedia();
+    virtual ~CMainDlgMedia();
+    CMainDlgMedia(const CMainDlgMedia&) = delete;
+    CMainDlgMedia& operator=(const CMainDlgMedia&) = delete;
+
+    // Held by one decoder at a time while it looks up, opens or closes its codec. It exists for the whole
+    // life of the main window, so it is there before the first decoder and after the last.
+    CRITICAL_SECTION m_csCodec;
+    // The decoding library's modules (NULL when not loaded): LoadCodecModules / FreeCodecModules.
+    HMODULE m_hAvcodec = nullptr;
+    HMODULE m_hAvformat = nullptr;
+    HMODULE m_hAvutil = nullptr;
+    HMODULE m_hSwscale = nullptr;
+
+    CVideoViewDlg* m_pVideoWnd = nullptr;
+    CDvrConnection* m_pConnection = nullptr;
+    CLocalPlayer* m_pLocalPlayer = nullptr;
+    // The user's own camera names, and their copies in text buffers that the decoders show.
+    CString m_strCameraName[MAX_VIDEO_CHANNELS];
+    char m_szCameraName[MAX_VIDEO_CHANNELS][260] = {};
+
+    // Posts a message to the main window from any thread; FALSE when there is no window to take it.
+    virtual BOOL PostMainMessage(UINT nMessage, WPARAM wParam, LPARAM lParam);
+    // The audio state of a channel for the audio mark: 2 = the channel heard, 1 = a channel with audio,
+    // 0 = none (nMode: 1 live, 2 remote playback, 3 local playback).
+    virtual int GetChannelAudioState(int nMode, int nChannel);
+    // TRUE when a live frame of the channel must not be shown: video loss, a covert camera the user may not
+    // see, no network-live right. Asked only while live view is on.
+    virtual BOOL IsLiveChannelBlocked(UINT nChannel);
+    // TRUE while live view is on (the connection exists and its live flag is set).
+    virtual BOOL IsLiveOn();
+    // The picture time of view mode 2 (the playback clock's time) or 3 (the local player's clock); 0 without
+    // a clock.
+    virtual LONG GetPlayClockTime(int nViewMode);
+    // TRUE while a connection exists (view modes 1 and 2) / while a local player exists (view mode 3).
+    virtual BOOL HasConnection();
+    virtual BOOL HasLocalPlayer();
+    // The channels whose audio the recorder sends (CDvrConnection.m_dwAudioChannels); 0 without a connection.
+    virtual DWORD GetAudioChannels();
+    // TRUE when the recorder's camera names are UTF-16BE (CDvrConnection.m_bUnicodeNames).
+    virtual BOOL IsUnicodeNames();
+    // The recorder's name of a channel as text (at most nSize - 1 bytes and a zero); empty when unknown.
+    virtual void GetRecorderCameraName(UINT nChannel, char* pszName, int nSize);
+    // TRUE in normal forward play at speed 1: view mode 2 on the connection, 3 on the local player.
+    virtual BOOL IsNormalForwardPlay(int nViewMode);
+};
+
+// Start-up step of the main window: loads "avcodec-53.dll", "avformat-53.dll", "avutil-51.dll" and
+// "swscale-2.dll" (each handle NULL when its load fails, not reported), then calls "avcodec_init" and
+// "av_register_all" when their modules loaded and export them.
+void LoadCodecModules(CMainDlgMedia* pMain);
+// Shut-down step: frees each module that was loaded and clears its handle.
+void FreeCodecModules(CMainDlgMedia* pMain);

@@ -1,0 +1,398 @@
+// The channel decoder end to end: frames queued as the link queues them, pictures in the video window's
+// buffer in both drawing modes, key-frame waiting, the give-up rule and the stop sequence.
+#include "decoderset.h"
+#include "decodethread.h"
+#include "videoviewdlg.h"
+
+#include "h264_source.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+constexpr UINT kChannel = 3;
+constexpr int kW = 352;
+constexpr int kH = 240;
+
+// The main window as the decoder sees it: it records the posts it receives.
+class CTestMain : public CMainDlgMedia
+{
+public:
+    BOOL PostMainMessage(UINT nMessage, WPARAM wParam, LPARAM lParam) override
+    {
+        if (nMessage == WM_RESTART_VIDEO_THREAD)
+        {
+            ++m_nRestartPosts;
+            m_nRestartChannel = (int)wParam;
+        }
+        (void)lParam;
+        return TRUE;
+    }
+    BOOL IsLiveOn() override { return m_bLiveOn; }
+    BOOL IsLiveChannelBlocked(UINT nChannel) override { return (m_wBlocked >> nChannel) & 1; }
+
+    std::atomic<int> m_nRestartPosts{0};
+    std::atomic<int> m_nRestartChannel{-1};
+    std::atomic<bool> m_bLiveOn{false};
+    std::atomic<WORD> m_wBlocked{0};
+};
+
+const std::vector<zrtest::CodedFrame>& Frames()
+{
+    static const std::vector<zrtest::CodedFrame> frames =
+        zrtest::EncodeH264(kW, kH, 12, 4,
+                           [](int n, uint8_t* y, int yp, uint8_t* cb, uint8_t* cr, int cp)
+                           { zrtest::PaintQuadrants(n, y, yp, cb, cr, cp, kW, kH); });
+    return frames;
+}
+
+// A slice naming a parameter set that does not exist: the library refuses it.
+const std::vector<uint8_t> kCorrupt = {0,    0,    0,    1,    0x41, 0xFF, 0xFF,
+                                       0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+bool WaitFor(const std::function<bool()>& cond, int ms = 20000)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!cond())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+class DecodeThreadTest : public ::testing::TestWithParam<BYTE>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(Frames().empty()) << "libx264 encoder not available";
+        LoadCodecModules(&main);
+        ASSERT_NE(main.m_hAvcodec, nullptr);
+        video = new CVideoViewDlg(&main);
+        video->SetDrawMode(GetParam());
+        video->m_nViewMode = VIEW_LIVE;
+        main.m_pVideoWnd = video;
+        InitializeCriticalSection(&producerLock);
+    }
+    void TearDown() override
+    {
+        StopWorker(decoder, FALSE);
+        main.m_pVideoWnd = nullptr;
+        delete video;
+        FreeCodecModules(&main);
+        DeleteCriticalSection(&producerLock);
+    }
+
+    // The producer step of the link: its own lock, then the decoder's; the event after both.
+    bool Queue(const std::vector<uint8_t>& bytes, BYTE type, LONG generation = 1, WORD w = kW, WORD h = kH,
+               BYTE interlaced = 0)
+    {
+        FrameInfo info{};
+        info.m_byChannel = kChannel;
+        info.m_byFrameType = type;
+        info.m_byInterlaced = interlaced;
+        info.m_dwDataLen = (DWORD)bytes.size();
+        info.m_dwFrameSize = (DWORD)bytes.size();
+        info.m_wWidth = w;
+        info.m_wHeight = h;
+        info.m_nLiveGeneration = generation;
+        PacketHeader ph = MakePacketHeader(LIVE_DATA, 0, FLAG_LAST_FRAGMENT);
+        ph.m_dwWord[3] = 1700000000;
+        EnterCriticalSection(&producerLock);
+        bool queued = QueueLiveFrame(decoder, waitKeyFrame, info, ph, bytes.data());
+        LeaveCriticalSection(&producerLock);
+        SetEvent(decoder->m_hEvent);
+        return queued;
+    }
+    void QueueFrame(size_t i) { Queue(Frames()[i].bytes, Frames()[i].key ? 0 : 1); }
+
+    bool HasPicture() { return (video->m_wPictureMask.load() >> kChannel) & 1; }
+    bool Drained() { return decoder->GetQueueEntryCount() <= 2; }
+
+    // Reads a picture pixel as B, G, R from the stored buffer in either mode.
+    void Pixel(int x, int y, int bgr[3])
+    {
+        EnterCriticalSection(&video->m_csSlot[kChannel]);
+        EnterCriticalSection(&decoder->m_csPicture);
+        const BYTE* buf = video->GetFrameBuffer(kChannel);
+        if (GetParam())
+        {
+            UINT pitch = video->m_nPicWidth[kChannel];
+            const BYTE* Y = buf + (size_t)y * pitch + x;
+            const BYTE* cb = buf + (size_t)pitch * kH + (size_t)(y / 2) * (pitch / 2) + x / 2;
+            const BYTE* cr = cb + (size_t)(pitch / 2) * (kH / 2);
+            BYTE out[3 * 8 * 2];
+            BYTE ys[16] = {}, cbs[4] = {}, crs[4] = {};
+            for (int i = 0; i < 16; ++i)
+                ys[i] = *Y;
+            for (int i = 0; i < 4; ++i)
+            {
+                cbs[i] = *cb;
+                crs[i] = *cr;
+            }
+            Yuv420ToRgbMmxForTest(out, ys, cbs, crs);
+            for (int k = 0; k < 3; ++k)
+                bgr[k] = out[k];
+        }
+        else
+        {
+            // Rows are stored bottom-up.
+            const BYTE* p = buf + ((size_t)(kH - 1 - y) * kW + x) * 3;
+            for (int k = 0; k < 3; ++k)
+                bgr[k] = p[k];
+        }
+        LeaveCriticalSection(&decoder->m_csPicture);
+        LeaveCriticalSection(&video->m_csSlot[kChannel]);
+    }
+    static void Yuv420ToRgbMmxForTest(BYTE* out, const BYTE* y, const BYTE* cb, const BYTE* cr);
+
+    CTestMain main;
+    CVideoViewDlg* video = nullptr;
+    CDecodeThread* decoder = nullptr;
+    CRITICAL_SECTION producerLock;
+    BYTE waitKeyFrame = 0; // the connection's wait flag of the channel
+};
+
+} // namespace
+
+#include "yuv.h"
+
+void DecodeThreadTest::Yuv420ToRgbMmxForTest(BYTE* out, const BYTE* y, const BYTE* cb, const BYTE* cr)
+{
+    Yuv420ToRgbMmx(out, 8, y, cb, cr, 8, 4, 8, 2);
+}
+
+TEST_P(DecodeThreadTest, PicturesAppearAfterTheFirstKeyFrameInTheBufferLayout)
+{
+    decoder = new CDecodeThread(&main, kChannel);
+    // Frames before the first key frame are discarded.
+    Queue(Frames()[1].bytes, 1);
+    Queue(Frames()[2].bytes, 1);
+    ASSERT_TRUE(WaitFor([&] { return Drained(); }));
+    Sleep(50);
+    EXPECT_FALSE(HasPicture());
+    EXPECT_EQ(decoder->m_bSkipToKey, 1);
+
+    for (size_t i = 0; i < Frames().size(); ++i)
+        QueueFrame(i);
+    ASSERT_TRUE(WaitFor([&] { return HasPicture() && Drained(); }));
+    EXPECT_EQ(main.m_nRestartPosts, 0);
+
+    EnterCriticalSection(&video->m_csSlot[kChannel]);
+    UINT picWidth = video->m_nPicWidth[kChannel];
+    UINT picHeight = video->m_nPicHeight[kChannel];
+    size_t bufSize = video->GetFrameBufferSize(kChannel);
+    LeaveCriticalSection(&video->m_csSlot[kChannel]);
+    if (GetParam())
+    {
+        EXPECT_EQ(picWidth, (UINT)kW + 32); // the pitch
+        EXPECT_EQ(bufSize, (size_t)(kW + 32) * kH * 3 / 2);
+        // The 32 columns past the picture are blank.
+        EnterCriticalSection(&video->m_csSlot[kChannel]);
+        const BYTE* buf = video->GetFrameBuffer(kChannel);
+        EXPECT_EQ(buf[kW], 0);
+        EXPECT_EQ(buf[10 * (kW + 32) + kW + 31], 0);
+        EXPECT_NEAR(buf[10 * (kW + 32) + 10], 81, 4);
+        EXPECT_NEAR(buf[200 * (kW + 32) + 10], 145, 4);
+        LeaveCriticalSection(&video->m_csSlot[kChannel]);
+    }
+    else
+    {
+        EXPECT_EQ(picWidth, (UINT)kW);
+        EXPECT_EQ(bufSize, (size_t)kW * kH * 3);
+    }
+    EXPECT_EQ(picHeight, (UINT)kH);
+
+    // Top-left reddish, top-right bluish, bottom greenish, whichever way the buffer is laid out.
+    int tl[3], tr[3], bl[3];
+    Pixel(20, 20, tl);
+    Pixel(kW - 20, 20, tr);
+    Pixel(20, kH - 30, bl);
+    EXPECT_GT(tl[2], 200);
+    EXPECT_LT(tl[0], 50);
+    EXPECT_GT(tr[0], 200);
+    EXPECT_LT(tr[2], 50);
+    EXPECT_GT(bl[1], 200);
+    EXPECT_LT(bl[2], 50);
+
+    // The picture time of live view is the recorder's time from the header copy.
+    EXPECT_EQ(video->m_tFrameTime[kChannel], 1700000000);
+    EXPECT_EQ(video->m_nChromaOrder, CHROMA_ORDER_DECODER);
+    // The OSD texts of live view.
+    EXPECT_EQ(std::string(video->m_pszOsdLine1[kChannel], video->m_nOsdLen1[kChannel]), " 352x240");
+    EXPECT_EQ(std::string(video->m_pszOsdLine2[kChannel], 4), "LIVE");
+
+    StopWorker(decoder, TRUE);
+    EXPECT_EQ(decoder, nullptr);
+    // The decoder that took frames frees the channel's buffer at its end.
+    EXPECT_EQ(video->GetFrameBuffer(kChannel), nullptr);
+    EXPECT_EQ(video->m_nAudioMark[kChannel], -1);
+}
+
+TEST_P(DecodeThreadTest, CorruptFramePostsOneRestartAndEverythingAfterIsDiscarded)
+{
+    decoder = new CDecodeThread(&main, kChannel);
+    for (size_t i = 0; i < 4; ++i)
+        QueueFrame(i);
+    ASSERT_TRUE(WaitFor([&] { return HasPicture() && Drained(); }));
+
+    // Hold the producer lock as the replacement would not: frames behind the bad one are discarded.
+    EnterCriticalSection(&producerLock);
+    EnterCriticalSection(&decoder->m_csQueue);
+    for (int i = 0; i < 3; ++i)
+    {
+        FrameInfo info{};
+        info.m_byChannel = kChannel;
+        info.m_byFrameType = 1;
+        info.m_wWidth = kW;
+        info.m_wHeight = kH;
+        info.m_nLiveGeneration = 1;
+        info.m_dwDataLen = info.m_dwFrameSize = (DWORD)kCorrupt.size();
+        decoder->QueueFrameLocked(NewLiveFrameItem(info, PacketHeader{}, kCorrupt.data()));
+    }
+    LeaveCriticalSection(&decoder->m_csQueue);
+    LeaveCriticalSection(&producerLock);
+    SetEvent(decoder->m_hEvent);
+
+    ASSERT_TRUE(WaitFor([&] { return main.m_nRestartPosts > 0 && Drained(); }));
+    EXPECT_EQ(decoder->m_bRestart, 1);
+    // Producers now queue nothing; a later frame is refused at the producer.
+    EXPECT_FALSE(Queue(Frames()[4].bytes, 0));
+    Sleep(100);
+    EXPECT_EQ(main.m_nRestartPosts, 1);
+    EXPECT_EQ(main.m_nRestartChannel, (int)kChannel);
+
+    // The owner's stop sequence leaves no thread and no item.
+    StopWorker(decoder, TRUE);
+    EXPECT_EQ(decoder, nullptr);
+}
+
+TEST_P(DecodeThreadTest, AReplacedDecoderRecoversAtTheNextKeyFrame)
+{
+    StartDecoder(&producerLock, &decoder, &main, kChannel);
+    for (size_t i = 0; i < 4; ++i)
+        QueueFrame(i);
+    ASSERT_TRUE(WaitFor([&] { return video->m_nFrameCount[kChannel] == 4; }));
+    Queue(kCorrupt, 1);
+    ASSERT_TRUE(WaitFor([&] { return main.m_nRestartPosts == 1; }));
+
+    // The main window's handler: the replacement under the producer's lock.
+    ReplaceDecoder(&producerLock, &decoder, &main, kChannel, 1);
+    ASSERT_NE(decoder, nullptr);
+    EXPECT_EQ(decoder->m_bRestart, 0);
+    // Non-key frames wait; the next key frame shows a picture again.
+    video->ClearPictureMask();
+    QueueFrame(5);
+    QueueFrame(8);
+    QueueFrame(9);
+    ASSERT_TRUE(WaitFor([&] { return HasPicture() && video->m_nFrameCount[kChannel] == 6; }));
+    EXPECT_EQ(main.m_nRestartPosts, 1);
+
+    StopDecoder(&producerLock, &decoder, TRUE);
+    EXPECT_EQ(decoder, nullptr);
+}
+
+TEST_P(DecodeThreadTest, NewGenerationOrSizeWaitsForTheNextKeyFrame)
+{
+    decoder = new CDecodeThread(&main, kChannel);
+    for (size_t i = 0; i < 4; ++i)
+        QueueFrame(i);
+    ASSERT_TRUE(WaitFor([&] { return video->m_nFrameCount[kChannel] == 4; }));
+    const UINT counted = 4;
+
+    // A new live generation: its non-key frames are not decoded.
+    Queue(Frames()[5].bytes, 1, 2);
+    Queue(Frames()[6].bytes, 1, 2);
+    ASSERT_TRUE(WaitFor([&] { return Drained(); }));
+    Sleep(50);
+    EXPECT_EQ(video->m_nFrameCount[kChannel], counted);
+    // Its key frame is.
+    Queue(Frames()[8].bytes, 0, 2);
+    ASSERT_TRUE(WaitFor([&] { return video->m_nFrameCount[kChannel] == counted + 1; }));
+
+    // Frame type 3 is never decoded; interlaced frames count twice.
+    Queue(Frames()[9].bytes, 3, 2);
+    Queue(Frames()[9].bytes, 1, 2, kW, kH, 1);
+    ASSERT_TRUE(WaitFor([&] { return video->m_nFrameCount[kChannel] == counted + 3; }));
+    EXPECT_EQ(main.m_nRestartPosts, 0);
+}
+
+TEST_P(DecodeThreadTest, AWaitingChannelQueuesNothingBeforeItsKeyFrame)
+{
+    decoder = new CDecodeThread(&main, kChannel);
+    waitKeyFrame = 1; // as after PLAY_ON_ACK
+    EXPECT_FALSE(Queue(Frames()[1].bytes, 1));
+    EXPECT_FALSE(Queue(Frames()[2].bytes, 2));
+    EXPECT_EQ(waitKeyFrame, 1);
+    EXPECT_TRUE(Queue(Frames()[4].bytes, 0));
+    EXPECT_EQ(waitKeyFrame, 0);
+    EXPECT_TRUE(Queue(Frames()[5].bytes, 1));
+    ASSERT_TRUE(WaitFor([&] { return video->m_nFrameCount[kChannel] == 2; }));
+}
+
+TEST_P(DecodeThreadTest, AHeaderSizeThatDiffersFromThePictureIsNotStored)
+{
+    decoder = new CDecodeThread(&main, kChannel);
+    // The header claims 704 x 480; the stream is 352 x 240: the buffer made for the claim is never
+    // written past, and no picture is published.
+    for (size_t i = 0; i < 4; ++i)
+        Queue(Frames()[i].bytes, Frames()[i].key ? 0 : 1, 1, 704, 480);
+    ASSERT_TRUE(WaitFor([&] { return Drained(); }));
+    Sleep(50);
+    EXPECT_FALSE(HasPicture());
+    EXPECT_EQ(main.m_nRestartPosts, 0);
+}
+
+TEST_P(DecodeThreadTest, BlockedLiveChannelIsDroppedAndUnprimes)
+{
+    main.m_bLiveOn = true;
+    main.m_wBlocked = 1u << kChannel;
+    decoder = new CDecodeThread(&main, kChannel);
+    for (size_t i = 0; i < 4; ++i)
+        QueueFrame(i);
+    ASSERT_TRUE(WaitFor([&] { return Drained(); }));
+    Sleep(50);
+    EXPECT_FALSE(HasPicture());
+    // Unblocked: the next frames are P frames of a decoder that must wait for a key frame again.
+    main.m_wBlocked = 0;
+    QueueFrame(5);
+    ASSERT_TRUE(WaitFor([&] { return Drained(); }));
+    Sleep(50);
+    EXPECT_FALSE(HasPicture());
+    QueueFrame(8); // key
+    ASSERT_TRUE(WaitFor([&] { return HasPicture(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(DrawModes, DecodeThreadTest, ::testing::Values(BYTE(0), BYTE(1)),
+                         [](const ::testing::TestParamInfo<BYTE>& info)
+                         { return info.param ? "Yuv" : "Rgb"; });
+
+TEST(DecodeThreadSetup, WithoutTheLibraryTheDecoderGivesUpQuietlyAndStillDrains)
+{
+    CTestMain main; // no modules loaded
+    CVideoViewDlg video(&main);
+    main.m_pVideoWnd = &video;
+    auto* decoder = new CDecodeThread(&main, 0);
+    ASSERT_TRUE(WaitFor([&] { return decoder->m_bRestart == 1; }));
+    // Items that reached the queue before the give-up are discarded.
+    EnterCriticalSection(&decoder->m_csQueue);
+    FrameInfo info{};
+    info.m_wWidth = kW;
+    info.m_wHeight = kH;
+    decoder->QueueFrameLocked(NewLiveFrameItem(info, PacketHeader{}, nullptr));
+    LeaveCriticalSection(&decoder->m_csQueue);
+    SetEvent(decoder->m_hEvent);
+    ASSERT_TRUE(WaitFor([&] { return decoder->GetQueueEntryCount() <= 2; }));
+    EXPECT_EQ(main.m_nRestartPosts, 0);
+    StopWorker(decoder, TRUE);
+    EXPECT_EQ(decoder, nullptr);
+    main.m_pVideoWnd = nullptr;
+}

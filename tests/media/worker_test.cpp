@@ -1,0 +1,199 @@
+// Worker objects: the queue with its two sentinels, the consumer's take, and the one stop sequence.
+#include "worker.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
+
+namespace
+{
+
+std::atomic<int> g_deleted{0};
+
+struct Item
+{
+    int n;
+};
+
+void DeleteItem(void* p)
+{
+    delete static_cast<Item*>(p);
+    ++g_deleted;
+}
+
+// A worker of the common shape whose thread takes items one at a time, as the decoder and the audio thread
+// do, and records their order.
+class CTestWorker : public CWorkerObject
+{
+public:
+    explicit CTestWorker(bool bExitAtOnce = false) : CWorkerObject(nullptr), m_bExitAtOnce(bExitAtOnce)
+    {
+        m_pList = NewWorkerQueue(this);
+        m_hEvent = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+        StartWorkerThread(&ThreadProc);
+    }
+    ~CTestWorker() override { ++g_destroyed; }
+
+    int GetQueueEntryCount() override
+    {
+        EnterCriticalSection(&m_csQueue);
+        int n = m_pList ? m_pList->GetCount() : 0;
+        LeaveCriticalSection(&m_csQueue);
+        return n;
+    }
+
+    void Produce(int n)
+    {
+        EnterCriticalSection(&m_csQueue);
+        WorkerQueueAdd(m_pList, new Item{n});
+        LeaveCriticalSection(&m_csQueue);
+        SetEvent(m_hEvent);
+    }
+
+    BOOL DestroyWindow() override
+    {
+        m_bStop = 1;
+        EnterCriticalSection(&m_csQueue);
+        WorkerQueueFree(m_pList, &DeleteItem);
+        LeaveCriticalSection(&m_csQueue);
+        CloseWorkerHandles();
+        DeleteCriticalSection(&m_csQueue);
+        return CWnd::DestroyWindow();
+    }
+
+    static unsigned ThreadProc(void* p) { return static_cast<CTestWorker*>(p)->Loop(); }
+
+    unsigned Loop()
+    {
+        while (!m_bExitAtOnce && m_bStop == 0)
+        {
+            WaitForSingleObject(m_hEvent, 10);
+            if (m_bHold)
+            {
+                Sleep(1);
+                continue;
+            }
+            EnterCriticalSection(&m_csQueue);
+            void* p = WorkerQueueTake(m_pList);
+            LeaveCriticalSection(&m_csQueue);
+            if (p == nullptr)
+            {
+                ResetEvent(m_hEvent);
+                Sleep(1);
+                continue;
+            }
+            m_taken.push_back(static_cast<Item*>(p)->n);
+            DeleteItem(p);
+            ResetEvent(m_hEvent);
+        }
+        m_nThreadID = 0;
+        return 0;
+    }
+
+    CPtrList* m_pList = nullptr;
+    std::atomic<bool> m_bHold{false};
+    bool m_bExitAtOnce;
+    std::vector<int> m_taken; // read only after the thread has ended
+    static inline std::atomic<int> g_destroyed{0};
+};
+
+} // namespace
+
+TEST(WorkerQueue, SentinelsAreNeverTakenAndItemsComeOldestFirst)
+{
+    int owner = 0;
+    CPtrList* list = NewWorkerQueue(&owner);
+    ASSERT_EQ(list->GetCount(), 2);
+    EXPECT_EQ(list->GetHead(), &owner);
+    EXPECT_EQ(list->GetTail(), &owner);
+    // Only the sentinels: the queue is empty.
+    EXPECT_EQ(WorkerQueueTake(list), nullptr);
+    EXPECT_EQ(list->GetCount(), 2);
+
+    Item a{1}, b{2}, c{3};
+    WorkerQueueAdd(list, &a);
+    WorkerQueueAdd(list, &b);
+    EXPECT_EQ(WorkerQueueTake(list), &a);
+    WorkerQueueAdd(list, &c); // appended while another is being handled
+    EXPECT_EQ(WorkerQueueTake(list), &b);
+    EXPECT_EQ(WorkerQueueTake(list), &c);
+    EXPECT_EQ(WorkerQueueTake(list), nullptr);
+    EXPECT_EQ(list->GetCount(), 2);
+
+    // A list emptied of everything (as DestroyWindow leaves it) takes a new entry at the head.
+    list->RemoveAll();
+    WorkerQueueAdd(list, &a);
+    EXPECT_EQ(list->GetCount(), 1);
+    list->RemoveAll();
+    CPtrList* gone = list;
+    WorkerQueueFree(gone, nullptr);
+    EXPECT_EQ(gone, nullptr);
+}
+
+TEST(WorkerQueue, FreeDeletesEveryItemAndTheList)
+{
+    int owner = 0;
+    CPtrList* list = NewWorkerQueue(&owner);
+    for (int i = 0; i < 5; ++i)
+        WorkerQueueAdd(list, new Item{i});
+    g_deleted = 0;
+    WorkerQueueFree(list, &DeleteItem);
+    EXPECT_EQ(g_deleted, 5);
+    EXPECT_EQ(list, nullptr);
+    WorkerQueueAdd(list, nullptr); // a producer after the free finds no list and adds nothing
+    EXPECT_EQ(WorkerQueueTake(list), nullptr);
+}
+
+TEST(WorkerStop, DrainThenStopLeavesNoThreadAndNoItem)
+{
+    auto* w = new CTestWorker();
+    w->m_bHold = true;
+    for (int i = 0; i < 20; ++i)
+        w->Produce(i);
+    EXPECT_EQ(w->GetQueueEntryCount(), 22);
+    w->m_bHold = false;
+    int destroyed = CTestWorker::g_destroyed;
+    std::vector<int> taken;
+    // Take the order out through a wrapper that keeps the object alive until the thread is gone.
+    struct Probe
+    {
+        CTestWorker* w;
+    } probe{w};
+    (void)probe;
+    // Drain, stop, destroy, delete.
+    while (w->GetQueueEntryCount() > 2)
+        Sleep(1);
+    taken = w->m_taken; // the consumer is idle now: every item was taken
+    StopWorker(w, TRUE);
+    EXPECT_EQ(w, nullptr);
+    EXPECT_EQ(CTestWorker::g_destroyed, destroyed + 1);
+    ASSERT_EQ(taken.size(), 20u);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(taken[i], i);
+}
+
+TEST(WorkerStop, WithoutDrainQueuedItemsAreDeleted)
+{
+    auto* w = new CTestWorker();
+    w->m_bHold = true;
+    g_deleted = 0;
+    for (int i = 0; i < 7; ++i)
+        w->Produce(i);
+    StopWorker(w, FALSE);
+    EXPECT_EQ(w, nullptr);
+    EXPECT_EQ(g_deleted, 7);
+}
+
+TEST(WorkerStop, AThreadThatHasEndedIsFreedAtOnceEvenWithItemsLeft)
+{
+    auto* w = new CTestWorker(true);
+    while (w->m_nThreadID != 0)
+        Sleep(1);
+    w->Produce(1);
+    g_deleted = 0;
+    // Its items can never drain; the stop does not wait for them.
+    StopWorker(w, TRUE);
+    EXPECT_EQ(w, nullptr);
+    EXPECT_EQ(g_deleted, 1);
+}
