@@ -1,0 +1,192 @@
+// The skinned label: font and colours, hover with its mark, background painting, the click point.
+#include "SkinStatic.h"
+#include "toolkit_test_util.h"
+
+#include <cstring>
+
+namespace
+{
+struct Rig
+{
+    ttest::CLogParent parent;
+    CSkinStatic label;
+    HWND h = nullptr;
+    explicit Rig(DWORD style = SS_NOTIFY, RECT rc = RECT{20, 20, 80, 34})
+    {
+        EXPECT_TRUE(parent.CreateTop());
+        h = ttest::MakeChild(parent, "Static", style, rc, 790, "");
+        EXPECT_TRUE(label.SubclassWindow(h));
+    }
+    ~Rig() { parent.DestroyWindow(); }
+    void SetBitmaps(COLORREF back, COLORREF mark)
+    {
+        label.m_bitmap[0].Attach(ttest::MakeStrip(10, 14, {back}));
+        label.m_hBitmap[0] = static_cast<HBITMAP>(label.m_bitmap[0].GetSafeHandle());
+        label.m_bitmap[1].Attach(ttest::MakeStrip(9, 14, {mark, RGB(1, 1, 1)}));
+        label.m_hBitmap[1] = static_cast<HBITMAP>(label.m_bitmap[1].GetSafeHandle());
+    }
+};
+} // namespace
+
+TEST(CSkinStatic, StartsBoldArialTwelvePixelsAndSimple)
+{
+    CSkinStatic label;
+    EXPECT_EQ(label.m_lf.lfHeight, -12);
+    EXPECT_EQ(label.m_lf.lfWidth, 0);
+    EXPECT_EQ(label.m_lf.lfWeight, 700);
+    EXPECT_EQ(label.m_lf.lfQuality, ANTIALIASED_QUALITY);
+    EXPECT_STREQ(label.m_lf.lfFaceName, "Arial Bold");
+    EXPECT_NE(label.m_font.GetSafeHandle(), nullptr);
+    EXPECT_EQ(label.m_crNormal, GetSysColor(COLOR_WINDOWTEXT));
+    EXPECT_EQ(label.m_crHover, GetSysColor(COLOR_WINDOWTEXT));
+    EXPECT_NE(label.m_hBrush, nullptr);
+    EXPECT_FALSE(label.m_bHover);
+    EXPECT_EQ(label.m_bHoverMark, 0);
+
+    Rig r(SS_NOTIFY | SS_CENTER);
+    EXPECT_EQ(r.label.GetStyle() & SS_TYPEMASK, DWORD(SS_SIMPLE));
+    EXPECT_TRUE(r.label.GetStyle() & SS_NOTIFY);
+}
+
+TEST(CSkinStatic, SetTextStyleBuildsTheFontByTheRule)
+{
+    struct Case
+    {
+        BOOL bold;
+        int points;
+        const char* face;
+        LONG height;
+        LONG weight;
+        const char* stored;
+    } cases[] = {
+        {TRUE, 9, "Arial Bold", -12, 700, "Arial Bold"},
+        {FALSE, 16, "Arial", -21, 400, "Arial"},
+        {TRUE, 10, "A face name that is much longer than thirty-one", -13, 700,
+         "A face name that is much longer"},
+    };
+    for (const Case& c : cases)
+    {
+        Rig r;
+        r.label.SetTextStyle(0xE6D200, 0x783C3C, 0x123456, 1, c.bold, c.points, c.face);
+        EXPECT_EQ(r.label.m_lf.lfHeight, c.height);
+        EXPECT_EQ(r.label.m_lf.lfWeight, c.weight);
+        EXPECT_EQ(r.label.m_lf.lfWidth, 0);
+        EXPECT_EQ(r.label.m_lf.lfQuality, ANTIALIASED_QUALITY);
+        EXPECT_STREQ(r.label.m_lf.lfFaceName, c.stored);
+        EXPECT_EQ(r.label.m_crHover, COLORREF(0xE6D200));
+        EXPECT_EQ(r.label.m_crNormal, COLORREF(0x783C3C));
+        EXPECT_EQ(r.label.m_bHoverMark, 1);
+        LOGFONT lf{};
+        r.label.m_font.GetLogFont(&lf);
+        EXPECT_EQ(lf.lfHeight, c.height);
+    }
+}
+
+TEST(CSkinStatic, HoverFollowsThePointerWithoutAnEnabledCheck)
+{
+    Rig r;
+    r.label.EnableWindow(FALSE);
+    r.label.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
+    EXPECT_TRUE(r.label.m_bHover);
+    r.label.SendMessage(WM_MOUSELEAVE, 0, 0);
+    EXPECT_FALSE(r.label.m_bHover);
+    // Real input: onto the label and off it.
+    r.label.EnableWindow(TRUE);
+    HWND top = r.parent.m_hWnd;
+    zr::RouteMouse(top, zr::MouseKind::Move, wtest::ScreenOf(r.h, 5, 5), 0, 0);
+    EXPECT_TRUE(r.label.m_bHover);
+    zr::RouteMouse(top, zr::MouseKind::Move, wtest::ScreenOf(top, 200, 150), 0, 0);
+    ASSERT_TRUE(wtest::PumpUntil([&] { return !r.label.m_bHover; }));
+}
+
+TEST(CSkinStatic, HoverMarkTakesTheRightNinePixelsOnlyWhileHovered)
+{
+    Rig r;
+    const COLORREF back = RGB(0, 160, 0);
+    const COLORREF mark = RGB(200, 0, 0);
+    r.SetBitmaps(back, mark);
+    r.label.m_bHoverMark = 1;
+    r.label.Invalidate();
+    ASSERT_TRUE(ttest::WaitForPixel(r.h, 55, 5, back)); // 60 wide: the mark would be at x 51-59
+    EXPECT_EQ(ttest::SurfacePixel(r.h, 0, 0), back);
+
+    zr::RouteMouse(r.parent.m_hWnd, zr::MouseKind::Move, wtest::ScreenOf(r.h, 2, 2), 0, 0);
+    ASSERT_TRUE(ttest::WaitForPixel(r.h, 55, 5, mark));
+    EXPECT_EQ(ttest::SurfacePixel(r.h, 51, 13), mark);
+    EXPECT_EQ(ttest::SurfacePixel(r.h, 59, 0), mark); // frame 0 of the mark strip, unstretched
+    EXPECT_EQ(ttest::SurfacePixel(r.h, 50, 5), back);
+
+    // Without the flag the background covers everything even while hovered.
+    r.label.m_bHoverMark = 0;
+    r.label.Invalidate();
+    ASSERT_TRUE(ttest::WaitForPixel(r.h, 55, 5, back));
+}
+
+TEST(CSkinStatic, TextColourIsTheHoverColourWhileHoveredAndRepaintsOnEveryMove)
+{
+    Rig r(SS_NOTIFY, RECT{20, 20, 140, 50});
+    r.label.SetTextStyle(RGB(0, 210, 230), RGB(60, 60, 120), 0, 0, TRUE, 16, "Arial Bold");
+    r.label.SetText("HHHH");
+    ASSERT_TRUE(wtest::PumpUntil([&] { return ttest::CountSurfaceColour(r.h, RGB(60, 60, 120)) > 10; }));
+    EXPECT_EQ(ttest::CountSurfaceColour(r.h, RGB(0, 210, 230)), 0);
+    zr::RouteMouse(r.parent.m_hWnd, zr::MouseKind::Move, wtest::ScreenOf(r.h, 2, 2), 0, 0);
+    ASSERT_TRUE(wtest::PumpUntil([&] { return ttest::CountSurfaceColour(r.h, RGB(0, 210, 230)) > 10; }));
+    CString text;
+    r.label.GetWindowText(text);
+    EXPECT_EQ(text, "HHHH");
+
+    // Equal colours: no visible change, but each move still asks for a repaint with erase.
+    r.label.SetTextStyle(RGB(60, 60, 120), RGB(60, 60, 120), 0, 0, TRUE, 16, "Arial Bold");
+    wtest::PumpFor(20);
+    zr::RouteMouse(r.parent.m_hWnd, zr::MouseKind::Move, wtest::ScreenOf(r.h, 3, 3), 0, 0);
+    RECT upd{};
+    EXPECT_TRUE(GetUpdateRect(r.h, &upd, FALSE));
+}
+
+TEST(CSkinStatic, TheClickPointIsStoredBeforeTheParentHearsOfTheClick)
+{
+    Rig r;
+    POINT seen{-1, -1};
+    r.parent.onCommand = [&](UINT code, HWND from)
+    {
+        if (code == STN_CLICKED && from == r.h)
+            seen = r.label.m_ptClick;
+    };
+    wtest::Click(r.h, 17, 6);
+    wtest::PumpFor(20);
+    EXPECT_EQ(seen.x, 17);
+    EXPECT_EQ(seen.y, 6);
+}
+
+TEST(CSkinStatic, CtlColorGivesTheBrushAndSetsTheDcOnlyForStatics)
+{
+    Rig r;
+    r.label.SetTextStyle(RGB(1, 2, 3), RGB(4, 5, 6), 0, 0, TRUE, 9, "Arial Bold");
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    dc.SetTextColor(RGB(9, 9, 9));
+    HBRUSH b = reinterpret_cast<HBRUSH>(r.label.SendMessage(
+        WM_REFLECT_BASE + WM_CTLCOLOR, reinterpret_cast<WPARAM>(dc.m_hDC), CTLCOLOR_EDIT));
+    EXPECT_EQ(b, r.label.m_hBrush);
+    EXPECT_EQ(dc.GetTextColor(), RGB(9, 9, 9));
+    b = reinterpret_cast<HBRUSH>(r.label.SendMessage(WM_REFLECT_BASE + WM_CTLCOLOR,
+                                                     reinterpret_cast<WPARAM>(dc.m_hDC), CTLCOLOR_STATIC));
+    EXPECT_EQ(b, r.label.m_hBrush);
+    EXPECT_EQ(dc.GetTextColor(), RGB(4, 5, 6));
+    EXPECT_EQ(dc.GetBkMode(), TRANSPARENT);
+    r.label.m_bHover = TRUE;
+    r.label.SendMessage(WM_REFLECT_BASE + WM_CTLCOLOR, reinterpret_cast<WPARAM>(dc.m_hDC), CTLCOLOR_STATIC);
+    EXPECT_EQ(dc.GetTextColor(), RGB(1, 2, 3));
+}
+
+TEST(CSkinStatic, SetBitmapRefusesAMissingIdAndABadSlot)
+{
+    Rig r;
+    EXPECT_FALSE(r.label.SetBitmap(0, 64999));
+    EXPECT_FALSE(r.label.SetBitmap(2, 1700));
+    EXPECT_FALSE(r.label.SetBitmap(-1, 1700));
+    EXPECT_EQ(r.label.m_hBitmap[0], nullptr);
+    CRect rc;
+    r.label.GetClientRect(&rc);
+    EXPECT_EQ(rc.Size(), CSize(60, 14));
+}

@@ -1,0 +1,148 @@
+#include "SkinStatic.h"
+
+#include <cstring>
+
+namespace
+{
+constexpr int kHoverMarkWidth = 9;
+
+void SetFace(LOGFONT& lf, const char* face)
+{
+    memset(lf.lfFaceName, 0, sizeof(lf.lfFaceName));
+    if (face)
+        strncpy(lf.lfFaceName, face, sizeof(lf.lfFaceName) - 1);
+}
+} // namespace
+
+BEGIN_MESSAGE_MAP(CSkinStatic, CStatic)
+    ON_WM_CTLCOLOR_REFLECT()
+    ON_WM_ERASEBKGND()
+    ON_WM_MOUSEMOVE()
+    ON_MESSAGE(WM_MOUSELEAVE, OnMouseLeave)
+    ON_WM_LBUTTONDOWN()
+END_MESSAGE_MAP()
+
+CSkinStatic::CSkinStatic()
+{
+    m_crHover = GetSysColor(COLOR_WINDOWTEXT);
+    m_crNormal = GetSysColor(COLOR_WINDOWTEXT);
+    m_hBrush = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+    ::GetObject(GetStockObject(DEFAULT_GUI_FONT), sizeof(m_lf), &m_lf);
+    m_lf.lfHeight = -12;
+    m_lf.lfWidth = 0;
+    m_lf.lfWeight = SKIN_FONT_WEIGHT;
+    SetFace(m_lf, SKIN_FONT_FACE);
+    m_lf.lfQuality = ANTIALIASED_QUALITY;
+    m_font.CreateFontIndirect(&m_lf);
+}
+
+CSkinStatic::~CSkinStatic()
+{
+    if (m_hBrush)
+        DeleteObject(m_hBrush);
+}
+
+void CSkinStatic::SetTextStyle(COLORREF crHover, COLORREF crNormal, COLORREF, BYTE bHoverMark, BOOL bBold,
+                               int nPointSize, CString strFace)
+{
+    SetFace(m_lf, strFace);
+    m_lf.lfHeight = SkinFontHeight(nPointSize);
+    m_lf.lfWidth = 0;
+    m_lf.lfWeight = bBold ? 700 : 400;
+    m_lf.lfQuality = ANTIALIASED_QUALITY;
+    m_font.DeleteObject();
+    m_font.CreateFontIndirect(&m_lf);
+    m_crHover = crHover;
+    m_crNormal = crNormal;
+    if (GetSafeHwnd() != nullptr)
+        RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    m_bHoverMark = bHoverMark;
+}
+
+BOOL CSkinStatic::SetBitmap(int nIndex, UINT nBitmapId)
+{
+    if (nIndex < 0 || nIndex > 1)
+        return FALSE;
+    m_hBitmap[nIndex] = nullptr;
+    m_bitmap[nIndex].DeleteObject();
+    if (!m_bitmap[nIndex].LoadBitmap(nBitmapId))
+        return FALSE;
+    m_hBitmap[nIndex] = static_cast<HBITMAP>(m_bitmap[nIndex].GetSafeHandle());
+    if (GetSafeHwnd() != nullptr)
+    {
+        BITMAP bm{};
+        m_bitmap[nIndex].GetBitmap(&bm);
+        SetWindowPos(nullptr, 0, 0, bm.bmWidth, bm.bmHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    return TRUE;
+}
+
+void CSkinStatic::SetText(LPCTSTR lpszText)
+{
+    if (GetSafeHwnd() == nullptr)
+        return;
+    SetWindowText(lpszText);
+    Invalidate(TRUE);
+}
+
+void CSkinStatic::PreSubclassWindow()
+{
+    ModifyStyle(0, SS_SIMPLE);
+    CStatic::PreSubclassWindow();
+}
+
+HBRUSH CSkinStatic::CtlColor(CDC* pDC, UINT nCtlColor)
+{
+    if (nCtlColor == CTLCOLOR_STATIC && pDC != nullptr)
+    {
+        if (m_font.GetSafeHandle())
+            pDC->SelectObject(&m_font);
+        pDC->SetTextColor(m_bHover ? m_crHover : m_crNormal);
+        pDC->SetBkMode(TRANSPARENT);
+    }
+    return m_hBrush;
+}
+
+BOOL CSkinStatic::OnEraseBkgnd(CDC* pDC)
+{
+    CRect rc;
+    GetClientRect(&rc);
+    if (m_bHoverMark == 1 && m_bHover)
+    {
+        CRect rcBack = rc;
+        rcBack.right -= kHoverMarkWidth;
+        DrawBitmap(pDC, m_hBitmap[0], rcBack, TRUE, 0);
+        CRect rcMark(rc.right - kHoverMarkWidth, rc.top, rc.right, rc.bottom);
+        DrawBitmap(pDC, m_hBitmap[1], rcMark, FALSE, 0);
+    }
+    else
+    {
+        DrawBitmap(pDC, m_hBitmap[0], rc, TRUE, 0);
+    }
+    return FALSE;
+}
+
+void CSkinStatic::OnMouseMove(UINT nFlags, CPoint point)
+{
+    m_bHover = TRUE;
+    Invalidate(TRUE);
+    TRACKMOUSEEVENT tme{};
+    tme.cbSize = sizeof(tme);
+    tme.dwFlags = TME_LEAVE;
+    tme.hwndTrack = m_hWnd;
+    _TrackMouseEvent(&tme);
+    CStatic::OnMouseMove(nFlags, point);
+}
+
+LRESULT CSkinStatic::OnMouseLeave(WPARAM, LPARAM)
+{
+    m_bHover = FALSE;
+    Invalidate(TRUE);
+    return 0;
+}
+
+void CSkinStatic::OnLButtonDown(UINT nFlags, CPoint point)
+{
+    m_ptClick = point;
+    CStatic::OnLButtonDown(nFlags, point);
+}
