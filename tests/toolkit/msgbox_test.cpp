@@ -1,0 +1,308 @@
+// The toolkit's dialogs: the message box's line layout and buttons per mode, how each ends (OK, Cancel,
+// Enter, Escape), dragging by the face; the text-entry dialog's empty start, filter and button placement;
+// the password dialog's 8-character limit.
+#include "SkinMsgBox.h"
+
+#include "../../platform/src/wndinternal.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace
+{
+class DialogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const auto folder =
+            std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "resources" / "dialogs";
+        zr::SetDialogTemplateFolder(std::filesystem::weakly_canonical(folder).string());
+    }
+    void TearDown() override { zr::SetDialogTemplateFolder(""); }
+
+    // Runs the dialog modally; once its window is up, `whileUp` runs inside its loop and should end it.
+    template <class Dlg> INT_PTR RunModal(Dlg& dlg, std::function<void(Dlg&)> whileUp)
+    {
+        bool ran = false;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout,
+                         [&]
+                         {
+                             if (ran || !dlg.m_hWnd || !::IsWindowVisible(dlg.m_hWnd))
+                                 return;
+                             ran = true;
+                             whileUp(dlg);
+                         });
+        timer.start(5);
+        INT_PTR result = dlg.DoModal();
+        timer.stop();
+        EXPECT_TRUE(ran);
+        return result;
+    }
+
+    // A control's rectangle in its dialog's client coordinates.
+    static CRect ChildRect(CWnd& dlg, CWnd& child)
+    {
+        CRect rc;
+        child.GetWindowRect(&rc);
+        dlg.ScreenToClient(&rc);
+        return rc;
+    }
+    static void Key(HWND top, UINT vk)
+    {
+        zr::RouteKey(top, true, vk,
+                     vk == VK_RETURN   ? "\r"
+                     : vk == VK_ESCAPE ? "\x1b"
+                                       : "",
+                     false, false, false, false);
+        zr::RouteKey(top, false, vk, "", false, false, false, false);
+    }
+    static void Type(HWND top, const std::string& text)
+    {
+        for (char c : text)
+        {
+            zr::RouteKey(top, true, 0, std::string(1, c), false, false, false, false);
+            zr::RouteKey(top, false, 0, "", false, false, false, false);
+        }
+    }
+    static void Click(CWnd& button)
+    {
+        CRect rc;
+        button.GetWindowRect(&rc);
+        HWND top = GetAncestor(button.m_hWnd, GA_ROOT);
+        const QPoint p(rc.CenterPoint().x, rc.CenterPoint().y);
+        zr::RouteMouse(top, zr::MouseKind::Move, p, 0, 0);
+        zr::RouteMouse(top, zr::MouseKind::Press, p, 1, 0);
+        zr::RouteMouse(top, zr::MouseKind::Release, p, 1, 0);
+    }
+    static CString TextOf(CWnd& wnd)
+    {
+        CString s;
+        wnd.GetWindowText(s);
+        return s;
+    }
+};
+
+void SetLine(CSkinMsgBox& box, int i, const char* text, int width)
+{
+    strncpy(box.m_szLine[i], text, CSkinMsgBox::kMaxLine - 1);
+    box.m_nLineWidth[i] = width;
+}
+} // namespace
+
+TEST_F(DialogTest, MessageBoxCentresItsLinesOnTheMeasuredWidths)
+{
+    struct Case
+    {
+        int lines;
+        int widths[3];
+        CRect expected[3];
+    } cases[] = {
+        {1, {200, 0, 0}, {CRect(104, 45, 324, 65)}},
+        // The widening comes from the first line for every line.
+        {2, {200, 100, 0}, {CRect(104, 22, 324, 42), CRect(154, 45, 274, 65)}},
+        {3, {300, 100, 50}, {CRect(54, 22, 384, 42), CRect(154, 45, 284, 65), CRect(179, 68, 259, 88)}},
+    };
+    for (const Case& c : cases)
+    {
+        CSkinMsgBox box(nullptr, 255, nullptr);
+        box.m_nLines = c.lines;
+        box.m_nMode = 1;
+        const char* texts[3] = {"First line", "Second line", "Third line"};
+        for (int i = 0; i < c.lines; ++i)
+            SetLine(box, i, texts[i], c.widths[i]);
+        INT_PTR r = RunModal<CSkinMsgBox>(box,
+                                          [&](CSkinMsgBox& b)
+                                          {
+                                              for (int i = 0; i < c.lines; ++i)
+                                              {
+                                                  EXPECT_EQ(ChildRect(b, b.m_stLine[i]), c.expected[i])
+                                                      << c.lines << " lines, line " << i;
+                                                  EXPECT_EQ(TextOf(b.m_stLine[i]), CString(texts[i]));
+                                                  EXPECT_EQ(b.m_pLine[i], &b.m_stLine[i]);
+                                              }
+                                              CRect rc;
+                                              b.GetClientRect(&rc);
+                                              EXPECT_EQ(rc, CRect(0, 0, 408, 136));
+                                              b.EndDialog(IDOK);
+                                          });
+        EXPECT_EQ(r, IDOK);
+    }
+}
+
+TEST_F(DialogTest, MessageBoxWithAnInvalidLineCountLeavesTheLabelsAlone)
+{
+    for (int lines : {0, 4})
+    {
+        CSkinMsgBox box(nullptr, 255, nullptr);
+        box.m_nLines = lines;
+        SetLine(box, 0, "never shown", 200);
+        RunModal<CSkinMsgBox>(box,
+                              [&](CSkinMsgBox& b)
+                              {
+                                  EXPECT_EQ(ChildRect(b, b.m_stLine[0]), CRect(54, 22, 354, 42));
+                                  EXPECT_EQ(TextOf(b.m_stLine[0]), CString(""));
+                                  EXPECT_EQ(b.m_pLine[0], nullptr);
+                                  b.EndDialog(IDCANCEL);
+                              });
+    }
+}
+
+TEST_F(DialogTest, MessageBoxButtonsFollowTheMode)
+{
+    struct Case
+    {
+        int mode;
+        bool ok, cancel;
+        int okX, cancelX;
+    } cases[] = {{1, true, false, 154, 0},
+                 {2, false, true, 0, 154},
+                 {0, true, true, 110, 208},
+                 {3, true, true, 110, 208}};
+    for (const Case& c : cases)
+    {
+        CSkinMsgBox box(nullptr, 200, nullptr);
+        box.m_nLines = 1;
+        box.m_nMode = c.mode;
+        SetLine(box, 0, "Question?", 120);
+        RunModal<CSkinMsgBox>(
+            box,
+            [&](CSkinMsgBox& b)
+            {
+                EXPECT_EQ(b.m_btnOK.IsWindowVisible() != FALSE, c.ok) << "mode " << c.mode;
+                EXPECT_EQ(b.m_btnCancel.IsWindowVisible() != FALSE, c.cancel) << "mode " << c.mode;
+                if (c.ok)
+                    EXPECT_EQ(ChildRect(b, b.m_btnOK), CRect(c.okX, 103, c.okX + 100, 130));
+                if (c.cancel)
+                    EXPECT_EQ(ChildRect(b, b.m_btnCancel), CRect(c.cancelX, 103, c.cancelX + 100, 130));
+                b.EndDialog(IDCANCEL);
+            });
+    }
+}
+
+TEST_F(DialogTest, MessageBoxEndsWithTheAnswerOfTheButtonOrKey)
+{
+    struct Case
+    {
+        int mode;
+        std::function<void(CSkinMsgBox&)> act;
+        INT_PTR expected;
+        const char* what;
+    } cases[] = {
+        {0, [](CSkinMsgBox& b) { Click(b.m_btnOK); }, IDOK, "OK button"},
+        {0, [](CSkinMsgBox& b) { Click(b.m_btnCancel); }, IDCANCEL, "Cancel button"},
+        {2, [](CSkinMsgBox& b) { Click(b.m_btnCancel); }, IDCANCEL, "single Cancel button"},
+        {2, [](CSkinMsgBox& b) { Key(b.m_hWnd, VK_ESCAPE); }, IDCANCEL, "Escape, Cancel only"},
+        {1, [](CSkinMsgBox& b) { Key(b.m_hWnd, VK_ESCAPE); }, IDCANCEL, "Escape, OK only"},
+        {0, [](CSkinMsgBox& b) { Key(b.m_hWnd, VK_RETURN); }, IDOK, "Enter"},
+    };
+    for (const Case& c : cases)
+    {
+        CSkinMsgBox box(nullptr, 255, nullptr);
+        box.m_nLines = 1;
+        box.m_nMode = c.mode;
+        SetLine(box, 0, "Continue?", 100);
+        EXPECT_EQ(RunModal<CSkinMsgBox>(box, c.act), c.expected) << c.what;
+        EXPECT_EQ(box.m_hWnd, nullptr);
+    }
+}
+
+TEST_F(DialogTest, MessageBoxIsDraggedByItsFaceIncludingItsLines)
+{
+    CSkinMsgBox box(nullptr, 255, nullptr);
+    box.m_nLines = 1;
+    box.m_nMode = 1;
+    SetLine(box, 0, "Drag me", 200);
+    RunModal<CSkinMsgBox>(box,
+                          [&](CSkinMsgBox& b)
+                          {
+                              auto hit = [&](int x, int y)
+                              {
+                                  CPoint p(x, y);
+                                  b.ClientToScreen(&p);
+                                  return b.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y));
+                              };
+                              EXPECT_EQ(hit(5, 5), HTCAPTION);
+                              EXPECT_EQ(hit(400, 130), HTCAPTION);
+                              EXPECT_EQ(HWND(WindowFromPoint(
+                                            [&]
+                                            {
+                                                CPoint p(200, 55);
+                                                b.ClientToScreen(&p);
+                                                return POINT{p.x, p.y};
+                                            }())),
+                                        b.m_hWnd); // the line label lets the mouse through
+                              b.EndDialog(IDOK);
+                          });
+}
+
+TEST_F(DialogTest, InputDialogStartsEmptyFiltersFileNamesAndReturnsTheText)
+{
+    CSkinInputDlg dlg(nullptr, nullptr, 255, "Name", TRUE);
+    dlg.m_strText = "left over";
+    INT_PTR r = RunModal<CSkinInputDlg>(dlg,
+                                        [&](CSkinInputDlg& d)
+                                        {
+                                            EXPECT_EQ(TextOf(d.m_edit), CString(""));
+                                            EXPECT_EQ(ChildRect(d, d.m_edit), CRect(130, 21, 340, 38));
+                                            EXPECT_EQ(ChildRect(d, d.m_btnOK), CRect(142, 52, 242, 79));
+                                            EXPECT_TRUE(d.m_btnCancel.IsWindowVisible());
+                                            EXPECT_EQ(ChildRect(d, d.m_btnCancel), CRect(244, 52, 344, 79));
+                                            d.m_edit.SetFocus();
+                                            Type(d.m_hWnd, "a\\b/c:d*e?f\"g<h>i|j k.l");
+                                            EXPECT_EQ(TextOf(d.m_edit), CString("abcdefghij k.l"));
+                                            Click(d.m_btnOK);
+                                        });
+    EXPECT_EQ(r, IDOK);
+    EXPECT_EQ(dlg.m_strText, CString("abcdefghij k.l"));
+}
+
+TEST_F(DialogTest, InputDialogWithoutCancelShowsOnlyOkAtTheRight)
+{
+    CSkinInputDlg dlg(nullptr, nullptr, 255, "Layout name", FALSE);
+    INT_PTR r = RunModal<CSkinInputDlg>(dlg,
+                                        [&](CSkinInputDlg& d)
+                                        {
+                                            EXPECT_EQ(ChildRect(d, d.m_btnOK), CRect(244, 52, 344, 79));
+                                            EXPECT_FALSE(d.m_btnCancel.IsWindowVisible());
+                                            CRect rc;
+                                            d.GetClientRect(&rc);
+                                            EXPECT_EQ(rc, CRect(0, 0, 356, 86));
+                                            Key(d.m_hWnd, VK_ESCAPE);
+                                        });
+    EXPECT_EQ(r, IDCANCEL);
+    EXPECT_STREQ(dlg.m_szPrompt, "Layout name");
+}
+
+TEST(InputDialogPrompt, LongPromptIsCutBetweenCharacters)
+{
+    std::string prompt(258, 'x');
+    prompt += "\xC3\xA9\xC3\xA9"; // two two-byte characters: the first ends past byte 259
+    CSkinInputDlg dlg(nullptr, nullptr, 255, prompt.c_str(), TRUE);
+    EXPECT_EQ(strlen(dlg.m_szPrompt), 258u);
+}
+
+TEST_F(DialogTest, PasswordDialogTakesAtMostEightIdCharacters)
+{
+    CPasswordDlg dlg(nullptr, 255);
+    INT_PTR r = RunModal<CPasswordDlg>(dlg,
+                                       [&](CPasswordDlg& d)
+                                       {
+                                           EXPECT_EQ(ChildRect(d, d.m_btnOK), CRect(138, 52, 238, 79));
+                                           EXPECT_EQ(ChildRect(d, d.m_btnCancel), CRect(244, 52, 344, 79));
+                                           EXPECT_TRUE(d.m_edit.GetStyle() & ES_PASSWORD);
+                                           d.m_edit.SetFocus();
+                                           Type(d.m_hWnd, "ab:cd_e-f.9XYZ");
+                                           EXPECT_EQ(TextOf(d.m_edit), CString("abcd_e-f"));
+                                           Key(d.m_hWnd, VK_RETURN);
+                                       });
+    EXPECT_EQ(r, IDOK);
+    EXPECT_EQ(dlg.m_strPassword, CString("abcd_e-f"));
+}
