@@ -5,6 +5,12 @@
 #include <memory>
 #include <thread>
 
+namespace zr
+{
+void WindowSystemStartup();
+void WindowSystemShutdown();
+} // namespace zr
+
 namespace
 {
 std::unique_ptr<QApplication> g_app;
@@ -19,8 +25,15 @@ void PlatformStartup(int& argc, char** argv, PlatformMode mode)
         qputenv("QT_QPA_PLATFORM", "xcb");
     g_guiThread = std::this_thread::get_id();
     g_app = std::make_unique<QApplication>(argc, argv);
+    zr::WindowSystemStartup();
 }
 
-void PlatformShutdown() { g_app.reset(); }
+void PlatformShutdown()
+{
+    // Pending and later cross-thread sends return 0 first, so no worker hangs the exit.
+    if (g_app)
+        zr::WindowSystemShutdown();
+    g_app.reset();
+}
 
 bool PlatformIsGuiThread() { return std::this_thread::get_id() == g_guiThread; }

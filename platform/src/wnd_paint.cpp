@@ -1,0 +1,450 @@
+// Invalidation and painting: update regions, WM_ERASEBKGND then WM_PAINT, the paint and window DCs on the
+// window's surface, the coalesced repaint of the screen, layered windows and shapes.
+#include "gdiobjects.h"
+#include "wndinternal.h"
+#include "wndwidget.h"
+
+#include <QCoreApplication>
+#include <QPainter>
+#include <QWidget>
+#include <functional>
+
+namespace zr
+{
+void SchedulePaintPass();
+
+void InvalidateInternal(HWND h, const QRect* rc, bool, bool children)
+{
+    WndPtr rec = FindWnd(h);
+    if (!rec)
+        return;
+    std::vector<HWND> kids;
+    {
+        std::lock_guard<std::recursive_mutex> lk(WndLock());
+        QRect client(0, 0, rec->rect.width(), rec->rect.height());
+        QRect r = rc ? (rc->normalized() & client) : client;
+        if (r.isEmpty())
+            return;
+        rec->update += r;
+        // Every repaint erases first: child surfaces start transparent again, so a label whose text changes
+        // does not draw over its old text.
+        rec->erasePending = true;
+        if (children)
+            kids = rec->children;
+    }
+    for (HWND c : kids)
+    {
+        auto cr = FindWnd(c);
+        if (!cr)
+            continue;
+        QRect r;
+        {
+            std::lock_guard<std::recursive_mutex> lk(WndLock());
+            r = rc ? rc->normalized().translated(-cr->rect.topLeft())
+                   : QRect(0, 0, cr->rect.width(), cr->rect.height());
+        }
+        InvalidateInternal(c, &r, true, true);
+    }
+    SchedulePaintPass();
+}
+
+void ScheduleRepaint(WndRec* rec)
+{
+    if (!qApp || ShuttingDown() || rec->repaintQueued.exchange(true))
+        return;
+    HWND h = rec->hwnd;
+    QMetaObject::invokeMethod(
+        qApp,
+        [h]()
+        {
+            auto p = FindWnd(h);
+            if (!p)
+                return;
+            p->repaintQueued = false;
+            if (p->widget)
+                p->widget->update();
+        },
+        Qt::QueuedConnection);
+}
+
+void UpdateShapeIfDirty(WndRec* rec)
+{
+    if (!rec->maskDirty || rec->isChild())
+        return;
+    // The mask comes from what the window shows: wait until it is visible and painted.
+    if (!IsWindowVisible(rec->hwnd))
+        return;
+    {
+        std::lock_guard<std::recursive_mutex> lk(WndLock());
+        if (!rec->update.isEmpty())
+            return;
+    }
+    rec->maskDirty = false;
+    if (!rec->layeredKey)
+        return;
+    QRegion mask;
+    {
+        std::lock_guard<std::mutex> lk(rec->surface.lock);
+        mask = ColourKeyMask(rec->surface.image, rec->key);
+    }
+    mask &= QRect(0, 0, rec->rect.width(), rec->rect.height());
+    rec->mask = mask;
+    rec->hasMask = true;
+    if (rec->widget && !OffscreenPlatform())
+        rec->widget->setMask(mask.isEmpty() ? QRegion(0, 0, 1, 1) : mask);
+}
+
+QRegion ShapeOfWindow(HWND h)
+{
+    auto rec = FindWnd(h);
+    if (!rec || !rec->hasMask)
+        return QRegion();
+    return rec->mask;
+}
+
+static void PaintOne(HWND h)
+{
+    auto rec = FindWnd(h);
+    if (!rec)
+        return;
+    {
+        std::lock_guard<std::recursive_mutex> lk(WndLock());
+        if (rec->update.isEmpty())
+            return;
+    }
+    if (!IsWindowVisible(h))
+        return; // kept until the window is shown
+    SendMessage(h, WM_PAINT, 0, 0);
+    if (auto p = FindWnd(h))
+    {
+        // A handler that did not validate is not asked again and again.
+        std::lock_guard<std::recursive_mutex> lk(WndLock());
+        p->update = QRegion();
+        p->erasePending = false;
+    }
+}
+
+static void PaintTree(HWND h)
+{
+    PaintOne(h);
+    auto rec = FindWnd(h);
+    if (!rec)
+        return;
+    std::vector<HWND> kids;
+    {
+        std::lock_guard<std::recursive_mutex> lk(WndLock());
+        kids = rec->children;
+    }
+    for (HWND c : kids)
+        PaintTree(c);
+}
+
+void PaintPendingWindows()
+{
+    for (auto& t : TopLevelWindows())
+    {
+        PaintTree(t->hwnd);
+        if (auto p = FindWnd(t->hwnd))
+            UpdateShapeIfDirty(p.get());
+    }
+}
+
+void PaintWindowNow(HWND h)
+{
+    PaintOne(h);
+    if (auto p = FindWnd(h))
+        UpdateShapeIfDirty(p.get());
+}
+} // namespace zr
+
+using namespace zr;
+
+BOOL InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase)
+{
+    if (!hWnd)
+    {
+        for (auto& t : TopLevelWindows())
+            InvalidateInternal(t->hwnd, nullptr, true, true);
+        return TRUE;
+    }
+    if (!FindWnd(hWnd))
+        return FALSE;
+    if (lpRect)
+    {
+        QRect r(QPoint(lpRect->left, lpRect->top), QPoint(lpRect->right - 1, lpRect->bottom - 1));
+        InvalidateInternal(hWnd, &r, bErase != FALSE, false);
+    }
+    else
+        InvalidateInternal(hWnd, nullptr, bErase != FALSE, false);
+    return TRUE;
+}
+
+BOOL InvalidateRgn(HWND hWnd, HRGN hRgn, BOOL bErase)
+{
+    if (!hRgn)
+        return InvalidateRect(hWnd, nullptr, bErase);
+    QRect r = RegionOfHandle(hRgn).boundingRect();
+    if (r.isEmpty())
+        return TRUE;
+    InvalidateInternal(hWnd, &r, bErase != FALSE, false);
+    return TRUE;
+}
+
+BOOL ValidateRect(HWND hWnd, const RECT* lpRect)
+{
+    auto rec = FindWnd(hWnd);
+    if (!rec)
+        return FALSE;
+    std::lock_guard<std::recursive_mutex> lk(WndLock());
+    if (!lpRect)
+        rec->update = QRegion();
+    else
+        rec->update -=
+            QRect(QPoint(lpRect->left, lpRect->top), QPoint(lpRect->right - 1, lpRect->bottom - 1));
+    if (rec->update.isEmpty())
+        rec->erasePending = false;
+    return TRUE;
+}
+
+BOOL UpdateWindow(HWND hWnd)
+{
+    if (!FindWnd(hWnd))
+        return FALSE;
+    if (!IsGuiThread())
+        return TRUE; // the pending paint runs on the GUI thread
+    PaintWindowNow(hWnd);
+    return TRUE;
+}
+
+BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UINT flags)
+{
+    if (!FindWnd(hWnd))
+        return FALSE;
+    bool children = (flags & RDW_ALLCHILDREN) != 0;
+    if (flags & RDW_INVALIDATE)
+    {
+        QRect r;
+        const QRect* pr = nullptr;
+        if (lprcUpdate)
+        {
+            r = QRect(QPoint(lprcUpdate->left, lprcUpdate->top),
+                      QPoint(lprcUpdate->right - 1, lprcUpdate->bottom - 1));
+            pr = &r;
+        }
+        else if (hrgnUpdate)
+        {
+            r = RegionOfHandle(hrgnUpdate).boundingRect();
+            pr = &r;
+        }
+        InvalidateInternal(hWnd, pr, (flags & RDW_ERASE) != 0, children);
+    }
+    if (flags & RDW_VALIDATE)
+        ValidateRect(hWnd, lprcUpdate);
+    if ((flags & (RDW_UPDATENOW | RDW_ERASENOW)) && IsGuiThread())
+    {
+        std::function<void(HWND)> now = [&](HWND h)
+        {
+            PaintWindowNow(h);
+            if (!children)
+                return;
+            if (auto rec = FindWnd(h))
+            {
+                std::vector<HWND> kids;
+                {
+                    std::lock_guard<std::recursive_mutex> lk(WndLock());
+                    kids = rec->children;
+                }
+                for (HWND c : kids)
+                    now(c);
+            }
+        };
+        now(hWnd);
+    }
+    return TRUE;
+}
+
+BOOL GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL)
+{
+    auto rec = FindWnd(hWnd);
+    if (!rec)
+        return FALSE;
+    std::lock_guard<std::recursive_mutex> lk(WndLock());
+    QRect b = rec->update.boundingRect();
+    if (lpRect)
+    {
+        lpRect->left = b.left();
+        lpRect->top = b.top();
+        lpRect->right = b.isEmpty() ? b.left() : b.right() + 1;
+        lpRect->bottom = b.isEmpty() ? b.top() : b.bottom() + 1;
+    }
+    return rec->update.isEmpty() ? FALSE : TRUE;
+}
+
+HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT ps)
+{
+    auto rec = FindWnd(hWnd);
+    if (!rec || !ps)
+        return nullptr;
+    QRegion upd;
+    bool erase;
+    {
+        std::lock_guard<std::recursive_mutex> lk(WndLock());
+        upd = rec->update;
+        erase = rec->erasePending;
+        rec->update = QRegion();
+        rec->erasePending = false;
+    }
+    memset(ps, 0, sizeof(*ps));
+    HDC hdc = CreateSurfaceDC(&rec->surface, hWnd);
+    if (!hdc)
+        return nullptr;
+    SetSurfaceDCSystemClip(hdc, upd);
+    ps->hdc = hdc;
+    QRect b = upd.boundingRect();
+    ps->rcPaint.left = b.left();
+    ps->rcPaint.top = b.top();
+    ps->rcPaint.right = upd.isEmpty() ? b.left() : b.right() + 1;
+    ps->rcPaint.bottom = upd.isEmpty() ? b.top() : b.bottom() + 1;
+    if (erase && !upd.isEmpty())
+    {
+        if (rec->isChild())
+        {
+            std::lock_guard<std::mutex> lk(rec->surface.lock);
+            QPainter p(&rec->surface.image);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            for (const QRect& r : upd)
+                p.fillRect(r, Qt::transparent);
+        }
+        LRESULT r = SendMessage(hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0);
+        ps->fErase = r ? FALSE : TRUE;
+    }
+    return hdc;
+}
+
+BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* ps)
+{
+    if (!ps || !ps->hdc)
+        return FALSE;
+    ReleaseSurfaceDC(ps->hdc);
+    if (auto rec = FindWnd(hWnd))
+        ScheduleRepaint(rec.get());
+    return TRUE;
+}
+
+HDC GetDC(HWND hWnd)
+{
+    auto rec = FindWnd(hWnd);
+    if (!rec)
+        return nullptr;
+    return CreateSurfaceDC(&rec->surface, hWnd);
+}
+
+HDC GetWindowDC(HWND hWnd)
+{
+    return GetDC(hWnd);
+}
+
+int ReleaseDC(HWND, HDC hDC)
+{
+    if (!hDC || !WindowOfSurfaceDC(hDC))
+        return 0;
+    ReleaseSurfaceDC(hDC);
+    return 1;
+}
+
+int SetWindowRgn(HWND hWnd, HRGN hRgn, BOOL)
+{
+    auto rec = FindWnd(hWnd);
+    if (!rec)
+        return 0;
+    if (!IsGuiThread())
+    {
+        PostEffect([=]() { SetWindowRgn(hWnd, hRgn, TRUE); });
+        return 1;
+    }
+    if (rec->windowRgn && rec->windowRgn != hRgn)
+        DeleteObject(rec->windowRgn); // the window owned it
+    rec->windowRgn = hRgn;
+    if (hRgn)
+    {
+        rec->mask = RegionOfHandle(hRgn);
+        rec->hasMask = true;
+        if (rec->widget && !OffscreenPlatform())
+            rec->widget->setMask(rec->mask.isEmpty() ? QRegion(0, 0, 1, 1) : rec->mask);
+    }
+    else
+    {
+        rec->hasMask = false;
+        rec->mask = QRegion();
+        if (rec->widget && !OffscreenPlatform())
+            rec->widget->clearMask();
+    }
+    return 1;
+}
+
+BOOL SetLayeredWindowAttributes(HWND hWnd, COLORREF crKey, BYTE bAlpha, DWORD dwFlags)
+{
+    auto rec = FindWnd(hWnd);
+    if (!rec || rec->isChild())
+        return FALSE;
+    if (!IsGuiThread())
+    {
+        PostEffect([=]() { SetLayeredWindowAttributes(hWnd, crKey, bAlpha, dwFlags); });
+        return TRUE;
+    }
+    {
+        std::lock_guard<std::recursive_mutex> lk(WndLock());
+        rec->exStyle |= WS_EX_LAYERED;
+        rec->lwaFlags = dwFlags;
+        rec->alpha = (dwFlags & LWA_ALPHA) ? bAlpha : 255;
+    }
+    if (rec->widget && !OffscreenPlatform())
+        rec->widget->setWindowOpacity(rec->alpha / 255.0);
+    if (dwFlags & LWA_COLORKEY)
+    {
+        bool changed = !rec->layeredKey || rec->key != crKey;
+        rec->layeredKey = true;
+        rec->key = crKey;
+        if (changed)
+        {
+            rec->maskDirty = true;
+            if (IsWindowVisible(hWnd))
+            {
+                PaintWindowNow(hWnd);
+                UpdateShapeIfDirty(rec.get());
+            }
+        }
+    }
+    else if (rec->layeredKey)
+    {
+        rec->layeredKey = false;
+        rec->hasMask = false;
+        rec->mask = QRegion();
+        if (rec->widget && !OffscreenPlatform())
+            rec->widget->clearMask();
+    }
+    return TRUE;
+}
+
+BOOL GetLayeredWindowAttributes(HWND hWnd, COLORREF* pcrKey, BYTE* pbAlpha, DWORD* pdwFlags)
+{
+    auto rec = FindWnd(hWnd);
+    if (!rec || !(rec->exStyle & WS_EX_LAYERED))
+        return FALSE;
+    if (pcrKey)
+        *pcrKey = rec->key;
+    if (pbAlpha)
+        *pbAlpha = rec->alpha;
+    if (pdwFlags)
+        *pdwFlags = rec->lwaFlags;
+    return TRUE;
+}
+
+void UpdateLayeredShape(HWND hWnd)
+{
+    auto rec = FindWnd(hWnd);
+    if (!rec || !IsGuiThread())
+        return;
+    rec->maskDirty = rec->layeredKey;
+    UpdateShapeIfDirty(rec.get());
+}

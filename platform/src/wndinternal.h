@@ -1,0 +1,219 @@
+// Internals of the window system shared by its source files (and by tests and other parts of the layer).
+#pragma once
+
+#include "afxwnd.h"
+#include "surface.h"
+
+#include <QPoint>
+#include <QRect>
+#include <QRegion>
+#include <QWidget>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class QTimer;
+
+namespace zr
+{
+class WindowWidget;
+
+enum class WndKind
+{
+    Generic,
+    Button,
+    Static,
+    Edit,
+    Dialog,
+    Other,
+};
+
+struct TimerRec
+{
+    QTimer* timer = nullptr;
+    TIMERPROC proc = nullptr;
+};
+
+// One window. Fields a worker may change (style, rect, text, update region) are guarded by WndLock().
+struct WndRec
+{
+    HWND hwnd = nullptr;
+    std::string className;
+    WndKind kind = WndKind::Generic;
+    WNDPROC classProc = nullptr;
+    WNDPROC wndProc = nullptr; // differs from classProc when subclassed through SetWindowLongPtr
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    int ctrlId = 0;
+    HWND parent = nullptr; // WS_CHILD windows
+    HWND owner = nullptr;  // top-level windows
+    QRect rect;            // children: in the parent's client coordinates; top-level: screen coordinates
+    QRect appliedRect;     // what the GUI thread has applied (rect may run ahead when a worker moved it)
+    std::string text;
+    bool destroying = false;
+    CWnd* perm = nullptr;
+    CWnd* temp = nullptr;
+    std::vector<HWND> children; // creation order = z-order, first on top
+    WindowWidget* widget = nullptr;
+    WindowSurface surface;
+    std::atomic<bool> repaintQueued{false};
+
+    QRegion update; // client coordinates
+    bool erasePending = false;
+    bool inPaintList = false;
+
+    HFONT font = nullptr;
+    HCURSOR classCursor = nullptr;
+    LONG_PTR userData = 0;
+
+    // Layered window / shape.
+    bool layeredKey = false;
+    COLORREF key = 0;
+    BYTE alpha = 255;
+    DWORD lwaFlags = 0;
+    bool maskDirty = false;
+    bool hasMask = false;
+    QRegion mask; // window coordinates; valid when hasMask
+    HRGN windowRgn = nullptr;
+
+    std::map<UINT_PTR, TimerRec> timers;
+
+    // Standard control state.
+    int check = 0;
+    bool pushed = false; // BST_PUSHED
+    bool pressTracking = false;
+    bool spaceDown = false;
+    HANDLE image = nullptr;
+    // Edit.
+    std::string editText; // unused: text holds the edit's text
+    int limit = 0x7FFFFFFE;
+    int selStart = 0;
+    int selEnd = 0;
+    char passwordChar = '*';
+    bool modified = false;
+    // Dialog.
+    UINT defId = 0;
+    bool hasDefId = false;
+    HWND lastFocus = nullptr;
+
+    bool visibleStyle() const { return (style & WS_VISIBLE) != 0; }
+    bool isChild() const { return (style & WS_CHILD) != 0 && parent != nullptr; }
+};
+
+using WndPtr = std::shared_ptr<WndRec>;
+
+std::recursive_mutex& WndLock();
+WndPtr FindWnd(HWND hWnd);                 // null for a destroyed or unknown handle
+std::vector<WndPtr> TopLevelWindows();     // z-order, top first
+WindowSurface* SurfaceOfWindow(HWND hWnd); // null for an unknown handle
+QWidget* WidgetOfWindow(HWND hWnd);
+HWND WindowOfWidget(const QWidget* widget);
+
+// Window classes: the default procedure and the kind of a registered class name.
+void RegisterClassProc(const char* className, WNDPROC proc, WndKind kind = WndKind::Other,
+                       HCURSOR cursor = nullptr);
+LRESULT ButtonProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT StaticProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT EditProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT DialogProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT GenericProc(HWND, UINT, WPARAM, LPARAM); // the common default processing of every class
+
+// Creation with an attached CWnd (so it sees WM_CREATE).
+HWND CreateWindowInternal(DWORD exStyle, const char* cls, const char* name, DWORD style, int x, int y, int cx,
+                          int cy, HWND parent, UINT id, LPVOID param, CWnd* attach);
+// Calls the window's procedure (CWnd::WindowProc when a permanent object is attached) on the GUI thread.
+LRESULT CallWndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// The GUI thread's queue.
+void EnsureWake();
+bool IsGuiThread();
+// Runs fn on the GUI thread after what is already queued (in order with posted messages).
+void PostEffect(std::function<void()> fn);
+// Runs fn on the GUI thread and waits for it (served like a send). Direct on the GUI thread.
+LRESULT RunOnGuiAndWait(std::function<LRESULT()> fn);
+bool ServePendingSends();
+int PendingSendCount();
+bool ShuttingDown();
+// Loops until done() is true (or the application quits), dispatching everything.
+void RunLoopUntil(const std::function<bool()>& done);
+bool QuitRequested();
+
+// Hooks for tests.
+using SendTraceFn = std::function<void(HWND hWnd, UINT msg)>;
+void SetSendTraceHook(SendTraceFn fn); // called for every send served inside a GUI-thread wait
+// Called on the GUI thread when a message box is up (its window exists, its loop is about to run).
+using MessageBoxHookFn = std::function<void(HWND hBox, const char* text, const char* caption, UINT type)>;
+void SetMessageBoxHook(MessageBoxHookFn fn);
+void SetDialogTemplateFolder(const std::string& folder);
+void RegisterDialogTemplate(UINT id, const std::string& text);
+struct MonitorRec
+{
+    RECT rcMonitor;
+    RECT rcWork;
+};
+void SetMonitorTableForTest(const std::vector<MonitorRec>* table); // null: the real screens
+
+// Input (the widgets call these; tests may call them too). Positions are screen coordinates.
+enum class MouseKind
+{
+    Move,
+    Press,
+    Release,
+    DoubleClick,
+    Wheel,
+    Leave,
+};
+void RouteMouse(HWND hTop, MouseKind kind, QPoint global, int button /*1 L, 2 R, 3 M*/, int wheelDelta);
+void RouteKey(HWND hTop, bool down, UINT vk, const std::string& text, bool alt, bool ctrl, bool shift,
+              bool autoRepeat);
+void SetMouseButtonState(int button, bool down);
+void SetModifierState(bool shift, bool ctrl, bool alt);
+
+// Painting.
+void InvalidateInternal(HWND hWnd, const QRect* rc, bool erase, bool children);
+void PaintPendingWindows();
+void PaintWindowNow(HWND hWnd);
+void ScheduleRepaint(WndRec* rec);
+void UpdateShapeIfDirty(WndRec* rec);
+QRegion ShapeOfWindow(HWND hWnd); // window coordinates; empty region: no shape
+
+// Window state owned by the GUI thread.
+HWND FocusWindow();
+HWND CaptureWindow();
+HWND ActiveWindow();
+HWND TopLevelOfWindow(HWND h);
+HWND SetFocusInternal(HWND h);
+HWND SetActiveInternal(HWND h, bool fromSystem);
+HWND SetCaptureInternal(HWND h);
+bool DestroyWindowInternal(HWND h);
+void ForgetTimers(WndRec* rec);
+
+// Geometry.
+QPoint ClientOriginOnScreen(HWND hWnd);
+void ApplyWindowPos(HWND hWnd, HWND after, int x, int y, int cx, int cy, UINT flags);
+void ApplyShow(HWND hWnd, int nCmdShow);
+void ApplyEnable(HWND hWnd, bool enable);
+
+// Message boxes.
+int RunMessageBox(HWND hOwner, const char* text, const char* caption, UINT type);
+
+// The offscreen platform (tests) has no stacking, masks or opacity: those calls are skipped there.
+bool OffscreenPlatform();
+
+void WindowSystemStartup();
+void WindowSystemShutdown();
+
+// The window whose message is being processed (for Default()).
+struct CurrentMsgScope
+{
+    explicit CurrentMsgScope(const MSG& msg);
+    ~CurrentMsgScope();
+    MSG saved;
+};
+const MSG& CurrentMessage();
+void SetCtlColorKind(UINT kind);
+} // namespace zr

@@ -1,0 +1,548 @@
+// Windows and message maps: handles, destruction order, deleting a live CWnd, map order and chaining,
+// reflection, geometry and hit testing.
+#include "window_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <QWidget>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+std::vector<std::string> g_log;
+
+class CBaseWnd : public CWnd
+{
+public:
+    afx_msg LRESULT OnFirst(WPARAM, LPARAM)
+    {
+        g_log.push_back("base-first");
+        return 11;
+    }
+    afx_msg LRESULT OnSecond(WPARAM, LPARAM)
+    {
+        g_log.push_back("base-second");
+        return 12;
+    }
+    afx_msg LRESULT OnOther(WPARAM, LPARAM)
+    {
+        g_log.push_back("base-other");
+        return 13;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CBaseWnd, CWnd)
+    ON_MESSAGE(WM_USER + 1, OnFirst)
+    ON_MESSAGE(WM_USER + 1, OnSecond) // never reached: the first matching entry wins
+    ON_MESSAGE(WM_USER + 3, OnOther)
+END_MESSAGE_MAP()
+
+class CMiddleWnd : public CBaseWnd
+{
+public:
+    afx_msg LRESULT OnMiddle(WPARAM, LPARAM)
+    {
+        g_log.push_back("middle");
+        return 21;
+    }
+    afx_msg LRESULT OnMiddleOther(WPARAM, LPARAM)
+    {
+        g_log.push_back("middle-other");
+        return 22;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CMiddleWnd, CBaseWnd)
+    ON_MESSAGE(WM_USER + 2, OnMiddle)
+    ON_MESSAGE(WM_USER + 3, OnMiddleOther) // the derived map comes before the base map
+END_MESSAGE_MAP()
+
+// Chains past CMiddleWnd to CBaseWnd on purpose: CMiddleWnd's entries do not run for it.
+class CSkipWnd : public CMiddleWnd
+{
+public:
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CSkipWnd, CBaseWnd)
+END_MESSAGE_MAP()
+
+TEST(WindowMessageMap, FirstEntryWinsAndDerivedMapComesFirst)
+{
+    CMiddleWnd w;
+    ASSERT_TRUE(w.CreateEx(0, nullptr, "m", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr));
+    g_log.clear();
+    EXPECT_EQ(w.SendMessage(WM_USER + 1), 11);
+    EXPECT_EQ(w.SendMessage(WM_USER + 2), 21);
+    EXPECT_EQ(w.SendMessage(WM_USER + 3), 22);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"base-first", "middle", "middle-other"}));
+    w.DestroyWindow();
+}
+
+TEST(WindowMessageMap, ChainingToANamedBaseSkipsTheMapsBetween)
+{
+    CSkipWnd w;
+    ASSERT_TRUE(w.CreateEx(0, nullptr, "s", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr));
+    g_log.clear();
+    EXPECT_EQ(w.SendMessage(WM_USER + 2), 0);  // CMiddleWnd's entry is skipped: default processing
+    EXPECT_EQ(w.SendMessage(WM_USER + 3), 13); // CBaseWnd's own entry
+    EXPECT_EQ(g_log, (std::vector<std::string>{"base-other"}));
+    w.DestroyWindow();
+}
+
+// ---- notifications: ON_NOTIFY_EX declining, reflection ------------------------------------------------
+class CNotifyParent : public CWnd
+{
+public:
+    int exCalls = 0;
+    int plainCalls = 0;
+    int commands = 0;
+    afx_msg BOOL OnTipEx(UINT, NMHDR*, LRESULT*)
+    {
+        ++exCalls;
+        return FALSE; // declined: the search goes on
+    }
+    afx_msg void OnTip(NMHDR*, LRESULT* r)
+    {
+        ++plainCalls;
+        *r = 5;
+    }
+    afx_msg void OnCmd() { ++commands; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CNotifyParent, CWnd)
+    ON_NOTIFY_EX(100, 7, OnTipEx)
+    ON_NOTIFY(100, 7, OnTip)
+    ON_EN_CHANGE(8, OnCmd)
+END_MESSAGE_MAP()
+
+class CReflectingChild : public CWnd
+{
+public:
+    int reflected = 0;
+    afx_msg void OnChanged() { ++reflected; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CReflectingChild, CWnd)
+    ON_CONTROL_REFLECT(EN_CHANGE, OnChanged)
+END_MESSAGE_MAP()
+
+TEST(WindowMessageMap, NotifyExMayDeclineAndReflectionGoesToTheControlFirst)
+{
+    CNotifyParent parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "p", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr));
+    CWnd child7;
+    ASSERT_TRUE(child7.Create(nullptr, "c7", WS_CHILD, CRect(0, 0, 10, 10), &parent, 7));
+    NMHDR hdr{child7.m_hWnd, 7, 100};
+    EXPECT_EQ(parent.SendMessage(WM_NOTIFY, 7, reinterpret_cast<LPARAM>(&hdr)), 5);
+    EXPECT_EQ(parent.exCalls, 1);
+    EXPECT_EQ(parent.plainCalls, 1);
+
+    CReflectingChild child8;
+    ASSERT_TRUE(child8.Create(nullptr, "c8", WS_CHILD, CRect(0, 0, 10, 10), &parent, 8));
+    parent.SendMessage(WM_COMMAND, MAKEWPARAM(8, EN_CHANGE), reinterpret_cast<LPARAM>(child8.m_hWnd));
+    EXPECT_EQ(child8.reflected, 1);
+    EXPECT_EQ(parent.commands, 0); // the control took its own notification
+    parent.DestroyWindow();
+}
+
+// ---- lifetime ----------------------------------------------------------------------------------------
+class CLifeWnd : public CWnd
+{
+public:
+    std::string name;
+    bool* postNcDestroyRan = nullptr;
+    afx_msg void OnDestroy()
+    {
+        g_log.push_back("destroy " + name);
+        CWnd::OnDestroy();
+    }
+    afx_msg void OnNcDestroy()
+    {
+        g_log.push_back("ncdestroy " + name);
+        CWnd::OnNcDestroy();
+    }
+    void PostNcDestroy() override
+    {
+        if (postNcDestroyRan)
+            *postNcDestroyRan = true;
+        g_log.push_back("post " + name);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CLifeWnd, CWnd)
+    ON_WM_DESTROY()
+    ON_WM_NCDESTROY()
+END_MESSAGE_MAP()
+
+TEST(WindowLifetime, DestroyRunsParentThenChildrenAndNcDestroyChildrenFirst)
+{
+    CLifeWnd parent, child, grandchild;
+    parent.name = "parent";
+    child.name = "child";
+    grandchild.name = "grandchild";
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "p", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr));
+    ASSERT_TRUE(child.Create(nullptr, "c", WS_CHILD, CRect(0, 0, 50, 50), &parent, 1));
+    ASSERT_TRUE(grandchild.Create(nullptr, "g", WS_CHILD, CRect(0, 0, 20, 20), &child, 2));
+    HWND hp = parent.m_hWnd, hc = child.m_hWnd;
+    g_log.clear();
+    EXPECT_TRUE(parent.DestroyWindow());
+    EXPECT_EQ(g_log, (std::vector<std::string>{"destroy parent", "destroy child", "destroy grandchild",
+                                               "ncdestroy grandchild", "post grandchild", "ncdestroy child",
+                                               "post child", "ncdestroy parent", "post parent"}));
+    EXPECT_FALSE(IsWindow(hp));
+    EXPECT_FALSE(IsWindow(hc));
+    EXPECT_EQ(parent.m_hWnd, nullptr);
+    EXPECT_EQ(child.m_hWnd, nullptr);
+}
+
+TEST(WindowLifetime, HandlesAreNeverReused)
+{
+    std::vector<HWND> seen;
+    for (int i = 0; i < 50; ++i)
+    {
+        HWND h = CreateWindowEx(0, "Static", "x", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(h, nullptr);
+        for (HWND old : seen)
+            ASSERT_NE(h, old);
+        seen.push_back(h);
+        DestroyWindow(h);
+        EXPECT_FALSE(IsWindow(h));
+        // A stale handle reaches nothing.
+        EXPECT_EQ(SendMessage(h, WM_GETTEXTLENGTH, 0, 0), 0);
+        EXPECT_FALSE(PostMessage(h, WM_USER, 0, 0));
+    }
+}
+
+TEST(WindowLifetime, DeletingALiveWindowObjectDestroysTheWindowWithoutTheDerivedPostNcDestroy)
+{
+    bool ran = false;
+    auto* w = new CLifeWnd;
+    w->name = "live";
+    w->postNcDestroyRan = &ran;
+    ASSERT_TRUE(w->CreateEx(0, nullptr, "x", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40, nullptr, nullptr));
+    HWND h = w->m_hWnd;
+    g_log.clear();
+    delete w;
+    EXPECT_FALSE(IsWindow(h));
+    EXPECT_FALSE(ran);
+    // The derived handlers are gone too: only CWnd's own ran.
+    EXPECT_TRUE(g_log.empty());
+}
+
+class CSelfDeleting : public CWnd
+{
+public:
+    static int deleted;
+    ~CSelfDeleting() override { ++deleted; }
+    void PostNcDestroy() override { delete this; }
+};
+int CSelfDeleting::deleted = 0;
+
+TEST(WindowLifetime, PostNcDestroyMayDeleteTheObjectAndWmCloseDestroys)
+{
+    auto* w = new CSelfDeleting;
+    ASSERT_TRUE(w->CreateEx(0, nullptr, "x", WS_POPUP, 0, 0, 40, 40, nullptr, nullptr));
+    HWND h = w->m_hWnd;
+    CSelfDeleting::deleted = 0;
+    SendMessage(h, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(h));
+    EXPECT_EQ(CSelfDeleting::deleted, 1);
+}
+
+TEST(WindowLifetime, FromHandleGivesTheSubclassedObjectOrATemporaryOne)
+{
+    HWND h = CreateWindowEx(0, "Button", "b", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(CWnd::FromHandlePermanent(h), nullptr);
+    CWnd* temp = CWnd::FromHandle(h);
+    ASSERT_NE(temp, nullptr);
+    EXPECT_EQ(temp->m_hWnd, h);
+    CButton b;
+    EXPECT_TRUE(b.SubclassWindow(h));
+    EXPECT_EQ(CWnd::FromHandlePermanent(h), &b);
+    EXPECT_EQ(CWnd::FromHandle(h), &b);
+    b.DestroyWindow();
+    EXPECT_EQ(b.m_hWnd, nullptr);
+}
+
+// ---- styles, geometry, relations -------------------------------------------------------------------------
+TEST(WindowGeometry, ClientAndScreenCoordinatesFollowTheParents)
+{
+    CWnd top, mid, leaf;
+    ASSERT_TRUE(top.CreateEx(0, nullptr, "t", WS_POPUP, 100, 200, 300, 300, nullptr, nullptr));
+    ASSERT_TRUE(mid.Create(nullptr, "m", WS_CHILD | WS_VISIBLE, CRect(10, 20, 110, 120), &top, 5));
+    ASSERT_TRUE(leaf.Create(nullptr, "l", WS_CHILD | WS_VISIBLE, CRect(3, 4, 13, 14), &mid, 6));
+    CRect r;
+    leaf.GetWindowRect(&r);
+    EXPECT_EQ(r, CRect(113, 224, 123, 234));
+    leaf.GetClientRect(&r);
+    EXPECT_EQ(r, CRect(0, 0, 10, 10));
+    CPoint p(1, 1);
+    leaf.ClientToScreen(&p);
+    EXPECT_EQ(p, CPoint(114, 225));
+    top.ScreenToClient(&p);
+    EXPECT_EQ(p, CPoint(14, 25));
+    EXPECT_EQ(top.GetDlgItem(5), &mid);
+    EXPECT_EQ(mid.GetDlgCtrlID(), 5);
+    EXPECT_EQ(leaf.GetTopLevelParent(), &top);
+    EXPECT_EQ(leaf.GetParent(), &mid);
+
+    top.MoveWindow(50, 60, 200, 100);
+    leaf.GetWindowRect(&r);
+    EXPECT_EQ(r.TopLeft(), CPoint(63, 84));
+    EXPECT_TRUE(top.ModifyStyle(0, WS_CAPTION));
+    EXPECT_TRUE(top.GetStyle() & WS_CAPTION);
+    EXPECT_FALSE(top.ModifyStyle(0, WS_CAPTION)); // nothing changed
+    top.DestroyWindow();
+}
+
+class CPosWnd : public CWnd
+{
+public:
+    afx_msg void OnWindowPosChanging(WINDOWPOS* wp)
+    {
+        // Snap to a 10-pixel grid, as a docking panel would.
+        wp->x = (wp->x / 10) * 10;
+        wp->y = (wp->y / 10) * 10;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CPosWnd, CWnd)
+    ON_WM_WINDOWPOSCHANGING()
+END_MESSAGE_MAP()
+
+TEST(WindowGeometry, WindowPosChangingMayChangeAProgrammaticMoveAndTopmostIsKept)
+{
+    CPosWnd w;
+    ASSERT_TRUE(w.CreateEx(0, nullptr, "w", WS_POPUP, 0, 0, 40, 40, nullptr, nullptr));
+    w.MoveWindow(37, 44, 40, 40);
+    CRect r;
+    w.GetWindowRect(&r);
+    EXPECT_EQ(r.TopLeft(), CPoint(30, 40));
+    w.SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_TRUE(w.GetExStyle() & WS_EX_TOPMOST);
+    w.SetWindowPos(&CWnd::wndNoTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_FALSE(w.GetExStyle() & WS_EX_TOPMOST);
+    w.DestroyWindow();
+}
+
+class CEnableWnd : public CWnd
+{
+public:
+    std::vector<BOOL> enables;
+    afx_msg void OnEnable(BOOL b) { enables.push_back(b); }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CEnableWnd, CWnd)
+    ON_WM_ENABLE()
+END_MESSAGE_MAP()
+
+TEST(WindowState, EnableShowAndTextReportTheirPreviousState)
+{
+    CEnableWnd w;
+    ASSERT_TRUE(w.CreateEx(0, nullptr, "title", WS_POPUP, 0, 0, 40, 40, nullptr, nullptr));
+    EXPECT_FALSE(w.EnableWindow(FALSE)); // was enabled
+    EXPECT_FALSE(w.IsWindowEnabled());
+    EXPECT_TRUE(w.EnableWindow(FALSE)); // was disabled already: no message
+    EXPECT_TRUE(w.EnableWindow(TRUE));
+    EXPECT_EQ(w.enables, (std::vector<BOOL>{FALSE, TRUE}));
+    EXPECT_FALSE(w.ShowWindow(SW_SHOW));
+    EXPECT_TRUE(w.IsWindowVisible());
+    EXPECT_TRUE(w.ShowWindow(SW_HIDE));
+    CString s;
+    w.GetWindowText(s);
+    EXPECT_STREQ(s, "title");
+    w.SetWindowText("new");
+    w.GetWindowText(s);
+    EXPECT_STREQ(s, "new");
+    w.DestroyWindow();
+}
+
+// ---- hit testing ---------------------------------------------------------------------------------------
+TEST(WindowHitTest, StaticsWithoutNotifyAreTransparentAndZOrderIsCreationOrder)
+{
+    CWnd top;
+    ASSERT_TRUE(top.CreateEx(0, nullptr, "t", WS_POPUP | WS_VISIBLE, 500, 500, 200, 200, nullptr, nullptr));
+    HWND label = CreateWindowEx(0, "Static", "l", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, top.m_hWnd, nullptr,
+                                nullptr, nullptr);
+    HWND notify = CreateWindowEx(0, "Static", "n", WS_CHILD | WS_VISIBLE | SS_NOTIFY, 100, 0, 100, 100,
+                                 top.m_hWnd, nullptr, nullptr, nullptr);
+    HWND first = CreateWindowEx(0, "Button", "a", WS_CHILD | WS_VISIBLE, 0, 100, 60, 60, top.m_hWnd, nullptr,
+                                nullptr, nullptr);
+    HWND second = CreateWindowEx(0, "Button", "b", WS_CHILD | WS_VISIBLE, 30, 100, 60, 60, top.m_hWnd,
+                                 nullptr, nullptr, nullptr);
+    HWND disabled = CreateWindowEx(0, "Button", "d", WS_CHILD | WS_VISIBLE | WS_DISABLED, 150, 150, 20, 20,
+                                   top.m_hWnd, nullptr, nullptr, nullptr);
+    EXPECT_EQ(WindowFromPoint(POINT{510, 510}), top.m_hWnd); // through the plain label
+    EXPECT_EQ(WindowFromPoint(POINT{610, 510}), notify);
+    EXPECT_EQ(WindowFromPoint(POINT{540, 610}), first); // the earlier sibling lies on top
+    EXPECT_EQ(WindowFromPoint(POINT{580, 610}), second);
+    EXPECT_EQ(WindowFromPoint(POINT{655, 655}), top.m_hWnd); // a disabled control passes the mouse on
+    EXPECT_EQ(ChildWindowFromPoint(top.m_hWnd, POINT{10, 10}), label);
+    (void)disabled;
+    top.DestroyWindow();
+}
+
+TEST(WindowHitTest, TheColourKeyShapeMakesHolesThatPassThePointThrough)
+{
+    CWnd below, shaped;
+    ASSERT_TRUE(below.CreateEx(0, nullptr, "below", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, nullptr, nullptr));
+    ASSERT_TRUE(shaped.CreateEx(WS_EX_LAYERED, nullptr, "shaped", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100,
+                                nullptr, nullptr));
+    UpdateWindow(shaped.m_hWnd);
+    {
+        // The window shows magenta in its left half.
+        CClientDC dc(&shaped);
+        dc.FillSolidRect(0, 0, 50, 100, RGB(255, 0, 255));
+        dc.FillSolidRect(50, 0, 50, 100, RGB(10, 20, 30));
+    }
+    EXPECT_TRUE(shaped.SetLayeredWindowAttributes(RGB(255, 0, 255), 200, LWA_COLORKEY | LWA_ALPHA));
+    EXPECT_EQ(WindowFromPoint(POINT{75, 50}), shaped.m_hWnd);
+    EXPECT_EQ(WindowFromPoint(POINT{25, 50}), below.m_hWnd);
+    QRegion shape = zr::ShapeOfWindow(shaped.m_hWnd);
+    EXPECT_TRUE(shape.xored(QRegion(50, 0, 50, 100)).isEmpty());
+    shaped.DestroyWindow();
+    below.DestroyWindow();
+}
+
+// ---- focus ----------------------------------------------------------------------------------------------
+class CFocusWnd : public CWnd
+{
+public:
+    std::vector<std::string>* log = nullptr;
+    std::string name;
+    afx_msg void OnSetFocus(CWnd*) { log->push_back("set " + name); }
+    afx_msg void OnKillFocus(CWnd*) { log->push_back("kill " + name); }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CFocusWnd, CWnd)
+    ON_WM_SETFOCUS()
+    ON_WM_KILLFOCUS()
+END_MESSAGE_MAP()
+
+TEST(WindowFocus, KillFocusComesBeforeSetFocus)
+{
+    std::vector<std::string> log;
+    CWnd top;
+    ASSERT_TRUE(top.CreateEx(0, nullptr, "t", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr));
+    CFocusWnd a, b;
+    a.log = b.log = &log;
+    a.name = "a";
+    b.name = "b";
+    ASSERT_TRUE(a.Create(nullptr, "a", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &top, 1));
+    ASSERT_TRUE(b.Create(nullptr, "b", WS_CHILD | WS_VISIBLE, CRect(20, 0, 30, 10), &top, 2));
+    a.SetFocus();
+    log.clear();
+    b.SetFocus();
+    EXPECT_EQ(log, (std::vector<std::string>{"kill a", "set b"}));
+    EXPECT_EQ(CWnd::GetFocus(), &b);
+    top.DestroyWindow();
+    EXPECT_EQ(GetFocus(), nullptr);
+}
+} // namespace
+
+// ---- painting --------------------------------------------------------------------------------------------
+namespace
+{
+class CPaintWnd : public CWnd
+{
+public:
+    std::vector<std::string> log;
+    COLORREF colour = RGB(200, 0, 0);
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC)
+    {
+        log.push_back("erase");
+        CRect r;
+        GetClientRect(&r);
+        pDC->FillSolidRect(&r, colour);
+        return TRUE;
+    }
+    afx_msg void OnPaint()
+    {
+        CPaintDC dc(this); // BeginPaint sends WM_ERASEBKGND first
+        log.push_back("paint");
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CPaintWnd, CWnd)
+    ON_WM_ERASEBKGND()
+    ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+QColor PixelOf(HWND h, int x, int y)
+{
+    auto* s = zr::SurfaceOfWindow(h);
+    std::lock_guard<std::mutex> lk(s->lock);
+    return QColor::fromRgba(s->image.pixel(x, y));
+}
+} // namespace
+
+TEST(WindowPaint, InvalidationErasesThenPaintsOnceAndChildrenStartTransparent)
+{
+    CPaintWnd top;
+    ASSERT_TRUE(top.CreateEx(0, nullptr, "t", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr));
+    CWnd child;
+    ASSERT_TRUE(child.Create(nullptr, "c", WS_CHILD | WS_VISIBLE, CRect(10, 10, 50, 50), &top, 1));
+    ASSERT_TRUE(wtest::PumpUntil([&] { return !top.log.empty(); }));
+    wtest::PumpFor(20);
+    top.log.clear();
+    top.Invalidate(FALSE);
+    top.InvalidateRect(CRect(0, 0, 10, 10));
+    ASSERT_TRUE(wtest::PumpUntil([&] { return top.log.size() >= 2; }));
+    wtest::PumpFor(20);
+    EXPECT_EQ(top.log, (std::vector<std::string>{"erase", "paint"})); // coalesced, erase first
+    EXPECT_EQ(PixelOf(top.m_hWnd, 5, 5), QColor(200, 0, 0));
+    EXPECT_EQ(PixelOf(child.m_hWnd, 5, 5).alpha(), 0); // nothing drawn: the parent shows through
+    QImage shot = zr::WidgetOfWindow(top.m_hWnd)->grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(20, 20)).red(), 200);
+
+    // UpdateWindow paints at once; a validated window is not painted.
+    top.log.clear();
+    top.colour = RGB(0, 0, 200);
+    top.Invalidate();
+    top.UpdateWindow();
+    EXPECT_EQ(top.log, (std::vector<std::string>{"erase", "paint"}));
+    EXPECT_EQ(PixelOf(top.m_hWnd, 5, 5), QColor(0, 0, 200));
+    top.Invalidate();
+    top.ValidateRect(nullptr);
+    top.log.clear();
+    wtest::PumpFor(30);
+    EXPECT_TRUE(top.log.empty());
+    top.DestroyWindow();
+}
+
+TEST(WindowPaint, AWorkersClientDcDrawsIntoTheWindowSurface)
+{
+    CWnd w;
+    ASSERT_TRUE(w.CreateEx(0, nullptr, "w", WS_POPUP | WS_VISIBLE, 0, 0, 60, 60, nullptr, nullptr));
+    HWND h = w.m_hWnd;
+    std::thread(
+        [h]
+        {
+            HDC dc = GetDC(h);
+            RECT r{0, 0, 30, 30};
+            HBRUSH b = CreateSolidBrush(RGB(0, 255, 0));
+            FillRect(dc, &r, b);
+            DeleteObject(b);
+            ReleaseDC(h, dc);
+        })
+        .join();
+    EXPECT_EQ(PixelOf(h, 10, 10), QColor(0, 255, 0));
+    wtest::PumpFor(30);
+    QImage shot = zr::WidgetOfWindow(h)->grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(10, 10)), QColor(0, 255, 0));
+    w.DestroyWindow();
+    // A DC taken after the window went gets nothing to draw on.
+    EXPECT_EQ(GetDC(h), nullptr);
+}

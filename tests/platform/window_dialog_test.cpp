@@ -1,0 +1,495 @@
+// Dialogs and standard controls: templates, DDX_Control, DoModal's owner handling, IsDialogMessage, the
+// button's click rules, the edit's notifications and filters.
+#include "window_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<std::string> g_log;
+
+const char* kTemplate = R"(# a test dialog
+DIALOG 9201
+STYLE WS_POPUP | WS_CAPTION
+SIZE 300 200
+FONT 9 "Arial"
+CAPTION "Test \"dialog\""
+CONTROL 1001 Edit ES_AUTOHSCROLL|WS_TABSTOP|WS_VISIBLE|WS_GROUP 10 10 120 22
+CONTROL 1002 Button BS_AUTOCHECKBOX|WS_TABSTOP|WS_VISIBLE 10 40 120 20 "Check"
+CONTROL IDC_STATIC Static SS_LEFT|WS_VISIBLE 10 70 120 20 "Label"
+CONTROL IDOK Button BS_DEFPUSHBUTTON|WS_TABSTOP|WS_VISIBLE|WS_GROUP 10 160 80 24 "OK"
+CONTROL IDCANCEL Button BS_PUSHBUTTON|WS_TABSTOP|WS_VISIBLE 100 160 80 24 "Cancel"
+)";
+
+class CLoggingButton : public CButton
+{
+public:
+    std::string name;
+    bool preSubclassed = false;
+    DWORD styleSeen = 0;
+    void PreSubclassWindow() override
+    {
+        preSubclassed = true;
+        styleSeen = GetStyle();
+        g_log.push_back("presubclass " + name);
+    }
+    afx_msg void OnLButtonUp(UINT nFlags, CPoint pt)
+    {
+        g_log.push_back("button up");
+        CButton::OnLButtonUp(nFlags, pt);
+        g_log.push_back("button up done");
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CLoggingButton, CButton)
+    ON_WM_LBUTTONUP()
+END_MESSAGE_MAP()
+
+class CTestDlg : public CDialog
+{
+public:
+    CTestDlg() : CDialog(9201) {}
+    CEdit m_edit;
+    CLoggingButton m_check, m_ok;
+    CString m_text = "hello";
+    int m_checked = 1;
+    bool initRan = false;
+    bool controlsExistedAtInit = false;
+    int oks = 0, cancels = 0;
+    HWND owner = nullptr;
+    bool ownerEnabledInDestroy = true;
+    bool ownerEnabledWhileModal = true;
+    std::function<void(CTestDlg*)> onInit;
+
+    void DoDataExchange(CDataExchange* pDX) override
+    {
+        DDX_Control(pDX, 1002, m_check);
+        DDX_Control(pDX, IDOK, m_ok);
+        DDX_Control(pDX, 1001, m_edit);
+        DDX_Text(pDX, 1001, m_text);
+        DDV_MaxChars(pDX, m_text, 8);
+        DDX_Check(pDX, 1002, m_checked);
+    }
+    BOOL OnInitDialog() override
+    {
+        m_check.name = "check";
+        m_ok.name = "ok";
+        controlsExistedAtInit = ::GetDlgItem(m_hWnd, 1001) && ::GetDlgItem(m_hWnd, IDCANCEL);
+        CDialog::OnInitDialog();
+        initRan = true;
+        if (owner)
+            ownerEnabledWhileModal = ::IsWindowEnabled(owner);
+        if (onInit)
+            onInit(this);
+        return TRUE;
+    }
+    void OnOK() override
+    {
+        ++oks;
+        CDialog::OnOK();
+    }
+    void OnCancel() override
+    {
+        ++cancels;
+        CDialog::OnCancel();
+    }
+    afx_msg void OnDestroy()
+    {
+        if (owner)
+            ownerEnabledInDestroy = ::IsWindowEnabled(owner);
+        CDialog::OnDestroy();
+    }
+    afx_msg void OnCheck() { g_log.push_back("parent clicked"); }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CTestDlg, CDialog)
+    ON_WM_DESTROY()
+    ON_BN_CLICKED(1002, OnCheck)
+END_MESSAGE_MAP()
+
+struct DialogFixture : ::testing::Test
+{
+    void SetUp() override
+    {
+        zr::RegisterDialogTemplate(9201, kTemplate);
+        g_log.clear();
+    }
+};
+
+TEST_F(DialogFixture, TemplateControlsAreCreatedInOrderAndSubclassedByDdxControl)
+{
+    CTestDlg dlg;
+    g_log.clear();
+    ASSERT_TRUE(dlg.Create(9201, nullptr));
+    EXPECT_TRUE(dlg.initRan); // WM_INITDIALOG ran inside Create
+    EXPECT_TRUE(dlg.controlsExistedAtInit);
+    std::vector<int> ids;
+    for (HWND c = ::GetWindow(dlg.m_hWnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+        ids.push_back(::GetDlgCtrlID(c));
+    EXPECT_EQ(ids, (std::vector<int>{1001, 1002, 0xFFFF, IDOK, IDCANCEL}));
+    EXPECT_EQ(dlg.m_check.m_hWnd, ::GetDlgItem(dlg.m_hWnd, 1002));
+    EXPECT_EQ(CWnd::FromHandlePermanent(::GetDlgItem(dlg.m_hWnd, IDOK)), &dlg.m_ok);
+    EXPECT_TRUE(dlg.m_check.preSubclassed);
+    EXPECT_EQ(dlg.m_check.styleSeen & BS_TYPEMASK, DWORD(BS_AUTOCHECKBOX)); // the template's type, seen first
+    EXPECT_EQ(g_log, (std::vector<std::string>{"presubclass check", "presubclass ok"}));
+    // DDX_Text and DDX_Check loaded the values; DDV_MaxChars limited the edit.
+    CString s;
+    dlg.m_edit.GetWindowText(s);
+    EXPECT_STREQ(s, "hello");
+    EXPECT_EQ(dlg.m_edit.GetLimitText(), 8u);
+    EXPECT_EQ(dlg.m_check.GetCheck(), 1);
+    CString caption;
+    dlg.GetWindowText(caption);
+    EXPECT_STREQ(caption, "Test \"dialog\"");
+    // Saving reads them back.
+    dlg.m_edit.SetWindowText("bye");
+    dlg.m_check.SetCheck(0);
+    EXPECT_TRUE(dlg.UpdateData(TRUE));
+    EXPECT_STREQ(dlg.m_text, "bye");
+    EXPECT_EQ(dlg.m_checked, 0);
+    dlg.m_edit.SetWindowText("far too long"); // DDV_MaxChars refuses it on save
+    zr::SetMessageBoxHook([](HWND box, const char*, const char*, UINT)
+                          { PostMessage(box, WM_COMMAND, IDOK, 0); });
+    EXPECT_FALSE(dlg.UpdateData(TRUE));
+    zr::SetMessageBoxHook(nullptr);
+    EXPECT_EQ(GetFocus(), dlg.m_edit.m_hWnd); // back on the refused field
+    dlg.DestroyWindow();
+}
+
+TEST_F(DialogFixture, TemplatesAreReadFromTheDialogFolder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile f(dir.path() + "/9202.dlg");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(
+        "DIALOG 9202\nSTYLE WS_POPUP\nSIZE 50 40\nCONTROL 5 Static SS_SIMPLE|WS_VISIBLE 0 0 50 20 \"x\"\n");
+    f.close();
+    zr::SetDialogTemplateFolder(dir.path().toStdString());
+    CDialog dlg;
+    EXPECT_TRUE(dlg.Create(9202, nullptr));
+    EXPECT_NE(dlg.GetDlgItem(5), nullptr);
+    dlg.DestroyWindow();
+    CDialog missing;
+    EXPECT_FALSE(missing.Create(9299, nullptr));
+    zr::SetDialogTemplateFolder("");
+}
+
+TEST(DialogTemplate, MalformedTemplatesAreRefused)
+{
+    const char* bad[] = {
+        "STYLE WS_POPUP\nSIZE 10 10\n",                                    // no DIALOG line
+        "DIALOG 1\nSTYLE WS_NOSUCHSTYLE\nSIZE 10 10\n",                    // unknown style
+        "DIALOG 1\nSIZE 10 10\nCONTROL 1 Button 0 0 0 10\n",               // short CONTROL line
+        "DIALOG 1\nSIZE 10 10\nCONTROL 1 Button 0 0 0 10 10 \"open\n",     // unclosed quote
+        "DIALOG 1\nSIZE -5 10\n",                                          // negative size
+        "DIALOG 1\nSIZE 10 10\nCONTROL 99999 Button 0 0 0 10 10 \"x\"\n",  // id out of range
+        "DIALOG 1\nSIZE 10 10\nCONTROL 1 NoSuchClass 0 0 0 10 10 \"x\"\n", // unknown class
+    };
+    for (const char* t : bad)
+    {
+        CDialog dlg;
+        EXPECT_FALSE(dlg.CreateIndirectFromText(t, nullptr)) << t;
+        EXPECT_EQ(dlg.m_hWnd, nullptr);
+    }
+}
+
+TEST_F(DialogFixture, DoModalReturnsAfterTheWindowIsDestroyedAndTheOwnerIsEnabledAgain)
+{
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, "owner", WS_POPUP | WS_VISIBLE, 0, 0, 400, 400, nullptr, nullptr));
+    CTestDlg dlg;
+    dlg.m_pParentWnd = &owner;
+    dlg.owner = owner.m_hWnd;
+    HWND hDlg = nullptr;
+    dlg.onInit = [&](CTestDlg* d)
+    {
+        hDlg = d->m_hWnd;
+        d->PostMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    };
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_FALSE(dlg.ownerEnabledWhileModal); // disabled while the dialog ran
+    EXPECT_TRUE(dlg.ownerEnabledInDestroy);   // enabled again before the window went
+    EXPECT_FALSE(IsWindow(hDlg));
+    EXPECT_EQ(dlg.m_hWnd, nullptr);
+    EXPECT_TRUE(owner.IsWindowEnabled());
+    EXPECT_EQ(dlg.cancels, 1);
+
+    // An owner that was disabled already stays disabled.
+    owner.EnableWindow(FALSE);
+    CTestDlg again;
+    again.m_pParentWnd = &owner;
+    again.onInit = [](CTestDlg* d) { d->EndDialog(77); };
+    EXPECT_EQ(again.DoModal(), 77);
+    EXPECT_FALSE(owner.IsWindowEnabled());
+    owner.DestroyWindow();
+}
+
+TEST_F(DialogFixture, InputToTheDisabledOwnerIsBlockedWhileTheModalRuns)
+{
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, "owner", WS_POPUP | WS_VISIBLE, 0, 0, 400, 400, nullptr, nullptr));
+    CLoggingButton ownerButton;
+    ASSERT_TRUE(ownerButton.Create("b", WS_CHILD | WS_VISIBLE, CRect(10, 10, 60, 40), &owner, 55));
+    CTestDlg dlg;
+    dlg.m_pParentWnd = &owner;
+    dlg.onInit = [&](CTestDlg* d)
+    {
+        g_log.clear();
+        d->ShowWindow(SW_SHOW);
+        wtest::Click(ownerButton.m_hWnd, 5, 5); // eaten
+        d->EndDialog(IDOK);
+    };
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_TRUE(g_log.empty());
+    wtest::Click(ownerButton.m_hWnd, 5, 5);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"button up", "button up done"}));
+    owner.DestroyWindow();
+}
+
+TEST_F(DialogFixture, IsDialogMessageHandlesTabEnterAndEscape)
+{
+    CTestDlg dlg;
+    ASSERT_TRUE(dlg.Create(9201, nullptr));
+    dlg.ShowWindow(SW_SHOW);
+    HWND h = dlg.m_hWnd;
+    dlg.m_edit.SetFocus();
+    wtest::Key(h, VK_TAB);
+    EXPECT_EQ(GetFocus(), dlg.m_check.m_hWnd);
+    wtest::Key(h, VK_TAB);
+    EXPECT_EQ(GetFocus(), dlg.m_ok.m_hWnd); // the label is no tab stop
+    wtest::Key(h, VK_TAB, "", true);
+    EXPECT_EQ(GetFocus(), dlg.m_check.m_hWnd);
+    wtest::Key(h, VK_TAB, "", true);
+    wtest::Key(h, VK_TAB, "", true);
+    EXPECT_EQ(GetFocus(), ::GetDlgItem(h, IDCANCEL)); // wraps backwards
+
+    dlg.m_edit.SetFocus();
+    wtest::Key(h, VK_RETURN, "\r");
+    EXPECT_EQ(dlg.oks, 1); // the default button
+    dlg.m_ok.EnableWindow(FALSE);
+    dlg.m_edit.SetFocus();
+    wtest::Key(h, VK_RETURN, "\r");
+    EXPECT_EQ(dlg.oks, 1); // a disabled default button ends nothing
+    wtest::Key(h, VK_ESCAPE, "\x1b");
+    EXPECT_EQ(dlg.cancels, 1);
+    dlg.DestroyWindow();
+}
+
+// ---- buttons -------------------------------------------------------------------------------------------
+TEST_F(DialogFixture, AClickGivesTheParentBnClickedAfterTheButtonsOwnHandlers)
+{
+    CTestDlg dlg;
+    ASSERT_TRUE(dlg.Create(9201, nullptr));
+    dlg.ShowWindow(SW_SHOW);
+    g_log.clear();
+    wtest::Click(dlg.m_check.m_hWnd, 5, 5);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"button up", "parent clicked", "button up done"}));
+    EXPECT_EQ(dlg.m_check.GetCheck(), 0); // auto check box toggled (it started checked)
+
+    // Pressed inside, released outside: no notification, no toggle.
+    g_log.clear();
+    HWND top = dlg.m_hWnd;
+    QPoint in = wtest::ScreenOf(dlg.m_check.m_hWnd, 5, 5);
+    QPoint out = wtest::ScreenOf(dlg.m_check.m_hWnd, 5, 100);
+    zr::RouteMouse(top, zr::MouseKind::Press, in, 1, 0);
+    EXPECT_TRUE(dlg.m_check.GetState() & BST_PUSHED);
+    zr::RouteMouse(top, zr::MouseKind::Move, out, 0, 0);
+    EXPECT_FALSE(dlg.m_check.GetState() & BST_PUSHED);
+    zr::RouteMouse(top, zr::MouseKind::Release, out, 1, 0);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"button up", "button up done"}));
+    EXPECT_EQ(dlg.m_check.GetCheck(), 0);
+    EXPECT_EQ(GetCapture(), nullptr);
+    dlg.DestroyWindow();
+}
+
+class COwnerDrawn : public CButton
+{
+public:
+    std::vector<UINT> states;
+    void DrawItem(LPDRAWITEMSTRUCT dis) override { states.push_back(dis->itemState); }
+};
+
+class CClickParent : public CWnd
+{
+public:
+    std::vector<UINT> codes;
+    afx_msg void OnClicked(UINT id) { codes.push_back(id); }
+    afx_msg void OnDouble() { codes.push_back(1000); }
+    afx_msg void OnStatic() { codes.push_back(2000); }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CClickParent, CWnd)
+    ON_CONTROL_RANGE(BN_CLICKED, 10, 19, OnClicked)
+    ON_BN_DOUBLECLICKED(11, OnDouble)
+    ON_STN_CLICKED(30, OnStatic)
+END_MESSAGE_MAP()
+
+TEST(WindowButton, OwnerDrawReflectionDoubleClicksAndNotifyingStatics)
+{
+    CClickParent parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "p", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, nullptr, nullptr));
+    COwnerDrawn od;
+    ASSERT_TRUE(od.Create("od", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(10, 10, 60, 40), &parent, 11));
+    od.Invalidate();
+    od.UpdateWindow();
+    ASSERT_FALSE(od.states.empty());
+    od.SetState(TRUE);
+    od.UpdateWindow();
+    EXPECT_TRUE(od.states.back() & ODS_SELECTED);
+    od.SetState(FALSE);
+
+    wtest::Click(od.m_hWnd, 5, 5);
+    wtest::Click(od.m_hWnd, 5, 5); // the second press of a double click
+    EXPECT_EQ(parent.codes, (std::vector<UINT>{11, 1000}));
+
+    HWND quiet = CreateWindowEx(0, "Static", "q", WS_CHILD | WS_VISIBLE, 100, 100, 50, 20, parent.m_hWnd,
+                                reinterpret_cast<HMENU>(31), nullptr, nullptr);
+    HWND notify = CreateWindowEx(0, "Static", "n", WS_CHILD | WS_VISIBLE | SS_NOTIFY, 100, 150, 50, 20,
+                                 parent.m_hWnd, reinterpret_cast<HMENU>(30), nullptr, nullptr);
+    parent.codes.clear();
+    wtest::Click(quiet, 5, 5);
+    wtest::Click(notify, 5, 5);
+    EXPECT_EQ(parent.codes, (std::vector<UINT>{2000}));
+
+    HWND radio1 =
+        CreateWindowEx(0, "Button", "r1", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | WS_GROUP, 200, 10, 80,
+                       20, parent.m_hWnd, reinterpret_cast<HMENU>(12), nullptr, nullptr);
+    HWND radio2 = CreateWindowEx(0, "Button", "r2", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON, 200, 40, 80,
+                                 20, parent.m_hWnd, reinterpret_cast<HMENU>(13), nullptr, nullptr);
+    HWND after = CreateWindowEx(0, "Button", "x", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | WS_GROUP, 200, 70,
+                                80, 20, parent.m_hWnd, reinterpret_cast<HMENU>(14), nullptr, nullptr);
+    SendMessage(radio1, BM_CLICK, 0, 0);
+    EXPECT_EQ(IsDlgButtonChecked(parent.m_hWnd, 12), 1u);
+    SendMessage(radio2, BM_CLICK, 0, 0);
+    EXPECT_EQ(IsDlgButtonChecked(parent.m_hWnd, 12), 0u);
+    EXPECT_EQ(IsDlgButtonChecked(parent.m_hWnd, 13), 1u);
+    (void)after;
+    parent.DestroyWindow();
+}
+
+// ---- edits ----------------------------------------------------------------------------------------------
+class CDigitlessEdit : public CEdit
+{
+public:
+    int pastesRefused = 0;
+    afx_msg void OnChar(UINT ch, UINT rep, UINT flags)
+    {
+        if (ch >= '0' && ch <= '9')
+            return; // filtered before the text changes
+        CEdit::OnChar(ch, rep, flags);
+    }
+    afx_msg LRESULT OnPaste(WPARAM, LPARAM)
+    {
+        ++pastesRefused;
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CDigitlessEdit, CEdit)
+    ON_WM_CHAR()
+    ON_MESSAGE(WM_PASTE, OnPaste)
+END_MESSAGE_MAP()
+
+class CEditParent : public CWnd
+{
+public:
+    int changes = 0;
+    afx_msg void OnChange() { ++changes; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CEditParent, CWnd)
+    ON_EN_CHANGE(40, OnChange)
+END_MESSAGE_MAP()
+
+static void Type(HWND top, const char* s)
+{
+    for (const char* p = s; *p; ++p)
+    {
+        char t[2] = {*p, 0};
+        UINT vk = (*p >= 'a' && *p <= 'z') ? UINT(*p - 'a' + 'A') : UINT((unsigned char)*p);
+        zr::RouteKey(top, true, vk, t, false, false, false, false);
+        zr::RouteKey(top, false, vk, "", false, false, false, false);
+    }
+}
+
+TEST(WindowEdit, ChangesFiltersLimitsAndPastes)
+{
+    CEditParent parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "p", WS_POPUP | WS_VISIBLE, 0, 0, 300, 100, nullptr, nullptr));
+    CDigitlessEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | ES_UPPERCASE, CRect(10, 10, 200, 32), &parent, 40));
+    edit.SetWindowText("start");
+    EXPECT_EQ(parent.changes, 1); // EN_CHANGE also for SetWindowText
+    CString s;
+    edit.GetWindowText(s);
+    EXPECT_STREQ(s, "start");
+
+    edit.SetFocus();
+    edit.SetSel(0, -1);
+    Type(parent.m_hWnd, "a1b2c");
+    edit.GetWindowText(s);
+    EXPECT_STREQ(s, "ABC"); // digits filtered by the subclass, the rest upper-cased
+    EXPECT_EQ(parent.changes, 4);
+
+    edit.LimitText(5);
+    Type(parent.m_hWnd, "defg");
+    edit.GetWindowText(s);
+    EXPECT_STREQ(s, "ABCDE");
+
+    QGuiApplication::clipboard()->setText("zz");
+    zr::RouteKey(parent.m_hWnd, true, 'V', "\x16", false, true, false, false);   // Ctrl+V
+    zr::RouteKey(parent.m_hWnd, true, VK_INSERT, "", false, false, true, false); // Shift+Insert
+    EXPECT_EQ(edit.pastesRefused, 2);
+    edit.GetWindowText(s);
+    EXPECT_STREQ(s, "ABCDE");
+
+    Type(parent.m_hWnd, "\b");
+    edit.GetWindowText(s);
+    EXPECT_STREQ(s, "ABCD");
+    int a = -1, b = -1;
+    edit.GetSel(a, b);
+    EXPECT_EQ(a, 4);
+    EXPECT_EQ(b, 4);
+    parent.DestroyWindow();
+}
+
+TEST(WindowEdit, PasswordAndNumberStylesAndUtf8Limits)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "p", WS_POPUP | WS_VISIBLE, 0, 0, 300, 100, nullptr, nullptr));
+    CEdit num;
+    ASSERT_TRUE(num.Create(WS_CHILD | WS_VISIBLE | ES_NUMBER, CRect(0, 0, 100, 20), &parent, 1));
+    num.SetFocus();
+    Type(parent.m_hWnd, "4x2");
+    CString s;
+    num.GetWindowText(s);
+    EXPECT_STREQ(s, "42");
+
+    CEdit pw;
+    ASSERT_TRUE(pw.Create(WS_CHILD | WS_VISIBLE | ES_PASSWORD, CRect(0, 30, 100, 50), &parent, 2));
+    EXPECT_EQ(pw.GetPasswordChar(), '*');
+    pw.LimitText(3);
+    pw.SetFocus();
+    // A limit counts bytes and never splits a character: "é" (2 bytes) does not fit after "ab".
+    zr::RouteKey(parent.m_hWnd, true, 'A', "a", false, false, false, false);
+    zr::RouteKey(parent.m_hWnd, true, 'B', "b", false, false, false, false);
+    zr::RouteKey(parent.m_hWnd, true, 0, "\xC3\xA9", false, false, false, false);
+    pw.GetWindowText(s);
+    EXPECT_STREQ(s, "ab");
+    parent.DestroyWindow();
+}
+} // namespace

@@ -1,0 +1,245 @@
+// Input through the widgets: Qt mouse events become the window's messages, the non-client move and size
+// loop, mouse-leave tracking, keys and cursors.
+#include "window_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QWidget>
+#include <string>
+#include <vector>
+
+namespace
+{
+// Feeds mouse events to a window's widget one at a time from a timer, as the system would: each is made
+// when it is sent (Qt's events of one device share their point state, so they cannot be made ahead), and a
+// press that starts a nested loop does not stop the ones after it.
+struct MouseStep
+{
+    QEvent::Type type;
+    QPoint global;
+    Qt::MouseButton button;
+    Qt::MouseButtons buttons;
+};
+
+class MouseScript
+{
+public:
+    MouseScript(HWND top, std::vector<MouseStep> steps) : m_top(top), m_steps(std::move(steps))
+    {
+        QTimer::singleShot(5, &m_context, [this] { Next(); });
+    }
+    bool Done() const { return m_next >= m_steps.size(); }
+
+private:
+    void Next()
+    {
+        if (Done())
+            return;
+        MouseStep s = m_steps[m_next++];
+        // The next step is timed before this one is sent: a press may not return until the release.
+        QTimer::singleShot(5, &m_context, [this] { Next(); });
+        QWidget* w = zr::WidgetOfWindow(m_top);
+        if (!w)
+            return;
+        RECT r;
+        GetWindowRect(m_top, &r);
+        QPointF local(s.global.x() - r.left, s.global.y() - r.top);
+        QMouseEvent e(s.type, local, local, QPointF(s.global), s.button, s.buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &e);
+    }
+
+    HWND m_top;
+    std::vector<MouseStep> m_steps;
+    size_t m_next = 0;
+    QObject m_context;
+};
+
+const auto kMove = QEvent::MouseMove;
+const auto kPress = QEvent::MouseButtonPress;
+const auto kRelease = QEvent::MouseButtonRelease;
+
+class CDragWnd : public CWnd
+{
+public:
+    std::vector<std::string> log;
+    int hit = HTCAPTION;
+    afx_msg LRESULT OnNcHitTest(CPoint) { return hit; }
+    afx_msg void OnMoving(UINT, LPRECT r)
+    {
+        // Keeps the window at x >= 100, as a constrained frame does.
+        if (r->left < 100)
+            OffsetRect(r, 100 - r->left, 0);
+        log.push_back("moving");
+    }
+    afx_msg void OnSizing(UINT side, LPRECT r)
+    {
+        log.push_back("sizing " + std::to_string(side));
+        if (r->right - r->left > 150)
+            r->right = r->left + 150;
+    }
+    afx_msg void OnEnterSizeMove() { log.push_back("enter"); }
+    afx_msg void OnExitSizeMove() { log.push_back("exit"); }
+    afx_msg void OnCaptureChanged(CWnd*) { log.push_back("capture changed"); }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CDragWnd, CWnd)
+    ON_WM_NCHITTEST()
+    ON_WM_MOVING()
+    ON_WM_SIZING()
+    ON_WM_ENTERSIZEMOVE()
+    ON_WM_EXITSIZEMOVE()
+    ON_WM_CAPTURECHANGED()
+END_MESSAGE_MAP()
+
+std::vector<std::string> Compact(const std::vector<std::string>& log)
+{
+    std::vector<std::string> r;
+    for (auto& s : log)
+        if (r.empty() || r.back() != s)
+            r.push_back(s);
+    return r;
+}
+
+TEST(WindowMoveLoop, TheCaptionDragMovesByTheTotalOffsetAndWmMovingMayChangeTheRectangle)
+{
+    CDragWnd w;
+    ASSERT_TRUE(w.CreateEx(0, nullptr, "drag", WS_POPUP | WS_VISIBLE, 200, 200, 100, 80, nullptr, nullptr));
+    HWND h = w.m_hWnd;
+    MouseScript script(h, {{kMove, {210, 210}, Qt::NoButton, Qt::NoButton},
+                           {kPress, {210, 210}, Qt::LeftButton, Qt::LeftButton},
+                           {kMove, {230, 215}, Qt::NoButton, Qt::LeftButton},
+                           {kMove, {60, 240}, Qt::NoButton, Qt::LeftButton}, // 150 to the left
+                           {kRelease, {60, 240}, Qt::LeftButton, Qt::NoButton}});
+    ASSERT_TRUE(wtest::PumpUntil([&] { return script.Done() && !w.log.empty() && w.log.back() == "exit"; }));
+    CRect r;
+    w.GetWindowRect(&r);
+    EXPECT_EQ(r, CRect(100, 230, 200, 310)); // x held at 100 by the handler, y moved by the total offset
+    EXPECT_EQ(Compact(w.log), (std::vector<std::string>{"enter", "moving", "capture changed", "exit"}));
+    EXPECT_EQ(GetCapture(), nullptr);
+    w.DestroyWindow();
+}
+
+TEST(WindowMoveLoop, AnEdgeDragResizesThroughWmSizing)
+{
+    CDragWnd w;
+    w.hit = HTRIGHT;
+    ASSERT_TRUE(w.CreateEx(0, nullptr, "size", WS_POPUP | WS_VISIBLE, 200, 200, 100, 80, nullptr, nullptr));
+    HWND h = w.m_hWnd;
+    MouseScript script(h, {{kPress, {298, 240}, Qt::LeftButton, Qt::LeftButton},
+                           {kMove, {320, 260}, Qt::NoButton, Qt::LeftButton},
+                           {kMove, {398, 260}, Qt::NoButton, Qt::LeftButton},
+                           {kRelease, {398, 260}, Qt::LeftButton, Qt::NoButton}});
+    ASSERT_TRUE(wtest::PumpUntil([&] { return script.Done() && !w.log.empty() && w.log.back() == "exit"; }));
+    CRect r;
+    w.GetWindowRect(&r);
+    EXPECT_EQ(r, CRect(200, 200, 350, 280)); // widened by the drag, held at 150 by the handler
+    EXPECT_EQ(Compact(w.log)[1], "sizing " + std::to_string(WMSZ_RIGHT));
+    w.DestroyWindow();
+}
+
+// ---- mouse messages through the widget ------------------------------------------------------------------
+class CMouseWnd : public CWnd
+{
+public:
+    std::vector<std::string> log;
+    afx_msg void OnLButtonDown(UINT flags, CPoint p)
+    {
+        log.push_back("down " + std::to_string(p.x) + "," + std::to_string(p.y) +
+                      ((flags & MK_LBUTTON) ? " L" : ""));
+        TRACKMOUSEEVENT t{sizeof(t), TME_LEAVE, m_hWnd, 0};
+        _TrackMouseEvent(&t);
+    }
+    afx_msg void OnLButtonUp(UINT, CPoint p)
+    {
+        log.push_back("up " + std::to_string(p.x) + "," + std::to_string(p.y));
+    }
+    afx_msg LRESULT OnMouseLeave(WPARAM, LPARAM)
+    {
+        log.push_back("leave");
+        return 0;
+    }
+    afx_msg BOOL OnMouseWheel(UINT, short delta, CPoint)
+    {
+        log.push_back("wheel " + std::to_string(delta));
+        return TRUE;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CMouseWnd, CWnd)
+    ON_WM_LBUTTONDOWN()
+    ON_WM_LBUTTONUP()
+    ON_MESSAGE(WM_MOUSELEAVE, OnMouseLeave)
+    ON_WM_MOUSEWHEEL()
+END_MESSAGE_MAP()
+
+TEST(WindowMouse, QtEventsBecomeClientMessagesAndLeaveIsReportedOnce)
+{
+    CWnd top;
+    ASSERT_TRUE(top.CreateEx(0, nullptr, "top", WS_POPUP | WS_VISIBLE, 300, 300, 200, 200, nullptr, nullptr));
+    CMouseWnd child;
+    ASSERT_TRUE(child.Create(nullptr, "c", WS_CHILD | WS_VISIBLE, CRect(20, 30, 120, 130), &top, 1));
+    HWND h = top.m_hWnd;
+    MouseScript script(h, {{kMove, {330, 340}, Qt::NoButton, Qt::NoButton},
+                           {kPress, {330, 340}, Qt::LeftButton, Qt::LeftButton},
+                           {kRelease, {330, 340}, Qt::LeftButton, Qt::NoButton},
+                           {kMove, {310, 310}, Qt::NoButton, Qt::NoButton}, // off the child
+                           {kMove, {305, 305}, Qt::NoButton, Qt::NoButton}});
+    ASSERT_TRUE(wtest::PumpUntil([&] { return script.Done() && child.log.size() >= 3; }));
+    wtest::PumpFor(30);
+    EXPECT_EQ(child.log, (std::vector<std::string>{"down 10,10 L", "up 10,10", "leave"}));
+    top.DestroyWindow();
+}
+
+TEST(WindowKeys, KeysGoToTheFocusAndAltF4ClosesTheTopLevelWindow)
+{
+    CWnd top;
+    ASSERT_TRUE(top.CreateEx(0, nullptr, "top", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr));
+    HWND h = top.m_hWnd;
+    zr::RouteKey(h, true, VK_F4, "", true, false, false, false);
+    EXPECT_FALSE(IsWindow(h)); // WM_SYSKEYDOWN F4 -> WM_SYSCOMMAND SC_CLOSE -> WM_CLOSE -> destroyed
+}
+
+TEST(WindowCursor, LoadCursorKnowsTheStandardShapes)
+{
+    EXPECT_NE(LoadCursor(nullptr, IDC_HAND), LoadCursor(nullptr, IDC_ARROW));
+    EXPECT_NE(LoadCursor(nullptr, IDC_NO), LoadCursor(nullptr, IDC_ARROW));
+    HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_HAND));
+    EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_HAND));
+    SetCursor(old);
+}
+
+TEST(WindowMonitors, EnumerationAndInfoFollowTheScreenTable)
+{
+    std::vector<zr::MonitorRec> table = {{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}},
+                                         {{1920, 0, 3200, 1024}, {1920, 0, 3200, 1024}}};
+    zr::SetMonitorTableForTest(&table);
+    std::vector<RECT> seen;
+    EnumDisplayMonitors(
+        nullptr, nullptr,
+        [](HMONITOR, HDC, LPRECT r, LPARAM data) -> BOOL
+        {
+            reinterpret_cast<std::vector<RECT>*>(data)->push_back(*r);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&seen));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].left, 1920);
+    MONITORINFOEXA mi{};
+    mi.cbSize = sizeof(mi);
+    EXPECT_EQ(sizeof(MONITORINFOEXA), 72u);
+    HMONITOR m = MonitorFromPoint(POINT{2000, 10}, MONITOR_DEFAULTTONULL);
+    ASSERT_TRUE(GetMonitorInfo(m, &mi));
+    EXPECT_EQ(mi.rcWork.right, 3200);
+    EXPECT_EQ(mi.dwFlags, 0u);
+    EXPECT_EQ(MonitorFromPoint(POINT{-50, -50}, MONITOR_DEFAULTTONULL), nullptr);
+    EXPECT_NE(MonitorFromPoint(POINT{-50, -50}, MONITOR_DEFAULTTONEAREST), nullptr);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1920);
+    EXPECT_EQ(GetSystemMetrics(SM_CMONITORS), 2);
+    zr::SetMonitorTableForTest(nullptr);
+}
+} // namespace
