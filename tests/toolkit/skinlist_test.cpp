@@ -1,0 +1,259 @@
+// The report list view (CListCtrl) and CSkinListCtrl: LVN_ITEMCHANGED with old and new states as a click, a
+// key or SetItemState produce them, and the owner-drawn rows (painted columns, font, highlight rules).
+#include "SkinListCtrl.h"
+
+#include "t2_testutil.h"
+
+namespace
+{
+constexpr int LIST_ID = 914;
+constexpr COLORREF TEXT = RGB(200, 0, 0);
+
+class ListTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(parent.CreateTop(500, 300));
+        ASSERT_TRUE(elsewhere.Create("", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(450, 250, 490, 290),
+                                     &parent, 7));
+    }
+    void TearDown() override { parent.DestroyWindow(); }
+
+    // A list as a dialog template gives it, subclassed by list (DDX_Control).
+    void Make(CListCtrl& list, DWORD style, int nColumns = 5, int nRows = 6)
+    {
+        InitCommonControls();
+        HWND h = CreateWindowEx(0, WC_LISTVIEW, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, 10, 10, 420,
+                                200, parent.m_hWnd, reinterpret_cast<HMENU>(LIST_ID), nullptr, nullptr);
+        ASSERT_TRUE(h);
+        ASSERT_TRUE(list.SubclassWindow(h));
+        for (int c = 0; c < nColumns; ++c)
+            list.InsertColumn(c, "", LVCFMT_LEFT, 80);
+        for (int r = 0; r < nRows; ++r)
+        {
+            list.InsertItem(r, "WWWW");
+            for (int c = 1; c < nColumns; ++c)
+                list.SetItemText(r, c, "WWWW");
+        }
+        parent.seen.clear();
+    }
+
+    // The LVN_ITEMCHANGED notices so far as (item, old state, new state), then forgets them.
+    std::vector<std::tuple<int, UINT, UINT>> Changes()
+    {
+        std::vector<std::tuple<int, UINT, UINT>> r;
+        for (auto& s : parent.Of(WM_NOTIFY, LVN_ITEMCHANGED))
+        {
+            EXPECT_EQ(s.lv.uChanged, UINT(LVIF_STATE));
+            EXPECT_EQ(s.lv.hdr.idFrom, UINT_PTR(LIST_ID));
+            r.emplace_back(s.lv.iItem, s.lv.uOldState, s.lv.uNewState);
+        }
+        parent.seen.clear();
+        return r;
+    }
+
+    CPoint RowPoint(CListCtrl& list, int row)
+    {
+        CRect rc;
+        EXPECT_TRUE(list.GetItemRect(row, &rc, LVIR_BOUNDS));
+        return CPoint(rc.left + 20, rc.CenterPoint().y);
+    }
+
+    // Whether some pixel of rc shows colour c.
+    static bool Shows(CWnd& wnd, const CRect& rc, COLORREF c)
+    {
+        wnd.UpdateWindow();
+        CClientDC dc(&wnd);
+        for (int y = rc.top; y < rc.bottom; ++y)
+            for (int x = rc.left; x < rc.right; ++x)
+                if ((dc.GetPixel(x, y) & 0xFFFFFF) == c)
+                    return true;
+        return false;
+    }
+
+    t2::CRecorderWnd parent;
+    CButton elsewhere;
+};
+
+using Changed = std::vector<std::tuple<int, UINT, UINT>>;
+constexpr UINT FS = LVIS_FOCUSED | LVIS_SELECTED;
+
+TEST_F(ListTest, ClickingRowsReportsTheOldRowLosingAndTheNewRowGainingBothStates)
+{
+    CListCtrl list;
+    Make(list, LVS_REPORT | LVS_SINGLESEL);
+    CPoint p1 = RowPoint(list, 1);
+    wtest::Click(list.m_hWnd, p1.x, p1.y);
+    EXPECT_EQ(Changes(), (Changed{{1, 0, FS}}));
+    EXPECT_EQ(list.GetItemState(1, FS), FS);
+    EXPECT_EQ(CWnd::GetFocus(), &list);
+
+    CPoint p3 = RowPoint(list, 3);
+    wtest::Click(list.m_hWnd, p3.x, p3.y);
+    EXPECT_EQ(Changes(), (Changed{{1, FS, 0}, {3, 0, FS}}));
+    EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED), 3);
+    EXPECT_EQ(list.GetSelectedCount(), 1u);
+
+    // Clicking the selected row again changes nothing.
+    wtest::Click(list.m_hWnd, p3.x, p3.y);
+    EXPECT_TRUE(Changes().empty());
+}
+
+TEST_F(ListTest, ClickSendsNmClickAndAClickOnNoRowClearsTheSelection)
+{
+    CListCtrl list;
+    Make(list, LVS_REPORT | LVS_SINGLESEL);
+    CPoint p2 = RowPoint(list, 2);
+    wtest::Click(list.m_hWnd, p2.x, p2.y);
+    auto clicks = parent.Of(WM_NOTIFY, NM_CLICK);
+    ASSERT_EQ(clicks.size(), 1u);
+    Changes();
+    wtest::Click(list.m_hWnd, 410, 190); // below the last row, right of the columns
+    EXPECT_EQ(Changes(), (Changed{{2, FS, LVIS_FOCUSED}}));
+}
+
+TEST_F(ListTest, SetItemStateAndArrowKeysMoveTheSingleSelection)
+{
+    CListCtrl list;
+    Make(list, LVS_REPORT | LVS_SINGLESEL);
+    EXPECT_TRUE(list.SetItemState(4, FS, FS));
+    EXPECT_EQ(Changes(), (Changed{{4, 0, FS}}));
+    EXPECT_TRUE(list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED));
+    // The single selection moves; the focus stays where it was.
+    EXPECT_EQ(Changes(), (Changed{{4, FS, LVIS_FOCUSED}, {0, 0, LVIS_SELECTED}}));
+
+    list.SetFocus();
+    wtest::Key(parent.m_hWnd, VK_DOWN);
+    EXPECT_EQ(Changes(), (Changed{{0, LVIS_SELECTED, 0}, {4, LVIS_FOCUSED, 0}, {5, 0, FS}}));
+    wtest::Key(parent.m_hWnd, VK_HOME);
+    EXPECT_EQ(Changes(), (Changed{{5, FS, 0}, {0, 0, FS}}));
+}
+
+TEST_F(ListTest, ItemsColumnsAndTextsRoundTrip)
+{
+    CListCtrl list;
+    Make(list, LVS_REPORT, 3, 0);
+    EXPECT_EQ(list.InsertItem(0, "first"), 0);
+    EXPECT_EQ(list.InsertItem(0, "zero"), 0);
+    EXPECT_EQ(list.InsertItem(9, "last"), 2); // clamped to the end
+    EXPECT_TRUE(list.SetItemText(1, 2, "sub"));
+    EXPECT_EQ(list.GetItemText(1, 0), CString("first"));
+    EXPECT_EQ(list.GetItemText(1, 2), CString("sub"));
+    EXPECT_EQ(list.GetItemText(1, 1), CString(""));
+    EXPECT_EQ(list.GetItemText(7, 0), CString("")); // no such row
+    char small[4];
+    EXPECT_EQ(list.GetItemText(0, 0, small, 4), 3); // cut to the buffer
+    EXPECT_STREQ(small, "zer");
+    const std::string longText(5000, 'x');
+    EXPECT_TRUE(list.SetItemText(2, 1, longText.c_str()));
+    EXPECT_EQ(list.GetItemText(2, 1).GetLength(), 5000);
+    EXPECT_TRUE(list.SetItemData(2, 77));
+    EXPECT_EQ(list.GetItemData(2), DWORD_PTR(77));
+    EXPECT_TRUE(list.DeleteItem(0));
+    EXPECT_EQ(list.GetItemCount(), 2);
+    EXPECT_FALSE(list.DeleteItem(5));
+    EXPECT_EQ(list.GetColumnWidth(1), 80);
+    LVCOLUMN col{};
+    col.mask = LVCF_WIDTH;
+    EXPECT_TRUE(list.GetColumn(2, &col));
+    EXPECT_EQ(col.cx, 80);
+    EXPECT_FALSE(list.GetColumn(3, &col));
+    EXPECT_TRUE(list.DeleteAllItems());
+    EXPECT_EQ(list.GetItemCount(), 0);
+}
+
+// ---- CSkinListCtrl ----------------------------------------------------------------------------------------
+TEST_F(ListTest, SkinListStartsWithTheBoldListFontAndBecomesOwnerDrawn)
+{
+    CSkinListCtrl list;
+    EXPECT_EQ(list.m_lf.lfHeight, -12);
+    EXPECT_EQ(list.m_lf.lfWeight, 700);
+    EXPECT_STREQ(list.m_lf.lfFaceName, "Arial Bold");
+    EXPECT_EQ(list.m_lf.lfQuality, ANTIALIASED_QUALITY);
+    EXPECT_EQ(list.m_nColumns, 0);
+    Make(list, LVS_REPORT | LVS_SINGLESEL);
+    EXPECT_TRUE(list.GetStyle() & LVS_OWNERDRAWFIXED);
+    list.SetStyle(3, TEXT, FALSE, 16, "A face name that is longer than thirty-one characters");
+    EXPECT_EQ(list.m_lf.lfHeight, -21);
+    EXPECT_EQ(list.m_lf.lfWeight, 400);
+    EXPECT_EQ(strlen(list.m_lf.lfFaceName), 31u);
+    list.SetStyle(3, TEXT, TRUE, 9, "Arial Bold");
+    EXPECT_EQ(list.m_lf.lfHeight, -12);
+    EXPECT_EQ(list.m_lf.lfWeight, 700);
+}
+
+TEST_F(ListTest, SkinListPaintsOnlyItsColumnCount)
+{
+    CSkinListCtrl list;
+    Make(list, LVS_REPORT | LVS_SINGLESEL);
+    list.SetStyle(3, TEXT, TRUE, 9, "Arial Bold");
+    CRect row;
+    ASSERT_TRUE(list.GetItemRect(0, &row, LVIR_BOUNDS));
+    EXPECT_EQ(row.Width(), 400);
+    for (int c = 0; c < 5; ++c)
+    {
+        CRect cell(row.left + 80 * c, row.top, row.left + 80 * (c + 1), row.bottom);
+        EXPECT_EQ(Shows(list, cell, TEXT), c < 3) << "column " << c;
+    }
+    // The rows are filled in the window colour.
+    EXPECT_EQ(t2::PixelOf(list, row.right - 2, row.top + 1), GetSysColor(COLOR_WINDOW) & 0xFFFFFF);
+}
+
+TEST_F(ListTest, SkinListHighlightFollowsFocusAndShowSelAlways)
+{
+    const COLORREF HIGH = GetSysColor(COLOR_ACTIVECAPTION) & 0xFFFFFF;
+    const COLORREF NORMAL = GetSysColor(COLOR_WINDOW) & 0xFFFFFF;
+    for (bool showSelAlways : {false, true})
+    {
+        CSkinListCtrl list;
+        Make(list, LVS_REPORT | LVS_SINGLESEL | (showSelAlways ? LVS_SHOWSELALWAYS : 0));
+        list.SetStyle(3, TEXT, TRUE, 9, "Arial Bold");
+        CRect r1, r3;
+        list.GetItemRect(1, &r1, LVIR_BOUNDS);
+        list.GetItemRect(3, &r3, LVIR_BOUNDS);
+        auto look = [&](const CRect& r) { return t2::PixelOf(list, r.right - 2, r.top + 1); };
+
+        // With the focus, the focused row (also the selected one after a click) is highlighted.
+        wtest::Click(list.m_hWnd, r1.left + 10, r1.CenterPoint().y);
+        EXPECT_EQ(look(r1), HIGH);
+        EXPECT_EQ(look(r3), NORMAL);
+        // Selected but not focused: with the focus only the focused row is highlighted.
+        list.SetItemState(3, LVIS_FOCUSED, LVIS_FOCUSED);
+        EXPECT_EQ(look(r1), NORMAL);
+        EXPECT_EQ(look(r3), HIGH);
+        // Without the focus: the focused row, and the selected row only with LVS_SHOWSELALWAYS.
+        elsewhere.SetFocus();
+        EXPECT_EQ(look(r3), HIGH);
+        EXPECT_EQ(look(r1), showSelAlways ? HIGH : NORMAL) << "LVS_SHOWSELALWAYS " << showSelAlways;
+        list.DestroyWindow();
+    }
+}
+
+TEST_F(ListTest, OwnerDrawnRowsArriveAsReflectedDrawItemWithTheRowBounds)
+{
+    struct CProbeList : public CListCtrl
+    {
+        std::vector<DRAWITEMSTRUCT> drawn;
+        void DrawItem(LPDRAWITEMSTRUCT p) override { drawn.push_back(*p); }
+    } list;
+    Make(list, LVS_REPORT | LVS_SINGLESEL | LVS_OWNERDRAWFIXED, 2, 3);
+    list.SetItemState(2, FS, FS);
+    list.SetFocus();
+    list.drawn.clear();
+    list.Invalidate();
+    list.UpdateWindow();
+    ASSERT_EQ(list.drawn.size(), 3u);
+    for (UINT i = 0; i < 3; ++i)
+    {
+        const DRAWITEMSTRUCT& d = list.drawn[i];
+        EXPECT_EQ(d.CtlType, UINT(ODT_LISTVIEW));
+        EXPECT_EQ(d.CtlID, UINT(LIST_ID));
+        EXPECT_EQ(d.itemID, i);
+        CRect bounds;
+        list.GetItemRect(int(i), &bounds, LVIR_BOUNDS);
+        EXPECT_EQ(CRect(d.rcItem), bounds);
+        EXPECT_EQ((d.itemState & (ODS_SELECTED | ODS_FOCUS)) != 0, i == 2);
+    }
+}
+} // namespace
