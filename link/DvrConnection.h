@@ -1,0 +1,304 @@
+// CDvrConnection: the client's side of one connection to one recorder. It owns the socket and the three
+// threads of the link (ConnectThread, Thread_Connecting, KeepAliveThread), the log-in answer, the
+// reassembly buffers, the link flags and the recorder's records, and points at the windows that replies go
+// to. Other subsystems read its members directly.
+#pragma once
+
+#include "LinkOwner.h"
+#include "LinkWire.h"
+#include "protocol.h"
+#include "stream.h"
+
+#include "afxsync.h"
+#include "afxwnd.h"
+
+#include <atomic>
+
+class CDecodeThread;
+class CAudioThread;
+class CTransferThread;
+class CAudioMikeThread;
+class CFwUpgradeDlg;
+class CRemoteSearchDlg;
+class CRemoteSetupDlg;
+class CDateTimeWnd;
+class CPtzDirectionDlg;
+class CPtzPresetDlg;
+class CPtzDomeMenuDlg;
+class CTransProgressDlg;
+class CDblBufThread;
+
+// How the last remote playback was started; the connection owns and frees the four lists (allocated with
+// new[]).
+struct PlayResume
+{
+    BYTE m_bValid;
+    BYTE m_bFromLog;
+    BYTE m_nSourceView;
+    BYTE m_byFill;
+    DWORD m_nEventKind;
+    DWORD m_tStart;
+    DWORD m_nEventRow;
+    DWORD m_dwChannelMask;
+    MonthRecord* m_pResumeMonths;
+    MonthRecord* m_pCachedMonths;
+    SegmentRecord* m_pResumeEvents;
+    SegmentRecord* m_pCachedEvents;
+    DWORD m_nResumeMonths;
+    DWORD m_nCachedMonths;
+    DWORD m_nResumeEvents;
+    DWORD m_nCachedEvents;
+};
+
+constexpr int MAX_CHANNELS = 16;
+constexpr int MAX_LOG_RECORDS = 2500;
+constexpr int ACCOUNT_SLOTS = 56;
+
+// Connect errors as notice codes of NOTICE_CONNECT_FAIL.
+int ConnectErrorToNoticeCode(int nWsaError);
+
+class CDvrConnection : public CWnd, public CLinkSocketState
+{
+public:
+    // pMainWnd receives the messages, notices and the log-in timer (it is also the notices' sender);
+    // pOwner gives the main window's buttons, log and state. Either may be null.
+    explicit CDvrConnection(CWnd* pMainWnd, CLinkOwner* pOwner = nullptr);
+    ~CDvrConnection() override;
+
+    // Starts ConnectThread and returns at once.
+    BOOL StartConnect();
+    // The teardown (the connection's window itself is never created). The owner deletes the object after.
+    BOOL DestroyWindow() override;
+
+    // One packet of the receive loop: header, audio flag, dispatch. False ends the link.
+    bool ReceivePacket();
+    // Runs the handler of a received header (four words in host order). False ends the link.
+    bool Dispatch(const PacketHeader& header);
+
+    // ---- records and state (the Parts' order) ---------------------------------------------------------
+    HelloAck m_hello;
+    DbChange m_dbChange;
+    BYTE m_dbChange2[DB_CHANGE2_KEPT];
+    SysEtcInfo m_sysEtcInfo;
+    SysEtcInfoEx m_sysEtcInfoEx;
+    DstInfo m_dstInfo;
+    BYTE m_byExNameNo[2][64];
+    BYTE m_bSysEtcInfoEx;
+    // m_bStopRecv and m_hSocket: CLinkSocketState.
+    std::atomic<unsigned> m_nSockThreadID{0};
+    std::atomic<unsigned> m_nConnectThreadID{0};
+    std::atomic<DWORD> m_bStopKeepAlive{1};
+    std::atomic<unsigned> m_nKeepAliveThreadID{0};
+    DWORD m_nLiveGeneration;
+    DWORD m_nPlayGeneration;
+    std::atomic<BYTE> m_bHello{0};
+    BYTE m_bLiveOn;
+    BYTE m_bPlayOn;
+    BYTE m_bTransOn;
+    BYTE m_bRecOn;
+    BYTE m_bListenOn;
+    std::atomic<BYTE> m_bAudioFlag{0};
+    int m_nPlayMode;
+    int m_nPlaySpeed;
+    BYTE m_bPlayNewGeneration;
+    BYTE m_bPlayReanchor;
+    int m_nPlayState;
+    DWORD m_bPlayPaused;
+    BYTE* m_streamBuf; // REASSEMBLY_BUFFER_SIZE bytes each
+    DWORD m_nStreamFill;
+    BYTE* m_transBuf;
+    DWORD m_nTransFill;
+    BYTE* m_dbBuf;
+    DWORD m_nDbFill;
+    CWnd* m_pMainDlg;     // the main window: messages, notices, timer
+    CLinkOwner* m_pOwner; // the main window's side of buttons and state
+    char m_szHost[128];
+    WORD m_nPort;
+    char m_szUserID[16];
+    char m_szPassword[16]; // only in memory; never logged, traced or shown; wiped at teardown
+    char m_szDescription[260];
+    int m_nPtzChannel;
+    int m_nPtzAck;
+    DWORD m_dwAudioChannels;
+    char m_szCamName[MAX_CHANNELS][128];
+    DWORD m_dwPlayChannelMask;
+    DWORD m_dwCovertSeen[MAX_CHANNELS];
+    WORD m_wVideoLossMask;
+    int m_nPtzPresetNo;
+    BYTE m_bPtzPresetMode;
+    DWORD m_nTransNeedMB;
+    DWORD m_nTransFreeMB;
+    PlayResume m_playResume;
+    BYTE* m_pLogRecords[MAX_LOG_RECORDS]; // 256-byte blocks allocated with new[]
+    DWORD m_nLogCount;
+    int m_nAccountIdx;
+    RightChange m_rightChange;
+    RightChange2 m_rightChange2;
+    BYTE m_byRights[RIGHT_ROWS][ACCOUNT_SLOTS];
+    char m_szAccountName[ACCOUNT_SLOTS][32];
+    char m_szAccountPass[ACCOUNT_SLOTS][32];
+    BYTE m_netLiveChChange[NETLIVE_CH_CHANGE_SIZE];
+    BYTE m_rightPresetChange[RIGHT_PRESET_CHANGE_SIZE];
+    BYTE m_bNewFirmware;
+    int m_nModel;
+    BYTE m_bDbBusy;
+    BYTE m_bLiveReqPending;
+    BYTE m_bPlayReqPending;
+    BYTE m_bChannelMask;
+    BYTE m_bHelloAccepted;
+    BYTE m_bLiveFreeze;
+    DWORD m_dwPlayAbsTime[2];
+    BYTE m_camInfoChange[CAM_INFO_CHANGE_SIZE];
+    BYTE m_byRelayState[4];
+    DbUpdatable m_dbUpdatable;
+    DWORD m_nRelayType;
+    DWORD m_bFreePassword;
+    std::atomic<BYTE> m_bConnecting{0};
+    BYTE m_bCamTypeOn;
+    BYTE m_byCamType[MAX_CHANNELS];
+    BYTE m_bListenSupported;
+    BYTE m_bSetupFeature;
+    DWORD m_bUnicodeNames;
+    CDecodeThread* m_pDecoder[MAX_CHANNELS];
+    CAudioThread* m_pAudioThread;
+    CTransferThread* m_pTransfer;
+    CAudioMikeThread* m_pAudioMike;
+    CFwUpgradeDlg* m_pFwUpgradeDlg;
+    CRemoteSearchDlg* m_pSearchDlg;
+    CRemoteSetupDlg* m_pSetupDlg;
+    CDateTimeWnd* m_pPlayClock;
+    CPtzDirectionDlg* m_pPtzDlg;
+    CPtzPresetDlg* m_pPtzPresetDlg;
+    CPtzDomeMenuDlg* m_pDomeMenuDlg;
+    CTransProgressDlg* m_pTransProgressDlg;
+    BYTE m_bWaitKeyFrame[MAX_CHANNELS];
+    CRITICAL_SECTION m_csQueue;
+    CDblBufThread* m_pDblBuf;
+    FrameInfo m_playFrame[MAX_CHANNELS];
+    int m_nPlayDone;
+
+    // ---- timing (shortened by tests) ------------------------------------------------------------------
+    DWORD m_dwHelloWaitMs = 60000;  // the log-in answer timer
+    DWORD m_dwKeepAliveStepMs = 50; // KEEP_ALIVE every m_nKeepAliveSteps steps of this length
+    int m_nKeepAliveSteps = 200;
+
+    // ---- threads --------------------------------------------------------------------------------------
+    static unsigned ConnectThread(void* pParam);
+    static unsigned Thread_Connecting(void* pParam);
+    static unsigned KeepAliveThread(void* pParam);
+
+    // ---- handlers (run on the receive thread; false ends the link) ------------------------------------
+    bool RecvFn_Ack(const PacketHeader& h);
+    bool RecvFn_Bye48(const PacketHeader& h);
+    bool RecvFn_HelloAck(const PacketHeader& h);
+    // Live view, stream and playback.
+    bool RecvFn_LiveChannelInfo(const PacketHeader& h);
+    bool RecvFn_LiveData(const PacketHeader& h);
+    bool RecvFn_LiveNack(const PacketHeader& h);
+    bool RecvFn_LiveStopNack(const PacketHeader& h);
+    bool RecvFn_PlayChannelInfo(const PacketHeader& h);
+    bool RecvFn_PlayOnAck(const PacketHeader& h);
+    bool RecvFn_PlayOnNack(const PacketHeader& h);
+    bool RecvFn_PlayOffNack(const PacketHeader& h);
+    bool RecvFn_PlayDataFinish(const PacketHeader& h);
+    bool RecvFn_PlayAbsTimeChange(const PacketHeader& h);
+    bool RecvFn_PlayData(const PacketHeader& h);
+    bool RecvFn_PlayOnFail(const PacketHeader& h);
+    bool RecvFn_PlayOnDone(const PacketHeader& h);
+    // Download.
+    bool RecvFn_TransOnAck(const PacketHeader& h);
+    bool RecvFn_TransOnNack(const PacketHeader& h);
+    bool RecvFn_TransOffNack(const PacketHeader& h);
+    bool RecvFn_TransOnData(const PacketHeader& h);
+    bool RecvFn_TransOnDone(const PacketHeader& h);
+    bool RecvFn_TransOnFail(const PacketHeader& h);
+    // Setup record and recorder records.
+    bool RecvFn_SysEtcInfoEx(const PacketHeader& h);
+    bool RecvFn_DBInfoAck(const PacketHeader& h);
+    bool RecvFn_DBInfoNack(const PacketHeader& h);
+    bool RecvFn_DBUpdateAck(const PacketHeader& h);
+    bool RecvFn_DBUpdateNack(const PacketHeader& h);
+    bool RecvFn_DstInfo(const PacketHeader& h);
+    bool RecvFn_DvrTimeAck(const PacketHeader& h);
+    bool RecvFn_NetLiveChChange(const PacketHeader& h);
+    bool RecvFn_AlarmNotice(const PacketHeader& h);
+    bool RecvFn_DBChange(const PacketHeader& h);
+    bool RecvFn_SysEtcInfo(const PacketHeader& h);
+    bool RecvFn_DBInitNack(const PacketHeader& h);
+    bool RecvFn_SendTestMailNack(const PacketHeader& h);
+    bool RecvFn_DBUpdatable(const PacketHeader& h);
+    bool RecvFn_SetDBUpdatableAck(const PacketHeader& h);
+    bool RecvFn_SetDBUpdatableNack(const PacketHeader& h);
+    bool RecvFn_CamInfoChange(const PacketHeader& h);
+    bool RecvFn_RightPresetChange(const PacketHeader& h);
+    bool RecvFn_DBChange2(const PacketHeader& h);
+    bool RecvFn_CamTypeInfo(const PacketHeader& h);
+    // Control replies.
+    bool RecvFn_RecOnAck(const PacketHeader& h);
+    bool RecvFn_RecOnNack(const PacketHeader& h);
+    bool RecvFn_RecOffAck(const PacketHeader& h);
+    bool RecvFn_RecOffNack(const PacketHeader& h);
+    bool RecvFn_RecStatus(const PacketHeader& h);
+    bool RecvFn_AListenAck(const PacketHeader& h);
+    bool RecvFn_AListenNack(const PacketHeader& h);
+    bool RecvFn_PtzChannelAck(const PacketHeader& h);
+    bool RecvFn_RebootNack(const PacketHeader& h);
+    bool RecvFn_PowerOffNack(const PacketHeader& h);
+    bool RecvFn_FwUpdateAck(const PacketHeader& h);
+    bool RecvFn_FwUpdateNack(const PacketHeader& h);
+    bool RecvFn_FwDataRxDone(const PacketHeader& h);
+    bool RecvFn_FwDataRxFail(const PacketHeader& h);
+    bool RecvFn_FwUpdateDone(const PacketHeader& h);
+    bool RecvFn_FwUpdateFail(const PacketHeader& h);
+    // Account rights.
+    bool RecvFn_RightChange(const PacketHeader& h);
+    bool RecvFn_RightChange2(const PacketHeader& h);
+    // Search, log and information replies.
+    bool RecvFn_PlayInfoMonthAck(const PacketHeader& h);
+    bool RecvFn_PlayInfoMonthNack(const PacketHeader& h);
+    bool RecvFn_PlayInfoDayAck(const PacketHeader& h);
+    bool RecvFn_PlayInfoDayNack(const PacketHeader& h);
+    bool RecvFn_TransInfoMonthAck(const PacketHeader& h);
+    bool RecvFn_TransInfoMonthNack(const PacketHeader& h);
+    bool RecvFn_TransInfoDayAck(const PacketHeader& h);
+    bool RecvFn_TransInfoDayNack(const PacketHeader& h);
+    bool RecvFn_LogInfoAck(const PacketHeader& h);
+    bool RecvFn_LogInfoNack(const PacketHeader& h);
+    bool RecvFn_SystemInfoAck(const PacketHeader& h);
+    bool RecvFn_SystemInfoNack(const PacketHeader& h);
+    bool RecvFn_StatusInfoAck(const PacketHeader& h);
+    bool RecvFn_StatusInfoNack(const PacketHeader& h);
+    bool RecvFn_EventInfoAck(const PacketHeader& h);
+    bool RecvFn_EventInfoNack(const PacketHeader& h);
+
+    // ---- calls into the live, playback, download and talk parts (built with those parts) -------------
+    void StartLive();
+    void StopLive();
+    void StopRemotePlay();
+    void StopTransfer();
+    void SendAListenStopReq();
+
+protected:
+    // Posts to the main window (nothing when there is none).
+    void PostToMain(UINT nMessage, WPARAM wParam, LPARAM lParam);
+    void PostNotice(int nCategory, int nCode);
+    void SetMainTimer(UINT_PTR nId, UINT nElapse);
+    void KillMainTimer(UINT_PTR nId);
+    void WriteLog(int nCode);
+    // Teardown steps that reach windows of other subsystems (the remote search and setup frames, the
+    // firmware dialog, the PTZ panels, the microphone sender and the progress bar).
+    void CloseFramesForTeardown();
+    void StopMikeForTeardown();
+    void ClosePanelsForTeardown();
+    void DestroyProgressForTeardown();
+    void FreePlayResumeLists();
+    void FreeLogRecords();
+    void ReceiveLoop();
+    void KeepAliveLoop();
+    void RunConnect();
+
+private:
+    bool m_bTornDown = false;
+    bool m_bQueueLockAlive = false;
+    uintptr_t m_hConnectThread = 0;
+};

@@ -1,0 +1,394 @@
+// The handlers and calls that the live, playback, download, setup-record, control, rights and search parts
+// of the link fill in. Until then each handler reads its payload whole and drops it, so the stream stays in
+// step and the link goes on; the calls do nothing (none of their objects can exist yet).
+#include "DvrConnection.h"
+
+bool CDvrConnection::RecvFn_LiveChannelInfo(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_LiveData(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_LiveNack(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_LiveStopNack(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_PlayChannelInfo(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_PlayOnAck(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_PlayOnNack(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_PlayOffNack(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_PlayDataFinish(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_PlayAbsTimeChange(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_PlayData(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_PlayOnFail(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_PlayOnDone(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_TransOnAck(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_TransOnNack(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_TransOffNack(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_TransOnData(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_TransOnDone(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_TransOnFail(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_SysEtcInfoEx(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_DBInfoAck(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_DBInfoNack(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_DBUpdateAck(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_DBUpdateNack(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_DstInfo(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_DvrTimeAck(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_NetLiveChChange(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_AlarmNotice(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_DBChange(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_SysEtcInfo(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_DBInitNack(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_SendTestMailNack(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_DBUpdatable(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_SetDBUpdatableAck(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_SetDBUpdatableNack(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_CamInfoChange(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_RightPresetChange(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_DBChange2(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_CamTypeInfo(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_RecOnAck(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_RecOnNack(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_RecOffAck(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_RecOffNack(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_RecStatus(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_AListenAck(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_AListenNack(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_PtzChannelAck(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_RebootNack(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_PowerOffNack(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_FwUpdateAck(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_FwUpdateNack(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_FwDataRxDone(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_FwDataRxFail(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_FwUpdateDone(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_FwUpdateFail(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_RightChange(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_RightChange2(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_PlayInfoMonthAck(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_PlayInfoMonthNack(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_PlayInfoDayAck(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_PlayInfoDayNack(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_TransInfoMonthAck(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_TransInfoMonthNack(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_TransInfoDayAck(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_TransInfoDayNack(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_LogInfoAck(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_LogInfoNack(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_SystemInfoAck(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_SystemInfoNack(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_StatusInfoAck(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_StatusInfoNack(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_EventInfoAck(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+bool CDvrConnection::RecvFn_EventInfoNack(const PacketHeader& h)
+{
+    return DropPayload(this, h);
+}
+
+void CDvrConnection::StartLive() {}
+void CDvrConnection::StopLive()
+{
+    m_bLiveOn = 0;
+}
+void CDvrConnection::StopRemotePlay()
+{
+    m_bPlayOn = 0;
+}
+void CDvrConnection::StopTransfer()
+{
+    m_bTransOn = 0;
+}
+void CDvrConnection::SendAListenStopReq()
+{
+    m_bListenOn = 0;
+}
+
+// The remote search frame, the remote setup frame, the microphone sender, the firmware dialog, the PTZ
+// panels and the progress bar are set by their openers; none of them exists yet.
+void CDvrConnection::CloseFramesForTeardown() {}
+void CDvrConnection::StopMikeForTeardown() {}
+void CDvrConnection::ClosePanelsForTeardown() {}
+void CDvrConnection::DestroyProgressForTeardown() {}

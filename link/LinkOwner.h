@@ -1,0 +1,43 @@
+// What the connection asks of the main window besides its messages and its log-in timer: the looks of the
+// main buttons, the client event log, the video window's full screen and the question whether a local
+// playback runs. The main dialog implements it; the defaults do nothing, so a connection can run without
+// one (tests, tools).
+//
+// The connection calls these from its worker threads (receive, connect, keep-alive) as well as from the main
+// thread; an implementation must only store state or post, never wait for the main thread.
+#pragma once
+
+#include "wintypes.h"
+
+class CLinkOwner
+{
+public:
+    virtual ~CLinkOwner() = default;
+
+    // The Audio button (`CMainDlg.m_btnAudio`): state 1 while the recorder marks its packets with audio.
+    virtual void SetAudioButton(int /*nState*/) {}
+    // The Connect button (`CMainDlg.m_btnConnect`): 1 while a connection object exists.
+    virtual void SetConnectButton(int /*nState*/) {}
+    // The Live button (`CMainDlg.m_btnLive`): enabled and set to state 0 at log-in.
+    virtual void EnableLiveButton() {}
+    // Relay buttons 2 to 4 (`CMainDlg.m_pRelayButton` entries 1 to 3).
+    virtual void EnableRelayButtons(bool /*bEnable*/) {}
+    // The Mike button (`CMainDlg.m_btnMike`): shown when the recorder takes talk; its state.
+    virtual void ShowMikeButton(bool /*bShow*/) {}
+    virtual void SetMikeButton(int /*nState*/) {}
+    // True while a local playback runs (`CMainDlg.m_pLocalPlayer` is set): the log-in then starts no live
+    // view.
+    virtual bool IsLocalPlayerRunning() { return false; }
+    // The recorder answered as another product: the "Not ZR7400!" box (shown without holding up the caller).
+    virtual void ShowProductRefused() {}
+    // The system-off password prompt (`CMainDlg.m_pPasswordDlg`), closed at teardown when open.
+    virtual void ClosePasswordPrompt() {}
+    // The video window leaves full screen (teardown).
+    virtual void LeaveFullScreen() {}
+    // Client event log record: class 2 with code 1 (logged in), 2 (disconnected) or 4 (connect failed or
+    // refused); the address and the user ID.
+    virtual void WriteClientLog(int /*nClass*/, int /*nCode*/, const char* /*pszAddress*/,
+                                const char* /*pszUser*/)
+    {
+    }
+};

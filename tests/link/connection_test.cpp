@@ -1,0 +1,436 @@
+// CDvrConnection against the recorder simulator: log-in, product refusal, the log-in timer, keep-alive,
+// dropped and split messages, the end of the link and the teardown.
+#include "AppMessages.h"
+#include "DvrConnection.h"
+
+#include "recorder_sim.h"
+
+#include "afxsync.h"
+#include "afxwnd.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace
+{
+
+// The main window's part: records what reaches it and answers the log-in timer as the main window does.
+class TestMainWnd : public CWnd
+{
+public:
+    struct Posted
+    {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    std::vector<Posted> posted;
+    int helloTimeouts = 0;
+    std::function<void()> onHelloTimeout;
+
+    bool CreateHidden()
+    {
+        return CreateEx(0, nullptr, "link test", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr) != FALSE;
+    }
+
+    int Count(UINT message, LPARAM lParam = -1) const
+    {
+        return (int)std::count_if(posted.begin(), posted.end(),
+                                  [&](const Posted& p)
+                                  { return p.message == message && (lParam == -1 || p.lParam == lParam); });
+    }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_CONNECTION_CLOSED || message == WM_SHOW_NOTICE)
+        {
+            posted.push_back({message, wParam, lParam});
+            return 0;
+        }
+        if (message == WM_TIMER && wParam == TIMER_HELLO_WAIT)
+        {
+            KillTimer(TIMER_HELLO_WAIT);
+            ++helloTimeouts;
+            if (onHelloTimeout)
+                onHelloTimeout();
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+// The main window's buttons and log, recorded in call order.
+class TestOwner : public CLinkOwner
+{
+public:
+    std::mutex lock;
+    std::vector<std::string> calls;
+    std::atomic<int> loggedIn{0};
+    std::atomic<int> refused{0};
+    std::atomic<int> audio{-1};
+    std::atomic<int> mikeDecided{0};
+
+    void Add(const std::string& s)
+    {
+        std::lock_guard<std::mutex> g(lock);
+        calls.push_back(s);
+    }
+    std::vector<std::string> Calls()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        return calls;
+    }
+
+    void SetAudioButton(int n) override { audio = n; }
+    void SetConnectButton(int n) override { Add("connect " + std::to_string(n)); }
+    void EnableLiveButton() override
+    {
+        Add("live");
+        ++loggedIn;
+    }
+    void ShowMikeButton(bool b) override
+    {
+        Add(b ? "mike shown" : "mike hidden");
+        ++mikeDecided;
+    }
+    void ShowProductRefused() override
+    {
+        Add("refused");
+        ++refused;
+    }
+    void ClosePasswordPrompt() override { Add("password prompt"); }
+    void LeaveFullScreen() override { Add("full screen"); }
+    void WriteClientLog(int nClass, int nCode, const char* addr, const char* user) override
+    {
+        Add("log " + std::to_string(nClass) + "," + std::to_string(nCode) + " " + addr + " " + user);
+    }
+};
+
+// Serves the main window's messages until pred holds or the time is up.
+bool PumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout = 10s)
+{
+    auto end = std::chrono::steady_clock::now() + timeout;
+    for (;;)
+    {
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessage(&msg);
+        if (pred())
+            return true;
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        Sleep(5);
+    }
+}
+
+void PumpFor(std::chrono::milliseconds time)
+{
+    PumpUntil([] { return false; }, time);
+}
+
+class ConnectionTest : public ::testing::Test
+{
+protected:
+    zrsim::SimConfig config;
+    std::unique_ptr<zrsim::RecorderSim> sim;
+    TestMainWnd wnd;
+    TestOwner owner;
+    CDvrConnection* conn = nullptr;
+
+    void SetUp() override
+    {
+        config.port = 0;
+        config.channels = 16;
+        config.encodeVideo = false;
+        config.user = "admin";
+        config.password = "1234";
+        ASSERT_TRUE(wnd.CreateHidden());
+    }
+
+    void TearDown() override
+    {
+        Disconnect();
+        if (sim)
+            sim->Stop();
+        wnd.DestroyWindow();
+    }
+
+    void StartSim()
+    {
+        sim = std::make_unique<zrsim::RecorderSim>(config);
+        ASSERT_TRUE(sim->Start()) << sim->error();
+    }
+
+    CDvrConnection* Connect(uint16_t port, const std::function<void(CDvrConnection*)>& tune = nullptr)
+    {
+        conn = new CDvrConnection(&wnd, &owner);
+        strcpy(conn->m_szHost, "127.0.0.1");
+        conn->m_nPort = port;
+        strcpy(conn->m_szUserID, "Admin");
+        strcpy(conn->m_szPassword, "1234");
+        if (tune)
+            tune(conn);
+        conn->StartConnect();
+        return conn;
+    }
+
+    void Disconnect()
+    {
+        if (conn)
+        {
+            conn->DestroyWindow();
+            delete conn;
+            conn = nullptr;
+        }
+    }
+
+    // The log-in handler has run to its end (the Mike button is its last word to the main window).
+    bool LoggedIn()
+    {
+        return PumpUntil([&] { return owner.loggedIn > 0 && owner.mikeDecided > 0; });
+    }
+};
+
+} // namespace
+
+TEST_F(ConnectionTest, LogsInWithTheRightProductAndKeepsTheLink)
+{
+    StartSim();
+    // A short answer timer: a fast recorder must never be followed by a time-out.
+    Connect(sim->port(), [](CDvrConnection* c) { c->m_dwHelloWaitMs = 300; });
+    ASSERT_TRUE(LoggedIn());
+    EXPECT_EQ(conn->m_hello.product_number, ZR7400_PRODUCT_NUMBER);
+    EXPECT_EQ(conn->m_nModel, ZR7400_MODEL_INDEX);
+    EXPECT_EQ(conn->m_hello.channel_num, 16);
+    EXPECT_TRUE(conn->m_bHelloAccepted) << ::testing::PrintToString(owner.Calls());
+    EXPECT_TRUE(conn->m_bHello);
+
+    // HELLO carries the lower-cased user ID and the password in two zero-filled 16-byte fields.
+    auto hellos = sim->RequestsOf(HELLO);
+    ASSERT_EQ(hellos.size(), 1u);
+    std::vector<uint8_t> expected(32, 0);
+    memcpy(expected.data(), "admin", 5);
+    memcpy(expected.data() + 16, "1234", 4);
+    EXPECT_EQ(hellos[0].payload, expected);
+
+    // The records that follow log-in are read and dropped, the link goes on and keep-alive runs.
+    ASSERT_TRUE(sim->WaitForRequest(KEEP_ALIVE, 5s));
+    PumpFor(600ms);
+    EXPECT_EQ(wnd.helloTimeouts, 0);
+    EXPECT_EQ(wnd.Count(WM_CONNECTION_CLOSED), 0);
+    EXPECT_NE(conn->m_nSockThreadID.load(), 0u);
+    EXPECT_TRUE(sim->connected());
+}
+
+TEST_F(ConnectionTest, RefusesAnotherProduct)
+{
+    config.hello.productNumber = 10;
+    StartSim();
+    Connect(sim->port());
+    ASSERT_TRUE(PumpUntil([&] { return wnd.Count(WM_SHOW_NOTICE, MAKE_NOTICE(NOTICE_LINK_LOST, 0)) > 0; }));
+    EXPECT_EQ(owner.refused, 1);
+    EXPECT_EQ(owner.loggedIn, 0);
+    EXPECT_EQ(conn->m_nModel, 7);
+    EXPECT_FALSE(conn->m_bHelloAccepted);
+    EXPECT_EQ(conn->m_nKeepAliveThreadID.load(), 0u);
+    PumpFor(200ms);
+    EXPECT_TRUE(sim->RequestsOf(KEEP_ALIVE).empty());
+}
+
+TEST_F(ConnectionTest, SilentRecorderEndsInTheLogInTimeOut)
+{
+    config.script.silent = true;
+    StartSim();
+    wnd.onHelloTimeout = [&]
+    {
+        // What the main window does: the connect-failed notice, then Disconnect.
+        wnd.posted.push_back({WM_SHOW_NOTICE, 0, MAKE_NOTICE(NOTICE_CONNECT_FAIL, 4)});
+        Disconnect();
+    };
+    Connect(sim->port(), [](CDvrConnection* c) { c->m_dwHelloWaitMs = 200; });
+    ASSERT_TRUE(PumpUntil([&] { return wnd.helloTimeouts > 0; }));
+    EXPECT_EQ(conn, nullptr);
+    EXPECT_EQ(wnd.Count(WM_SHOW_NOTICE, MAKE_NOTICE(NOTICE_CONNECT_FAIL, 4)), 1);
+    ASSERT_TRUE(sim->WaitForRequest(BYE48, 5s));
+    EXPECT_TRUE(sim->RequestsOf(KEEP_ALIVE).empty());
+    // No log-in, so no disconnect record.
+    for (const std::string& call : owner.Calls())
+        EXPECT_EQ(call.rfind("log 2,2", 0), std::string::npos) << call;
+}
+
+TEST_F(ConnectionTest, SendsKeepAliveEveryPeriod)
+{
+    StartSim();
+    Connect(sim->port(),
+            [](CDvrConnection* c)
+            {
+                c->m_dwKeepAliveStepMs = 10;
+                c->m_nKeepAliveSteps = 5; // one KEEP_ALIVE per 5 steps of 10 ms
+            });
+    ASSERT_TRUE(LoggedIn());
+    ASSERT_TRUE(sim->WaitForRequest(KEEP_ALIVE, 10s, 4));
+    auto all = sim->requests();
+    auto kas = sim->RequestsOf(KEEP_ALIVE);
+    // The first one follows the log-in; the next ones are at least a period apart.
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.front().command, HELLO);
+    for (size_t i = 1; i < kas.size(); ++i)
+    {
+        EXPECT_GE(kas[i].time - kas[i - 1].time, 45ms);
+        EXPECT_TRUE(kas[i].payload.empty());
+    }
+}
+
+TEST_F(ConnectionTest, UnknownCommandIsDroppedAndTheLinkGoesOn)
+{
+    config.script.unknownCommand = 0x1FE;
+    config.script.unknownSize = 100;
+    StartSim();
+    Connect(sim->port());
+    ASSERT_TRUE(LoggedIn());
+    PumpFor(200ms);
+    // A packet with the audio bit set and an unrelated command sets the Audio button.
+    ASSERT_TRUE(sim->SendPacketWords((REC_STATUS << 7) | 0x8, 16, 0, 0, std::vector<uint8_t>(16, 0)));
+    ASSERT_TRUE(PumpUntil([&] { return owner.audio == 1; }));
+    // Then a refusal that the client must read in step.
+    std::vector<uint8_t> reason = {0, 0, 0, 37};
+    ASSERT_TRUE(sim->SendMessage(BYE48, reason));
+    ASSERT_TRUE(PumpUntil([&] { return wnd.Count(WM_SHOW_NOTICE, MAKE_NOTICE(NOTICE_NO_RIGHT, 0)) == 1; }));
+    EXPECT_FALSE(conn->m_bHello);
+    EXPECT_EQ(wnd.Count(WM_CONNECTION_CLOSED), 0);
+}
+
+TEST_F(ConnectionTest, MessageSplitIntoPiecesAndFragmentsIsReassembled)
+{
+    StartSim();
+    Connect(sim->port());
+    ASSERT_TRUE(LoggedIn());
+    // A multi-packet message of a collected kind keeps the stream in step.
+    ASSERT_TRUE(sim->SendMessage(LOG_INFO_ACK, std::vector<uint8_t>(5000, 0x55), 700));
+    // One packet whose bytes arrive in several pieces with pauses between them.
+    std::vector<uint8_t> packet =
+        zrsim::RecorderSim::BuildPacket(BYE48, (const uint8_t*)"\0\0\0\x21", 4, false);
+    for (size_t i = 0; i < packet.size(); i += 3)
+    {
+        std::vector<uint8_t> piece(packet.begin() + i, packet.begin() + std::min(packet.size(), i + 3));
+        ASSERT_TRUE(sim->SendRaw(piece));
+        Sleep(20);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return wnd.Count(WM_SHOW_NOTICE, MAKE_NOTICE(NOTICE_BYE, 3)) == 1; }));
+    EXPECT_EQ(wnd.Count(WM_CONNECTION_CLOSED), 0);
+}
+
+TEST_F(ConnectionTest, RecorderClosingMidMessageGivesOneCloseAndOneNotice)
+{
+    StartSim();
+    Connect(sim->port());
+    ASSERT_TRUE(LoggedIn());
+    // A header that announces 1,000 bytes, 10 of them, then the recorder is gone.
+    std::vector<uint8_t> packet = zrsim::RecorderSim::BuildPacket(DB_CHANGE, nullptr, 0, false);
+    StoreBE32(packet.data() + 4, 1000);
+    packet.resize(16 + 10, 0);
+    ASSERT_TRUE(sim->SendRaw(packet));
+    sim->CloseClient();
+    ASSERT_TRUE(PumpUntil([&] { return wnd.Count(WM_CONNECTION_CLOSED) > 0; }));
+    EXPECT_EQ(conn->m_nSockThreadID.load(), 0u);
+    EXPECT_EQ(conn->m_hSocket.load(), INVALID_SOCKET);
+    Disconnect();
+    PumpFor(300ms);
+    EXPECT_EQ(wnd.Count(WM_CONNECTION_CLOSED), 1);
+    EXPECT_EQ(wnd.Count(WM_SHOW_NOTICE, MAKE_NOTICE(NOTICE_LINK_LOST, 0)), 1);
+}
+
+TEST_F(ConnectionTest, MalformedLogInAnswersEndWithTheLinkLostNotice)
+{
+    for (int size : {700, 0, 769})
+    {
+        config.script.helloAckSize = size;
+        StartSim();
+        Connect(sim->port(), [](CDvrConnection* c) { c->m_dwHelloWaitMs = 200; });
+        ASSERT_TRUE(
+            PumpUntil([&] { return wnd.Count(WM_SHOW_NOTICE, MAKE_NOTICE(NOTICE_LINK_LOST, 0)) > 0; }))
+            << size;
+        EXPECT_EQ(conn->m_hello.product_number, 0) << size;
+        EXPECT_EQ(owner.loggedIn, 0);
+        PumpFor(400ms);
+        EXPECT_EQ(wnd.helloTimeouts, 0) << "the timer was killed";
+        Disconnect();
+        sim->Stop();
+        wnd.posted.clear();
+    }
+}
+
+TEST_F(ConnectionTest, TeardownRunsInOrderAndLeavesNoThread)
+{
+    StartSim();
+    Connect(sim->port());
+    ASSERT_TRUE(LoggedIn());
+    ASSERT_TRUE(sim->WaitForRequest(KEEP_ALIVE, 5s));
+    size_t before = owner.Calls().size();
+
+    conn->DestroyWindow();
+    EXPECT_EQ(conn->m_nSockThreadID.load(), 0u);
+    EXPECT_EQ(conn->m_nKeepAliveThreadID.load(), 0u);
+    EXPECT_EQ(conn->m_nConnectThreadID.load(), 0u);
+    EXPECT_EQ(conn->m_hSocket.load(), INVALID_SOCKET);
+    EXPECT_FALSE(conn->m_bHello);
+    delete conn;
+    conn = nullptr;
+
+    std::vector<std::string> calls = owner.Calls();
+    std::vector<std::string> teardown(calls.begin() + (long)before, calls.end());
+    std::vector<std::string> expected = {"connect 0", "mike hidden", "password prompt", "full screen",
+                                         "log 2,2 127.0.0.1 Admin"};
+    EXPECT_EQ(teardown, expected);
+
+    // BYE48 is the last request, after the last KEEP_ALIVE; then the socket closes.
+    ASSERT_TRUE(sim->WaitForRequest(BYE48, 5s));
+    ASSERT_TRUE(sim->WaitForDisconnect(5s));
+    auto all = sim->requests();
+    EXPECT_EQ(all.back().command, BYE48);
+    EXPECT_TRUE(all.back().payload.empty());
+
+    // The end of the receive thread still reports the link as gone, once.
+    PumpFor(300ms);
+    EXPECT_EQ(wnd.Count(WM_CONNECTION_CLOSED), 1);
+    EXPECT_EQ(wnd.Count(WM_SHOW_NOTICE, MAKE_NOTICE(NOTICE_LINK_LOST, 0)), 1);
+}
+
+TEST_F(ConnectionTest, ConnectFailureIsReported)
+{
+    // A port that nobody listens on.
+    SOCKET l = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = inet_addr("127.0.0.1");
+    ASSERT_EQ(bind(l, (sockaddr*)&addr, sizeof(addr)), 0);
+    int len = sizeof(addr);
+    ASSERT_EQ(getsockname(l, (sockaddr*)&addr, &len), 0);
+    closesocket(l);
+
+    Connect(ntohs(addr.sin_port));
+    ASSERT_TRUE(PumpUntil([&] { return wnd.Count(WM_CONNECTION_CLOSED) > 0; }));
+    EXPECT_EQ(wnd.Count(WM_SHOW_NOTICE, MAKE_NOTICE(NOTICE_CONNECT_FAIL, 1)), 1);
+    std::vector<std::string> calls = owner.Calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "log 2,4 127.0.0.1 Admin"), calls.end());
+    EXPECT_FALSE(conn->m_bConnecting);
+}
+
+TEST(ConnectErrors, MapToNoticeCodes)
+{
+    EXPECT_EQ(ConnectErrorToNoticeCode(WSAETIMEDOUT), 0);
+    EXPECT_EQ(ConnectErrorToNoticeCode(WSAECONNREFUSED), 1);
+    EXPECT_EQ(ConnectErrorToNoticeCode(WSAEADDRNOTAVAIL), 2);
+    EXPECT_EQ(ConnectErrorToNoticeCode(WSAEHOSTUNREACH), 3);
+    EXPECT_EQ(ConnectErrorToNoticeCode(WSAECONNRESET), WSAECONNRESET);
+}
