@@ -1,0 +1,285 @@
+// CMainDlg: the main window and, at the same time, the state of the whole application. Every window, dialog
+// and worker of the program gets a CMainDlg pointer when it is built and reads and writes the members below
+// directly.
+//
+// The members are grouped by concern; the code that fills them lives in MainDlg.cpp (construction and the
+// local playback resume list), ClientInfo.cpp (the branding file and the UTC offset), LocalSetup.cpp (the
+// settings store), ClientLog.cpp (the client event log) and TimeText.cpp (time and text functions).
+#pragma once
+
+#include "AppMessages.h"
+#include "ClientFiles.h"
+
+#include "afxwin.h"
+
+#include "LinkOwner.h"
+#include "SkinButton.h"
+#include "SkinSlider.h"
+#include "SkinToolTip.h"
+#include "TimeText.h"
+#include "mediahost.h"
+#include "protocol.h"
+
+#include <memory>
+
+class CSkinMsgBox;
+class CPasswordDlg;
+class CDateTimeWnd;
+class CSnapshotSaver;
+class CLocalSearchDlg;
+class CLocalSetupDlg;
+class CPreviewFileDlg;
+class CPictureViewDlg;
+class CMixerVolume;
+class CSubToolbarDlg;
+class CUsbBackupWorker;
+struct BackupEntry;
+
+#define IDD_MAIN_DIALOG 103
+#define IDR_MAINFRAME 101
+
+constexpr int MAX_MONITORS = 4;
+constexpr int OPACITY_COUNT = 9;
+constexpr int AUDIO_BUF_COUNT = 3;
+constexpr int MAX_BACKUP_ENTRIES = 100000;
+
+// Indexes of CMainDlg.m_byOpacity: the opacity byte each kind of window passes to SetLayeredOpacity.
+enum OpacityIndex
+{
+    OPACITY_MAIN_DIALOGS = 0,  // connect dialog, layout-name input, password box, snapshot and backup windows
+    OPACITY_REMOTE_SEARCH = 1, // remote search frame
+    OPACITY_REMOTE_SETUP = 2,  // remote setup frame
+    OPACITY_LOCAL_SEARCH = 3,  // local search frame
+    OPACITY_LOCAL_SETUP = 4,   // local setup frame
+    OPACITY_PANELS = 5,        // PTZ panels and the playback sub toolbar
+    OPACITY_FIRMWARE = 6,      // firmware upgrade dialog
+    OPACITY_UNUSED = 7,        // stored and edited; no window uses it
+    OPACITY_NOTICE = 8,        // notice and message boxes
+};
+
+// Range of the settings as the local setup offers them; a stored value outside it counts as missing.
+constexpr BYTE OPACITY_MIN = 100;
+constexpr BYTE OPACITY_DEFAULT = 255;
+constexpr BYTE AUDIO_BUF_MIN = 2;
+constexpr BYTE AUDIO_BUF_MAX = 64;
+constexpr BYTE AUDIO_BUF_DEFAULT = 2;
+
+// A node of the local playback resume list: a copy of a day-view list entry (the local recordings fill the
+// rest of it).
+struct LocalPlayResumeNode
+{
+    LocalPlayResumeNode* m_pNext;
+};
+
+// How the last local playback was started (written and read by the local views and the local search menu).
+struct LocalPlayResume
+{
+    BYTE m_bValid;      // 1 when set
+    BYTE m_nSourceView; // 1 event list, 2 day view, 3 bookmark list, 4 file list
+    BYTE m_nChoice;     // the event-list or file-list choice
+    DWORD m_nValue;     // day view
+    LocalPlayResumeNode* m_pHead;
+    LocalPlayResumeNode* m_pTail;
+};
+
+// The editable copy of the local settings that the local setup pages change in place.
+struct LocalSetupRecord
+{
+    BYTE m_byDrawMode;
+    BYTE m_byDateFormat;
+    BYTE m_bySaveFormat;
+    BYTE m_byMaxAlarm;
+    char m_szLocation[MAX_PATH];
+    BYTE m_byOpacity[OPACITY_COUNT];
+    BYTE m_byAudioBuf[AUDIO_BUF_COUNT];
+    BYTE m_byHourSystem;
+    BYTE m_byWatermark;
+    BYTE m_byDeinterlace[MAX_VIDEO_CHANNELS];
+    char m_szCameraName[MAX_VIDEO_CHANNELS][MAX_PATH];
+};
+
+// ---- the main dialog ----------------------------------------------------------------------------------------
+
+class CMainDlg : public CDialog, public CMainDlgMedia, public CLinkOwner
+{
+public:
+    explicit CMainDlg(CWnd* pParent = nullptr);
+    ~CMainDlg() override;
+    CMainDlg(const CMainDlg&) = delete;
+    CMainDlg& operator=(const CMainDlg&) = delete;
+
+    // Binds the controls of the template to the control members, in member order.
+    void DoDataExchange(CDataExchange* pDX) override;
+
+    // ---- start-up data ----------------------------------------------------------------------------------
+    // Sets the defaults, reads the branding file (the program's folder, then the system copy) and computes
+    // the standard-time UTC offset of the local clock.
+    void ReadClientInfo();
+    // The date-format index of the user's locale.
+    int GetLocaleDateFormat();
+
+    // ---- local settings store -----------------------------------------------------------------------------
+    void LoadLocalSetup();
+    void SaveLocalSetup();
+    // Fills m_localSetup from the setting members.
+    void FillLocalSetupRecord();
+
+    // ---- client event log --------------------------------------------------------------------------------
+    // Writes one record: the texts are zero-filled buffers of the fields' full widths (32 bytes for the
+    // user, 128 for the text) or NULL. Nothing from removable media or without the Log folder.
+    void WriteClientLog(DWORD nLength, DWORD nClass, DWORD nCode, DWORD nSpare, const char* pszUser,
+                        const char* pszText);
+    // The path of the log file below the storage root.
+    CString GetClientLogPath() const;
+
+    // ---- time ---------------------------------------------------------------------------------------------
+    DWORD GetUsertimeToTime_t(const UserTime* pTime);
+
+    // ---- local playback resume ---------------------------------------------------------------------------
+    // Frees every node of the resume list and zeroes the block. Returns 0.
+    int ClearLocalPlayResume();
+
+    // ---- CMainDlgMedia ------------------------------------------------------------------------------------
+    // Posts to the main window from any thread; FALSE while the window does not exist.
+    BOOL PostMainMessage(UINT nMessage, WPARAM wParam, LPARAM lParam) override;
+
+    // ---- CLinkOwner ---------------------------------------------------------------------------------------
+    void WriteClientLog(int nClass, int nCode, const char* pszAddress, const char* pszUser) override;
+    bool IsLocalPlayerRunning() override { return m_pLocalPlayer != nullptr; }
+
+    // ---- members (the order of the application state) -----------------------------------------------------
+    LocalPlayResume m_localPlayResume;
+    // Controls, in the order DoDataExchange binds them (ids in MainDlg.cpp).
+    CSkinButton m_btnChannel[MAX_VIDEO_CHANNELS]; // 300-315
+    CSkinButton m_btnSplit[9];                    // 320-328
+    CSkinButton m_btnPlay[8];                     // 340-347
+    CSkinButton m_btnPan;                         // 355
+    CSkinButton m_btnZoom;                        // 356
+    CSkinButton m_btnConnect;                     // 360
+    CSkinButton m_btnRSearch;                     // 361
+    CSkinButton m_btnRSetup;                      // 362
+    CSkinButton m_btnLSearch;                     // 363
+    CSkinButton m_btnLSetup;                      // 364
+    CSkinButton m_btnQuit;                        // 365
+    CSkinButton m_btnOsd;                         // 370
+    CSkinButton m_btnArrange;                     // 371
+    CSkinButton m_btnSound;                       // 366
+    CSkinButton m_btnSelAudio;                    // 368
+    CSkinButton m_btnMike;                        // 376
+    CSkinButton m_btnMin;                         // 377
+    CSkinButton m_btnMax;                         // 378
+    CSkinSlider m_sliderVolume;                   // 421, speaker volume
+    CSkinSlider m_sliderPosition;                 // 420, local playback position
+    CSkinButton m_btnSave;                        // 372
+    CSkinButton m_btnLoad;                        // 373
+    CSkinButton m_btnAudio;                       // 379
+    CSkinButton m_btnLive;                        // 369
+    CSkinButton m_btnFirmUp;                      // 374
+    CSkinButton m_btnFull;                        // 329
+    CSkinButton m_btnVerInfo;                     // 375
+    CSkinButton m_btnSSave;                       // 393
+    CSkinButton m_btnSLoad;                       // 394
+    CSkinButton m_btnTogDown;                     // 1070
+    CSkinButton m_btnTogUp;                       // 1071
+    CSkinButton m_btnSysOff;                      // 1072
+    CSkinButton m_btnRelay[4];                    // 1074-1077
+    // m_pVideoWnd, m_pConnection and m_pLocalPlayer: CMainDlgMedia.
+    CDateTimeWnd* m_pDateTimeWnd = nullptr;
+    CSkinToolTip m_tipMain;
+    CSnapshotSaver* m_pSnapshotJob[MAX_VIDEO_CHANNELS] = {};
+    CSkinMsgBox* m_pNoticeDlg = nullptr;
+    CLocalSearchDlg* m_pLocalSearchDlg = nullptr;
+    CLocalSetupDlg* m_pLocalSetupDlg = nullptr;
+    CPreviewFileDlg* m_pPreviewFileDlg = nullptr;
+    CPictureViewDlg* m_pPictureViewDlg = nullptr;
+    CPasswordDlg* m_pPasswordDlg = nullptr;
+    CMixerVolume* m_pMixer = nullptr;
+    CSubToolbarDlg* m_pSubToolbar = nullptr;
+    DWORD m_nDrawMode = 0;   // 0 YUV through DirectDraw, 1 RGB through DrawDib
+    DWORD m_nDateFormat = 0; // 0 "YYYY-MM-DD", 1 "MM-DD-YYYY", 2 "DD-MM-YYYY"
+    DWORD m_nSaveFormat = 0; // 0 JPEG, 1 BMP, 2 TIFF
+    DWORD m_bMaxAlarm = 0;
+    CString m_strLocation;
+    BYTE m_byDeinterlace[MAX_VIDEO_CHANNELS] = {};
+    DWORD m_nHourSystem = 1;
+    DWORD m_bWatermark = 0;
+    // m_strCameraName and m_szCameraName: CMainDlgMedia.
+    BYTE m_byOpacity[OPACITY_COUNT];
+    BYTE m_byAudioBuf[AUDIO_BUF_COUNT];
+    CSkinButton* m_pChannelBtn[MAX_VIDEO_CHANNELS] = {};
+    CSkinButton* m_pSplitBtn[9] = {};
+    CSkinButton* m_pPlayBtn[8] = {};
+    BYTE m_setupRecord[SETUP_RECORD_SIZE]; // the recorder's setup record, as bytes
+    LocalSetupRecord m_localSetup;
+    int m_nUtcOffsetHour = 0;
+    int m_nUtcOffsetMin = 0;
+    int m_nUtcOffsetSec = 0;
+    int m_nAudioChannel = -1;
+    DWORD m_nAudioChannelMask = 0;
+    DWORD m_bMute = 0;
+    DWORD m_nVolume = 0;
+    BYTE m_bSavedMute = 0;
+    DWORD m_nSavedVolume = 0;
+    HMODULE m_hResDll = nullptr;
+    CString m_strProductName;
+    CString m_strProductName2;
+    CString m_strDateFormatDefault;
+    CString m_strDrawModeDefault;
+    DWORD m_dwFileVersionMS = 0; // major and minor (16 bits each, major in the high half)
+    DWORD m_dwFileVersionLS = 0;
+    // m_hAvcodec, m_hAvformat, m_hAvutil, m_hSwscale and m_csCodec: CMainDlgMedia.
+    DWORD m_nLastViewMask = 0;
+    BYTE m_bHasWaveOut = 0;
+    DWORD m_bAppActive = 0;
+    BYTE m_bRememberPassword = 1;
+    BYTE m_bUpgradeDirOk = 0;
+    BYTE m_bLogDirOk = 0;
+    BYTE m_bSavedDirOk = 0;
+    BYTE m_bDownloadDirOk = 0;
+    int m_nWindowWidth = 928;
+    int m_nWindowHeight = 712;
+    int m_nPrimaryMonitor = 0;
+    MONITORINFOEXA m_monitors[MAX_MONITORS];
+    RECT m_rcInfoArea = {251, 668, 678, 682};
+    CSkinButton* m_pRelayButton[4] = {};
+    HICON m_hIcon = nullptr;
+    int m_nMonitorCount = 0;
+    BYTE m_bToolbarFolded = 0;
+    BYTE m_bRemovableMedia = 0;
+    std::unique_ptr<BackupEntry*[]> m_pBackupEntries; // MAX_BACKUP_ENTRIES slots
+    CUsbBackupWorker* m_pUsbBackup = nullptr;
+    BYTE* m_pScreenPosBuf = nullptr;
+    DWORD m_nLastRelay = 0;
+
+    // ---- notices and layout ------------------------------------------------------------------------------
+    // Notices (Notice.cpp; the table in NoticeTable.h). WM_SHOW_NOTICE: ShowNotice (sender = wParam,
+    // category = high word of lParam, code = low word). Returns 0.
+    afx_msg LRESULT OnShowNotice(WPARAM wParam, LPARAM lParam);
+    // Shows the notice's box and carries out what it asks; returns when the box and what follows it closed.
+    void ShowNotice(CWnd* pSender, int nCategory, int nCode);
+    // One NoticeAction, once the notice has decided that it is due.
+    void CarryOutNoticeAction(int nAction);
+    // Layout, skin, tooltips and monitors (MainLayout.cpp; the tables in MainLayout.h).
+    // The text of a string of the resource module m_hResDll (empty when missing); the spaced form puts one
+    // blank before it.
+    void LoadResString(CString& strText, UINT nStringId);
+    void LoadResStringSpaced(CString& strText, UINT nStringId);
+    // Start-up, while the current resource handle is m_hResDll: skin bitmaps, then the controls.
+    void LoadSkinBitmaps();
+    void SetupMainControls();
+    // After a user move or resize and on Max: the frame, the controls and the video window for the rectangle.
+    void LayoutMainWindow(int nLeft, int nTop, int nRight, int nBottom);
+    void PlaceFloatingPanels();
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    afx_msg void OnExitSizeMove();
+    afx_msg BOOL OnToolTipNeedText(UINT nId, NMHDR* pNMHDR, LRESULT* pResult);
+    // EnumDisplayMonitors callback; dwData is the main dialog.
+    static BOOL CALLBACK MonitorEnumProc(HMONITOR hMonitor, HDC hdcMonitor, LPRECT lprcMonitor, LPARAM dwData);
+    CBitmap m_bmpFrame[8];
+    CRect m_rcFrame[8];
+    CBitmap m_bmpVideoBack;
+    CRect m_rcVideoBack;
+    CBitmap m_bmpLogo;
+    CRect m_rcLogo;
+    CBitmap m_bmpPlayStrip;
+};
