@@ -24,6 +24,6 @@ function(zr_add_tests)
     set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     target_link_libraries(${exe} PRIVATE zr_testmain ${A_LIBS} GTest::gtest GTest::gmock)
     gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-      PROPERTIES TIMEOUT 300 ENVIRONMENT "ZR_BIN_DIR=${ZR_BIN_DIR}")
+      PROPERTIES TIMEOUT 300 LABELS ${A_PREFIX} ENVIRONMENT "ZR_BIN_DIR=${ZR_BIN_DIR}")
   endforeach()
 endfunction()
