@@ -3,16 +3,14 @@
 // local player's tests derive from it directly.
 #pragma once
 
+#include "AppMessages.h"
 #include "afxwin.h"
 
 class CVideoViewDlg;
 class CDvrConnection;
 class CLocalPlayer;
 
-// The window message a decoder that gave up posts to the main window (wParam = channel, lParam = 0).
-#ifndef WM_RESTART_VIDEO_THREAD
-#define WM_RESTART_VIDEO_THREAD 0x5271
-#endif
+// A decoder that gave up posts WM_RESTART_VIDEO_THREAD (AppMessages.h) to the main window (wParam = channel).
 
 constexpr int MAX_VIDEO_CHANNELS = 16;
 

@@ -111,7 +111,7 @@ BOOL CVideoViewDlg::DestroyWindow()
 void CVideoViewDlg::InitDisplay(int nChannelCount)
 {
     if (GetSafeHwnd() != nullptr)
-        SetTimer(TIMER_FRAME_RATE, 2000, nullptr);
+        SetTimer(TIMER_FRAME_RATE, FRAME_RATE_PERIOD_MS, nullptr);
     // Our surface layer takes the place of DirectDraw and is always there: the YUV mode is available.
     m_bDirectDraw = 1;
     m_bYuvMode = 1;

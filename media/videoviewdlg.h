@@ -6,6 +6,7 @@
 // before m_csLayout and m_csDrag. The slot table changes only under all 16 slot locks, entered 0 to 15.
 #pragma once
 
+#include "AppMessages.h"
 #include "afxwin.h"
 #include "mediahost.h"
 
@@ -13,8 +14,8 @@
 #include <vector>
 
 #define IDD_VIDEO_VIEW 104
-// Every 2 seconds the frames counted per channel become its frame rate.
-#define TIMER_FRAME_RATE 2000
+// TIMER_FRAME_RATE (AppMessages.h): every 2 seconds the frames counted per channel become its frame rate.
+constexpr UINT FRAME_RATE_PERIOD_MS = 2000;
 
 // Picture-format code for the snapshot jobs: planes in the decoder's order (Y, Cb, Cr).
 constexpr UINT CHROMA_ORDER_DECODER = 10;
