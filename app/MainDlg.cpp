@@ -1,5 +1,7 @@
 #include "MainDlg.h"
 
+#include "DvrConnection.h"
+
 #include <cstring>
 
 CMainDlg::CMainDlg(CWnd* pParent)
@@ -86,6 +88,13 @@ void CMainDlg::DoDataExchange(CDataExchange* pDX)
 
 CMainDlg::~CMainDlg()
 {
+    // A connection still open here would leave its threads running against a dialog that is gone.
+    if (CDvrConnection* pConn = m_pConnection)
+    {
+        pConn->DestroyWindow();
+        delete pConn;
+        m_pConnection = nullptr;
+    }
     ClearLocalPlayResume();
 }
 

@@ -102,6 +102,8 @@ struct LocalSetupRecord
 
 class CMainDlg : public CDialog, public CMainDlgMedia, public CLinkOwner
 {
+    DECLARE_MESSAGE_MAP()
+
 public:
     explicit CMainDlg(CWnd* pParent = nullptr);
     ~CMainDlg() override;
@@ -282,4 +284,18 @@ public:
     CBitmap m_bmpLogo;
     CRect m_rcLogo;
     CBitmap m_bmpPlayStrip;
+
+    // ---- the link and the main window's own messages (MainDlgMessages.cpp) --------------------------------
+    // Button 360: runs the connect dialog and starts a connection, or ends the one that exists.
+    afx_msg void OnConnect();
+    // The single way the main window lets its connection go: the teardown, the object deleted and
+    // m_pConnection cleared, then the link buttons reset. Harmless without a connection.
+    void Disconnect();
+    // WM_CONNECTION_CLOSED: Disconnect. Returns 0.
+    afx_msg LRESULT OnConnectionClosed(WPARAM wParam, LPARAM lParam);
+    // WM_RESTART_VIDEO_THREAD (wParam = channel): replaces the decoder of that channel. Returns 0.
+    afx_msg LRESULT OnRestartVideoThread(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
+    // The main window's timers; ids it does not own do nothing.
+    void HandleMainTimer(UINT_PTR nIDEvent);
 };

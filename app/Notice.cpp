@@ -254,7 +254,7 @@ void CMainDlg::CarryOutNoticeAction(int nAction)
         }
         break;
     case NOTICE_ACTION_DISCONNECT:
-        // The teardown of the link (Disconnect) is wired in here once the main window has it.
+        Disconnect();
         break;
     case NOTICE_ACTION_OPEN_REMOTE_SEARCH:
     case NOTICE_ACTION_RESEND_SETUP:

@@ -1,0 +1,159 @@
+// CMainDlg's message map, its timers, the program's own messages that reach the main window, and the main
+// window's side of the link: connecting and letting a connection go.
+#include "MainDlg.h"
+
+#include "ConnectDlg.h"
+#include "DvrConnection.h"
+#include "decoderset.h"
+
+#include <algorithm>
+#include <cstring>
+
+BEGIN_MESSAGE_MAP(CMainDlg, CDialog)
+    ON_WM_ERASEBKGND()
+    ON_BN_CLICKED(360, OnConnect)
+    ON_WM_TIMER()
+    ON_MESSAGE(WM_SHOW_NOTICE, OnShowNotice)
+    ON_NOTIFY_EX(TTN_NEEDTEXT, 0, OnToolTipNeedText)
+    ON_MESSAGE(WM_CONNECTION_CLOSED, OnConnectionClosed)
+    ON_WM_EXITSIZEMOVE()
+    ON_MESSAGE(WM_RESTART_VIDEO_THREAD, OnRestartVideoThread)
+END_MESSAGE_MAP()
+
+namespace
+{
+// What the connect dialog reads of the main window.
+class CMainConnectOwner : public CConnectOwner
+{
+public:
+    explicit CMainConnectOwner(CMainDlg& main) : m_main(main) {}
+
+    CWnd* GetOwnerWindow() override { return m_main.GetSafeHwnd() != nullptr ? &m_main : nullptr; }
+    HINSTANCE GetResourceModule() override { return m_main.m_hResDll; }
+    CString GetStorageRoot() override { return m_main.m_strLocation; }
+    BOOL IsLogDirOk() override { return m_main.m_bLogDirOk != 0; }
+    BOOL IsRememberPassword() override { return m_main.m_bRememberPassword != 0; }
+    BYTE GetNoticeOpacity() override { return m_main.m_byOpacity[OPACITY_NOTICE]; }
+
+private:
+    CMainDlg& m_main;
+};
+
+// Copies text into a fixed field, cut to the field's size and always terminated.
+void CopyIntoField(char* pField, size_t nFieldSize, const CString& strText)
+{
+    const size_t nLength = std::min(static_cast<size_t>(strText.GetLength()), nFieldSize - 1);
+    std::memcpy(pField, static_cast<LPCTSTR>(strText), nLength);
+    pField[nLength] = '\0';
+}
+} // namespace
+
+void CMainDlg::OnConnect()
+{
+    if (m_bRemovableMedia)
+    {
+        return;
+    }
+    if (m_pConnection != nullptr)
+    {
+        // While the connect thread is still inside connect the press is ignored.
+        if (m_pConnection->m_bConnecting == 0)
+        {
+            Disconnect();
+        }
+        return;
+    }
+
+    CMainConnectOwner owner(*this);
+    CConnectDlg dlg(&owner, m_byOpacity[OPACITY_MAIN_DIALOGS], this);
+    if (dlg.DoModal() != IDOK || m_pConnection != nullptr)
+    {
+        return;
+    }
+    CDvrConnection* pConn = new CDvrConnection(this, this);
+    m_pConnection = pConn;
+    CopyIntoField(pConn->m_szHost, sizeof(pConn->m_szHost), dlg.m_strAddress);
+    pConn->m_nPort = static_cast<WORD>(dlg.m_nPort);
+    CopyIntoField(pConn->m_szUserID, sizeof(pConn->m_szUserID), dlg.m_strUserID);
+    CopyIntoField(pConn->m_szPassword, sizeof(pConn->m_szPassword), dlg.m_strPassword);
+    std::memset(pConn->m_szDescription, 0, sizeof(pConn->m_szDescription));
+    CopyIntoField(pConn->m_szDescription, sizeof(pConn->m_szDescription), dlg.m_strDescription);
+    // The connection keeps the one copy of the password that the link needs.
+    dlg.m_strPassword.Empty();
+    pConn->StartConnect();
+}
+
+void CMainDlg::Disconnect()
+{
+    if (CDvrConnection* pConn = m_pConnection)
+    {
+        // The sub toolbar goes once the teardown has run.
+        if (pConn->m_bPlayOn == 1)
+        {
+            PostMainMessage(WM_SUB_TOOLBAR_CLOSE, 0, 0);
+        }
+        pConn->DestroyWindow();
+        delete pConn;
+        m_pConnection = nullptr;
+    }
+    m_btnLive.Enable(FALSE);
+    m_btnRSearch.SetState(SKIN_NORMAL);
+    m_btnRSetup.SetState(SKIN_NORMAL);
+    for (CSkinButton* pRelay : m_pRelayButton)
+    {
+        if (pRelay != nullptr)
+        {
+            pRelay->SetState(SKIN_NORMAL);
+        }
+    }
+}
+
+LRESULT CMainDlg::OnConnectionClosed(WPARAM /*wParam*/, LPARAM /*lParam*/)
+{
+    Disconnect();
+    return 0;
+}
+
+LRESULT CMainDlg::OnRestartVideoThread(WPARAM wParam, LPARAM /*lParam*/)
+{
+    // wParam comes from a decoder; a channel outside the slots would index past them.
+    if (wParam >= static_cast<WPARAM>(MAX_VIDEO_CHANNELS))
+    {
+        return 0;
+    }
+    const UINT nChannel = static_cast<UINT>(wParam);
+    if (m_pLocalPlayer != nullptr)
+    {
+        // The local player's decoders are replaced under its own queue lock once the local player is part
+        // of the program.
+        return 0;
+    }
+    if (CDvrConnection* pConn = m_pConnection)
+    {
+        ReplaceDecoder(&pConn->m_csQueue, &pConn->m_pDecoder[nChannel], this, nChannel, 1);
+    }
+    return 0;
+}
+
+void CMainDlg::OnTimer(UINT_PTR nIDEvent)
+{
+    HandleMainTimer(nIDEvent);
+    CDialog::OnTimer(nIDEvent);
+}
+
+void CMainDlg::HandleMainTimer(UINT_PTR nIDEvent)
+{
+    switch (nIDEvent)
+    {
+    case TIMER_HELLO_WAIT:
+        // No answer to the log-in in time.
+        KillTimer(TIMER_HELLO_WAIT);
+        PostMainMessage(WM_SHOW_NOTICE, reinterpret_cast<WPARAM>(static_cast<CWnd*>(this)),
+                        MAKE_NOTICE(NOTICE_CONNECT_FAIL, 4));
+        Disconnect();
+        break;
+    default:
+        // The snapshot-job sweep joins here with the Save button's snapshot jobs.
+        break;
+    }
+}
