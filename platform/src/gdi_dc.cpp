@@ -114,7 +114,7 @@ bool Usable(QImage* img)
 }
 } // namespace
 
-Target::Target(Dc& dc, Dc* src, bool writes) : m_dc(&dc)
+Target::Target(Dc& dc, Dc* src, bool writes)
 {
     std::mutex* l1 = nullptr;
     std::mutex* l2 = nullptr;

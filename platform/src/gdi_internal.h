@@ -183,7 +183,6 @@ public:
 private:
     std::mutex* m_lock1 = nullptr;
     std::mutex* m_lock2 = nullptr;
-    Dc* m_dc = nullptr;
 };
 
 inline uint32_t ToPixel(COLORREF c)

@@ -340,7 +340,7 @@ void WindowSystemStartup()
     SetServeSendsHook(&HookServe);
     // Code that looks the layered-window call up by name at run time finds it in "USER32.DLL".
     RegisterBuiltinExport("USER32.DLL", "SetLayeredWindowAttributes",
-                          reinterpret_cast<FARPROC>(&::SetLayeredWindowAttributes));
+                          reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&::SetLayeredWindowAttributes)));
     QObject::connect(qApp, &QGuiApplication::applicationStateChanged, g_dispatcher.data(),
                      [](Qt::ApplicationState st)
                      {

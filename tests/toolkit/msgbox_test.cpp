@@ -179,9 +179,13 @@ TEST_F(DialogTest, MessageBoxButtonsFollowTheMode)
                 EXPECT_EQ(b.m_btnOK.IsWindowVisible() != FALSE, c.ok) << "mode " << c.mode;
                 EXPECT_EQ(b.m_btnCancel.IsWindowVisible() != FALSE, c.cancel) << "mode " << c.mode;
                 if (c.ok)
+                {
                     EXPECT_EQ(ChildRect(b, b.m_btnOK), CRect(c.okX, 103, c.okX + 100, 130));
+                }
                 if (c.cancel)
+                {
                     EXPECT_EQ(ChildRect(b, b.m_btnCancel), CRect(c.cancelX, 103, c.cancelX + 100, 130));
+                }
                 b.EndDialog(IDCANCEL);
             });
     }

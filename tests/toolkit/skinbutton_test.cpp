@@ -328,7 +328,9 @@ TEST(CSkinTextButton, CaptionColourFollowsTheState)
             << "state " << c.state;
         for (COLORREF other : {COLORREF(0xFFFFFF), COLORREF(0xFFFF00), COLORREF(0xA6A6A6)})
             if (other != c.colour)
+            {
                 EXPECT_EQ(ttest::CountSurfaceColour(r.h, other), 0) << "state " << c.state;
+            }
     }
 }
 
@@ -406,9 +408,13 @@ TEST(CSkinDayButton, MarkerDotsShowOnlyWithDataInTheirBoxesAndColours)
         {
             COLORREF c = ttest::SurfacePixel(r.h, x, y);
             if (c == RGB(255, 0, 0))
+            {
                 EXPECT_TRUE(x >= 8 && x < 14 && y >= 18 && y < 24) << x << "," << y;
+            }
             if (c == RGB(0, 0, 255))
+            {
                 EXPECT_TRUE(x >= 28 && x < 34 && y >= 18 && y < 24) << x << "," << y;
+            }
         }
 }
 
