@@ -1,6 +1,7 @@
 // The connect dialog and the last-server entry of the registry.
 #include "ConnectDlg.h"
 
+#include "DialogLook.h"
 #include "SkinMsgBox.h"
 #include "TimeText.h"
 
@@ -30,49 +31,13 @@ constexpr UINT kStringDefault = 5495;
 // Label texts: address, port, user ID, password, description.
 constexpr UINT kStringLabel[5] = {5497, 5540, 5486, 5487, 5881};
 
-constexpr COLORREF kButtonColors[4] = {0xFFFFFF, 0xFFFFFF, 0xFFFF00, 0x9C9C9C};
 constexpr COLORREF kEditText = 0x783C3C;
-constexpr const char* kFace = "Arial Bold";
 
 // Registry field sizes: what is written, and the read buffers.
 constexpr DWORD kAddressBytes = 260;
 constexpr DWORD kUserIdBytes = 16;
 constexpr DWORD kPasswordBytes = 16;
 constexpr DWORD kDescriptionBytes = 260;
-
-CString LoadText(UINT nId)
-{
-    CString text;
-    text.LoadString(nId);
-    return text;
-}
-
-void StyleTextButton(CSkinTextButton& button, UINT nBitmap, UINT nCaption)
-{
-    button.SetBitmap(nBitmap);
-    for (int i = 0; i < 4; ++i)
-    {
-        button.m_crText[i] = kButtonColors[i];
-    }
-    button.SetFont(9, 0, 700, kFace);
-    button.SetText(0, LoadText(nCaption), TRUE);
-}
-
-void CenterOnScreen(CWnd* pWnd)
-{
-    CRect rc;
-    pWnd->GetWindowRect(&rc);
-    MONITORINFO mi{};
-    mi.cbSize = sizeof(mi);
-    if (!GetMonitorInfo(MonitorFromWindow(pWnd->m_hWnd, MONITOR_DEFAULTTONEAREST), &mi))
-    {
-        return;
-    }
-    const CRect screen(mi.rcMonitor);
-    pWnd->SetWindowPos(nullptr, screen.left + (screen.Width() - rc.Width()) / 2,
-                       screen.top + (screen.Height() - rc.Height()) / 2, 0, 0,
-                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
 
 // A text value of the key, cut to nMaxBytes whole characters. Anything but a REG_SZ that fits the read
 // buffer of nBufferBytes leaves strValue as it is.
@@ -188,11 +153,11 @@ BOOL CConnectDlg::OnInitDialog()
         zr::ResourceHandleScope scope(m_pOwner->GetResourceModule());
         m_bmpBack.DeleteObject();
         m_bmpBack.LoadBitmap(kBitmapBack);
-        StyleTextButton(m_btnOK, kBitmapButtons, kStringOK);
-        StyleTextButton(m_btnCancel, kBitmapButtons, kStringCancel);
+        StyleCaptionButton(m_btnOK, kBitmapButtons, kStringOK);
+        StyleCaptionButton(m_btnCancel, kBitmapButtons, kStringCancel);
         m_btnList.SetBitmap(kBitmapList);
-        StyleTextButton(m_btnModify, kBitmapPortButtons, kStringModify);
-        StyleTextButton(m_btnDefault, kBitmapPortButtons, kStringDefault);
+        StyleCaptionButton(m_btnModify, kBitmapPortButtons, kStringModify);
+        StyleCaptionButton(m_btnDefault, kBitmapPortButtons, kStringDefault);
         for (int i = 0; i < 5; ++i)
         {
             m_bmpLabel[i].DeleteObject();
@@ -204,7 +169,7 @@ BOOL CConnectDlg::OnInitDialog()
     m_rcBack.SetRect(0, 0, 356, 182);
     m_rcWindow.SetRect(0, 0, 356, 182);
     MoveWindow(0, 0, 356, 182);
-    CenterOnScreen(this);
+    CenterOnMonitor(this);
 
     ReadServerRegistry();
     m_editAddress.SetWindowText(m_strAddress);
@@ -369,7 +334,7 @@ BOOL CConnectDlg::OnEraseBkgnd(CDC* pDC)
         zr::ResourceHandleScope scope(m_pOwner->GetResourceModule());
         for (int i = 0; i < 5; ++i)
         {
-            labels[i] = LoadText(kStringLabel[i]);
+            labels[i] = LoadLinkText(kStringLabel[i]);
         }
     }
     for (int i = 0; i < 5; ++i)

@@ -1,6 +1,7 @@
 // The connection list dialog and the column set-up shared by the system's report lists.
 #include "ConnectListDlg.h"
 
+#include "DialogLook.h"
 #include "SkinMsgBox.h"
 #include "TimeText.h"
 
@@ -29,45 +30,9 @@ constexpr UINT kStringExport = 6111;
 constexpr UINT kStringDuplicate = 6112;
 constexpr UINT kStringOverwrite = 6113;
 
-constexpr COLORREF kButtonColors[4] = {0xFFFFFF, 0xFFFFFF, 0xFFFF00, 0x9C9C9C};
 constexpr const char* kFace = "Arial Bold";
 
 ConnectListFileChooser g_pfnChooseFile = nullptr;
-
-CString LoadText(UINT nId)
-{
-    CString text;
-    text.LoadString(nId);
-    return text;
-}
-
-void StyleButton(CSkinTextButton& button, UINT nCaption)
-{
-    button.SetBitmap(kBitmapButtons);
-    for (int i = 0; i < 4; ++i)
-    {
-        button.m_crText[i] = kButtonColors[i];
-    }
-    button.SetFont(9, 0, 700, kFace);
-    button.SetText(0, LoadText(nCaption), TRUE);
-}
-
-// Centres a popup on the screen it is on.
-void CenterOnScreen(CWnd* pWnd)
-{
-    CRect rc;
-    pWnd->GetWindowRect(&rc);
-    MONITORINFO mi{};
-    mi.cbSize = sizeof(mi);
-    if (!GetMonitorInfo(MonitorFromWindow(pWnd->m_hWnd, MONITOR_DEFAULTTONEAREST), &mi))
-    {
-        return;
-    }
-    const CRect screen(mi.rcMonitor);
-    pWnd->SetWindowPos(nullptr, screen.left + (screen.Width() - rc.Width()) / 2,
-                       screen.top + (screen.Height() - rc.Height()) / 2, 0, 0,
-                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
 
 // The width a message box gives a line: its text extent in pWnd's device context, widened by a fifth.
 int LineWidth(CWnd* pWnd, const CString& text)
@@ -165,13 +130,13 @@ BOOL CConnectListDlg::OnInitDialog()
         zr::ResourceHandleScope scope(m_pOwner->GetResourceModule());
         m_bmpBack.DeleteObject();
         m_bmpBack.LoadBitmap(kBitmapBack);
-        StyleButton(m_btnOK, kStringOK);
-        StyleButton(m_btnCancel, kStringCancel);
-        StyleButton(m_btnDelete, kStringDelete);
-        StyleButton(m_btnEdit, kStringEdit);
-        StyleButton(m_btnSave, kStringSave);
-        StyleButton(m_btnImport, kStringImport);
-        StyleButton(m_btnExport, kStringExport);
+        StyleCaptionButton(m_btnOK, kBitmapButtons, kStringOK);
+        StyleCaptionButton(m_btnCancel, kBitmapButtons, kStringCancel);
+        StyleCaptionButton(m_btnDelete, kBitmapButtons, kStringDelete);
+        StyleCaptionButton(m_btnEdit, kBitmapButtons, kStringEdit);
+        StyleCaptionButton(m_btnSave, kBitmapButtons, kStringSave);
+        StyleCaptionButton(m_btnImport, kBitmapButtons, kStringImport);
+        StyleCaptionButton(m_btnExport, kBitmapButtons, kStringExport);
     }
 
     LoadConnectHistory();
@@ -193,7 +158,7 @@ BOOL CConnectListDlg::OnInitDialog()
     EnableEntryButtons(FALSE);
 
     MoveWindow(0, 0, 433, 457);
-    CenterOnScreen(this);
+    CenterOnMonitor(this);
     SetLayeredOpacity(m_hWnd, m_byOpacity);
     return TRUE;
 }
@@ -470,7 +435,7 @@ BOOL CConnectListDlg::AskOverwriteAll()
     CString line;
     {
         zr::ResourceHandleScope scope(m_pOwner->GetResourceModule());
-        line = LoadText(kStringDuplicate);
+        line = LoadLinkText(kStringDuplicate);
     }
     return AskMessage(&line, 1, 0);
 }
@@ -491,7 +456,7 @@ BOOL CConnectListDlg::AskOverwriteEntry(const ConnectRecord& imported)
     lines[1].Format("%d", int(imported.m_nPort));
     {
         zr::ResourceHandleScope scope(m_pOwner->GetResourceModule());
-        lines[2] = LoadText(kStringOverwrite);
+        lines[2] = LoadLinkText(kStringOverwrite);
     }
     return AskMessage(lines, 3, 0);
 }
