@@ -858,6 +858,8 @@ BOOL CDvrConnection::DestroyWindow()
     {
         StopLive();
     }
+    // Decoders made by a live request that was never answered (or by a playback) go too.
+    StopAllDecoders();
     if (m_bPlayOn)
     {
         StopRemotePlay();

@@ -27,6 +27,8 @@ class CPtzPresetDlg;
 class CPtzDomeMenuDlg;
 class CTransProgressDlg;
 class CDblBufThread;
+class CMainDlgMedia;
+class CVideoViewDlg;
 
 // How the last remote playback was started; the connection owns and frees the four lists (allocated with
 // new[]).
@@ -274,6 +276,15 @@ public:
     // ---- calls into the live, playback, download and talk parts (built with those parts) -------------
     void StartLive();
     void StopLive();
+    // Stops every channel decoder by the worker stop sequence under m_csQueue (queued frames are decoded
+    // first); nothing when there is none.
+    void StopAllDecoders();
+    // The main window's media side (the decoders' owner) and its video window; null when the main window
+    // has none (tools, tests of the link alone).
+    CMainDlgMedia* GetMedia() const;
+    CVideoViewDlg* GetVideoWnd() const;
+    // Set while a stream message too long for the reassembly buffer is being read and dropped.
+    bool m_bStreamDiscard = false;
     void StopRemotePlay();
     void StopTransfer();
     void SendAListenStopReq();

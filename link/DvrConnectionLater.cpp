@@ -3,26 +3,6 @@
 // step and the link goes on; the calls do nothing (none of their objects can exist yet).
 #include "DvrConnection.h"
 
-bool CDvrConnection::RecvFn_LiveChannelInfo(const PacketHeader& h)
-{
-    return DropPayload(this, h);
-}
-
-bool CDvrConnection::RecvFn_LiveData(const PacketHeader& h)
-{
-    return DropPayload(this, h);
-}
-
-bool CDvrConnection::RecvFn_LiveNack(const PacketHeader& h)
-{
-    return DropPayload(this, h);
-}
-
-bool CDvrConnection::RecvFn_LiveStopNack(const PacketHeader& h)
-{
-    return DropPayload(this, h);
-}
-
 bool CDvrConnection::RecvFn_PlayChannelInfo(const PacketHeader& h)
 {
     return DropPayload(this, h);
@@ -368,11 +348,6 @@ bool CDvrConnection::RecvFn_EventInfoNack(const PacketHeader& h)
     return DropPayload(this, h);
 }
 
-void CDvrConnection::StartLive() {}
-void CDvrConnection::StopLive()
-{
-    m_bLiveOn = 0;
-}
 void CDvrConnection::StopRemotePlay()
 {
     m_bPlayOn = 0;

@@ -238,6 +238,10 @@ TEST_F(MainMessagesTest, RestartVideoThreadWithoutAnOwnerOrOutsideTheChannelsDoe
     StartSim();
     CDvrConnection* pConn = Connect(5000);
     ASSERT_TRUE(LoggedIn());
+    // Live view starts with the log-in and builds every channel's decoder before its request goes out;
+    // those are removed so that the test starts from none.
+    ASSERT_TRUE(sim->WaitForRequest(LIVE_REQ, 10s));
+    pConn->StopAllDecoders();
     for (WPARAM channel : {WPARAM(16), WPARAM(1000), WPARAM(-1)})
         EXPECT_EQ(m_main->SendMessage(WM_RESTART_VIDEO_THREAD, channel, 0), 0);
     for (CDecodeThread* pDecoder : pConn->m_pDecoder)
@@ -249,6 +253,10 @@ TEST_F(MainMessagesTest, RestartVideoThreadBuildsTheChannelsDecoderAndReplacesIt
     StartSim();
     CDvrConnection* pConn = Connect(5000);
     ASSERT_TRUE(LoggedIn());
+    // Live view starts with the log-in and builds every channel's decoder before its request goes out;
+    // those are removed so that the test starts from none.
+    ASSERT_TRUE(sim->WaitForRequest(LIVE_REQ, 10s));
+    pConn->StopAllDecoders();
 
     // A channel without a decoder gets one; a decoder that gave up is replaced by a fresh one.
     EXPECT_EQ(m_main->SendMessage(WM_RESTART_VIDEO_THREAD, 3, 0), 0);

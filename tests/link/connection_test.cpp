@@ -91,6 +91,11 @@ public:
         return calls;
     }
 
+    // Set by tests that write raw bytes to the link: no live view starts at log-in, so no stream packet can
+    // fall between their pieces.
+    std::atomic<bool> localPlayer{false};
+    bool IsLocalPlayerRunning() override { return localPlayer; }
+
     void SetAudioButton(int n) override { audio = n; }
     void SetConnectButton(int n) override { Add("connect " + std::to_string(n)); }
     void EnableLiveButton() override
@@ -295,6 +300,7 @@ TEST_F(ConnectionTest, UnknownCommandIsDroppedAndTheLinkGoesOn)
 {
     config.script.unknownCommand = 0x1FE;
     config.script.unknownSize = 100;
+    owner.localPlayer = true;
     StartSim();
     Connect(sim->port());
     ASSERT_TRUE(LoggedIn());
@@ -312,6 +318,7 @@ TEST_F(ConnectionTest, UnknownCommandIsDroppedAndTheLinkGoesOn)
 
 TEST_F(ConnectionTest, MessageSplitIntoPiecesAndFragmentsIsReassembled)
 {
+    owner.localPlayer = true;
     StartSim();
     Connect(sim->port());
     ASSERT_TRUE(LoggedIn());
@@ -332,6 +339,7 @@ TEST_F(ConnectionTest, MessageSplitIntoPiecesAndFragmentsIsReassembled)
 
 TEST_F(ConnectionTest, RecorderClosingMidMessageGivesOneCloseAndOneNotice)
 {
+    owner.localPlayer = true;
     StartSim();
     Connect(sim->port());
     ASSERT_TRUE(LoggedIn());

@@ -1,0 +1,261 @@
+// Live view on the link: starting and stopping the live stream, the channel decoders it feeds, the live
+// handlers and the hand-over of each live frame to its channel's decoder.
+#include "DvrConnection.h"
+
+#include "AppMessages.h"
+#include "decoderset.h"
+#include "decodethread.h"
+#include "mediahost.h"
+#include "videoviewdlg.h"
+
+#include <cstring>
+
+namespace
+{
+
+// The video window's layout by the recorder's channel count: division mode and pages of modes 0..14.
+struct LiveLayout
+{
+    UINT nDivision;
+    UINT nPages[VIDEO_DIVISION_MODES];
+};
+
+constexpr LiveLayout kLayout4 = {1, {4, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}};
+constexpr LiveLayout kLayout7 = {3, {7, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}};
+constexpr LiveLayout kLayout8 = {6, {8, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}};
+constexpr LiveLayout kLayout16 = {14, {16, 4, 3, 3, 3, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1}};
+
+const LiveLayout& LayoutForChannels(int nChannels)
+{
+    if (nChannels <= 4)
+        return kLayout4;
+    if (nChannels <= 7)
+        return kLayout7;
+    if (nChannels == 8)
+        return kLayout8;
+    return kLayout16;
+}
+
+void ApplyLayout(CVideoViewDlg* pVideo, const LiveLayout& layout)
+{
+    EnterCriticalSection(&pVideo->m_csLayout);
+    memcpy(pVideo->m_nPageCount, layout.nPages, sizeof(pVideo->m_nPageCount));
+    LeaveCriticalSection(&pVideo->m_csLayout);
+    pVideo->SetDivision(layout.nDivision);
+}
+
+void Repaint(CVideoViewDlg* pVideo)
+{
+    if (pVideo->GetSafeHwnd())
+        pVideo->Invalidate(FALSE);
+}
+
+DWORD LoadBE32At(const BYTE* p)
+{
+    return (DWORD(p[0]) << 24) | (DWORD(p[1]) << 16) | (DWORD(p[2]) << 8) | DWORD(p[3]);
+}
+
+} // namespace
+
+CMainDlgMedia* CDvrConnection::GetMedia() const
+{
+    return dynamic_cast<CMainDlgMedia*>(m_pMainDlg);
+}
+
+CVideoViewDlg* CDvrConnection::GetVideoWnd() const
+{
+    CMainDlgMedia* pMedia = GetMedia();
+    return pMedia ? pMedia->m_pVideoWnd : nullptr;
+}
+
+void CDvrConnection::StartLive()
+{
+    if (m_bLiveReqPending || m_bPlayReqPending)
+        return;
+    m_bLiveReqPending = 1;
+    CMainDlgMedia* pMedia = GetMedia();
+    if ((m_pOwner && m_pOwner->IsLocalPlayerRunning()) || (pMedia && pMedia->m_pLocalPlayer))
+        return;
+
+    m_nLiveGeneration = 0;
+    CVideoViewDlg* pVideo = GetVideoWnd();
+    if (pVideo)
+    {
+        pVideo->SetLiveMask(0, 1);
+        Repaint(pVideo);
+        pVideo->m_nViewMode = VIEW_LIVE;
+        ApplyLayout(pVideo, LayoutForChannels(m_hello.channel_num));
+    }
+
+    // The log-in handler has already replaced a channel count the client does not know by 16.
+    int nChannels = m_hello.channel_num;
+    if (nChannels > MAX_CHANNELS)
+        nChannels = MAX_CHANNELS;
+    if (pMedia && m_bQueueLockAlive)
+    {
+        for (int ch = 0; ch < nChannels; ++ch)
+        {
+            if (m_pDecoder[ch] == nullptr)
+                StartDecoder(&m_csQueue, &m_pDecoder[ch], pMedia, (UINT)ch);
+        }
+    }
+
+    BYTE mask[4] = {0x00, 0x00, 0xFF, 0xFF};
+    PacketHeader header = MakePacketHeader(LIVE_REQ, sizeof(mask));
+    SendPacket(m_hSocket, &header, mask, sizeof(mask));
+
+    if (pVideo)
+        pVideo->ClearPictureMask();
+    m_bLiveFreeze = 0;
+}
+
+void CDvrConnection::StopAllDecoders()
+{
+    if (!m_bQueueLockAlive)
+        return;
+    for (CDecodeThread*& pDecoder : m_pDecoder)
+    {
+        if (pDecoder != nullptr)
+            StopDecoder(&m_csQueue, &pDecoder, TRUE);
+    }
+}
+
+void CDvrConnection::StopLive()
+{
+    m_nLiveGeneration = 0;
+    m_bLiveOn = 0;
+    PacketHeader header = MakePacketHeader(LIVE_STOP, 0);
+    SendPacket(m_hSocket, &header, nullptr, 0);
+    Sleep(50);
+    m_bLiveFreeze = 0;
+
+    StopAllDecoders();
+
+    if (CVideoViewDlg* pVideo = GetVideoWnd())
+    {
+        pVideo->SetLiveMask(0, 1);
+        Repaint(pVideo);
+        pVideo->m_nViewMode = VIEW_IDLE;
+        ApplyLayout(pVideo, kLayout16);
+    }
+}
+
+bool CDvrConnection::RecvFn_LiveChannelInfo(const PacketHeader& h)
+{
+    DWORD size = h.PayloadSize();
+    if (size != 4)
+    {
+        // Not a channel mask: consumed and ignored, live view stays as it was.
+        return DropPayload(this, h);
+    }
+    BYTE raw[4];
+    if (!LoopReceive(this, m_hSocket, raw, sizeof(raw)))
+        return false;
+    DWORD dwMask = LoadBE32At(raw);
+
+    m_nLiveGeneration += 1;
+    m_bLiveReqPending = 0;
+    m_nStreamFill = 0;
+
+    CVideoViewDlg* pVideo = GetVideoWnd();
+    WORD wLive = (WORD)(dwMask & 0xFFFF);
+    if (pVideo)
+    {
+        for (UINT ch = 0; ch < (UINT)MAX_CHANNELS; ++ch)
+        {
+            if (pVideo->IsChannelHidden(ch))
+                wLive &= (WORD) ~(1u << ch);
+        }
+    }
+
+    m_wVideoLossMask = 0;
+    if (m_bQueueLockAlive)
+    {
+        // The decoders are only removed under m_csQueue, so holding it keeps each one alive here.
+        EnterCriticalSection(&m_csQueue);
+        for (int ch = 0; ch < MAX_CHANNELS; ++ch)
+        {
+            CDecodeThread* pDecoder = m_pDecoder[ch];
+            if (((dwMask >> (ch + 16)) & 1) && pDecoder != nullptr)
+            {
+                EnterCriticalSection(&pDecoder->m_csInfo);
+                m_wVideoLossMask |= (WORD)(1u << ch);
+                LeaveCriticalSection(&pDecoder->m_csInfo);
+            }
+        }
+        LeaveCriticalSection(&m_csQueue);
+    }
+
+    if (pVideo && pVideo->SetLiveMask(wLive, 0))
+        Repaint(pVideo);
+    m_bLiveOn = 1;
+    return true;
+}
+
+bool CDvrConnection::RecvFn_LiveData(const PacketHeader& h)
+{
+    bool bComplete = false;
+    if (!ReceiveFragment(this, h, m_streamBuf, STREAM_BUFFER_SIZE, &m_nStreamFill, &m_bStreamDiscard,
+                         &bComplete))
+        return false;
+    if (!m_bLiveOn)
+    {
+        m_nStreamFill = 0;
+        return true;
+    }
+    if (!bComplete)
+        return true;
+
+    const BYTE* pMsg = m_streamBuf;
+    DWORD nLen = m_nStreamFill;
+    m_nStreamFill = 0;
+
+    if (IsAudioMessage(pMsg, nLen))
+    {
+        StreamHeader sh;
+        if (ReadStreamHeader(pMsg, nLen, &sh))
+            m_dwAudioChannels = sh.m_dwAudioMask;
+        // Without an audio thread the blocks have nowhere to go and are dropped.
+        return true;
+    }
+
+    FrameInfo info;
+    if (!ParseLiveVideoMessage(pMsg, nLen, &info))
+        return true;
+    info.m_nLiveGeneration = (LONG)m_nLiveGeneration;
+    UINT ch = info.m_byChannel;
+    if (m_bLiveFreeze || ch >= (UINT)MAX_CHANNELS || !m_bQueueLockAlive)
+        return true;
+
+    EnterCriticalSection(&m_csQueue);
+    CDecodeThread* pDecoder = m_pDecoder[ch];
+    if (pDecoder != nullptr)
+    {
+        QueueLiveFrame(pDecoder, m_bWaitKeyFrame[ch], info, h, pMsg + LIVE_VIDEO_DATA_OFFSET);
+        // Woken while m_csQueue still keeps the decoder from being stopped and freed.
+        SetEvent(pDecoder->m_hEvent);
+    }
+    LeaveCriticalSection(&m_csQueue);
+    return true;
+}
+
+bool CDvrConnection::RecvFn_LiveNack(const PacketHeader& h)
+{
+    m_bHello = 0;
+    int nCode = ReadNackCode(this, m_hSocket, h);
+    if (nCode == NACK_RECEIVE_FAILED)
+        return false;
+    if (nCode == 1)
+        PostNotice(NOTICE_LIVE_REC_NACK, 0);
+    return true;
+}
+
+bool CDvrConnection::RecvFn_LiveStopNack(const PacketHeader& h)
+{
+    int nCode = ReadNackCode(this, m_hSocket, h);
+    if (nCode == NACK_RECEIVE_FAILED)
+        return false;
+    if (nCode == 1)
+        PostNotice(NOTICE_LIVE_REC_NACK, 0);
+    return true;
+}
