@@ -285,6 +285,31 @@ public:
     CRect m_rcLogo;
     CBitmap m_bmpPlayStrip;
 
+    // ---- start-up and shut-down (MainStartup.cpp) ---------------------------------------------------------
+    // Monitors, InitClient, the first placement; then posts WM_AUTO_LOCAL_SEARCH so that the connect dialog
+    // opens once the modal loop runs.
+    BOOL OnInitDialog() override;
+    // Modules, sound, skins, then InitWorkspace and the start event.
+    void InitClient();
+    // The video window, the local settings and the storage folders.
+    void InitWorkspace();
+    // The end event, the modules freed and the speaker given back its volume and mute. Runs once.
+    void ShutDownClient();
+    // ShutDownClient, then the window goes.
+    BOOL DestroyWindow() override;
+    // WM_AUTO_LOCAL_SEARCH: the connect dialog, unless the program runs from removable media. Returns 0.
+    afx_msg LRESULT OnAutoLocalSearch(WPARAM wParam, LPARAM lParam);
+    BOOL m_bClientShutDown = FALSE;
+    // Button 365: QuitClient, then the dialog ends.
+    afx_msg void OnQuit();
+    // Stops the link and the video window before the dialog ends.
+    void QuitClient();
+    // Enter, Escape and Alt+F4 never close the main window.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    // A close request from outside the window: the quit sequence, then the dialog ends.
+    void OnCancel() override;
+    void OnOK() override;
+
     // ---- the link and the main window's own messages (MainDlgMessages.cpp) --------------------------------
     // Button 360: runs the connect dialog and starts a connection, or ends the one that exists.
     afx_msg void OnConnect();

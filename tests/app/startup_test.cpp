@@ -1,0 +1,113 @@
+// Start-up and shut-down of the main window: the real template, resource module and folders in a private
+// test folder; the connect dialog's message is caught instead of opening the dialog.
+#include "AppTestFolder.h"
+#include "MixerVolume.h"
+#include "videoviewdlg.h"
+
+#include <cstring>
+
+namespace zr
+{
+// The platform's folder of dialog templates (platform/src/wnd_dialog.cpp); empty restores the program's own.
+void SetDialogTemplateFolder(const std::string& folder);
+} // namespace zr
+
+namespace
+{
+
+class StartupMainDlg : public CMainDlg
+{
+public:
+    int connectRequests = 0;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_AUTO_LOCAL_SEARCH)
+        {
+            ++connectRequests;
+            return 0;
+        }
+        return CMainDlg::WindowProc(message, wParam, lParam);
+    }
+};
+
+class StartupTest : public AppTestFolder
+{
+protected:
+    void SetUp() override
+    {
+        AppTestFolder::SetUp();
+        // The template and the resource module come from the build's program folder.
+        const char* pszBin = std::getenv("ZR_BIN_DIR");
+        ASSERT_NE(pszBin, nullptr);
+        const std::string bin = pszBin;
+        zr::SetDialogTemplateFolder(bin + "/dialogs");
+        std::filesystem::copy_file(bin + "/MrecRes.res", m_root + "/program/MrecRes.res");
+    }
+
+    void TearDown() override
+    {
+        zr::SetDialogTemplateFolder("");
+        AppTestFolder::TearDown();
+    }
+
+    // (class, code) of the log's records in slot order.
+    std::vector<std::pair<DWORD, DWORD>> LogEvents()
+    {
+        const std::vector<unsigned char> bytes = ReadFileBytes(m_root + "/home/ZR7400/Log/zr7400.log");
+        std::vector<std::pair<DWORD, DWORD>> events;
+        if (bytes.size() < CLIENT_LOG_HEADER_SIZE)
+            return events;
+        DWORD nNext = 0;
+        std::memcpy(&nNext, bytes.data() + 4, 4);
+        for (DWORD i = 0;
+             i < nNext && CLIENT_LOG_HEADER_SIZE + (i + 1) * CLIENT_LOG_RECORD_SIZE <= bytes.size(); ++i)
+        {
+            DWORD nClass = 0;
+            DWORD nCode = 0;
+            const unsigned char* pRecord = bytes.data() + CLIENT_LOG_HEADER_SIZE + i * CLIENT_LOG_RECORD_SIZE;
+            std::memcpy(&nClass, pRecord + 8, 4);
+            std::memcpy(&nCode, pRecord + 12, 4);
+            events.emplace_back(nClass, nCode);
+        }
+        return events;
+    }
+};
+
+TEST_F(StartupTest, StartsSkinnedWithFoldersAndStartEventThenShutsDownWithEndEvent)
+{
+    StartupMainDlg main;
+    ASSERT_TRUE(main.Create(IDD_MAIN_DIALOG, nullptr));
+
+    CRect rc;
+    main.GetWindowRect(&rc);
+    EXPECT_EQ(rc.Width(), 928);
+    EXPECT_EQ(rc.Height(), 712);
+    EXPECT_NE(main.m_hResDll, nullptr);
+    EXPECT_NE(main.m_pMixer, nullptr);
+    ASSERT_NE(main.m_pVideoWnd, nullptr);
+    EXPECT_NE(main.m_pVideoWnd->GetSafeHwnd(), nullptr);
+    EXPECT_NE(main.m_btnConnect.GetSafeHwnd(), nullptr);
+    for (const char* pszFolder : {"Upgrade", "Log", "Saved", "Download"})
+    {
+        EXPECT_TRUE(std::filesystem::is_directory(m_root + "/home/ZR7400/" + pszFolder)) << pszFolder;
+    }
+    EXPECT_EQ(main.m_bUpgradeDirOk + main.m_bLogDirOk + main.m_bSavedDirOk + main.m_bDownloadDirOk, 4);
+
+    // The connect dialog is asked for through the message queue, once the loop runs.
+    EXPECT_EQ(main.connectRequests, 0);
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessage(&msg);
+    EXPECT_EQ(main.connectRequests, 1);
+
+    main.DestroyWindow();
+    EXPECT_EQ(main.m_hResDll, nullptr);
+    EXPECT_EQ(main.m_pMixer, nullptr);
+    EXPECT_EQ(main.m_pVideoWnd, nullptr);
+    const std::vector<std::pair<DWORD, DWORD>> expected = {{1, 1}, {1, 2}};
+    EXPECT_EQ(LogEvents(), expected);
+}
+
+} // namespace
