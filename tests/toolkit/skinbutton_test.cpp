@@ -435,7 +435,10 @@ TEST(CSkinDayButton, HoverKeepsTheSelectedFrameWithItsOwnCaptionColour)
     r.button.m_nState = SKIN_SELECTED;
     r.button.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
     EXPECT_EQ(r.button.m_nState, SKIN_HOVER);
-    EXPECT_TRUE(r.ShowsFrame(1));
-    ASSERT_TRUE(wtest::PumpUntil([&] { return ttest::CountSurfaceColour(r.h, RGB(0, 250, 250)) > 0; }));
+    // Paint at once: the pointer of the test screen is not over the button, so pumping events could deliver
+    // the leave before the hovered look is seen.
+    r.button.UpdateWindow();
+    EXPECT_EQ(ttest::SurfacePixel(r.h, 1, 1), ttest::FrameColours()[1]);
+    EXPECT_GT(ttest::CountSurfaceColour(r.h, RGB(0, 250, 250)), 0);
     EXPECT_EQ(ttest::CountSurfaceColour(r.h, RGB(250, 250, 0)), 0);
 }
