@@ -23,19 +23,3 @@ void StyleCaptionButton(CSkinTextButton& button, UINT nBitmap, UINT nCaption)
     button.SetFont(9, 0, 700, kFace);
     button.SetText(0, LoadLinkText(nCaption), TRUE);
 }
-
-void CenterOnMonitor(CWnd* pWnd)
-{
-    CRect rc;
-    pWnd->GetWindowRect(&rc);
-    MONITORINFO mi{};
-    mi.cbSize = sizeof(mi);
-    if (!GetMonitorInfo(MonitorFromWindow(pWnd->m_hWnd, MONITOR_DEFAULTTONEAREST), &mi))
-    {
-        return;
-    }
-    const CRect screen(mi.rcMonitor);
-    pWnd->SetWindowPos(nullptr, screen.left + (screen.Width() - rc.Width()) / 2,
-                       screen.top + (screen.Height() - rc.Height()) / 2, 0, 0,
-                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}

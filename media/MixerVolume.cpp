@@ -2,6 +2,23 @@
 
 #include <cstring>
 
+namespace
+{
+// The details block of one control's single (uniform) value.
+MIXERCONTROLDETAILS DetailsFor(DWORD dwControlID, void* pValue, DWORD cbValue)
+{
+    MIXERCONTROLDETAILS details;
+    memset(&details, 0, sizeof(details));
+    details.cbStruct = sizeof(details);
+    details.dwControlID = dwControlID;
+    details.cChannels = 1;
+    details.cMultipleItems = 0;
+    details.cbDetails = cbValue;
+    details.paDetails = pValue;
+    return details;
+}
+} // namespace
+
 CMixerVolume::CMixerVolume()
 {
     Open();
@@ -75,14 +92,7 @@ DWORD CMixerVolume::GetVolume()
         return 0xFFFFFFFFu;
     }
     MIXERCONTROLDETAILS_UNSIGNED value = {0};
-    MIXERCONTROLDETAILS details;
-    memset(&details, 0, sizeof(details));
-    details.cbStruct = sizeof(details);
-    details.dwControlID = m_dwControlID;
-    details.cChannels = 1;
-    details.cMultipleItems = 0;
-    details.cbDetails = sizeof(value);
-    details.paDetails = &value;
+    MIXERCONTROLDETAILS details = DetailsFor(m_dwControlID, &value, sizeof(value));
     m_mmr = mixerGetControlDetails(reinterpret_cast<HMIXEROBJ>(m_hMixer), &details,
                                    MIXER_OBJECTF_HMIXER | MIXER_GETCONTROLDETAILSF_VALUE);
     return m_mmr == MMSYSERR_NOERROR ? value.dwValue : 0;
@@ -95,14 +105,7 @@ bool CMixerVolume::SetVolume(DWORD dwValue)
         return false;
     }
     MIXERCONTROLDETAILS_UNSIGNED value = {dwValue};
-    MIXERCONTROLDETAILS details;
-    memset(&details, 0, sizeof(details));
-    details.cbStruct = sizeof(details);
-    details.dwControlID = m_dwControlID;
-    details.cChannels = 1;
-    details.cMultipleItems = 0;
-    details.cbDetails = sizeof(value);
-    details.paDetails = &value;
+    MIXERCONTROLDETAILS details = DetailsFor(m_dwControlID, &value, sizeof(value));
     m_mmr = mixerSetControlDetails(reinterpret_cast<HMIXEROBJ>(m_hMixer), &details,
                                    MIXER_OBJECTF_HMIXER | MIXER_SETCONTROLDETAILSF_VALUE);
     return true;
@@ -115,14 +118,7 @@ bool CMixerVolume::GetMute()
         return false;
     }
     MIXERCONTROLDETAILS_BOOLEAN value = {0};
-    MIXERCONTROLDETAILS details;
-    memset(&details, 0, sizeof(details));
-    details.cbStruct = sizeof(details);
-    details.dwControlID = m_dwControlID;
-    details.cChannels = 1;
-    details.cMultipleItems = 0;
-    details.cbDetails = sizeof(value);
-    details.paDetails = &value;
+    MIXERCONTROLDETAILS details = DetailsFor(m_dwControlID, &value, sizeof(value));
     m_mmr = mixerGetControlDetails(reinterpret_cast<HMIXEROBJ>(m_hMixer), &details,
                                    MIXER_OBJECTF_HMIXER | MIXER_GETCONTROLDETAILSF_VALUE);
     return m_mmr == MMSYSERR_NOERROR && value.fValue != 0;
@@ -135,14 +131,7 @@ bool CMixerVolume::SetMute(bool bMute)
         return false;
     }
     MIXERCONTROLDETAILS_BOOLEAN value = {bMute ? 1 : 0};
-    MIXERCONTROLDETAILS details;
-    memset(&details, 0, sizeof(details));
-    details.cbStruct = sizeof(details);
-    details.dwControlID = m_dwControlID;
-    details.cChannels = 1;
-    details.cMultipleItems = 0;
-    details.cbDetails = sizeof(value);
-    details.paDetails = &value;
+    MIXERCONTROLDETAILS details = DetailsFor(m_dwControlID, &value, sizeof(value));
     m_mmr = mixerSetControlDetails(reinterpret_cast<HMIXEROBJ>(m_hMixer), &details,
                                    MIXER_OBJECTF_HMIXER | MIXER_SETCONTROLDETAILSF_VALUE);
     return m_mmr == MMSYSERR_NOERROR;

@@ -74,21 +74,6 @@ void PlaceButton(CSkinTextButton& button, int x, int y, bool bShow)
     button.ShowWindow(bShow ? SW_SHOW : SW_HIDE);
 }
 
-// Centres a popup on the screen it is on (not on its owner).
-void CenterOnScreen(CWnd* pWnd)
-{
-    CRect rc;
-    pWnd->GetWindowRect(&rc);
-    MONITORINFO mi{};
-    mi.cbSize = sizeof(mi);
-    if (!GetMonitorInfo(MonitorFromWindow(pWnd->m_hWnd, MONITOR_DEFAULTTONEAREST), &mi))
-        return;
-    const CRect screen(mi.rcMonitor);
-    pWnd->SetWindowPos(nullptr, screen.left + (screen.Width() - rc.Width()) / 2,
-                       screen.top + (screen.Height() - rc.Height()) / 2, 0, 0,
-                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 // The default hit test, with the free points of the dialog's face acting as its caption.
 LRESULT FaceHitTest(CWnd* pWnd, LRESULT hit, CPoint point, const CRect& rcDrag)
 {
@@ -211,7 +196,7 @@ BOOL CSkinMsgBox::OnInitDialog()
     }
     SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     MoveWindow(&m_rcWindow);
-    CenterOnScreen(this);
+    CenterOnMonitor(this);
     SetLayeredOpacity(m_hWnd, m_byOpacity);
     Invalidate();
     return TRUE;
@@ -267,7 +252,7 @@ BOOL CSkinInputDlg::OnInitDialog()
         StyleDialogButton(m_btnCancel, LoadResString(m_pMainDlg, kStringCancel));
     }
     MoveWindow(&m_rcWindow);
-    CenterOnScreen(this);
+    CenterOnMonitor(this);
     // Whatever the caller left in m_strText, the entry starts empty.
     m_strText = "";
     m_edit.SetWindowText("");
@@ -337,7 +322,7 @@ BOOL CPasswordDlg::OnInitDialog()
         StyleDialogButton(m_btnCancel, LoadResString(m_pMainDlg, kStringCancel));
     }
     MoveWindow(&m_rcWindow);
-    CenterOnScreen(this);
+    CenterOnMonitor(this);
     m_strPassword = "";
     m_edit.SetWindowText("");
     PlaceButton(m_btnOK, 138, 52, true);

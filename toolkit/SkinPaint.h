@@ -62,3 +62,6 @@ public:
     CRect m_rect;
     BOOL m_bMemDC = FALSE;
 };
+
+// Centres a popup on the monitor it is on.
+void CenterOnMonitor(CWnd* pWnd);
