@@ -103,6 +103,34 @@ void PaintEntryFace(CWnd* pWnd, CDC* pDC, CBitmap& back, CBitmap& prompt, const 
     pDC->SetTextColor(oldColour);
     pDC->SetBkMode(oldMode);
 }
+// The entry dialogs' common set-up: skin bitmaps, the prompt field, the OK and Cancel captions, the window
+// centred on its monitor.
+void LoadEntryFace(CDialog* pDlg, CMainDlg* pMainDlg, CBitmap& back, CBitmap& prompt, CRect& rcPrompt,
+                   CSkinTextButton& btnOK, CSkinTextButton& btnCancel, const CRect& rcWindow)
+{
+    {
+        zr::ResourceHandleScope scope(MainResourceModule(pMainDlg));
+        back.DeleteObject();
+        back.LoadBitmap(kBitmapEntryBack);
+        prompt.DeleteObject();
+        prompt.LoadBitmap(kBitmapPrompt);
+        rcPrompt.SetRect(14, 22, 120, 37);
+        StyleDialogButton(btnOK, LoadResString(pMainDlg, kStringOK));
+        StyleDialogButton(btnCancel, LoadResString(pMainDlg, kStringCancel));
+    }
+    pDlg->MoveWindow(&rcWindow);
+    CenterOnMonitor(pDlg);
+}
+
+// The entry field's place and colour, the dialog's values into its controls, and its opacity.
+template <class Edit>
+void FinishEntryFace(CDialog* pDlg, Edit& edit, BYTE byOpacity)
+{
+    edit.MoveWindow(130, 21, 210, 17);
+    edit.SetTextColor(SKIN_TEXT_COLOR);
+    pDlg->UpdateData(FALSE);
+    SetLayeredOpacity(pDlg->m_hWnd, byOpacity);
+}
 } // namespace
 
 void SetSkinMainDlgAccess(const SkinMainDlgAccess& access)
@@ -241,18 +269,7 @@ void CSkinInputDlg::DoDataExchange(CDataExchange* pDX)
 BOOL CSkinInputDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    {
-        zr::ResourceHandleScope scope(MainResourceModule(m_pMainDlg));
-        m_bmpBack.DeleteObject();
-        m_bmpBack.LoadBitmap(kBitmapEntryBack);
-        m_bmpPrompt.DeleteObject();
-        m_bmpPrompt.LoadBitmap(kBitmapPrompt);
-        m_rcPrompt.SetRect(14, 22, 120, 37);
-        StyleDialogButton(m_btnOK, LoadResString(m_pMainDlg, kStringOK));
-        StyleDialogButton(m_btnCancel, LoadResString(m_pMainDlg, kStringCancel));
-    }
-    MoveWindow(&m_rcWindow);
-    CenterOnMonitor(this);
+    LoadEntryFace(this, m_pMainDlg, m_bmpBack, m_bmpPrompt, m_rcPrompt, m_btnOK, m_btnCancel, m_rcWindow);
     // Whatever the caller left in m_strText, the entry starts empty.
     m_strText = "";
     m_edit.SetWindowText("");
@@ -266,10 +283,7 @@ BOOL CSkinInputDlg::OnInitDialog()
         PlaceButton(m_btnOK, 244, 52, true);
         m_btnCancel.ShowWindow(SW_HIDE);
     }
-    m_edit.MoveWindow(130, 21, 210, 17);
-    m_edit.SetTextColor(SKIN_TEXT_COLOR);
-    UpdateData(FALSE);
-    SetLayeredOpacity(m_hWnd, m_byOpacity);
+    FinishEntryFace(this, m_edit, m_byOpacity);
     return TRUE;
 }
 
@@ -311,26 +325,12 @@ void CPasswordDlg::DoDataExchange(CDataExchange* pDX)
 BOOL CPasswordDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    {
-        zr::ResourceHandleScope scope(MainResourceModule(m_pMainDlg));
-        m_bmpBack.DeleteObject();
-        m_bmpBack.LoadBitmap(kBitmapEntryBack);
-        m_bmpPrompt.DeleteObject();
-        m_bmpPrompt.LoadBitmap(kBitmapPrompt);
-        m_rcPrompt.SetRect(14, 22, 120, 37);
-        StyleDialogButton(m_btnOK, LoadResString(m_pMainDlg, kStringOK));
-        StyleDialogButton(m_btnCancel, LoadResString(m_pMainDlg, kStringCancel));
-    }
-    MoveWindow(&m_rcWindow);
-    CenterOnMonitor(this);
+    LoadEntryFace(this, m_pMainDlg, m_bmpBack, m_bmpPrompt, m_rcPrompt, m_btnOK, m_btnCancel, m_rcWindow);
     m_strPassword = "";
     m_edit.SetWindowText("");
     PlaceButton(m_btnOK, 138, 52, true);
     PlaceButton(m_btnCancel, 244, 52, true);
-    m_edit.MoveWindow(130, 21, 210, 17);
-    m_edit.SetTextColor(SKIN_TEXT_COLOR);
-    UpdateData(FALSE);
-    SetLayeredOpacity(m_hWnd, m_byOpacity);
+    FinishEntryFace(this, m_edit, m_byOpacity);
     return TRUE;
 }
 

@@ -253,6 +253,31 @@ std::string Join(const std::string& base, const std::string& name)
     return base.empty() ? name : base + "\\" + name;
 }
 
+// With the state locked: loads the store, resolves the handle and checks that it grants `need`.
+LONG LoadAndResolve(State& s, HKEY hKey, REGSAM need, std::string& lowerPath, REGSAM* pAccess = nullptr)
+{
+    EnsureLoaded(s);
+    REGSAM access = 0;
+    if (LONG rc = Resolve(s, hKey, lowerPath, access); rc != ERROR_SUCCESS)
+        return rc;
+    if ((access & need) != need)
+        return ERROR_ACCESS_DENIED;
+    if (pAccess)
+        *pAccess = access;
+    return ERROR_SUCCESS;
+}
+
+// The lower-case path of a subkey below a key; FALSE when a name is too long.
+bool AppendSubKey(std::string& lowerPath, LPCSTR lpSubKey)
+{
+    std::vector<std::string> names;
+    if (!SplitNames(lpSubKey, names))
+        return false;
+    for (const std::string& name : names)
+        lowerPath = Join(lowerPath, zr::reg::Lower(name));
+    return true;
+}
+
 HKEY NewHandle(State& s, const std::string& lowerPath, REGSAM access)
 {
     uintptr_t value = s.nextHandle;
@@ -296,10 +321,9 @@ LONG RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REGSAM sam
     *phkResult = nullptr;
     State& s = S();
     std::lock_guard<std::mutex> lock(s.lock);
-    EnsureLoaded(s);
     std::string base;
     REGSAM access = 0;
-    if (LONG rc = Resolve(s, hKey, base, access); rc != ERROR_SUCCESS)
+    if (LONG rc = LoadAndResolve(s, hKey, 0, base, &access); rc != ERROR_SUCCESS)
         return rc;
     std::vector<std::string> names;
     if (!SplitNames(lpSubKey, names))
@@ -350,16 +374,11 @@ LONG RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY p
     *phkResult = nullptr;
     State& s = S();
     std::lock_guard<std::mutex> lock(s.lock);
-    EnsureLoaded(s);
     std::string lower;
-    REGSAM access = 0;
-    if (LONG rc = Resolve(s, hKey, lower, access); rc != ERROR_SUCCESS)
+    if (LONG rc = LoadAndResolve(s, hKey, 0, lower); rc != ERROR_SUCCESS)
         return rc;
-    std::vector<std::string> names;
-    if (!SplitNames(lpSubKey, names))
+    if (!AppendSubKey(lower, lpSubKey))
         return ERROR_INVALID_PARAMETER;
-    for (const std::string& name : names)
-        lower = Join(lower, zr::reg::Lower(name));
     if (s.store.find(lower) == s.store.end())
         return ERROR_FILE_NOT_FOUND;
     *phkResult = NewHandle(s, lower, samDesired);
@@ -381,13 +400,9 @@ LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD, LPDWORD lpType, LP
         return ERROR_INVALID_PARAMETER;
     State& s = S();
     std::lock_guard<std::mutex> lock(s.lock);
-    EnsureLoaded(s);
     std::string lower;
-    REGSAM access = 0;
-    if (LONG rc = Resolve(s, hKey, lower, access); rc != ERROR_SUCCESS)
+    if (LONG rc = LoadAndResolve(s, hKey, KEY_QUERY_VALUE, lower); rc != ERROR_SUCCESS)
         return rc;
-    if (!(access & KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
     const Value* value = FindValue(s, lower, lpValueName);
     if (!value)
         return ERROR_FILE_NOT_FOUND;
@@ -428,13 +443,9 @@ LONG RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const BY
     }
     State& s = S();
     std::lock_guard<std::mutex> lock(s.lock);
-    EnsureLoaded(s);
     std::string lower;
-    REGSAM access = 0;
-    if (LONG rc = Resolve(s, hKey, lower, access); rc != ERROR_SUCCESS)
+    if (LONG rc = LoadAndResolve(s, hKey, KEY_SET_VALUE, lower); rc != ERROR_SUCCESS)
         return rc;
-    if (!(access & KEY_SET_VALUE))
-        return ERROR_ACCESS_DENIED;
     std::string name = lpValueName ? lpValueName : "";
     if (name.size() > 16383)
         return ERROR_INVALID_PARAMETER;
@@ -453,13 +464,9 @@ LONG RegDeleteValueA(HKEY hKey, LPCSTR lpValueName)
 {
     State& s = S();
     std::lock_guard<std::mutex> lock(s.lock);
-    EnsureLoaded(s);
     std::string lower;
-    REGSAM access = 0;
-    if (LONG rc = Resolve(s, hKey, lower, access); rc != ERROR_SUCCESS)
+    if (LONG rc = LoadAndResolve(s, hKey, KEY_SET_VALUE, lower); rc != ERROR_SUCCESS)
         return rc;
-    if (!(access & KEY_SET_VALUE))
-        return ERROR_ACCESS_DENIED;
     if (!FindValue(s, lower, lpValueName))
         return ERROR_FILE_NOT_FOUND;
     Store changed = s.store;
@@ -473,16 +480,11 @@ LONG RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey)
         return ERROR_INVALID_PARAMETER;
     State& s = S();
     std::lock_guard<std::mutex> lock(s.lock);
-    EnsureLoaded(s);
     std::string lower;
-    REGSAM access = 0;
-    if (LONG rc = Resolve(s, hKey, lower, access); rc != ERROR_SUCCESS)
+    if (LONG rc = LoadAndResolve(s, hKey, 0, lower); rc != ERROR_SUCCESS)
         return rc;
-    std::vector<std::string> names;
-    if (!SplitNames(lpSubKey, names))
+    if (!AppendSubKey(lower, lpSubKey))
         return ERROR_INVALID_PARAMETER;
-    for (const std::string& name : names)
-        lower = Join(lower, zr::reg::Lower(name));
     if (lower.empty())
         return ERROR_ACCESS_DENIED; // the root itself stays
     auto it = s.store.find(lower);
