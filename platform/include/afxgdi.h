@@ -486,6 +486,7 @@ int GetROP2(HDC hdc);
 int SetStretchBltMode(HDC hdc, int mode);
 int GetStretchBltMode(HDC hdc);
 int SetPolyFillMode(HDC hdc, int mode);
+int GetPolyFillMode(HDC hdc);
 UINT SetTextAlign(HDC hdc, UINT align);
 UINT GetTextAlign(HDC hdc);
 BOOL SetBrushOrgEx(HDC hdc, int x, int y, LPPOINT lppt);

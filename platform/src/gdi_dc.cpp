@@ -322,11 +322,13 @@ int GetDeviceCaps(HDC hdc, int index)
 
 // ---- attributes ----
 
-#define ZR_DC_ATTR(SetName, GetName, Type, field, failValue)                                                 \
+// A DC attribute's setter and getter; the setter refuses values outside the attribute's range and then
+// gives failValue, as the getter does for an unknown DC.
+#define ZR_DC_ATTR_CHECKED(SetName, GetName, Type, field, failValue, valid)                                  \
     Type SetName(HDC hdc, Type value)                                                                        \
     {                                                                                                        \
         auto dc = FindDc(hdc);                                                                               \
-        if (!dc)                                                                                             \
+        if (!dc || !(valid))                                                                                 \
             return failValue;                                                                                \
         Type old = dc->st.field;                                                                             \
         dc->st.field = value;                                                                                \
@@ -337,63 +339,20 @@ int GetDeviceCaps(HDC hdc, int index)
         auto dc = FindDc(hdc);                                                                               \
         return dc ? dc->st.field : failValue;                                                                \
     }
+#define ZR_DC_ATTR(SetName, GetName, Type, field, failValue)                                                 \
+    ZR_DC_ATTR_CHECKED(SetName, GetName, Type, field, failValue, true)
 
 ZR_DC_ATTR(SetTextColor, GetTextColor, COLORREF, textColour, CLR_INVALID)
 ZR_DC_ATTR(SetBkColor, GetBkColor, COLORREF, bkColour, CLR_INVALID)
 ZR_DC_ATTR(SetTextAlign, GetTextAlign, UINT, textAlign, GDI_ERROR)
+ZR_DC_ATTR_CHECKED(SetBkMode, GetBkMode, int, bkMode, 0, value == TRANSPARENT || value == OPAQUE)
+ZR_DC_ATTR_CHECKED(SetROP2, GetROP2, int, rop2, 0, value >= R2_BLACK && value <= R2_WHITE)
+ZR_DC_ATTR_CHECKED(SetStretchBltMode, GetStretchBltMode, int, stretchMode, 0,
+                   value >= BLACKONWHITE && value <= HALFTONE)
+ZR_DC_ATTR_CHECKED(SetPolyFillMode, GetPolyFillMode, int, polyFillMode, 0,
+                   value == ALTERNATE || value == WINDING)
 #undef ZR_DC_ATTR
-
-int SetBkMode(HDC hdc, int mode)
-{
-    auto dc = FindDc(hdc);
-    if (!dc || (mode != TRANSPARENT && mode != OPAQUE))
-        return 0;
-    int old = dc->st.bkMode;
-    dc->st.bkMode = mode;
-    return old;
-}
-int GetBkMode(HDC hdc)
-{
-    auto dc = FindDc(hdc);
-    return dc ? dc->st.bkMode : 0;
-}
-int SetROP2(HDC hdc, int rop2)
-{
-    auto dc = FindDc(hdc);
-    if (!dc || rop2 < R2_BLACK || rop2 > R2_WHITE)
-        return 0;
-    int old = dc->st.rop2;
-    dc->st.rop2 = rop2;
-    return old;
-}
-int GetROP2(HDC hdc)
-{
-    auto dc = FindDc(hdc);
-    return dc ? dc->st.rop2 : 0;
-}
-int SetStretchBltMode(HDC hdc, int mode)
-{
-    auto dc = FindDc(hdc);
-    if (!dc || mode < BLACKONWHITE || mode > HALFTONE)
-        return 0;
-    int old = dc->st.stretchMode;
-    dc->st.stretchMode = mode;
-    return old;
-}
-int GetStretchBltMode(HDC hdc)
-{
-    auto dc = FindDc(hdc);
-    return dc ? dc->st.stretchMode : 0;
-}
-int SetPolyFillMode(HDC hdc, int mode)
-{
-    auto dc = FindDc(hdc);
-    if (!dc || (mode != ALTERNATE && mode != WINDING))
-        return 0;
-    int old = dc->st.polyFillMode;
-    dc->st.polyFillMode = mode;
-    return old;
-}
+#undef ZR_DC_ATTR_CHECKED
 BOOL SetBrushOrgEx(HDC hdc, int x, int y, LPPOINT lppt)
 {
     auto dc = FindDc(hdc);
