@@ -483,83 +483,65 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode, 
     return OpenMapped(path, dwDesiredAccess, dwShareMode, dwCreationDisposition);
 }
 
-BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD lpNumberOfBytesRead,
-              LPOVERLAPPED lpOverlapped)
+namespace
 {
-    if (lpNumberOfBytesRead)
-        *lpNumberOfBytesRead = 0;
+// Reads or writes the whole count, again after interrupts; a short read ends at the end of the file, a write
+// that makes no progress means a full disk.
+template <bool Write, class Buffer>
+BOOL TransferAll(HANDLE hFile, Buffer lpBuffer, DWORD nCount, LPDWORD lpnDone, LPOVERLAPPED lpOverlapped)
+{
+    if (lpnDone)
+        *lpnDone = 0;
     auto file = FileOf(hFile);
     if (!file)
         return FALSE;
-    if (lpOverlapped || (!lpBuffer && nNumberOfBytesToRead))
+    if (lpOverlapped || (!lpBuffer && nCount))
     {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    if (!(file->m_access & GENERIC_READ))
+    if (!(file->m_access & (Write ? GENERIC_WRITE : GENERIC_READ)))
     {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
     DWORD done = 0;
-    while (done < nNumberOfBytesToRead)
+    while (done < nCount)
     {
-        ssize_t n = read(file->m_fd, static_cast<char*>(lpBuffer) + done, nNumberOfBytesToRead - done);
+        ssize_t n;
+        if constexpr (Write)
+            n = write(file->m_fd, static_cast<const char*>(lpBuffer) + done, nCount - done);
+        else
+            n = read(file->m_fd, static_cast<char*>(lpBuffer) + done, nCount - done);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0)
+        if (n < 0 || (Write && n == 0))
         {
-            SetLastError(ErrorOf(errno));
-            if (lpNumberOfBytesRead)
-                *lpNumberOfBytesRead = done;
+            SetLastError(n == 0 ? ERROR_DISK_FULL : ErrorOf(errno));
+            if (lpnDone)
+                *lpnDone = done;
             return FALSE;
         }
         if (n == 0)
             break; // end of the file
         done += DWORD(n);
     }
-    if (lpNumberOfBytesRead)
-        *lpNumberOfBytesRead = done;
+    if (lpnDone)
+        *lpnDone = done;
     return TRUE;
+}
+} // namespace
+
+BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD lpNumberOfBytesRead,
+              LPOVERLAPPED lpOverlapped)
+{
+    return TransferAll<false>(hFile, lpBuffer, nNumberOfBytesToRead, lpNumberOfBytesRead, lpOverlapped);
 }
 
 BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDWORD lpNumberOfBytesWritten,
                LPOVERLAPPED lpOverlapped)
 {
-    if (lpNumberOfBytesWritten)
-        *lpNumberOfBytesWritten = 0;
-    auto file = FileOf(hFile);
-    if (!file)
-        return FALSE;
-    if (lpOverlapped || (!lpBuffer && nNumberOfBytesToWrite))
-    {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (!(file->m_access & GENERIC_WRITE))
-    {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
-    DWORD done = 0;
-    while (done < nNumberOfBytesToWrite)
-    {
-        ssize_t n =
-            write(file->m_fd, static_cast<const char*>(lpBuffer) + done, nNumberOfBytesToWrite - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-        {
-            SetLastError(n == 0 ? ERROR_DISK_FULL : ErrorOf(errno));
-            if (lpNumberOfBytesWritten)
-                *lpNumberOfBytesWritten = done;
-            return FALSE;
-        }
-        done += DWORD(n);
-    }
-    if (lpNumberOfBytesWritten)
-        *lpNumberOfBytesWritten = done;
-    return TRUE;
+    return TransferAll<true>(hFile, lpBuffer, nNumberOfBytesToWrite, lpNumberOfBytesWritten, lpOverlapped);
 }
 
 namespace
