@@ -297,6 +297,23 @@ void UncheckGroupSiblings(HWND h)
     }
 }
 
+// A button's or static's new caption shows at once.
+LRESULT SetTextAndRepaint(HWND h, UINT msg, WPARAM w, LPARAM l)
+{
+    LRESULT r = GenericProc(h, msg, w, l);
+    InvalidateRect(h, nullptr, TRUE);
+    return r;
+}
+
+// A button's or static's new picture; the old one goes back to the caller, who owns it.
+LRESULT SwapImage(const WndPtr& rec, HWND h, LPARAM l)
+{
+    HANDLE old = rec->image;
+    rec->image = reinterpret_cast<HANDLE>(l);
+    InvalidateRect(h, nullptr, TRUE);
+    return reinterpret_cast<LRESULT>(old);
+}
+
 void ButtonClicked(const WndPtr& rec)
 {
     HWND h = rec->hwnd;
@@ -517,20 +534,11 @@ LRESULT ButtonProc(HWND h, UINT msg, WPARAM w, LPARAM l)
         return 0;
     }
     case BM_SETIMAGE:
-    {
-        HANDLE old = rec->image;
-        rec->image = reinterpret_cast<HANDLE>(l);
-        InvalidateRect(h, nullptr, TRUE);
-        return reinterpret_cast<LRESULT>(old);
-    }
+        return SwapImage(rec, h, l);
     case BM_GETIMAGE:
         return reinterpret_cast<LRESULT>(rec->image);
     case WM_SETTEXT:
-    {
-        LRESULT r = GenericProc(h, msg, w, l);
-        InvalidateRect(h, nullptr, TRUE);
-        return r;
-    }
+        return SetTextAndRepaint(h, msg, w, l);
     case WM_ERASEBKGND:
         return TRUE;
     case WM_PAINT:
@@ -592,21 +600,12 @@ LRESULT StaticProc(HWND h, UINT msg, WPARAM w, LPARAM l)
     case WM_GETDLGCODE:
         return DLGC_STATIC;
     case WM_SETTEXT:
-    {
-        LRESULT r = GenericProc(h, msg, w, l);
-        InvalidateRect(h, nullptr, TRUE);
-        return r;
-    }
+        return SetTextAndRepaint(h, msg, w, l);
     case WM_ENABLE:
         InvalidateRect(h, nullptr, TRUE);
         return 0;
     case STM_SETIMAGE:
-    {
-        HANDLE old = rec->image;
-        rec->image = reinterpret_cast<HANDLE>(l);
-        InvalidateRect(h, nullptr, TRUE);
-        return reinterpret_cast<LRESULT>(old);
-    }
+        return SwapImage(rec, h, l);
     case STM_GETIMAGE:
         return reinterpret_cast<LRESULT>(rec->image);
     case WM_ERASEBKGND:
