@@ -1,0 +1,347 @@
+// zr_program_check: the checks of the program's end-to-end test (program_test.sh), each a sub-command.
+//
+//   zr_program_check controls DIALOG.dlg
+//       The template's size ("size W H") and the centre of each control ("control ID X Y", client
+//       coordinates), so that the driver clicks into the connect dialog wherever it lies.
+//   zr_program_check layout W H
+//       For a main window of W x H: the centre of the Quit button ("quit X Y") and the video area
+//       ("video LEFT TOP RIGHT BOTTOM"), client coordinates, from the main window's own layout tables.
+//   zr_program_check cells SHOT.png LEFT TOP W H
+//       Reads the channel code of every cell of the 16-way split in a screenshot of the main window that lies
+//       at (LEFT, TOP) with the size W x H. Exit code 0 when every cell shows the channel of its slot.
+//   zr_program_check moving FIRST.png LATER.png LEFT TOP W H
+//       Exit code 0 when every cell of the 16-way split differs between the two screenshots: the pictures
+//       run.
+//   zr_program_check log zr7400.log ADDRESS USER
+//       Checks the client event log of one run: the start, then the accepted log-in to ADDRESS as USER, then
+//       the end as the last record.
+#include "ClientFiles.h"
+#include "MainLayout.h"
+#include "channel_code.h"
+
+#include <QImage>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: zr_program_check controls DIALOG.dlg\n"
+                         "       zr_program_check layout W H\n"
+                         "       zr_program_check cells SHOT.png LEFT TOP W H\n"
+                         "       zr_program_check moving FIRST.png LATER.png LEFT TOP W H\n"
+                         "       zr_program_check log zr7400.log ADDRESS USER\n");
+    return 2;
+}
+
+bool ToInt(const char* text, int* pValue)
+{
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < -100000 || value > 100000)
+        return false;
+    *pValue = int(value);
+    return true;
+}
+
+// ---- controls ---------------------------------------------------------------------------------------------
+
+// The control ids the dialog templates spell by name.
+int NamedId(const std::string& word)
+{
+    static const struct
+    {
+        const char* name;
+        int id;
+    } kNames[] = {{"IDOK", 1},  {"IDCANCEL", 2}, {"IDABORT", 3}, {"IDRETRY", 4}, {"IDIGNORE", 5},
+                  {"IDYES", 6}, {"IDNO", 7},     {"IDCLOSE", 8}, {"IDHELP", 9},  {"IDC_STATIC", -1}};
+    for (const auto& n : kNames)
+        if (word == n.name)
+            return n.id;
+    int id = 0;
+    return ToInt(word.c_str(), &id) ? id : -2;
+}
+
+int Controls(const char* path)
+{
+    std::ifstream in(path);
+    if (!in)
+    {
+        std::fprintf(stderr, "cannot read the dialog template %s\n", path);
+        return 1;
+    }
+    std::string line;
+    bool bSize = false;
+    while (std::getline(in, line))
+    {
+        std::istringstream words(line);
+        std::string keyword;
+        words >> keyword;
+        if (keyword == "SIZE")
+        {
+            int w = 0, h = 0;
+            if (words >> w >> h)
+            {
+                std::printf("size %d %d\n", w, h);
+                bSize = true;
+            }
+        }
+        else if (keyword == "CONTROL")
+        {
+            // CONTROL id class style x y width height ["text"]: the style is one word.
+            std::string id, cls, style;
+            int x = 0, y = 0, w = 0, h = 0;
+            if (words >> id >> cls >> style >> x >> y >> w >> h)
+                std::printf("control %d %d %d\n", NamedId(id), x + w / 2, y + h / 2);
+        }
+    }
+    if (!bSize)
+    {
+        std::fprintf(stderr, "%s names no SIZE\n", path);
+        return 1;
+    }
+    return 0;
+}
+
+// ---- layout -----------------------------------------------------------------------------------------------
+
+constexpr int kQuitButtonId = 365; // CMainDlg::m_btnQuit
+
+int Layout(int w, int h)
+{
+    const MainControlSpec* pQuit = FindMainControl(kQuitButtonId);
+    if (pQuit == nullptr)
+    {
+        std::fprintf(stderr, "the main window's layout has no Quit button (%d)\n", kQuitButtonId);
+        return 1;
+    }
+    const RECT rcQuit = GetMainControlRect(*pQuit, w, h);
+    const RECT rcVideo = GetMainVideoArea(w, h);
+    std::printf("quit %d %d\n", int((rcQuit.left + rcQuit.right) / 2), int((rcQuit.top + rcQuit.bottom) / 2));
+    std::printf("video %d %d %d %d\n", int(rcVideo.left), int(rcVideo.top), int(rcVideo.right),
+                int(rcVideo.bottom));
+    return 0;
+}
+
+// ---- cells ------------------------------------------------------------------------------------------------
+
+// The main window lays out its video window with a gap of one pixel; the 16-way split is a 4 x 4 grid whose
+// outer cells keep twice the gap from the window's edges, the inner edges the gap from the grid lines.
+constexpr int kGap = 1;
+constexpr int kGrid = 4;
+
+QRect CellRect(int slot, int w, int h)
+{
+    const int c = slot % kGrid, r = slot / kGrid;
+    const int stepX = w / kGrid, stepY = h / kGrid;
+    const int left = c == 0 ? 2 * kGap : c * stepX + kGap;
+    const int top = r == 0 ? 2 * kGap : r * stepY + kGap;
+    const int right = c == kGrid - 1 ? w - 2 * kGap : (c + 1) * stepX - kGap;
+    const int bottom = r == kGrid - 1 ? h - 2 * kGap : (r + 1) * stepY - kGap;
+    return QRect(left, top, right - left, bottom - top);
+}
+
+// A screenshot and the main window's video area in it (screen coordinates); false when it cannot be used.
+bool LoadShot(const char* path, int left, int top, int w, int h, QImage* pShot, QRect* pVideo)
+{
+    QImage shot(QString::fromLocal8Bit(path));
+    if (shot.isNull())
+    {
+        std::fprintf(stderr, "cannot read %s\n", path);
+        return false;
+    }
+    *pShot = shot.convertToFormat(QImage::Format_RGB32);
+    const RECT rcVideo = GetMainVideoArea(w, h);
+    *pVideo = QRect(left + int(rcVideo.left), top + int(rcVideo.top), int(rcVideo.right - rcVideo.left),
+                    int(rcVideo.bottom - rcVideo.top));
+    if (!pShot->rect().contains(*pVideo))
+    {
+        std::fprintf(stderr, "the video area %dx%d+%d+%d lies outside the %dx%d screenshot\n",
+                     pVideo->width(), pVideo->height(), pVideo->left(), pVideo->top(), pShot->width(),
+                     pShot->height());
+        return false;
+    }
+    return true;
+}
+
+int Cells(const char* path, int left, int top, int w, int h)
+{
+    QImage shot;
+    QRect video;
+    if (!LoadShot(path, left, top, w, h, &shot, &video))
+        return 1;
+    int nRight = 0;
+    std::string table;
+    for (int slot = 0; slot < kGrid * kGrid; ++slot)
+    {
+        const QRect cell = CellRect(slot, video.width(), video.height()).translated(video.topLeft());
+        const int channel =
+            zrsim::ReadChannelCodeWith(cell.width(), cell.height(),
+                                       [&](int x, int y)
+                                       {
+                                           const QRgb c = shot.pixel(cell.left() + x, cell.top() + y);
+                                           return (29 * qBlue(c) + 150 * qGreen(c) + 77 * qRed(c)) >> 8;
+                                       });
+        if (channel == slot + 1)
+            ++nRight;
+        char entry[64];
+        std::snprintf(entry, sizeof entry, "%s%2d:%3s", slot % kGrid == 0 ? "\n  " : "  ", slot + 1,
+                      channel < 0 ? "--" : std::to_string(channel).c_str());
+        table += entry;
+    }
+    std::printf("cells (slot: channel read):%s\n%d of %d cells show their channel\n", table.c_str(), nRight,
+                kGrid * kGrid);
+    return nRight == kGrid * kGrid ? 0 : 1;
+}
+
+int Moving(const char* first, const char* later, int left, int top, int w, int h)
+{
+    QImage a, b;
+    QRect video, videoB;
+    if (!LoadShot(first, left, top, w, h, &a, &video) || !LoadShot(later, left, top, w, h, &b, &videoB))
+        return 1;
+    int nChanged = 0;
+    std::string still;
+    for (int slot = 0; slot < kGrid * kGrid; ++slot)
+    {
+        const QRect cell = CellRect(slot, video.width(), video.height()).translated(video.topLeft());
+        bool bChanged = false;
+        for (int y = cell.top(); y <= cell.bottom() && !bChanged; ++y)
+            for (int x = cell.left(); x <= cell.right() && !bChanged; ++x)
+                bChanged = (a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF);
+        if (bChanged)
+            ++nChanged;
+        else
+            still += " " + std::to_string(slot + 1);
+    }
+    std::printf("%d of %d cells changed%s%s\n", nChanged, kGrid * kGrid,
+                still.empty() ? "" : "; still:", still.c_str());
+    return nChanged == kGrid * kGrid ? 0 : 1;
+}
+
+// ---- log --------------------------------------------------------------------------------------------------
+
+std::string Field(const char* text, size_t size)
+{
+    return std::string(text, strnlen(text, size));
+}
+
+int Log(const char* path, const std::string& address, const std::string& user)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+    {
+        std::fprintf(stderr, "cannot read the client event log %s\n", path);
+        return 1;
+    }
+    std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (data.size() < CLIENT_LOG_HEADER_SIZE || data.size() > CLIENT_LOG_MAX_SIZE ||
+        (data.size() - CLIENT_LOG_HEADER_SIZE) % CLIENT_LOG_RECORD_SIZE != 0)
+    {
+        std::fprintf(stderr, "the client event log has %zu bytes: not a header and whole records\n",
+                     data.size());
+        return 1;
+    }
+    ClientLogHeader header;
+    std::memcpy(&header, data.data(), sizeof header);
+    const size_t nRecords = (data.size() - CLIENT_LOG_HEADER_SIZE) / CLIENT_LOG_RECORD_SIZE;
+    std::printf("client event log: wrapped %u, next slot %u, %zu records\n", unsigned(header.m_bWrapped),
+                unsigned(header.m_nNext), nRecords);
+    bool ok = true;
+    // A fresh log of one run: no wrap, the records fill the slots from 0 to the header's next slot.
+    if (header.m_bWrapped != 0 || header.m_nNext != nRecords)
+    {
+        std::fprintf(stderr, "the header does not match a fresh log of %zu records\n", nRecords);
+        ok = false;
+    }
+    size_t nStart = SIZE_MAX, nConnect = SIZE_MAX, nEnd = SIZE_MAX;
+    for (size_t i = 0; i < nRecords; ++i)
+    {
+        ClientLogRecord r;
+        std::memcpy(&r, data.data() + CLIENT_LOG_HEADER_SIZE + i * CLIENT_LOG_RECORD_SIZE, sizeof r);
+        const std::string text = Field(r.m_szText, sizeof r.m_szText);
+        const std::string who = Field(r.m_szUser, sizeof r.m_szUser);
+        std::printf("  slot %zu: index %u length %u class %u code %u time %u text \"%s\" user \"%s\"\n", i,
+                    unsigned(r.m_nIndex), unsigned(r.m_nLength), unsigned(r.m_nClass), unsigned(r.m_nCode),
+                    unsigned(r.m_tTime), text.c_str(), who.c_str());
+        if (r.m_nIndex != i || r.m_nLength != CLIENT_LOG_RECORD_SIZE)
+        {
+            std::fprintf(stderr, "slot %zu holds index %u and length %u\n", i, unsigned(r.m_nIndex),
+                         unsigned(r.m_nLength));
+            ok = false;
+        }
+        if (r.m_nClass == CLIENT_LOG_PROGRAM && r.m_nCode == 1 && nStart == SIZE_MAX)
+            nStart = i;
+        if (r.m_nClass == CLIENT_LOG_CONNECTION && r.m_nCode == 1 && text == address && who == user &&
+            nConnect == SIZE_MAX)
+            nConnect = i;
+        if (r.m_nClass == CLIENT_LOG_PROGRAM && r.m_nCode == 2)
+            nEnd = i;
+    }
+    if (nStart != 0)
+    {
+        std::fprintf(stderr, "the first record is not the program's start\n");
+        ok = false;
+    }
+    if (nConnect == SIZE_MAX || nConnect < nStart)
+    {
+        std::fprintf(stderr, "no accepted log-in to %s as %s after the start\n", address.c_str(),
+                     user.c_str());
+        ok = false;
+    }
+    if (nEnd == SIZE_MAX || nEnd + 1 != nRecords || (nConnect != SIZE_MAX && nEnd < nConnect))
+    {
+        std::fprintf(stderr, "the last record is not the program's end\n");
+        ok = false;
+    }
+    return ok ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        return Usage();
+    const std::string command = argv[1];
+    if (command == "controls" && argc == 3)
+        return Controls(argv[2]);
+    if (command == "layout" && argc == 4)
+    {
+        int w = 0, h = 0;
+        if (!ToInt(argv[2], &w) || !ToInt(argv[3], &h) || w <= 0 || h <= 0)
+            return Usage();
+        return Layout(w, h);
+    }
+    if (command == "cells" && argc == 7)
+    {
+        int v[4];
+        for (int i = 0; i < 4; ++i)
+            if (!ToInt(argv[3 + i], &v[i]))
+                return Usage();
+        if (v[2] <= 0 || v[3] <= 0)
+            return Usage();
+        return Cells(argv[2], v[0], v[1], v[2], v[3]);
+    }
+    if (command == "moving" && argc == 8)
+    {
+        int v[4];
+        for (int i = 0; i < 4; ++i)
+            if (!ToInt(argv[4 + i], &v[i]))
+                return Usage();
+        if (v[2] <= 0 || v[3] <= 0)
+            return Usage();
+        return Moving(argv[2], argv[3], v[0], v[1], v[2], v[3]);
+    }
+    if (command == "log" && argc == 5)
+        return Log(argv[2], argv[3], argv[4]);
+    return Usage();
+}
