@@ -45,6 +45,8 @@
 #define WM_RAISE_ON_ALARM ZR_OWN_MESSAGE(56)
 #define WM_SUB_TOOLBAR_CLOSE ZR_OWN_MESSAGE(58)
 #define WM_RESTART_VIDEO_THREAD ZR_OWN_MESSAGE(81)
+// The recorder answered the log-in as another product (the connection's receive thread posts it).
+#define WM_PRODUCT_REFUSED ZR_OWN_MESSAGE(90)
 
 // Timer ids.
 #define TIMER_FRAME_RATE ZR_OWN_MESSAGE(2)

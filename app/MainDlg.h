@@ -146,8 +146,25 @@ public:
     BOOL PostMainMessage(UINT nMessage, WPARAM wParam, LPARAM lParam) override;
 
     // ---- CLinkOwner ---------------------------------------------------------------------------------------
+    // The connection calls these from its worker threads too: each stores the button's state at once and
+    // leaves the repaint to the window system (MainLinkButtons.cpp).
     void WriteClientLog(int nClass, int nCode, const char* pszAddress, const char* pszUser) override;
     bool IsLocalPlayerRunning() override { return m_pLocalPlayer != nullptr; }
+    void SetAudioButton(int nState) override;
+    void SetConnectButton(int nState) override;
+    void EnableLiveButton() override;
+    void SetLiveButton(int nState) override;
+    void SetSplitButtons(int nSelected) override;
+    void ResetChannelButtons() override;
+    void EnablePauseButton(bool bEnable) override;
+    void EnableRelayButtons(bool bEnable) override;
+    void ShowMikeButton(bool bShow) override;
+    void SetMikeButton(int nState) override;
+    // Posts WM_PRODUCT_REFUSED: the box is shown by the main window's own loop.
+    void ShowProductRefused() override;
+    void ClosePasswordPrompt() override;
+    // WM_PRODUCT_REFUSED: the "Not ZR7400!" box. Returns 0.
+    afx_msg LRESULT OnProductRefused(WPARAM wParam, LPARAM lParam);
 
     // ---- members (the order of the application state) -----------------------------------------------------
     LocalPlayResume m_localPlayResume;
@@ -300,6 +317,14 @@ public:
     // WM_AUTO_LOCAL_SEARCH: the connect dialog, unless the program runs from removable media. Returns 0.
     afx_msg LRESULT OnAutoLocalSearch(WPARAM wParam, LPARAM lParam);
     BOOL m_bClientShutDown = FALSE;
+    // The monitor record (0 to 3) whose work area holds the centre of the main window, or -1; its work area
+    // and the window's rectangle (screen coordinates) into the two rectangles.
+    int FindWindowMonitor(RECT* prcMonitor, RECT* prcWindow);
+    // Button 378: fills the work area of the window's monitor, or brings a window that fills it back to
+    // 928 x 712, centred.
+    afx_msg void ToggleMaximize();
+    // Button 377.
+    afx_msg void MinimizeWindow();
     // Button 365: QuitClient, then the dialog ends.
     afx_msg void OnQuit();
     // Stops the link and the video window before the dialog ends.

@@ -20,6 +20,9 @@ BEGIN_MESSAGE_MAP(CMainDlg, CDialog)
     ON_MESSAGE(WM_RESTART_VIDEO_THREAD, OnRestartVideoThread)
     ON_MESSAGE(WM_AUTO_LOCAL_SEARCH, OnAutoLocalSearch)
     ON_BN_CLICKED(365, OnQuit)
+    ON_BN_CLICKED(377, MinimizeWindow)
+    ON_BN_CLICKED(378, ToggleMaximize)
+    ON_MESSAGE(WM_PRODUCT_REFUSED, OnProductRefused)
 END_MESSAGE_MAP()
 
 namespace

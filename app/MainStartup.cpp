@@ -9,11 +9,38 @@
 #include "afxres.h"
 #include "videoviewdlg.h"
 
+#include "SkinPaint.h"
+
+#include <cstring>
+
 namespace
 {
-// Keeping the screen saver off while video runs is left to the desktop; the start-up and shut-down call
-// this pair so that the place exists when it gets a body.
-void SetScreenSaverActive(BOOL /*bActive*/) {}
+// Off: the desktop's screen saver is held off while the program runs. On: the hold is given back, which
+// leaves the user's own setting as it was (a saver the user had switched off stays off).
+void SetScreenSaverActive(BOOL bActive)
+{
+    SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, bActive, nullptr, 0);
+}
+
+// 1 when the program's own file lies on removable, optical or USB media: the program then offers only the
+// recordings beside it. Network and fixed disks run the full program.
+BYTE StartedFromRemovableMedia()
+{
+    char szPath[4096] = {};
+    const DWORD nLength = GetModuleFileNameA(nullptr, szPath, sizeof(szPath));
+    if (nLength == 0 || nLength >= sizeof(szPath))
+    {
+        return 0;
+    }
+    char* pSlash = std::strrchr(szPath, '/');
+    if (pSlash == nullptr)
+    {
+        return 0;
+    }
+    pSlash[1] = '\0';
+    const UINT nType = GetDriveTypeA(szPath);
+    return nType == DRIVE_REMOVABLE || nType == DRIVE_CDROM ? 1 : 0;
+}
 
 // Creates the folder (and any missing folder above it); TRUE when it exists afterwards.
 BOOL MakeStorageFolder(const CString& strPath)
@@ -32,8 +59,7 @@ BOOL CMainDlg::OnInitDialog()
         SendMessage(WM_SETICON, 1, reinterpret_cast<LPARAM>(m_hIcon));
         SendMessage(WM_SETICON, 0, reinterpret_cast<LPARAM>(m_hIcon));
     }
-    // The program always runs from a fixed disk here.
-    m_bRemovableMedia = 0;
+    m_bRemovableMedia = StartedFromRemovableMedia();
 
     m_nMonitorCount = 0;
     EnumDisplayMonitors(nullptr, nullptr, MonitorEnumProc, reinterpret_cast<LPARAM>(this));
@@ -46,6 +72,11 @@ BOOL CMainDlg::OnInitDialog()
     SetWindowPos(nullptr, 0, 0, m_nWindowWidth, m_nWindowHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_HIDEWINDOW);
     LayoutMainWindow(0, 0, m_nWindowWidth, m_nWindowHeight);
     CenterWindow();
+    // The first placement fills the monitor that holds the window's centre; without a known monitor the
+    // centred 928 x 712 window stays.
+    ToggleMaximize();
+    // The skin's magenta corners become holes in the window's shape; the window itself stays opaque.
+    SetLayeredOpacity(m_hWnd, 255);
     ShowWindow(SW_SHOW);
 
     // The connect dialog runs from the modal loop, so the main window is painted behind it.
@@ -179,6 +210,72 @@ void CMainDlg::InitWorkspace()
     ClearLocalPlayResume();
     m_bAppActive = 0;
     m_rcInfoArea = RECT{251, 668, 678, 682};
+}
+
+int CMainDlg::FindWindowMonitor(RECT* prcMonitor, RECT* prcWindow)
+{
+    CRect rcWindow;
+    GetWindowRect(&rcWindow);
+    *prcWindow = rcWindow;
+    const int x = rcWindow.left + rcWindow.Width() / 2;
+    const int y = rcWindow.top + rcWindow.Height() / 2;
+    // Only the records the enumeration filled: an empty one would hold the point (0, 0).
+    const int nCount = m_nMonitorCount < MAX_MONITORS ? m_nMonitorCount : MAX_MONITORS;
+    for (int i = 0; i < nCount; ++i)
+    {
+        const RECT& rcWork = m_monitors[i].rcWork;
+        if (x >= rcWork.left && x <= rcWork.right && y >= rcWork.top && y <= rcWork.bottom)
+        {
+            *prcMonitor = rcWork;
+            return i;
+        }
+    }
+    return -1;
+}
+
+void CMainDlg::ToggleMaximize()
+{
+    RECT rcMonitor = {0, 0, 0, 0};
+    RECT rcWindow = {0, 0, 0, 0};
+    const int nMonitor = FindWindowMonitor(&rcMonitor, &rcWindow);
+    if (nMonitor < 0)
+    {
+        // Off every monitor: onto the primary one. Without a monitor the window stays as it is.
+        if (m_nPrimaryMonitor < 0 || m_nPrimaryMonitor >= m_nMonitorCount ||
+            m_nPrimaryMonitor >= MAX_MONITORS)
+        {
+            return;
+        }
+        rcMonitor = m_monitors[m_nPrimaryMonitor].rcWork;
+        if (IsRectEmpty(&rcMonitor))
+        {
+            return;
+        }
+        MoveWindow(&rcMonitor);
+        LayoutMainWindow(rcMonitor.left, rcMonitor.top, rcMonitor.right, rcMonitor.bottom);
+        PlaceFloatingPanels();
+        return;
+    }
+    const bool bFillsMonitor = rcMonitor.right - rcMonitor.left == rcWindow.right - rcWindow.left &&
+                               rcMonitor.bottom - rcMonitor.top == rcWindow.bottom - rcWindow.top;
+    if (bFillsMonitor)
+    {
+        // Back to the restored size, centred on the monitor.
+        LayoutMainWindow(rcWindow.left, rcWindow.top, rcWindow.left + MAIN_MIN_WIDTH,
+                         rcWindow.top + MAIN_MIN_HEIGHT);
+        MoveWindow(rcWindow.left, rcWindow.top, MAIN_MIN_WIDTH, MAIN_MIN_HEIGHT);
+        CenterWindow();
+        PlaceFloatingPanels();
+        return;
+    }
+    MoveWindow(&rcMonitor);
+    LayoutMainWindow(rcMonitor.left, rcMonitor.top, rcMonitor.right, rcMonitor.bottom);
+    PlaceFloatingPanels();
+}
+
+void CMainDlg::MinimizeWindow()
+{
+    ShowWindow(SW_MINIMIZE);
 }
 
 LRESULT CMainDlg::OnAutoLocalSearch(WPARAM /*wParam*/, LPARAM /*lParam*/)

@@ -32,7 +32,20 @@ constexpr UINT kStringOverwrite = 6113;
 
 constexpr const char* kFace = "Arial Bold";
 
-ConnectListFileChooser g_pfnChooseFile = nullptr;
+// The common file dialog: the history files' filter, no default extension, starting in the Log folder.
+BOOL ChooseWithFileDialog(CWnd* pParent, BOOL bOpen, LPCSTR pszFolder, CString& strPath)
+{
+    CFileDialog dialog(bOpen, "", nullptr, OFN_EXPLORER, "(*.log)|*.log|", pParent);
+    dialog.m_ofn.lpstrInitialDir = pszFolder;
+    if (dialog.DoModal() != IDOK)
+    {
+        return FALSE;
+    }
+    strPath = dialog.GetPathName();
+    return TRUE;
+}
+
+ConnectListFileChooser g_pfnChooseFile = &ChooseWithFileDialog;
 
 // The width a message box gives a line: its text extent in pWnd's device context, widened by a fifth.
 int LineWidth(CWnd* pWnd, const CString& text)
@@ -55,7 +68,7 @@ CString ConnectHistoryPath(const CString& strLocation)
 
 void SetConnectListFileChooser(ConnectListFileChooser pfnChoose)
 {
-    g_pfnChooseFile = pfnChoose;
+    g_pfnChooseFile = pfnChoose != nullptr ? pfnChoose : &ChooseWithFileDialog;
 }
 
 void SetupListColumns(CListCtrl* pList, int nColumns, int nWidth0, int nWidth1, int nWidth2, int nWidth3,

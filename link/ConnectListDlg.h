@@ -46,7 +46,8 @@ void SetupListColumns(CListCtrl* pList, int nColumns, int nWidth0, int nWidth1, 
                       int nWidth4, int nWidth5);
 
 // Chooses the file of an import (bOpen) or an export: the full path in strPath, FALSE when the operator
-// cancels. pszFolder is the folder to start in. The application installs its file dialog here.
+// cancels. pszFolder is the folder to start in. The common file dialog chooses unless another chooser is
+// installed; nullptr puts the file dialog back.
 using ConnectListFileChooser = BOOL (*)(CWnd* pParent, BOOL bOpen, LPCSTR pszFolder, CString& strPath);
 void SetConnectListFileChooser(ConnectListFileChooser pfnChoose);
 
@@ -83,7 +84,7 @@ public:
     BOOL AskOverwriteAll() override;
     BOOL AskOverwriteEntry(const ConnectRecord& imported) override;
 
-    // The import and export file choice; the installed chooser, or none (the button then does nothing).
+    // The import and export file choice through the installed chooser.
     virtual BOOL ChooseListFile(BOOL bOpen, CString& strPath);
     // A skinned message box of one to three lines (nMode 1: OK only, else OK and Cancel); TRUE for OK.
     virtual BOOL AskMessage(const CString* pLines, int nLines, int nMode);

@@ -20,6 +20,15 @@ public:
     virtual void SetConnectButton(int /*nState*/) {}
     // The Live button (`CMainDlg.m_btnLive`): enabled and set to state 0 at log-in.
     virtual void EnableLiveButton() {}
+    // The Live button's state: 1 while live view runs, 0 after it stopped.
+    virtual void SetLiveButton(int /*nState*/) {}
+    // The nine split buttons (`CMainDlg.m_pSplitBtn`) to state 0, then entry nSelected (0 to 8) to state 1;
+    // -1 selects none.
+    virtual void SetSplitButtons(int /*nSelected*/) {}
+    // The 16 channel buttons (`CMainDlg.m_pChannelBtn`) to state 0.
+    virtual void ResetChannelButtons() {}
+    // The pause button (`CMainDlg.m_pPlayBtn` entry 3): enabled while live view runs.
+    virtual void EnablePauseButton(bool /*bEnable*/) {}
     // Relay buttons 2 to 4 (`CMainDlg.m_pRelayButton` entries 1 to 3).
     virtual void EnableRelayButtons(bool /*bEnable*/) {}
     // The Mike button (`CMainDlg.m_btnMike`): shown when the recorder takes talk; its state.

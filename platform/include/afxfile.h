@@ -294,10 +294,35 @@ public:
 };
 
 // ---------------------------------------------------------------------------------------------------------
+// Drives: a drive is the mounted filesystem that holds a folder.
+
+#define DRIVE_UNKNOWN 0
+#define DRIVE_NO_ROOT_DIR 1
+#define DRIVE_REMOVABLE 2
+#define DRIVE_FIXED 3
+#define DRIVE_REMOTE 4
+#define DRIVE_CDROM 5
+#define DRIVE_RAMDISK 6
+
+// The kind of the filesystem that holds the folder or file (a Windows-shaped path is mapped first; NULL: the
+// current folder): DRIVE_CDROM for an optical filesystem or device; DRIVE_REMOTE for a network filesystem;
+// DRIVE_REMOVABLE for a device the kernel marks removable, one attached over USB, or a filesystem mounted
+// below /media or /run/media; DRIVE_RAMDISK for a filesystem in memory; DRIVE_NO_ROOT_DIR when the path does
+// not exist; else DRIVE_FIXED.
+UINT GetDriveTypeA(LPCSTR lpRootPathName);
+inline UINT GetDriveType(LPCSTR lpRootPathName)
+{
+    return GetDriveTypeA(lpRootPathName);
+}
+
+// ---------------------------------------------------------------------------------------------------------
 // Test seams
 
 namespace zr
 {
 // The home folder that "C:\" maps to (nullptr: the user's own, from $HOME).
 void SetHomeFolderForTesting(const char* folder);
+// The mount table (in the layout of /proc/self/mountinfo) and the folder that stands for /sys, which
+// GetDriveType reads (nullptr: the real ones).
+void SetMountTableForTesting(const char* mountInfoFile, const char* sysFolder);
 } // namespace zr

@@ -55,3 +55,9 @@
 #if __has_include("afxlistview.h")
 #include "afxlistview.h"
 #endif
+#if __has_include("afxsystem.h")
+#include "afxsystem.h"
+#endif
+#if __has_include("afxfiledlg.h")
+#include "afxfiledlg.h"
+#endif

@@ -82,8 +82,9 @@ TEST_F(StartupTest, StartsSkinnedWithFoldersAndStartEventThenShutsDownWithEndEve
 
     CRect rc;
     main.GetWindowRect(&rc);
-    EXPECT_EQ(rc.Width(), 928);
-    EXPECT_EQ(rc.Height(), 712);
+    // The first placement fills the work area of the window's monitor.
+    ASSERT_GE(main.m_nPrimaryMonitor, 0);
+    EXPECT_EQ(rc, CRect(main.m_monitors[main.m_nPrimaryMonitor].rcWork));
     EXPECT_NE(main.m_hResDll, nullptr);
     EXPECT_NE(main.m_pMixer, nullptr);
     ASSERT_NE(main.m_pVideoWnd, nullptr);

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QTimer>
 
 #include <cstdlib>
@@ -845,6 +848,49 @@ TEST_F(ConnectDialogTest, ExportWritesTheListWithoutAnyPassword)
     std::filesystem::remove(exportPath);
     RunModal<TestListDlg>(none, [&](TestListDlg& d) { Command(d, 484); });
     EXPECT_FALSE(std::filesystem::exists(exportPath));
+}
+
+// The list with its own file choice: the common file dialog.
+class FileDialogListDlg : public CConnectListDlg
+{
+public:
+    using CConnectListDlg::CConnectListDlg;
+    bool Ended() const { return m_bEnded; }
+};
+
+TEST_F(ConnectDialogTest, ExportChoosesItsFileInTheFileDialogStartingInTheLogFolder)
+{
+    Write(HistoryPath(),
+          ListFile(CONNECT_HISTORY_TAG, std::vector<ConnectRecord>{Rec("10.0.0.1", 2000, "a", "one", 300)}));
+    const std::string exportPath = m_dir + "/Log/chosen.log";
+    std::string startFolder;
+    QStringList filters;
+    bool saving = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout,
+                     [&]
+                     {
+                         for (QWidget* w : QApplication::topLevelWidgets())
+                         {
+                             auto* fileDialog = qobject_cast<QFileDialog*>(w);
+                             if (!fileDialog || !fileDialog->isVisible())
+                                 continue;
+                             answer.stop();
+                             startFolder = fileDialog->directory().absolutePath().toStdString();
+                             filters = fileDialog->nameFilters();
+                             saving = fileDialog->acceptMode() == QFileDialog::AcceptSave;
+                             fileDialog->selectFile(QString::fromStdString(exportPath));
+                             QMetaObject::invokeMethod(fileDialog, "accept");
+                             return;
+                         }
+                     });
+    answer.start(10);
+    FileDialogListDlg dlg(&m_owner, 255);
+    RunModal<FileDialogListDlg>(dlg, [&](FileDialogListDlg& d) { Command(d, 484); });
+    EXPECT_EQ(startFolder, std::filesystem::weakly_canonical(m_dir + "/Log").string());
+    EXPECT_EQ(filters, QStringList({"(*.log) (*.log)"}));
+    EXPECT_TRUE(saving);
+    EXPECT_EQ(Bytes(exportPath).size(), 8u + sizeof(ConnectRecord));
 }
 
 TEST_F(ConnectDialogTest, HistoryIsNotWrittenWithoutALogFolder)

@@ -206,10 +206,10 @@ for _ in $(seq 600); do
 done
 [ -n "$main_id" ] || fail "no main window within 60 s"
 log "main window ${main_w}x${main_h} at ($main_x, $main_y)"
-# The first placement: the smallest size, centred on the 1280 x 800 screen.
-[ "$main_w" -eq 928 ] && [ "$main_h" -eq 712 ] && [ "$main_x" -eq $(((1280 - 928) / 2)) ] &&
-  [ "$main_y" -eq $(((800 - 712) / 2)) ] ||
-  fail "the main window starts as ${main_w}x${main_h} at ($main_x, $main_y), not 928x712 centred at (176, 44)"
+# The first placement fills the monitor: the whole 1280 x 800 screen (there is no window manager, so no panel
+# takes part of it).
+[ "$main_w" -eq 1280 ] && [ "$main_h" -eq 800 ] && [ "$main_x" -eq 0 ] && [ "$main_y" -eq 0 ] ||
+  fail "the main window starts as ${main_w}x${main_h} at ($main_x, $main_y), not filling the 1280x800 screen"
 
 step="reading the connect dialog's template"
 controls=$("$checker" controls "$template") || fail "cannot read $template"

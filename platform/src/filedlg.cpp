@@ -1,0 +1,284 @@
+// The common file dialogs over the toolkit's own file dialog, modal the way the program's dialogs are.
+#include "afxfiledlg.h"
+
+#include "afxfile.h"
+#include "wndinternal.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPointer>
+#include <QStringList>
+
+#include <cstring>
+
+namespace
+{
+thread_local DWORD t_dwLastError = 0;
+
+// The Win32 list "a\0b\0c\0d\0\0" as its strings.
+std::vector<std::string> SplitDoubleNul(LPCSTR p)
+{
+    std::vector<std::string> parts;
+    if (p == nullptr)
+        return parts;
+    while (*p != '\0')
+    {
+        parts.emplace_back(p);
+        p += parts.back().size() + 1;
+    }
+    return parts;
+}
+
+QString FromText(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), int(text.size()));
+}
+
+// The folder to start in: a Windows-shaped path is mapped; an empty or missing one gives none.
+QString StartFolder(LPCSTR lpstrInitialDir)
+{
+    if (lpstrInitialDir == nullptr || *lpstrInitialDir == '\0')
+        return QString();
+    const std::string mapped = MapWindowsPath(lpstrInitialDir);
+    if (mapped.empty())
+        return QString();
+    return FromText(mapped);
+}
+
+BOOL RunFileDialog(LPOPENFILENAMEA lpofn, bool bOpen)
+{
+    t_dwLastError = 0;
+    if (lpofn == nullptr || lpofn->lStructSize < sizeof(OPENFILENAMEA) || lpofn->lpstrFile == nullptr ||
+        lpofn->nMaxFile == 0)
+    {
+        t_dwLastError = lpofn == nullptr || lpofn->lStructSize < sizeof(OPENFILENAMEA) ? CDERR_STRUCTSIZE
+                                                                                       : CDERR_INITIALIZATION;
+        return FALSE;
+    }
+    if (!zr::IsGuiThread())
+    {
+        // The dialog is a window of the GUI thread; the caller waits for the answer.
+        DWORD dwError = 0;
+        const LRESULT result = zr::RunOnGuiAndWait(
+            [&]() -> LRESULT
+            {
+                const BOOL ok = RunFileDialog(lpofn, bOpen);
+                dwError = t_dwLastError;
+                return ok;
+            });
+        t_dwLastError = dwError;
+        return result != 0 ? TRUE : FALSE;
+    }
+
+    // The owner's top-level window is disabled while the dialog runs, as under any modal dialog.
+    HWND hOwner = nullptr;
+    if (lpofn->hwndOwner != nullptr && IsWindow(lpofn->hwndOwner))
+        hOwner = zr::TopLevelOfWindow(lpofn->hwndOwner);
+    const bool bDisabledOwner = hOwner != nullptr && IsWindowEnabled(hOwner);
+    if (bDisabledOwner)
+        EnableWindow(hOwner, FALSE);
+
+    QPointer<QFileDialog> dialog = new QFileDialog(hOwner != nullptr ? zr::WidgetOfWindow(hOwner) : nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog->setAcceptMode(bOpen ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog->setFileMode(bOpen && (lpofn->Flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
+                                                                    : QFileDialog::AnyFile);
+    if (!bOpen && (lpofn->Flags & OFN_OVERWRITEPROMPT) == 0)
+        dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
+    if (lpofn->lpstrTitle != nullptr && *lpofn->lpstrTitle != '\0')
+        dialog->setWindowTitle(QString::fromUtf8(lpofn->lpstrTitle));
+    else
+        dialog->setWindowTitle(bOpen ? "Open" : "Save As");
+    QStringList filters;
+    for (const std::string& filter : zr::FileDialogFilters(lpofn->lpstrFilter))
+        filters << FromText(filter);
+    if (!filters.isEmpty())
+    {
+        dialog->setNameFilters(filters);
+        const int nIndex = lpofn->nFilterIndex >= 1 ? int(lpofn->nFilterIndex) - 1 : 0;
+        dialog->selectNameFilter(filters.value(nIndex, filters.first()));
+    }
+    const QString folder = StartFolder(lpofn->lpstrInitialDir);
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        dialog->setDirectory(folder);
+    // The start name may hold a folder of its own.
+    const size_t nNameLength = strnlen(lpofn->lpstrFile, lpofn->nMaxFile);
+    if (nNameLength > 0 && nNameLength < lpofn->nMaxFile)
+        dialog->selectFile(FromText(MapWindowsPath(lpofn->lpstrFile)));
+    if (lpofn->lpstrDefExt != nullptr && *lpofn->lpstrDefExt != '\0')
+        dialog->setDefaultSuffix(QString::fromUtf8(lpofn->lpstrDefExt));
+
+    bool bDone = false;
+    int nResult = QDialog::Rejected;
+    QObject::connect(dialog.data(), &QDialog::finished,
+                     [&](int result)
+                     {
+                         nResult = result;
+                         bDone = true;
+                         zr::EnsureWake();
+                     });
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+    zr::RunLoopUntil([&]() { return bDone || dialog.isNull(); });
+
+    QString chosen;
+    if (!dialog.isNull())
+    {
+        if (nResult == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
+            chosen = QDir::cleanPath(dialog->selectedFiles().first());
+    }
+    // The owner comes back before the dialog goes, so the focus returns to it.
+    if (bDisabledOwner && IsWindow(hOwner))
+    {
+        EnableWindow(hOwner, TRUE);
+        SetActiveWindow(hOwner);
+    }
+    if (!dialog.isNull())
+    {
+        dialog->hide();
+        delete dialog.data();
+    }
+    if (chosen.isEmpty())
+        return FALSE;
+
+    const QByteArray path = chosen.toUtf8();
+    if (DWORD(path.size()) + 1 > lpofn->nMaxFile)
+    {
+        // The size it needs, in the first two bytes, when they fit.
+        if (lpofn->nMaxFile >= 2)
+        {
+            const WORD wNeeded = WORD(std::min<qsizetype>(path.size() + 1, 0xFFFF));
+            std::memcpy(lpofn->lpstrFile, &wNeeded, sizeof(wNeeded));
+        }
+        t_dwLastError = FNERR_BUFFERTOOSMALL;
+        return FALSE;
+    }
+    std::memcpy(lpofn->lpstrFile, path.constData(), size_t(path.size()) + 1);
+    const int nSlash = path.lastIndexOf('/');
+    const int nOffset = nSlash + 1;
+    const int nDot = path.lastIndexOf('.');
+    lpofn->nFileOffset = WORD(nOffset);
+    lpofn->nFileExtension = WORD(nDot > nOffset ? nDot + 1 : path.size());
+    if (lpofn->lpstrFileTitle != nullptr && lpofn->nMaxFileTitle > 0)
+    {
+        const QByteArray name = path.mid(nOffset);
+        const size_t n = std::min<size_t>(size_t(name.size()), lpofn->nMaxFileTitle - 1);
+        std::memcpy(lpofn->lpstrFileTitle, name.constData(), n);
+        lpofn->lpstrFileTitle[n] = '\0';
+    }
+    return TRUE;
+}
+} // namespace
+
+namespace zr
+{
+std::vector<std::string> FileDialogFilters(LPCSTR lpstrFilter)
+{
+    std::vector<std::string> filters;
+    const std::vector<std::string> parts = SplitDoubleNul(lpstrFilter);
+    for (size_t i = 0; i + 1 < parts.size(); i += 2)
+    {
+        std::string patterns = parts[i + 1];
+        for (char& c : patterns)
+        {
+            if (c == ';')
+                c = ' ';
+        }
+        if (patterns.find_first_not_of(' ') == std::string::npos)
+            continue;
+        filters.push_back(parts[i] + " (" + patterns + ")");
+    }
+    return filters;
+}
+} // namespace zr
+
+BOOL GetOpenFileNameA(LPOPENFILENAMEA lpofn)
+{
+    return RunFileDialog(lpofn, true);
+}
+
+BOOL GetSaveFileNameA(LPOPENFILENAMEA lpofn)
+{
+    return RunFileDialog(lpofn, false);
+}
+
+DWORD CommDlgExtendedError()
+{
+    return t_dwLastError;
+}
+
+// ---- CFileDialog -------------------------------------------------------------------------------------
+
+CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCTSTR lpszDefExt, LPCTSTR lpszFileName, DWORD dwFlags,
+                         LPCTSTR lpszFilter, CWnd* pParentWnd)
+    : m_bOpenFileDialog(bOpenFileDialog), m_pParentWnd(pParentWnd)
+{
+    std::memset(&m_ofn, 0, sizeof(m_ofn));
+    std::memset(m_szFileName, 0, sizeof(m_szFileName));
+    std::memset(m_szFileTitle, 0, sizeof(m_szFileTitle));
+    if (lpszFileName != nullptr)
+    {
+        const size_t n = strnlen(lpszFileName, sizeof(m_szFileName) - 1);
+        std::memcpy(m_szFileName, lpszFileName, n);
+    }
+    if (lpszFilter != nullptr)
+    {
+        // MFC's '|' separators become the Win32 list's zeros.
+        m_strFilter = lpszFilter;
+        for (char& c : m_strFilter)
+        {
+            if (c == '|')
+                c = '\0';
+        }
+        m_strFilter.push_back('\0');
+        m_strFilter.push_back('\0');
+    }
+    if (lpszDefExt != nullptr)
+        m_strDefExt = lpszDefExt;
+    m_ofn.lStructSize = sizeof(m_ofn);
+    m_ofn.lpstrFile = m_szFileName;
+    m_ofn.nMaxFile = sizeof(m_szFileName);
+    m_ofn.lpstrFileTitle = m_szFileTitle;
+    m_ofn.nMaxFileTitle = sizeof(m_szFileTitle);
+    m_ofn.Flags = dwFlags | OFN_EXPLORER;
+    m_ofn.lpstrFilter = m_strFilter.empty() ? nullptr : m_strFilter.c_str();
+    m_ofn.lpstrDefExt = lpszDefExt != nullptr ? m_strDefExt.c_str() : nullptr;
+}
+
+INT_PTR CFileDialog::DoModal()
+{
+    HWND hOwner = nullptr;
+    CWnd::GetSafeOwner(m_pParentWnd, &hOwner);
+    m_ofn.hwndOwner = hOwner;
+    const BOOL ok = m_bOpenFileDialog ? GetOpenFileNameA(&m_ofn) : GetSaveFileNameA(&m_ofn);
+    return ok ? IDOK : IDCANCEL;
+}
+
+CString CFileDialog::GetPathName() const
+{
+    return CString(m_ofn.lpstrFile != nullptr ? m_ofn.lpstrFile : "");
+}
+
+CString CFileDialog::GetFileName() const
+{
+    const CString path = GetPathName();
+    const int nSlash = path.ReverseFind('/');
+    return nSlash >= 0 ? path.Mid(nSlash + 1) : path;
+}
+
+CString CFileDialog::GetFileExt() const
+{
+    const CString name = GetFileName();
+    const int nDot = name.ReverseFind('.');
+    return nDot >= 0 ? name.Mid(nDot + 1) : CString();
+}
+
+CString CFileDialog::GetFileTitle() const
+{
+    const CString name = GetFileName();
+    const int nDot = name.ReverseFind('.');
+    return nDot >= 0 ? name.Left(nDot) : name;
+}

@@ -1,0 +1,360 @@
+// The main window's placement and shape, what it asks of the desktop while it runs, a start from removable
+// media, and the button looks the link reports through the main window. The real template and resource
+// module run in a private test folder, on a desktop of two monitors made by the test.
+#include "AppTestFolder.h"
+
+#include "videoviewdlg.h"
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+namespace zr
+{
+// The platform's test seams of the window system (platform/src/wndinternal.h).
+void SetDialogTemplateFolder(const std::string& folder);
+struct MonitorRec
+{
+    RECT rcMonitor;
+    RECT rcWork;
+};
+void SetMonitorTableForTest(const std::vector<MonitorRec>* table);
+using MessageBoxHookFn = std::function<void(HWND hBox, const char* text, const char* caption, UINT type)>;
+void SetMessageBoxHook(MessageBoxHookFn fn);
+} // namespace zr
+
+namespace
+{
+
+// The main dialog with the connect dialog's request counted instead of opening the dialog.
+class WindowMainDlg : public CMainDlg
+{
+public:
+    int connectRequests = 0;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_AUTO_LOCAL_SEARCH)
+        {
+            ++connectRequests;
+            return 0;
+        }
+        return CMainDlg::WindowProc(message, wParam, lParam);
+    }
+};
+
+class FakeScreenSaver : public zr::ScreenSaverService
+{
+public:
+    std::vector<DWORD> inhibited;
+    std::vector<DWORD> released;
+    bool Inhibit(DWORD* pdwCookie) override
+    {
+        *pdwCookie = 7;
+        inhibited.push_back(7);
+        return true;
+    }
+    void Release(DWORD dwCookie) override { released.push_back(dwCookie); }
+};
+
+void Pump()
+{
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessage(&msg);
+}
+
+bool PumpUntil(const std::function<bool()>& pred)
+{
+    for (int i = 0; i < 1000; ++i)
+    {
+        Pump();
+        if (pred())
+            return true;
+        Sleep(5);
+    }
+    return false;
+}
+
+std::string Text(const RECT& rc)
+{
+    return std::to_string(rc.left) + "," + std::to_string(rc.top) + "," + std::to_string(rc.right) + "," +
+           std::to_string(rc.bottom);
+}
+
+class MainWindowTest : public AppTestFolder
+{
+protected:
+    void SetUp() override
+    {
+        AppTestFolder::SetUp();
+        const char* pszBin = std::getenv("ZR_BIN_DIR");
+        ASSERT_NE(pszBin, nullptr);
+        const std::string bin = pszBin;
+        zr::SetDialogTemplateFolder(bin + "/dialogs");
+        std::filesystem::copy_file(bin + "/MrecRes.res", m_root + "/program/MrecRes.res");
+        // A primary monitor with a panel at the bottom, and a second monitor to its right.
+        m_monitors = {{{0, 0, 1280, 1024}, {0, 0, 1280, 994}},
+                      {{1280, 0, 3200, 1080}, {1280, 30, 3200, 1080}}};
+        zr::SetMonitorTableForTest(&m_monitors);
+        zr::SetScreenSaverServiceForTesting(&m_saver);
+    }
+
+    void TearDown() override
+    {
+        if (m_main)
+        {
+            m_main->DestroyWindow();
+            m_main.reset();
+        }
+        zr::SetScreenSaverServiceForTesting(nullptr);
+        zr::SetMountTableForTesting(nullptr, nullptr);
+        zr::SetMonitorTableForTest(nullptr);
+        zr::SetDialogTemplateFolder("");
+        AppTestFolder::TearDown();
+    }
+
+    void Start()
+    {
+        m_main = std::make_unique<WindowMainDlg>();
+        ASSERT_TRUE(m_main->Create(IDD_MAIN_DIALOG, nullptr));
+    }
+
+    RECT WindowRect()
+    {
+        CRect rc;
+        m_main->GetWindowRect(&rc);
+        return rc;
+    }
+
+    // Where a control lies in the main window's client area.
+    RECT ControlRect(CWnd& control)
+    {
+        CRect rc;
+        control.GetWindowRect(&rc);
+        m_main->ScreenToClient(&rc);
+        return rc;
+    }
+
+    // A mount table that puts the program's folder on a filesystem of that type.
+    void MountProgramFolderAs(const char* pszFsType)
+    {
+        const std::string table = m_root + "/mountinfo";
+        WriteFile(table, "22 1 0:30 / / rw - overlay overlay rw\n31 22 0:40 / " + m_root + "/program ro - " +
+                             pszFsType + " /dev/sr0 ro\n");
+        zr::SetMountTableForTesting(table.c_str(), (m_root + "/no-sys").c_str());
+    }
+
+    std::vector<zr::MonitorRec> m_monitors;
+    FakeScreenSaver m_saver;
+    std::unique_ptr<WindowMainDlg> m_main;
+};
+
+TEST_F(MainWindowTest, MaxFillsTheWorkAreaOfTheWindowsMonitorAndComesBackCentred)
+{
+    Start();
+    // The first placement fills the work area of the monitor that holds the window's centre.
+    EXPECT_EQ(Text(WindowRect()), Text(RECT{0, 0, 1280, 994}));
+    EXPECT_EQ(m_main->m_nMonitorCount, 2);
+    EXPECT_EQ(m_main->m_nPrimaryMonitor, 0);
+
+    // Max: the restored 928 x 712, centred on the primary monitor's work area.
+    m_main->ToggleMaximize();
+    EXPECT_EQ(Text(WindowRect()), Text(RECT{176, 141, 1104, 853}));
+    EXPECT_EQ(m_main->m_nWindowWidth, 928);
+
+    m_main->ToggleMaximize();
+    EXPECT_EQ(Text(WindowRect()), Text(RECT{0, 0, 1280, 994}));
+    EXPECT_EQ(m_main->m_nWindowWidth, 1280);
+    EXPECT_EQ(m_main->m_nWindowHeight, 994);
+    // The controls measured from the right and bottom edges follow, the others stay.
+    EXPECT_EQ(Text(ControlRect(m_main->m_btnSplit[0])), Text(RECT{1232, 66, 1267, 102}));
+    EXPECT_EQ(Text(ControlRect(m_main->m_btnVerInfo)), Text(RECT{1024, 6, 1060, 42}));
+    EXPECT_EQ(Text(ControlRect(m_main->m_btnPlay[0])), Text(RECT{235, 971, 310, 992}));
+    EXPECT_EQ(Text(ControlRect(m_main->m_btnQuit)), Text(RECT{597, 5, 650, 53}));
+    EXPECT_EQ(Text(m_main->m_rcInfoArea), Text(RECT{251, 950, 678, 964}));
+    ASSERT_NE(m_main->m_pVideoWnd, nullptr);
+    EXPECT_EQ(Text(ControlRect(*m_main->m_pVideoWnd)), Text(RECT{54, 67, 1226, 943}));
+
+    // Max again: back to 928 x 712, centred.
+    m_main->ToggleMaximize();
+    EXPECT_EQ(Text(WindowRect()), Text(RECT{176, 141, 1104, 853}));
+    EXPECT_EQ(m_main->m_nWindowWidth, 928);
+    EXPECT_EQ(Text(ControlRect(m_main->m_btnSplit[0])), Text(RECT{880, 66, 915, 102}));
+    EXPECT_EQ(Text(m_main->m_rcInfoArea), Text(RECT{251, 668, 678, 682}));
+
+    // A window whose centre lies on the second monitor fills that one.
+    m_main->MoveWindow(1500, 100, 928, 712);
+    m_main->ToggleMaximize();
+    EXPECT_EQ(Text(WindowRect()), Text(RECT{1280, 30, 3200, 1080}));
+    EXPECT_EQ(m_main->m_nWindowWidth, 1920);
+    m_main->ToggleMaximize();
+    EXPECT_EQ(WindowRect().right - WindowRect().left, 928);
+
+    // A window off every monitor goes onto the primary one.
+    m_main->MoveWindow(-3000, -3000, 928, 712);
+    m_main->ToggleMaximize();
+    EXPECT_EQ(Text(WindowRect()), Text(RECT{0, 0, 1280, 994}));
+}
+
+TEST_F(MainWindowTest, MaxAndMinButtonsActOnTheWindow)
+{
+    Start();
+    m_main->SendMessage(WM_COMMAND, MAKEWPARAM(378, BN_CLICKED), LPARAM(m_main->m_btnMax.m_hWnd));
+    EXPECT_EQ(Text(WindowRect()), Text(RECT{176, 141, 1104, 853}));
+    m_main->SendMessage(WM_COMMAND, MAKEWPARAM(378, BN_CLICKED), LPARAM(m_main->m_btnMax.m_hWnd));
+    EXPECT_EQ(Text(WindowRect()), Text(RECT{0, 0, 1280, 994}));
+    // The Max button moved with the right edge.
+    EXPECT_EQ(Text(ControlRect(m_main->m_btnMax)), Text(RECT{1256, 1, 1272, 14}));
+    m_main->SendMessage(WM_COMMAND, MAKEWPARAM(377, BN_CLICKED), LPARAM(m_main->m_btnMin.m_hWnd));
+    EXPECT_TRUE(m_main->IsIconic());
+}
+
+TEST_F(MainWindowTest, SkinCornersAreHolesInTheWindowsShape)
+{
+    Start();
+    COLORREF crKey = 0;
+    BYTE byAlpha = 0;
+    DWORD dwFlags = 0;
+    ASSERT_TRUE(GetLayeredWindowAttributes(m_main->m_hWnd, &crKey, &byAlpha, &dwFlags));
+    EXPECT_EQ(crKey, RGB(255, 0, 255));
+    EXPECT_EQ(byAlpha, 255);
+    EXPECT_EQ(dwFlags, DWORD(LWA_COLORKEY | LWA_ALPHA));
+
+    const RECT rc = WindowRect();
+    const POINT corners[] = {
+        {rc.left, rc.top}, {rc.right - 1, rc.top}, {rc.left, rc.bottom - 1}, {rc.right - 1, rc.bottom - 1}};
+    const POINT inside = {rc.left + 5, rc.top + 300}; // the left frame edge, left of the channel buttons
+    ASSERT_TRUE(PumpUntil([&] { return WindowFromPoint(corners[0]) != m_main->m_hWnd; }));
+    for (const POINT& pt : corners)
+    {
+        EXPECT_NE(WindowFromPoint(pt), m_main->m_hWnd) << pt.x << "," << pt.y;
+    }
+    EXPECT_EQ(WindowFromPoint(inside), m_main->m_hWnd);
+
+    // The shape follows the size: after Max the restored window's corners are holes.
+    m_main->ToggleMaximize();
+    const POINT newCorner = {1103, 852};
+    EXPECT_TRUE(PumpUntil([&] { return WindowFromPoint(newCorner) != m_main->m_hWnd; }));
+    EXPECT_EQ(WindowFromPoint(POINT{1103 - 5, 500}), m_main->m_hWnd);
+}
+
+TEST_F(MainWindowTest, ScreenSaverIsHeldOffWhileTheProgramRunsAndGivenBackAtTheEnd)
+{
+    Start();
+    EXPECT_EQ(m_saver.inhibited.size(), 1u);
+    BOOL bActive = TRUE;
+    ASSERT_TRUE(SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &bActive, 0));
+    EXPECT_FALSE(bActive);
+    EXPECT_TRUE(m_saver.released.empty());
+
+    m_main->DestroyWindow();
+    EXPECT_EQ(m_saver.released, std::vector<DWORD>({7}));
+    ASSERT_TRUE(SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &bActive, 0));
+    EXPECT_TRUE(bActive);
+    m_main.reset();
+}
+
+TEST_F(MainWindowTest, StartFromOpticalMediaCreatesNoFolderAndOffersNoConnection)
+{
+    MountProgramFolderAs("iso9660");
+    Start();
+    EXPECT_EQ(m_main->m_bRemovableMedia, 1);
+    EXPECT_FALSE(std::filesystem::exists(m_root + "/home/ZR7400"));
+    EXPECT_EQ(m_main->m_bUpgradeDirOk + m_main->m_bLogDirOk + m_main->m_bSavedDirOk, 0);
+    EXPECT_EQ(m_main->m_bDownloadDirOk, 1);
+    // The connect button does nothing from removable media.
+    m_main->OnConnect();
+    EXPECT_EQ(m_main->m_pConnection, nullptr);
+}
+
+TEST_F(MainWindowTest, StartFromAFixedDiskIsTheFullProgram)
+{
+    MountProgramFolderAs("ext4");
+    Start();
+    EXPECT_EQ(m_main->m_bRemovableMedia, 0);
+    EXPECT_EQ(
+        m_main->m_bUpgradeDirOk + m_main->m_bLogDirOk + m_main->m_bSavedDirOk + m_main->m_bDownloadDirOk, 4);
+    EXPECT_TRUE(PumpUntil([&] { return m_main->connectRequests == 1; }));
+}
+
+TEST_F(MainWindowTest, LinkReportsSetTheButtonLooks)
+{
+    Start();
+    CMainDlg& main = *m_main;
+    CLinkOwner& owner = main;
+
+    owner.SetConnectButton(1);
+    EXPECT_EQ(main.m_btnConnect.m_nState, SKIN_SELECTED);
+    // At log-in: Live enabled in its normal look, relays 2 to 4 by the recorder's relay type, Mike shown.
+    EXPECT_FALSE(main.m_btnLive.m_bEnabled);
+    owner.EnableLiveButton();
+    EXPECT_TRUE(main.m_btnLive.m_bEnabled);
+    EXPECT_EQ(main.m_btnLive.m_nState, SKIN_NORMAL);
+    owner.EnableRelayButtons(false);
+    EXPECT_TRUE(main.m_btnRelay[0].m_bEnabled);
+    for (int i = 1; i < 4; ++i)
+        EXPECT_FALSE(main.m_btnRelay[i].m_bEnabled) << i;
+    owner.EnableRelayButtons(true);
+    EXPECT_TRUE(main.m_btnRelay[3].m_bEnabled);
+    owner.ShowMikeButton(true);
+    EXPECT_TRUE(main.m_btnMike.IsWindowVisible());
+    owner.SetMikeButton(SKIN_SELECTED);
+    EXPECT_EQ(main.m_btnMike.m_nState, SKIN_SELECTED);
+
+    // Live view: Live selected, one split button selected, pause enabled; and back.
+    owner.SetLiveButton(SKIN_SELECTED);
+    owner.SetSplitButtons(8);
+    owner.EnablePauseButton(true);
+    EXPECT_EQ(main.m_btnLive.m_nState, SKIN_SELECTED);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(main.m_btnSplit[i].m_nState, i == 8 ? SKIN_SELECTED : SKIN_NORMAL) << i;
+    EXPECT_TRUE(main.m_btnPlay[3].m_bEnabled);
+    main.m_btnChannel[5].SetState(SKIN_SELECTED);
+    owner.ResetChannelButtons();
+    EXPECT_EQ(main.m_btnChannel[5].m_nState, SKIN_NORMAL);
+    owner.SetSplitButtons(-1);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(main.m_btnSplit[i].m_nState, SKIN_NORMAL) << i;
+    owner.EnablePauseButton(false);
+    EXPECT_FALSE(main.m_btnPlay[3].m_bEnabled);
+
+    // The receive thread reports the audio mark with every packet, without waiting for the main thread.
+    std::thread worker(
+        [&owner]
+        {
+            for (int i = 0; i < 100; ++i)
+                owner.SetAudioButton(i % 2);
+            owner.SetAudioButton(1);
+        });
+    worker.join();
+    EXPECT_EQ(main.m_btnAudio.m_nState, SKIN_SELECTED);
+
+    // At teardown: Connect back to 0, Mike hidden.
+    owner.SetConnectButton(0);
+    owner.ShowMikeButton(false);
+    Pump();
+    EXPECT_EQ(main.m_btnConnect.m_nState, SKIN_NORMAL);
+    EXPECT_FALSE(main.m_btnMike.IsWindowVisible());
+}
+
+TEST_F(MainWindowTest, AnotherProductIsToldInABoxFromTheMainWindowsLoop)
+{
+    Start();
+    std::vector<std::string> texts;
+    zr::SetMessageBoxHook(
+        [&texts](HWND hBox, const char* pszText, const char*, UINT)
+        {
+            texts.push_back(pszText != nullptr ? pszText : "");
+            PostMessage(hBox, WM_COMMAND, IDOK, 0);
+        });
+    std::thread receive([this] { static_cast<CLinkOwner&>(*m_main).ShowProductRefused(); });
+    receive.join();
+    EXPECT_TRUE(texts.empty()); // the caller did not wait for the box
+    EXPECT_TRUE(PumpUntil([&] { return !texts.empty(); }));
+    zr::SetMessageBoxHook(nullptr);
+    EXPECT_EQ(texts, std::vector<std::string>({"Not ZR7400!"}));
+}
+
+} // namespace
