@@ -18,6 +18,14 @@ BEGIN_MESSAGE_MAP(CVideoViewDlg, CDialog)
     ON_WM_TIMER()
     ON_WM_PAINT()
     ON_WM_CTLCOLOR()
+    ON_MESSAGE(WM_SPLIT_COMMAND, OnSplitCommand)
+    ON_MESSAGE(WM_SHOW_SPLIT_BAR, OnShowSplitBar)
+    ON_WM_LBUTTONDOWN()
+    ON_WM_MOUSEMOVE()
+    ON_WM_LBUTTONUP()
+    ON_WM_LBUTTONDBLCLK()
+    ON_WM_RBUTTONUP()
+    ON_WM_KEYUP()
 END_MESSAGE_MAP()
 
 CVideoViewDlg::CVideoViewDlg(CMainDlgMedia* pMainDlg) : CDialog(IDD_VIDEO_VIEW, nullptr), m_pMainDlg(pMainDlg)
@@ -52,11 +60,17 @@ CVideoViewDlg::CVideoViewDlg(CMainDlgMedia* pMainDlg) : CDialog(IDD_VIDEO_VIEW, 
     m_hbmNoVideo = static_cast<HBITMAP>(LoadImage(nullptr, "ComMark.bmp", IMAGE_BITMAP, 0, 0, nLoad));
     m_hbmVideoLoss = static_cast<HBITMAP>(LoadImage(nullptr, "VdoLoss.bmp", IMAGE_BITMAP, 0, 0, nLoad));
     m_hbmHidden = static_cast<HBITMAP>(LoadImage(nullptr, "VdoLoss.bmp", IMAGE_BITMAP, 0, 0, nLoad));
+    m_hCursorHand = ::LoadCursor(nullptr, IDC_HAND);
+    m_hCursorNo = ::LoadCursor(nullptr, IDC_NO);
+    m_pEventItems = new EventListItem*[MAX_EVENT_ITEMS]();
+    LoadOsdIcons();
 }
 
 CVideoViewDlg::~CVideoViewDlg()
 {
     ReleaseResources();
+    delete[] m_pEventItems;
+    m_pEventItems = nullptr;
     // The locks go with the object, not with its window, so a decoder still holding a pointer to this
     // window until its owner stops it never enters a deleted lock.
     for (int ch = 0; ch < MAX_VIDEO_CHANNELS; ++ch)
@@ -70,6 +84,20 @@ void CVideoViewDlg::ReleaseResources()
     if (m_bReleased)
         return;
     m_bReleased = TRUE;
+    ClearEventPlay();
+    // The zoom windows go with the video window (the split bar is a child of it and goes with its window).
+    CWnd** zoom[] = {&m_pZoomFrame, &m_pZoomView};
+    for (CWnd** ppWnd : zoom)
+    {
+        if (*ppWnd != nullptr)
+        {
+            (*ppWnd)->DestroyWindow();
+            delete *ppWnd;
+            *ppWnd = nullptr;
+        }
+    }
+    m_bZoomShown[0] = m_bZoomShown[1] = 0;
+    FreePlayList();
     for (int ch = 0; ch < MAX_VIDEO_CHANNELS; ++ch)
     {
         EnterCriticalSection(&m_csSlot[ch]);
@@ -473,6 +501,43 @@ void CVideoViewDlg::UpdatePageSlotsLocked()
 void CVideoViewDlg::UpdatePageSlots()
 {
     UpdatePageSlotsLocked();
+    AfterPageChange();
+}
+
+void CVideoViewDlg::AfterPageChange()
+{
+    CVideoViewCommands* pCommands = Commands();
+    if (m_nDivision != 0)
+    {
+        // The zoom shows one channel alone: outside mode 0 it is hidden.
+        if (m_pZoomView != nullptr)
+        {
+            m_bZoomShown[0] = m_bZoomShown[1] = 0;
+            m_pZoomView->ShowWindow(SW_HIDE);
+        }
+        if (m_pZoomFrame != nullptr)
+            m_pZoomFrame->ShowWindow(SW_HIDE);
+    }
+    if (m_pSplitBar != nullptr && pCommands != nullptr)
+        pCommands->EnableZoomButton(m_nDivision == 0);
+
+    // The PTZ channel follows the page: the first slot whose channel has no video loss.
+    CDvrConnection* pConn = m_pMainDlg ? m_pMainDlg->m_pConnection : nullptr;
+    if (pConn != nullptr && pConn->m_pPtzDlg != nullptr && pConn->m_bLiveOn)
+    {
+        for (int slot = 0; slot < MAX_VIDEO_CHANNELS; ++slot)
+        {
+            const UINT ch = m_nSlotChannel[slot];
+            if (((m_wPageSlots >> slot) & 1) && ch < MAX_VIDEO_CHANNELS &&
+                !((pConn->m_wVideoLossMask >> ch) & 1))
+            {
+                pConn->m_nPtzChannel = (int)ch;
+                if (pCommands != nullptr)
+                    pCommands->SendPtzChannelReq();
+                break;
+            }
+        }
+    }
     if (GetSafeHwnd() != nullptr)
     {
         Sleep(50);
@@ -495,10 +560,11 @@ BOOL CVideoViewDlg::SetDivision(UINT nMode)
     {
         m_nPage = (m_nPage + 1) % nPages;
     }
-    UpdatePageSlots();
+    UpdatePageSlotsLocked();
     WORD wLive = m_wLiveMask;
     if (wLive == 0)
     {
+        AfterPageChange();
         LeaveCriticalSection(&m_csLayout);
         return FALSE;
     }
@@ -519,6 +585,8 @@ BOOL CVideoViewDlg::SetDivision(UINT nMode)
         m_nPage = (m_nPage + 1) % nPages;
         UpdatePageSlotsLocked();
     }
+    // The page search itself needs no pauses: the follow-up and the repaint run once, for the page found.
+    AfterPageChange();
     LeaveCriticalSection(&m_csLayout);
     return TRUE;
 }
@@ -779,23 +847,6 @@ void CVideoViewDlg::GetOsdFontInfo(int* pnSize, int* pnWeight, char* pszFace)
         strcpy(pszFace, "Arial");
 }
 
-void CVideoViewDlg::SetChannelTitle(UINT nChannel, int /*nCellWidth*/, char* pszTitle, BYTE bNoPrefix)
-{
-    if (nChannel >= MAX_VIDEO_CHANNELS || pszTitle == nullptr)
-        return;
-    if (!bNoPrefix && m_pMainDlg != nullptr && !m_pMainDlg->m_strCameraName[nChannel].IsEmpty())
-    {
-        char szOld[OSD_LINE_SIZE];
-        strncpy(szOld, pszTitle, OSD_LINE_SIZE - 1);
-        szOld[OSD_LINE_SIZE - 1] = 0;
-        snprintf(pszTitle, OSD_LINE_SIZE, "CH%u %.250s", nChannel + 1, szOld);
-    }
-    EnterCriticalSection(&m_csLayout);
-    strncpy(m_szTitle[nChannel], pszTitle, OSD_LINE_SIZE - 1);
-    m_szTitle[nChannel][OSD_LINE_SIZE - 1] = 0;
-    LeaveCriticalSection(&m_csLayout);
-}
-
 UINT CVideoViewDlg::GetFrameRate(UINT nChannel)
 {
     return nChannel < MAX_VIDEO_CHANNELS ? m_nFrameRate[nChannel].load() : 0;
@@ -863,28 +914,20 @@ BOOL CVideoViewDlg::GetChannelCell(UINT nChannel, RECT* pRect)
     return pRect->right > pRect->left && pRect->bottom > pRect->top;
 }
 
-void CVideoViewDlg::DrawOsd(UINT nChannel, HDC hdc, int x, int y, int h)
-{
-    if (m_nOsdMode > 1 || m_pszOsdLine1[nChannel] == nullptr)
-        return;
-    EnterCriticalSection(&m_csLayout);
-    HGDIOBJ hOldFont = m_hFontOsd ? SelectObject(hdc, m_hFontOsd) : nullptr;
-    SetBkMode(hdc, TRANSPARENT);
-    SetTextColor(hdc, m_crOsdLine1[nChannel]);
-    TextOut(hdc, x + 7, y + 3, m_pszOsdLine1[nChannel], (int)m_nOsdLen1[nChannel]);
-    if (m_nOsdMode == 0)
-    {
-        SetTextColor(hdc, m_crOsdLine2[nChannel]);
-        TextOut(hdc, x + 7, y + h + m_nOsdFontHeight - 5, m_pszOsdLine2[nChannel], (int)m_nOsdLen2[nChannel]);
-    }
-    if (hOldFont != nullptr)
-        SelectObject(hdc, hOldFont);
-    LeaveCriticalSection(&m_csLayout);
-}
-
 void CVideoViewDlg::DrawPictureInCell(UINT nChannel, HDC hdcTarget, const RECT& rc, const BYTE* pBits,
-                                      UINT nWidth, UINT nRows)
+                                      UINT nWidth, UINT nRows, const RECT* prcSource)
 {
+    RECT src{0, 0, (LONG)nWidth, (LONG)nRows};
+    if (prcSource != nullptr)
+    {
+        // Only the part inside the picture.
+        src.left = prcSource->left > 0 ? prcSource->left : 0;
+        src.top = prcSource->top > 0 ? prcSource->top : 0;
+        src.right = prcSource->right < (LONG)nWidth ? prcSource->right : (LONG)nWidth;
+        src.bottom = prcSource->bottom < (LONG)nRows ? prcSource->bottom : (LONG)nRows;
+        if (src.right <= src.left || src.bottom <= src.top)
+            return;
+    }
     const int cw = rc.right - rc.left;
     const int chh = rc.bottom - rc.top;
     HDC hdcMem = CreateCompatibleDC(hdcTarget);
@@ -905,9 +948,9 @@ void CVideoViewDlg::DrawPictureInCell(UINT nChannel, HDC hdcTarget, const RECT& 
     bih.biBitCount = 24;
     bih.biCompression = BI_RGB;
     bih.biSizeImage = nWidth * 3 * nRows;
-    DrawDibDraw(m_hDrawDib[nChannel], hdcMem, 0, 0, cw, chh, &bih, const_cast<BYTE*>(pBits), 0, 0,
-                (int)nWidth, (int)nRows, 0);
-    DrawOsd(nChannel, hdcMem, 0, 0, chh);
+    DrawDibDraw(m_hDrawDib[nChannel], hdcMem, 0, 0, cw, chh, &bih, const_cast<BYTE*>(pBits), src.left,
+                src.top, src.right - src.left, src.bottom - src.top, 0);
+    DrawOsd(nChannel, hdcMem, 0, 0, cw, chh);
     BitBlt(hdcTarget, rc.left, rc.top, cw, chh, hdcMem, 0, 0, SRCCOPY);
     SelectObject(hdcMem, hOld);
     DeleteObject(hbm);
@@ -916,44 +959,74 @@ void CVideoViewDlg::DrawPictureInCell(UINT nChannel, HDC hdcTarget, const RECT& 
 
 void CVideoViewDlg::DrawChannel(UINT nChannel)
 {
+    if (nChannel >= MAX_VIDEO_CHANNELS)
+        return;
+    if (m_bYuvMode)
+        DrawChannelYuv(nChannel, m_nPicWidth[nChannel], m_nPicHeight[nChannel]);
+    else
+        DrawChannelRgb(nChannel, m_nPicWidth[nChannel], m_nPicHeight[nChannel]);
+}
+
+BOOL CVideoViewDlg::GetDrawTarget(UINT nChannel, UINT w, UINT h, size_t nNeeded, RECT* prcCell)
+{
     if (nChannel >= MAX_VIDEO_CHANNELS || GetSafeHwnd() == nullptr || !((m_wLiveMask >> nChannel) & 1))
-        return;
+        return FALSE;
+    if (!GetChannelCell(nChannel, prcCell))
+        return FALSE;
+    // The stored picture must hold what its size says.
+    return m_pFrameBuffer[nChannel] != nullptr && w != 0 && h != 0 && nNeeded <= m_nFrameBufferSize[nChannel];
+}
+
+void CVideoViewDlg::DrawChannelRgb(UINT nChannel, UINT w, UINT h)
+{
     RECT rc;
-    if (!GetChannelCell(nChannel, &rc))
+    if (!GetDrawTarget(nChannel, w, h, (size_t)w * h * 3, &rc))
         return;
-    const BYTE* pBuf = m_pFrameBuffer[nChannel];
-    UINT w = m_nPicWidth[nChannel];
-    UINT h = m_nPicHeight[nChannel];
-    if (pBuf == nullptr || w == 0 || h == 0)
+    const UINT nDrop = DroppedRows(w, h, FALSE);
+    if (h <= nDrop)
         return;
+    int zx = 0, zy = 0, zcx = 0, zcy = 0;
+    RECT rcZoom;
+    const bool bZoom = IsZoomShown() && GetZoomSourceRect(w, h, &zx, &zy, &zcx, &zcy);
+    if (bZoom)
+        rcZoom = RECT{zx, zy, zx + zcx, zy + zcy - (int)nDrop};
     HDC hdc = ::GetDC(m_hWnd);
     if (hdc == nullptr)
         return;
-    if (m_bYuvMode)
-    {
-        // Stored w + 32 wide; the picture is the first w - 32 columns, less the dropped rows.
-        UINT nDrop = DroppedRows(w, h, TRUE);
-        if (w > 32 && (size_t)w * h * 3 / 2 <= m_nFrameBufferSize[nChannel] && h > nDrop)
-        {
-            UINT vw = w - 32;
-            UINT vh = h - nDrop;
-            std::vector<BYTE>& out = m_convert[nChannel];
-            out.resize((size_t)vw * vh * 3);
-            const BYTE* y = pBuf;
-            const BYTE* cb = y + (size_t)w * h;
-            const BYTE* cr = cb + (size_t)(w / 2) * (h / 2);
-            // A negative height turns the rows over: the bottom-up picture DrawDib takes.
-            Yuv420ToRgbMmx(out.data(), vw, y, cb, cr, w, w / 2, vw, -(int)vh);
-            DrawPictureInCell(nChannel, hdc, rc, out.data(), vw, vh);
-        }
-    }
-    else if ((size_t)w * h * 3 <= m_nFrameBufferSize[nChannel])
-    {
-        UINT nDrop = DroppedRows(w, h, FALSE);
-        // Bottom-up rows: the dropped bottom rows of the picture are the first ones in memory.
-        if (h > nDrop)
-            DrawPictureInCell(nChannel, hdc, rc, pBuf + (size_t)w * 3 * nDrop, w, h - nDrop);
-    }
+    // Bottom-up rows: the dropped bottom rows of the picture are the first ones in memory.
+    DrawPictureInCell(nChannel, hdc, rc, m_pFrameBuffer[nChannel] + (size_t)w * 3 * nDrop, w, h - nDrop,
+                      bZoom ? &rcZoom : nullptr);
+    ::ReleaseDC(m_hWnd, hdc);
+}
+
+void CVideoViewDlg::DrawChannelYuv(UINT nChannel, UINT w, UINT h)
+{
+    RECT rc;
+    if (!GetDrawTarget(nChannel, w, h, (size_t)w * h * 3 / 2, &rc))
+        return;
+    // Stored w + 32 wide; the picture is the first w - 32 columns, less the dropped rows.
+    const UINT nDrop = DroppedRows(w, h, TRUE);
+    if (w <= 32 || h <= nDrop)
+        return;
+    const UINT vw = w - 32;
+    const UINT vh = h - nDrop;
+    std::vector<BYTE>& out = m_convert[nChannel];
+    out.resize((size_t)vw * vh * 3);
+    const BYTE* y = m_pFrameBuffer[nChannel];
+    const BYTE* cb = y + (size_t)w * h;
+    const BYTE* cr = cb + (size_t)(w / 2) * (h / 2);
+    // A negative height turns the rows over: the bottom-up picture DrawDib takes.
+    Yuv420ToRgbMmx(out.data(), vw, y, cb, cr, w, w / 2, vw, -(int)vh);
+    // Zoomed: the frame's part of the stored picture, less the 32 spare columns and the dropped rows.
+    int zx = 0, zy = 0, zcx = 0, zcy = 0;
+    RECT rcZoom;
+    const bool bZoom = IsZoomShown() && GetZoomSourceRect(w, h, &zx, &zy, &zcx, &zcy);
+    if (bZoom)
+        rcZoom = RECT{zx, zy, zx + zcx - 32, zy + zcy - (int)nDrop};
+    HDC hdc = ::GetDC(m_hWnd);
+    if (hdc == nullptr)
+        return;
+    DrawPictureInCell(nChannel, hdc, rc, out.data(), vw, vh, bZoom ? &rcZoom : nullptr);
     ::ReleaseDC(m_hWnd, hdc);
 }
 

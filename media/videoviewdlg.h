@@ -11,6 +11,7 @@
 #include "mediahost.h"
 
 #include <atomic>
+#include <cstddef>
 #include <vector>
 
 #define IDD_VIDEO_VIEW 104
@@ -29,6 +30,109 @@ enum
     VIEW_LIVE = 1,
     VIEW_REMOTE_PLAY = 2,
     VIEW_LOCAL_PLAY = 3,
+};
+
+// One event of an event list, as the event lists build it; the video window holds heap copies of the list a
+// playback was started from and only frees them.
+struct EventListItem
+{
+    DWORD m_dwChannelMask; // bit n = channel n + 1
+    UINT m_nKind;          // 1, 2 or 4 for the kinds the lists show
+    int m_nNumber;         // running number within its kind, -1 for other kinds
+    DWORD m_dwRef1;        // the recorder's two references, as received
+    DWORD m_dwRef2;
+    DWORD m_tStart;
+    DWORD m_tEnd;
+};
+
+// One recorded segment of the local play list. The local search frame allocates each node with new and
+// hands it to the video window, which owns it from then on.
+struct PlayListEntry
+{
+    union
+    {
+        BYTE m_bAudio; // 1 when the entry plays sound
+        BYTE m_bValid; // the same byte, as the audio-channel choice names it
+    };
+    UINT m_nSegment;         // index of the segment's slot in its .idx
+    char m_szVidPath[260];   // full path of the set's .vid file
+    char m_szAudPath[260];   // the same path ending in "aud"
+    DWORD m_tStart;          // segment start
+    DWORD m_tPlay;           // time this entry plays from
+    DWORD m_tEnd;            // segment end
+    DWORD m_dwVidPos;        // .vid offset of the frame to play from
+    DWORD m_dwAudPos;        // .aud position of that frame, 0xFFFFFFFF none
+    DWORD m_dwVideoMask;     // channels with video
+    DWORD m_dwAudioMask;     // channels with sound
+    DWORD m_dwVidBegin;      // .vid offset of the segment's first indexed frame
+    DWORD m_dwVidEnd;        // end of the segment's frames
+    DWORD m_dwAudBegin;      // .aud position of the segment's first index entry
+    DWORD m_dwAudEnd;        // end of the segment's sound
+    BYTE m_bJoinPrev;        // the previous entry belongs to the same recording
+    BYTE m_bJoinNext;        // the next entry belongs to the same recording
+    UINT m_nKind;            // segment kind: 0 or an event kind 1, 2 or 4
+    DWORD m_dwFrameHeader84; // microseconds of the first frame's time
+    PlayListEntry* m_pPrev;  // null for the first entry
+    PlayListEntry* m_pNext;  // null for the last entry
+};
+// The fields keep the order of the 592-byte node the format was made with; the two links are pointers and
+// so take the platform's pointer size after the 584 bytes of data.
+static_assert(offsetof(PlayListEntry, m_pPrev) == 584, "PlayListEntry data is 584 bytes");
+static_assert(sizeof(PlayListEntry) == 584 + 2 * sizeof(void*), "PlayListEntry is data plus two links");
+
+// Event copies held by the video window: as many as a list can show.
+constexpr UINT MAX_EVENT_ITEMS = 100000;
+
+// What the video window asks of its owner and of windows of other subsystems (the main window's split and
+// channel buttons, the PTZ channel request, the live request, the local player and the remote playback
+// speed, the split bar's Zoom button). The main window implements it (the window finds it on its owner
+// object) or a test sets m_pCommands; the defaults do nothing, so the window works without an owner.
+// HasWaveOut and the two speeds are asked by decoder threads while they draw, SendPtzChannelReq also by the
+// receive thread (a layout change); those must only read state or send, never wait for the main thread.
+class CVideoViewCommands
+{
+public:
+    virtual ~CVideoViewCommands() = default;
+    // The main window's split command for a division mode (as its split buttons choose it).
+    virtual void SetDivisionMode(UINT /*nMode*/) {}
+    // Shows one channel alone (the main window's single-channel choice, bFromView 1 from a double click).
+    virtual void ShowSingleChannel(UINT /*nChannel*/, BYTE /*bFromView*/) {}
+    // Skin states: the nine split buttons (the one at nActive 1, the others 0; -1 none) and the 16 channel
+    // buttons (the channel nActive 1, the others 0; -1 none).
+    virtual void SetSplitButtons(int /*nActive*/) {}
+    virtual void SetChannelButtons(int /*nActive*/) {}
+    // The split bar's Zoom button (when the split bar exists).
+    virtual void EnableZoomButton(BOOL /*bEnable*/) {}
+    // The PTZ channel request for CDvrConnection.m_nPtzChannel.
+    virtual void SendPtzChannelReq() {}
+    // The live request for the channels of the page; the channel choice of remote playback.
+    virtual void SendLiveReq(WORD /*wChannels*/) {}
+    virtual void UpdatePlayChannels() {}
+    // TRUE while the PTZ panel's dome menu is in use (the video window then ignores its left button).
+    virtual BOOL IsPtzDomeMenuOn() { return FALSE; }
+    // TRUE when the computer has a sound output (the audio mark is shown only then).
+    virtual BOOL HasWaveOut() { return FALSE; }
+    // The local player's play code, -1 without a local player.
+    virtual int GetLocalPlayCode() { return -1; }
+    // The speed the speed mark shows: the connection's playback speed (0 paused, a backward level raised by
+    // one) and the local player's shown speed.
+    virtual int GetRemotePlaySpeed() { return 0; }
+    virtual int GetLocalShownSpeed() { return 0; }
+    // The page's channels after a double click changed the view: when they differ from the last view mask,
+    // a local player in play codes 3, 4 or 11 re-reads (without remote playback), or a remote playback whose
+    // last control code is 1 or 7 starts a new generation.
+    virtual void NotePageChannels(WORD /*wChannels*/) {}
+    // The split bar shows (1) or hides (0) itself (when the split bar exists).
+    virtual void ShowSplitBar(int /*nShow*/) {}
+    // Full screen on a monitor: the split bar (a child of the video window, 399 x 44, shown and placed
+    // centred at the monitor's bottom) and the two zoom windows (the view at the monitor's top-right corner
+    // and the frame inside it, both hidden). Null when they cannot be made; the video window owns what it
+    // gets.
+    virtual CWnd* CreateSplitBar(CVideoViewDlg* /*pVideo*/, const RECT& /*rcMonitor*/) { return nullptr; }
+    virtual void CreateZoomWindows(CVideoViewDlg* /*pVideo*/, const RECT& /*rcMonitor*/, CWnd** /*ppView*/,
+                                   CWnd** /*ppFrame*/)
+    {
+    }
 };
 
 class CVideoViewDlg : public CDialog
@@ -89,8 +193,95 @@ public:
     std::atomic<UINT> m_nFrameRate[MAX_VIDEO_CHANNELS];
     std::atomic<UINT> m_nFrameCount[MAX_VIDEO_CHANNELS];
     int m_nWatermarkMarkX = 0;
-    int m_nAudioMarkX = 0;
+    int m_nSpeedMarkX = 117;
+    BYTE m_bSpeedMarkTop = 0;
+    int m_nAudioMarkX = 157;
+    int m_nPtzMarkX = 100;
     BYTE m_bAudioMarkTop = 0;
+    // OSD icons in mask / image pairs (bitmaps 1600-1607, 1610-1613, 1733-1736, 2291-2294, 2303-2306 of the
+    // resource module, loaded by the constructor from the current resource module).
+    CBitmap m_bmpSpeed[8];
+    CBitmap m_bmpAudio[4];
+    CBitmap m_bmpPtz[4];
+    CBitmap m_bmpStep[4];
+    CBitmap m_bmpWatermark[4];
+    // Text across a cell whose played frame's watermark does not match (string 6062).
+    CString m_strWatermarkWarning;
+
+    // ---- local play list and event-play block -----------------------------------------------------------
+    UINT m_nPlayKey = 0; // kind of a keyed local play (0 none)
+    // The play list: the current entry (the first entry is found through the previous-links) and the last.
+    PlayListEntry* m_pPlayListHead = nullptr;
+    PlayListEntry* m_pPlayListTail = nullptr;
+    BYTE m_bEventPlay = 0;
+    UINT m_nEventKind = 0;
+    int m_nEventIndex = 0;
+    UINT m_nEventCount = 0;
+    EventListItem** m_pEventItems = nullptr; // MAX_EVENT_ITEMS pointers, owned with what they point to
+    // Frees the whole play list, from its first entry, whichever entry the head points to.
+    void FreePlayList();
+    // Frees the event copies and zeroes the block (flag, kind, index, count, pointers). Returns 0.
+    int ClearEventPlay();
+
+    // ---- single view, split commands, pointer and zoom ----------------------------------------------------
+    CVideoViewCommands* m_pCommands = nullptr; // null: the owner's, when it implements them
+    CVideoViewCommands* Commands() const;
+    UINT m_nSavedDivision = 0; // the split and page a double click returns to
+    UINT m_nSavedPage = 0;
+    POINT m_ptDown{};
+    POINT m_ptMouse{};
+    BYTE m_bDragMoved = 0;
+    int m_nDragSlot = -1;
+    BYTE m_bDragging = 0;
+    POINT m_ptDragImage{};
+    POINT m_ptHotSpot{};
+    SIZE m_szDrag{};
+    HCURSOR m_hCursorHand = nullptr;
+    HCURSOR m_hCursorNo = nullptr;
+    RECT m_rcSaved{};
+    RECT m_rcSplitBar{};
+    MONITORINFOEXA m_monitors[4]{};
+    // Full-screen companions (the owner makes them for EnterFullScreen) and the zoom view's two zoom-shown
+    // flags.
+    CWnd* m_pSplitBar = nullptr;
+    CWnd* m_pZoomFrame = nullptr;
+    CWnd* m_pZoomView = nullptr;
+    BYTE m_bZoomShown[2] = {0, 0};
+
+    // One channel alone in mode 0 on its slot's page; FALSE (nothing changed) when it does not stream.
+    BOOL SetSingleChannelLayout(UINT nChannel);
+    afx_msg LRESULT OnSplitCommand(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnShowSplitBar(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+    afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    // The cell frames of the current mode (after a drop).
+    void DrawFrameRect();
+    BYTE IsFullScreen() const { return m_bFullScreen; }
+    // Full screen on monitor 0 to 3 of m_monitors (the main window's choice); nothing when already there.
+    void EnterFullScreen(UINT nMonitor);
+    void LeaveFullScreen();
+    void ToggleZoom();
+    void SetMonitorRects(const MONITORINFOEXA monitors[4]);
+    void GetMonitorRects(MONITORINFOEXA monitors[4]) const;
+    void SetSplitBarRect(int nLeft, int nTop, int nRight, int nBottom);
+    // The part of a W x H picture that the zoom frame covers in the zoom view; FALSE (outputs unchanged)
+    // without both zoom windows.
+    BOOL GetZoomSourceRect(UINT nWidth, UINT nHeight, int* px, int* py, int* pcx, int* pcy);
+    // The same from the two window rectangles (screen coordinates).
+    static void ZoomSourceRect(const RECT& rcView, const RECT& rcFrame, UINT nWidth, UINT nHeight, int* px,
+                               int* py, int* pcx, int* pcy);
+    // TRUE while the zoom view shows one channel's part (both zoom windows and the second flag).
+    BOOL IsZoomShown() const;
+    // The first slot on the page whose channel streams and whose cell holds the point; -1 none.
+    int SlotAtPoint(POINT pt) const;
+    // Cuts a title to the width the OSD leaves it in a cell (cell width - 95 pixels) in the OSD font, never
+    // inside a UTF-8 character, and appends "..." when anything was cut.
+    void CutTitleToWidth(char* pszTitle, size_t nSize, int nMaxWidth);
 
     BOOL DestroyWindow() override;
 
@@ -173,8 +364,13 @@ public:
     void SetPictureReady(UINT nChannel, int nWatermarkMarkX, BYTE bUnused);
     void SetAudioMark(UINT nChannel, int nState, int nX, BYTE bTop);
 
-    // Draws the channel's cell from its stored picture (decoder thread, under the slot lock).
+    // Draws the channel's cell from its stored picture (decoder thread, under the slot lock), by the drawing
+    // mode, with the channel's stored width and height.
     void DrawChannel(UINT nChannel);
+    // RGB mode: the bottom-up 24-bit picture; YUV mode: the planar picture stored 32 columns wider. Each only
+    // when the channel's slot is on the page and the channel streams.
+    void DrawChannelRgb(UINT nChannel, UINT nWidth, UINT nHeight);
+    void DrawChannelYuv(UINT nChannel, UINT nWidth, UINT nHeight);
     // Rows at the bottom of a stored picture that are never shown (coded heights padded to 16).
     static UINT DroppedRows(UINT nWidth, UINT nHeight, BOOL bYuv);
     HDRAWDIB m_hDrawDib[MAX_VIDEO_CHANNELS];
@@ -195,11 +391,22 @@ public:
 
 private:
     void UpdatePageSlotsLocked();
-    // Draws a bottom-up 24-bit picture of nWidth x nRows (already cut) into the cell with its OSD.
+    // After the page's slots changed: the zoom windows and the split bar's Zoom button by the mode, the PTZ
+    // channel follows the page, and the window is repainted.
+    void AfterPageChange();
+    // Draws a bottom-up 24-bit picture of nWidth x nRows (already cut) into the cell with its OSD; with
+    // prcSource only that part (counted from the picture's top-left corner) is stretched into the cell.
     void DrawPictureInCell(UINT nChannel, HDC hdcTarget, const RECT& rcCell, const BYTE* pBits, UINT nWidth,
-                           UINT nRows);
-    void DrawOsd(UINT nChannel, HDC hdc, int x, int y, int h);
+                           UINT nRows, const RECT* prcSource = nullptr);
+    void DrawOsd(UINT nChannel, HDC hdc, int x, int y, int w, int h);
+    void DrawIcon(HDC hdc, CBitmap& bmMask, CBitmap& bmImage, int x, int y, int cx, int srcX = 0);
+    void DrawSpeedMark(HDC hdc, int x, int y, int h);
+    void DrawWatermarkWarning(UINT nChannel, HDC hdc, int x, int y, int w, int h);
+    void LoadOsdIcons();
+    void SendPageChannels();
     BOOL GetChannelCell(UINT nChannel, RECT* pRect);
+    // The cell of a channel that can be drawn now, with a stored picture of at least nNeeded bytes.
+    BOOL GetDrawTarget(UINT nChannel, UINT nWidth, UINT nHeight, size_t nNeeded, RECT* prcCell);
     void DrawSlot(const RECT& rcUpdate, UINT nSlot);
     void BlankSlot(const RECT& rcUpdate, UINT nSlot);
     // Draws a state bitmap into the cell of the channel's slot; with bLossText the video-loss text over it.

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <thread>
 #include <unistd.h>
+#include <cstdlib>
+#include <cstring>
 
 namespace
 {
@@ -185,4 +187,248 @@ TEST(VideoDrawStates, VideoLossAndNoVideoPicturesComeFromTheProgramFolder)
     video->DestroyWindow();
     delete video;
     std::filesystem::remove_all(folder);
+}
+
+// ---- on-screen icons and the watermark warning
+// ----------------------------------------------------------------
+
+namespace
+{
+// The owner's answers the OSD asks for.
+struct OsdCommands : CVideoViewCommands
+{
+    BOOL waveOut = TRUE;
+    int remoteSpeed = 0;
+    BOOL HasWaveOut() override { return waveOut; }
+    int GetRemotePlaySpeed() override { return remoteSpeed; }
+};
+
+// A 16 x 16 bitmap of one colour.
+HBITMAP SolidBitmap(HDC hdcRef, COLORREF cr)
+{
+    HBITMAP hbm = CreateCompatibleBitmap(hdcRef, 16, 16);
+    HDC hdc = CreateCompatibleDC(hdcRef);
+    HGDIOBJ hOld = SelectObject(hdc, hbm);
+    HBRUSH hbr = CreateSolidBrush(cr);
+    RECT rc{0, 0, 16, 16};
+    FillRect(hdc, &rc, hbr);
+    DeleteObject(hbr);
+    SelectObject(hdc, hOld);
+    DeleteDC(hdc);
+    return hbm;
+}
+
+// A window of one channel in a cell of 396 x 296 at (2, 2) with a grey picture (RGB mode) and icon pairs
+// whose mask is black and whose image is one colour per kind.
+class VideoOsdTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        video = new CVideoViewDlg(&main);
+        ASSERT_TRUE(video->CreateIndirectFromText("DIALOG 104\nSTYLE WS_POPUP\nSIZE 400 300\n", nullptr));
+        video->m_pCommands = &commands;
+        video->SetOsdFont(13, 700, "Arial");
+        video->SetLayout(0, 0, 400, 300, 1, RGB(150, 150, 150));
+        video->SetDrawMode(0);
+        video->SetDivisionPage(0, 0);
+        main.m_pVideoWnd = video;
+        HDC hdc = GetDC(video->GetSafeHwnd());
+        auto pair = [&](CBitmap& mask, CBitmap& image, COLORREF cr)
+        {
+            mask.DeleteObject();
+            image.DeleteObject();
+            mask.Attach(SolidBitmap(hdc, RGB(0, 0, 0)));
+            image.Attach(SolidBitmap(hdc, cr));
+        };
+        pair(video->m_bmpAudio[0], video->m_bmpAudio[1], kAudio);
+        pair(video->m_bmpAudio[2], video->m_bmpAudio[3], kAudioOther);
+        pair(video->m_bmpPtz[0], video->m_bmpPtz[1], kPtz);
+        pair(video->m_bmpSpeed[2], video->m_bmpSpeed[3], kSpeed);
+        pair(video->m_bmpSpeed[6], video->m_bmpSpeed[7], kSpeedBack);
+        pair(video->m_bmpWatermark[0], video->m_bmpWatermark[1], kWatermark);
+        ReleaseDC(video->GetSafeHwnd(), hdc);
+
+        ASSERT_TRUE(video->AllocFrameBuffer(0, 64, 48, 0));
+        memset(video->GetFrameBuffer(0), 128, 64 * 48 * 3);
+        video->m_nPicWidth[0] = 64;
+        video->m_nPicHeight[0] = 48;
+        video->MarkChannelPicture(0);
+    }
+    void TearDown() override
+    {
+        main.m_pVideoWnd = nullptr;
+        main.m_pConnection = nullptr;
+        video->DestroyWindow();
+        delete video;
+    }
+    COLORREF At(int x, int y)
+    {
+        HDC hdc = GetDC(video->GetSafeHwnd());
+        COLORREF c = GetPixel(hdc, x, y);
+        ReleaseDC(video->GetSafeHwnd(), hdc);
+        return c;
+    }
+    static bool Near(COLORREF a, COLORREF b)
+    {
+        return abs(GetRValue(a) - GetRValue(b)) < 24 && abs(GetGValue(a) - GetGValue(b)) < 24 &&
+               abs(GetBValue(a) - GetBValue(b)) < 24;
+    }
+    // Pixels of a colour in a rectangle of the window.
+    int CountColour(const RECT& rc, COLORREF cr)
+    {
+        HDC hdc = GetDC(video->GetSafeHwnd());
+        int n = 0;
+        for (int y = rc.top; y < rc.bottom; y += 2)
+            for (int x = rc.left; x < rc.right; x += 2)
+                n += Near(GetPixel(hdc, x, y), cr) ? 1 : 0;
+        ReleaseDC(video->GetSafeHwnd(), hdc);
+        return n;
+    }
+
+    static constexpr COLORREF kAudio = RGB(255, 0, 255);
+    static constexpr COLORREF kAudioOther = RGB(255, 255, 0);
+    static constexpr COLORREF kPtz = RGB(0, 0, 255);
+    static constexpr COLORREF kSpeed = RGB(0, 255, 0);
+    static constexpr COLORREF kSpeedBack = RGB(255, 128, 0);
+    static constexpr COLORREF kWatermark = RGB(0, 128, 255);
+    // Cell origin and height: the icons sit at y + h - 18 = 280.
+    static constexpr int kX = 2, kIconY = 2 + 296 - 18 + 8;
+
+    CMainDlgMedia main;
+    OsdCommands commands;
+    CVideoViewDlg* video = nullptr;
+};
+} // namespace
+
+TEST_F(VideoOsdTest, AudioMarkByStateOsdModeAndSoundOutput)
+{
+    const COLORREF grey = RGB(128, 128, 128);
+    struct Case
+    {
+        int state;
+        UINT osdMode;
+        BOOL waveOut;
+        COLORREF expected;
+    } cases[] = {
+        {0, 0, TRUE, kAudio}, {1, 0, TRUE, kAudioOther},
+        {-1, 0, TRUE, grey},  {0, 1, TRUE, grey}, // first line only: no icons
+        {0, 0, FALSE, grey},                      // no sound output
+    };
+    for (const Case& c : cases)
+    {
+        video->SetAudioMark(0, c.state, 157, 0);
+        video->SetOsdMode(c.osdMode);
+        commands.waveOut = c.waveOut;
+        video->DrawChannel(0);
+        EXPECT_TRUE(Near(At(kX + 157 + 8, kIconY), c.expected))
+            << "state " << c.state << " osd " << c.osdMode << " wave " << c.waveOut;
+    }
+}
+
+TEST_F(VideoOsdTest, PtzMarkInLiveView)
+{
+    CDvrConnection conn(nullptr);
+    main.m_pConnection = &conn;
+    video->m_nViewMode = VIEW_LIVE;
+    conn.m_nPtzChannel = 0;
+    conn.m_nPtzAck = 2;
+    video->DrawChannel(0);
+    EXPECT_TRUE(Near(At(kX + 100 + 8, kIconY), kPtz));
+    conn.m_nPtzChannel = 1; // another channel's
+    video->DrawChannel(0);
+    EXPECT_FALSE(Near(At(kX + 100 + 8, kIconY), kPtz));
+}
+
+TEST_F(VideoOsdTest, SpeedMarkShowsOneArrowPerLevel)
+{
+    video->m_nViewMode = VIEW_REMOTE_PLAY;
+    const RECT rcMarks{kX + 117, 2 + 296 - 18, kX + 117 + 60, 2 + 296 - 2};
+    struct Case
+    {
+        int speed;
+        COLORREF colour;
+        int firstX; // x of the first arrow's middle, -1 none
+        int arrows;
+    } cases[] = {
+        {1, kSpeed, 117 + 8, 1},
+        {3, kSpeed, 117 + 5 + 5, 3},
+        {-3, kSpeedBack, 117 + 4 + 6, 3},
+        {7, kSpeed, -1, 0}, // no icon for 7, 8 or 9
+    };
+    for (const Case& c : cases)
+    {
+        commands.remoteSpeed = c.speed;
+        video->DrawChannel(0);
+        if (c.arrows == 0)
+            EXPECT_EQ(CountColour(rcMarks, kSpeed) + CountColour(rcMarks, kSpeedBack), 0) << c.speed;
+        else
+        {
+            EXPECT_TRUE(Near(At(kX + c.firstX, kIconY), c.colour)) << c.speed;
+            if (c.arrows > 1) // the last arrow lies (arrows - 1) x 7 pixels further right
+            {
+                EXPECT_TRUE(Near(At(kX + c.firstX + 7 * (c.arrows - 1), kIconY), c.colour)) << c.speed;
+            }
+        }
+    }
+    // A cell 190 pixels wide or narrower shows no speed mark.
+    video->SetLayout(0, 0, 380, 300, 1, RGB(150, 150, 150));
+    video->SetDivisionPage(1, 0);
+    commands.remoteSpeed = 1;
+    video->DrawChannel(0);
+    const RECT rcSmall{kX + 117, 2 + 147 - 18, kX + 117 + 16, 2 + 147 - 2};
+    EXPECT_EQ(CountColour(rcSmall, kSpeed), 0);
+}
+
+TEST_F(VideoOsdTest, WatermarkWarningInLocalPlaybackWhateverTheOsdMode)
+{
+    video->m_nViewMode = VIEW_LOCAL_PLAY;
+    video->m_strWatermarkWarning = "MISMATCH";
+    const RECT rcMiddle{2, 100, 398, 200};
+    const COLORREF red = RGB(255, 0, 0);
+    video->SetOsdMode(2);
+    video->m_nWatermarkState[0] = 1;
+    video->DrawChannel(0);
+    EXPECT_EQ(CountColour(rcMiddle, red), 0);
+    video->m_nWatermarkState[0] = 2;
+    video->DrawChannel(0);
+    EXPECT_GT(CountColour(rcMiddle, red), 20);
+    // The watermark icon needs the full display; the warning does not.
+    EXPECT_FALSE(Near(At(kX + 60 + 8, kIconY), kWatermark));
+    video->SetOsdMode(0);
+    video->SetPictureReady(0, 60, 0);
+    video->DrawChannel(0);
+    EXPECT_TRUE(Near(At(kX + 60 + 8, kIconY), kWatermark));
+}
+
+TEST_F(VideoOsdTest, ZoomShowsTheFramedPartOfThePicture)
+{
+    // Left half red, right half blue (bottom-up rows of 64 x 48).
+    BYTE* p = video->GetFrameBuffer(0);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+        {
+            BYTE* px = p + (y * 64 + x) * 3;
+            px[0] = x < 32 ? 0 : 255;
+            px[2] = x < 32 ? 255 : 0;
+            px[1] = 0;
+        }
+    video->SetOsdMode(2);
+    auto* zoomView = new CDialog();
+    auto* zoomFrame = new CDialog();
+    ASSERT_TRUE(zoomView->CreateIndirectFromText("DIALOG 1\nSTYLE WS_POPUP\nSIZE 218 218\n", nullptr));
+    ASSERT_TRUE(zoomFrame->CreateIndirectFromText("DIALOG 2\nSTYLE WS_POPUP\nSIZE 50 50\n", nullptr));
+    zoomView->MoveWindow(0, 0, 218, 218, FALSE);
+    // The frame over the right half of the view's inside.
+    zoomFrame->MoveWindow(9 + 150, 9 + 50, 50, 50, FALSE);
+    video->m_pZoomView = zoomView;
+    video->m_pZoomFrame = zoomFrame;
+    video->m_bZoomShown[0] = video->m_bZoomShown[1] = 1;
+    video->DrawChannel(0);
+    EXPECT_GT(GetBValue(At(100, 150)), 200); // only the blue half fills the cell
+    EXPECT_GT(GetBValue(At(300, 150)), 200);
+    video->m_bZoomShown[1] = 0;
+    video->DrawChannel(0);
+    EXPECT_GT(GetRValue(At(100, 150)), 200); // the whole picture again
+    // The window frees both zoom windows when it is destroyed.
 }

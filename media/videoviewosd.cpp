@@ -1,0 +1,262 @@
+// The video window's on-screen display: channel titles cut to their cell, the two text lines, the icons of
+// the channel heard, the PTZ channel, the playback speed and the watermark check, and the watermark warning.
+#include "videoviewdlg.h"
+
+#include "DvrConnection.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+// Length of the text without its last character (never a part of a UTF-8 sequence left behind).
+size_t WithoutLastCharacter(const char* psz, size_t nLen)
+{
+    if (nLen == 0)
+        return 0;
+    size_t i = nLen - 1;
+    while (i > 0 && ((BYTE)psz[i] & 0xC0) == 0x80)
+        --i;
+    return i;
+}
+
+// The longest length up to nMax that does not end inside a UTF-8 character.
+size_t CharacterBoundary(const char* psz, size_t nLen, size_t nMax)
+{
+    if (nLen <= nMax)
+        return nLen;
+    size_t i = nMax;
+    while (i > 0 && ((BYTE)psz[i] & 0xC0) == 0x80)
+        --i;
+    return i;
+}
+
+const char kEllipsis[] = "...";
+} // namespace
+
+void CVideoViewDlg::LoadOsdIcons()
+{
+    // The icons and the warning come from the skin's module: the current resource module when it holds
+    // them, else the skin module the main window loaded.
+    HINSTANCE hModule = AfxGetResourceHandle();
+    HBITMAP hProbe = LoadBitmap(hModule, MAKEINTRESOURCE(1600));
+    if (hProbe != nullptr)
+        DeleteObject(hProbe);
+    else if (HMODULE hSkin = GetModuleHandle("MrecRes.dll"))
+        hModule = hSkin;
+    zr::ResourceHandleScope scope(hModule);
+    struct Range
+    {
+        CBitmap* pBitmaps;
+        int nCount;
+        UINT nFirstId;
+    } ranges[] = {
+        {m_bmpSpeed, 8, 1600}, {m_bmpAudio, 4, 1610},     {m_bmpPtz, 4, 1733},
+        {m_bmpStep, 4, 2291},  {m_bmpWatermark, 4, 2303},
+    };
+    for (const Range& r : ranges)
+        for (int i = 0; i < r.nCount; ++i)
+            r.pBitmaps[i].LoadBitmap(r.nFirstId + i);
+    m_strWatermarkWarning.LoadString(6062);
+}
+
+void CVideoViewDlg::CutTitleToWidth(char* pszTitle, size_t nSize, int nMaxWidth)
+{
+    if (pszTitle == nullptr || nSize < sizeof kEllipsis)
+        return;
+    size_t nLen = strnlen(pszTitle, nSize - 1);
+    pszTitle[nLen] = 0;
+    if (nLen == 0)
+        return;
+    HDC hdcWnd = GetSafeHwnd() != nullptr ? ::GetDC(m_hWnd) : nullptr;
+    HDC hdc = hdcWnd != nullptr ? hdcWnd : CreateCompatibleDC(nullptr);
+    if (hdc == nullptr)
+        return;
+    EnterCriticalSection(&m_csLayout);
+    HGDIOBJ hOldFont = m_hFontOsd ? SelectObject(hdc, m_hFontOsd) : nullptr;
+    bool bCut = false;
+    SIZE sz{};
+    while (nLen > 0 && GetTextExtentPoint32(hdc, pszTitle, (int)nLen, &sz) && sz.cx > nMaxWidth)
+    {
+        nLen = WithoutLastCharacter(pszTitle, nLen);
+        bCut = true;
+    }
+    if (hOldFont != nullptr)
+        SelectObject(hdc, hOldFont);
+    LeaveCriticalSection(&m_csLayout);
+    if (hdcWnd != nullptr)
+        ::ReleaseDC(m_hWnd, hdcWnd);
+    else
+        DeleteDC(hdc);
+    if (bCut)
+    {
+        // Room for the ellipsis inside the buffer: a title one character short of the buffer's end would
+        // otherwise run past it.
+        while (nLen + sizeof kEllipsis > nSize)
+            nLen = WithoutLastCharacter(pszTitle, nLen);
+        memcpy(pszTitle + nLen, kEllipsis, sizeof kEllipsis);
+    }
+}
+
+void CVideoViewDlg::SetChannelTitle(UINT nChannel, int nCellWidth, char* pszTitle, BYTE bNoPrefix)
+{
+    if (nChannel >= MAX_VIDEO_CHANNELS || pszTitle == nullptr)
+        return;
+    if (!bNoPrefix && m_pMainDlg != nullptr && !m_pMainDlg->m_strCameraName[nChannel].IsEmpty())
+    {
+        char szOld[OSD_LINE_SIZE];
+        size_t nOld = strnlen(pszTitle, OSD_LINE_SIZE - 1);
+        memcpy(szOld, pszTitle, nOld);
+        szOld[nOld] = 0;
+        char szPrefix[16];
+        int nPrefix = snprintf(szPrefix, sizeof szPrefix, "CH%u ", nChannel + 1);
+        size_t nKeep = CharacterBoundary(szOld, nOld, OSD_LINE_SIZE - 1 - (size_t)nPrefix);
+        memcpy(pszTitle, szPrefix, (size_t)nPrefix);
+        memcpy(pszTitle + nPrefix, szOld, nKeep);
+        pszTitle[nPrefix + nKeep] = 0;
+    }
+    CutTitleToWidth(pszTitle, OSD_LINE_SIZE, nCellWidth - 95);
+    EnterCriticalSection(&m_csLayout);
+    strncpy(m_szTitle[nChannel], pszTitle, OSD_LINE_SIZE - 1);
+    m_szTitle[nChannel][OSD_LINE_SIZE - 1] = 0;
+    LeaveCriticalSection(&m_csLayout);
+}
+
+void CVideoViewDlg::DrawIcon(HDC hdc, CBitmap& bmMask, CBitmap& bmImage, int x, int y, int cx, int srcX)
+{
+    if ((HBITMAP)bmMask == nullptr || (HBITMAP)bmImage == nullptr)
+        return;
+    HDC hdcIcon = CreateCompatibleDC(hdc);
+    if (hdcIcon == nullptr)
+        return;
+    HGDIOBJ hOld = SelectObject(hdcIcon, (HBITMAP)bmMask);
+    BitBlt(hdc, x, y, cx, 16, hdcIcon, srcX, 0, SRCAND);
+    SelectObject(hdcIcon, (HBITMAP)bmImage);
+    BitBlt(hdc, x, y, cx, 16, hdcIcon, srcX, 0, SRCPAINT);
+    SelectObject(hdcIcon, hOld);
+    DeleteDC(hdcIcon);
+}
+
+void CVideoViewDlg::DrawSpeedMark(HDC hdc, int x, int y, int h)
+{
+    CVideoViewCommands* pCommands = Commands();
+    if (pCommands != nullptr)
+    {
+        if (m_nViewMode == VIEW_REMOTE_PLAY)
+            m_nSpeedMark = pCommands->GetRemotePlaySpeed();
+        else if (m_nViewMode == VIEW_LOCAL_PLAY)
+            m_nSpeedMark = pCommands->GetLocalShownSpeed();
+    }
+    const int nSpeed = m_nSpeedMark;
+    const int ix = x + m_nSpeedMarkX;
+    const int iy = m_bSpeedMarkTop ? y + 3 : y + h - 18;
+    if (nSpeed == 0)
+        DrawIcon(hdc, m_bmpSpeed[0], m_bmpSpeed[1], ix, iy, 16);
+    else if (nSpeed == 1)
+        DrawIcon(hdc, m_bmpSpeed[2], m_bmpSpeed[3], ix, iy, 16);
+    else if (nSpeed >= 2 && nSpeed <= 6)
+    {
+        // One forward arrow per level, 7 pixels apart.
+        for (int i = 0; i < nSpeed; ++i)
+            DrawIcon(hdc, m_bmpSpeed[2], m_bmpSpeed[3], ix + 5 + 7 * i, iy, 11, 5);
+    }
+    else if (nSpeed == -1)
+        DrawIcon(hdc, m_bmpSpeed[6], m_bmpSpeed[7], ix, iy, 16);
+    else if (nSpeed <= -2 && nSpeed >= -6)
+    {
+        for (int i = 0; i < -nSpeed; ++i)
+            DrawIcon(hdc, m_bmpSpeed[6], m_bmpSpeed[7], ix + 4 + 7 * i, iy, 12, 4);
+    }
+    else if (nSpeed == 10)
+        DrawIcon(hdc, m_bmpStep[0], m_bmpStep[1], ix + 4, iy, 11, 4);
+    else if (nSpeed == 11)
+        DrawIcon(hdc, m_bmpStep[2], m_bmpStep[3], ix + 4, iy, 11, 4);
+}
+
+void CVideoViewDlg::DrawWatermarkWarning(UINT nChannel, HDC hdc, int x, int y, int w, int h)
+{
+    if (m_nWatermarkState[nChannel] != 2 || w < 8)
+        return;
+    LOGFONT lf{};
+    lf.lfHeight = w / 8;
+    lf.lfWeight = 700;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    strncpy(lf.lfFaceName, "Arial", LF_FACESIZE - 1);
+    HFONT hFont = CreateFontIndirect(&lf);
+    if (hFont == nullptr)
+        return;
+    HGDIOBJ hOld = SelectObject(hdc, hFont);
+    SetBkMode(hdc, TRANSPARENT);
+    SetTextColor(hdc, RGB(255, 0, 0));
+    RECT rc{x, y, x + w, y + h};
+    DrawText(hdc, (LPCTSTR)m_strWatermarkWarning, m_strWatermarkWarning.GetLength(), &rc,
+             DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    SelectObject(hdc, hOld);
+    DeleteObject(hFont);
+}
+
+void CVideoViewDlg::DrawOsd(UINT nChannel, HDC hdc, int x, int y, int w, int h)
+{
+    if (nChannel >= MAX_VIDEO_CHANNELS)
+        return;
+    const UINT nViewMode = m_nViewMode;
+    if (m_nOsdMode <= 1 && m_pszOsdLine1[nChannel] != nullptr)
+    {
+        EnterCriticalSection(&m_csLayout);
+        HGDIOBJ hOldFont = m_hFontOsd ? SelectObject(hdc, m_hFontOsd) : nullptr;
+        SetBkMode(hdc, TRANSPARENT);
+        SetTextColor(hdc, m_crOsdLine1[nChannel]);
+        TextOut(hdc, x + 7, y + 3, m_pszOsdLine1[nChannel], (int)m_nOsdLen1[nChannel]);
+        if (m_nOsdMode == 0)
+        {
+            SetTextColor(hdc, m_crOsdLine2[nChannel]);
+            TextOut(hdc, x + 7, y + h + m_nOsdFontHeight - 5, m_pszOsdLine2[nChannel],
+                    (int)m_nOsdLen2[nChannel]);
+        }
+        if (hOldFont != nullptr)
+            SelectObject(hdc, hOldFont);
+
+        if (m_nOsdMode == 0)
+        {
+            CVideoViewCommands* pCommands = Commands();
+            const int nAudio = m_nAudioMark[nChannel];
+            if (pCommands != nullptr && pCommands->HasWaveOut() && nAudio >= 0 && m_nAudioMarkX != 0)
+            {
+                const int iy = m_bAudioMarkTop ? y + 3 : y + h - 18;
+                if (nAudio == 0)
+                    DrawIcon(hdc, m_bmpAudio[0], m_bmpAudio[1], x + m_nAudioMarkX, iy, 16);
+                else if (nAudio == 1)
+                    DrawIcon(hdc, m_bmpAudio[2], m_bmpAudio[3], x + m_nAudioMarkX, iy, 16);
+            }
+            if (nViewMode == VIEW_LIVE)
+            {
+                const CDvrConnection* pConn = m_pMainDlg ? m_pMainDlg->m_pConnection : nullptr;
+                if (pConn != nullptr && pConn->m_nPtzAck != 0 && pConn->m_nPtzChannel == (int)nChannel)
+                {
+                    if (pConn->m_nPtzAck == 2)
+                        DrawIcon(hdc, m_bmpPtz[0], m_bmpPtz[1], x + m_nPtzMarkX, y + h - 18, 16);
+                    else if (pConn->m_nPtzAck == 1)
+                        DrawIcon(hdc, m_bmpPtz[2], m_bmpPtz[3], x + m_nPtzMarkX, y + h - 18, 16);
+                }
+            }
+            else if (nViewMode == VIEW_REMOTE_PLAY || nViewMode == VIEW_LOCAL_PLAY)
+            {
+                if (w > 190)
+                    DrawSpeedMark(hdc, x, y, h);
+                const int nMark = m_nWatermarkState[nChannel];
+                if (nViewMode == VIEW_LOCAL_PLAY && nMark != -1)
+                {
+                    if (nMark == 1 || nMark == 2)
+                        DrawIcon(hdc, m_bmpWatermark[0], m_bmpWatermark[1], x + m_nWatermarkMarkX, y + h - 18,
+                                 16);
+                    else if (nMark == 0)
+                        DrawIcon(hdc, m_bmpWatermark[2], m_bmpWatermark[3], x + m_nWatermarkMarkX, y + h - 18,
+                                 16);
+                }
+            }
+        }
+        LeaveCriticalSection(&m_csLayout);
+    }
+    if (nViewMode == VIEW_LOCAL_PLAY)
+        DrawWatermarkWarning(nChannel, hdc, x, y, w, h);
+}
