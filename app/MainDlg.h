@@ -18,6 +18,7 @@
 #include "SkinToolTip.h"
 #include "TimeText.h"
 #include "mediahost.h"
+#include "videoviewdlg.h"
 #include "protocol.h"
 
 #include <memory>
@@ -100,7 +101,7 @@ struct LocalSetupRecord
 
 // ---- the main dialog ----------------------------------------------------------------------------------------
 
-class CMainDlg : public CDialog, public CMainDlgMedia, public CLinkOwner
+class CMainDlg : public CDialog, public CMainDlgMedia, public CLinkOwner, public CVideoViewCommands
 {
     DECLARE_MESSAGE_MAP()
 
@@ -154,7 +155,12 @@ public:
     void SetConnectButton(int nState) override;
     void EnableLiveButton() override;
     void SetLiveButton(int nState) override;
+    // Serves the connection's live view and the video window's split commands alike.
     void SetSplitButtons(int nSelected) override;
+    // The video window's channel choice: that channel's button pressed, the others not (-1 none).
+    void SetChannelButtons(int nActive) override;
+    // The teardown ends the video window's full screen.
+    void LeaveFullScreen() override;
     void ResetChannelButtons() override;
     void EnablePauseButton(bool bEnable) override;
     void EnableRelayButtons(bool bEnable) override;

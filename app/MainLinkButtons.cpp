@@ -47,6 +47,22 @@ void CMainDlg::SetSplitButtons(int nSelected)
     }
 }
 
+void CMainDlg::SetChannelButtons(int nActive)
+{
+    for (int i = 0; i < MAX_VIDEO_CHANNELS; ++i)
+    {
+        SetButtonState(*m_pChannelBtn[i], i == nActive ? SKIN_SELECTED : SKIN_NORMAL);
+    }
+}
+
+void CMainDlg::LeaveFullScreen()
+{
+    if (m_pVideoWnd != nullptr && m_pVideoWnd->GetSafeHwnd() != nullptr)
+    {
+        m_pVideoWnd->LeaveFullScreen();
+    }
+}
+
 void CMainDlg::ResetChannelButtons()
 {
     for (CSkinButton* pButton : m_pChannelBtn)

@@ -143,6 +143,8 @@ void CMainDlg::InitWorkspace()
     {
         m_pVideoWnd->SetLayout(rcVideo.left, rcVideo.top, rcVideo.right, rcVideo.bottom, 1,
                                RGB(150, 150, 150));
+        // Full screen goes onto one of these monitors.
+        m_pVideoWnd->SetMonitorRects(m_monitors);
     }
 
     LoadLocalSetup();

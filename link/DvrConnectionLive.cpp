@@ -17,13 +17,14 @@ namespace
 struct LiveLayout
 {
     UINT nDivision;
+    int nSplitButton; // the main window's split button shown pressed
     UINT nPages[VIDEO_DIVISION_MODES];
 };
 
-constexpr LiveLayout kLayout4 = {1, {4, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}};
-constexpr LiveLayout kLayout7 = {3, {7, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}};
-constexpr LiveLayout kLayout8 = {6, {8, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}};
-constexpr LiveLayout kLayout16 = {14, {16, 4, 3, 3, 3, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1}};
+constexpr LiveLayout kLayout4 = {1, 1, {4, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}};
+constexpr LiveLayout kLayout7 = {3, 3, {7, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}};
+constexpr LiveLayout kLayout8 = {6, 5, {8, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}};
+constexpr LiveLayout kLayout16 = {14, 8, {16, 4, 3, 3, 3, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1}};
 
 const LiveLayout& LayoutForChannels(int nChannels)
 {
@@ -79,13 +80,16 @@ void CDvrConnection::StartLive()
 
     m_nLiveGeneration = 0;
     CVideoViewDlg* pVideo = GetVideoWnd();
+    const LiveLayout& layout = LayoutForChannels(m_hello.channel_num);
     if (pVideo)
     {
         pVideo->SetLiveMask(0, 1);
         Repaint(pVideo);
         pVideo->m_nViewMode = VIEW_LIVE;
-        ApplyLayout(pVideo, LayoutForChannels(m_hello.channel_num));
+        ApplyLayout(pVideo, layout);
     }
+    if (m_pOwner)
+        m_pOwner->SetSplitButtons(layout.nSplitButton);
 
     // The log-in handler has already replaced a channel count the client does not know by 16.
     int nChannels = m_hello.channel_num;
@@ -104,8 +108,12 @@ void CDvrConnection::StartLive()
     PacketHeader header = MakePacketHeader(LIVE_REQ, sizeof(mask));
     SendPacket(m_hSocket, &header, mask, sizeof(mask));
 
+    if (m_pOwner)
+        m_pOwner->SetLiveButton(1);
     if (pVideo)
         pVideo->ClearPictureMask();
+    if (m_pOwner)
+        m_pOwner->EnablePauseButton(true);
     m_bLiveFreeze = 0;
 }
 
@@ -124,12 +132,24 @@ void CDvrConnection::StopLive()
 {
     m_nLiveGeneration = 0;
     m_bLiveOn = 0;
+    // The stop ends a request still waiting for its answer: the recorder need not answer a LIVE_REQ that
+    // LIVE_STOP has overtaken, and a flag left set would block every later StartLive on this link.
+    m_bLiveReqPending = 0;
     PacketHeader header = MakePacketHeader(LIVE_STOP, 0);
     SendPacket(m_hSocket, &header, nullptr, 0);
     Sleep(50);
+    if (m_pOwner)
+        m_pOwner->EnablePauseButton(false);
     m_bLiveFreeze = 0;
 
     StopAllDecoders();
+
+    if (m_pOwner)
+    {
+        m_pOwner->SetLiveButton(0);
+        m_pOwner->ResetChannelButtons();
+        m_pOwner->SetSplitButtons(kLayout16.nSplitButton);
+    }
 
     if (CVideoViewDlg* pVideo = GetVideoWnd())
     {
@@ -151,6 +171,12 @@ bool CDvrConnection::RecvFn_LiveChannelInfo(const PacketHeader& h)
     BYTE raw[4];
     if (!LoopReceive(this, m_hSocket, raw, sizeof(raw)))
         return false;
+    if (!m_bLiveReqPending && !m_bLiveOn)
+    {
+        // The answer to a request that a stop has ended (or a notice while live view is off): it must not
+        // turn live view on behind the stop, with no decoders and an idle video window.
+        return true;
+    }
     DWORD dwMask = LoadBE32At(raw);
 
     m_nLiveGeneration += 1;
@@ -168,7 +194,9 @@ bool CDvrConnection::RecvFn_LiveChannelInfo(const PacketHeader& h)
         }
     }
 
-    m_wVideoLossMask = 0;
+    // The new mask is stored in one step: the decoders read it while they work, and a channel whose loss goes
+    // on must never look unlost for a moment (a late picture would cover its loss picture).
+    WORD wLoss = 0;
     if (m_bQueueLockAlive)
     {
         // The decoders are only removed under m_csQueue, so holding it keeps each one alive here.
@@ -179,11 +207,30 @@ bool CDvrConnection::RecvFn_LiveChannelInfo(const PacketHeader& h)
             if (((dwMask >> (ch + 16)) & 1) && pDecoder != nullptr)
             {
                 EnterCriticalSection(&pDecoder->m_csInfo);
-                m_wVideoLossMask |= (WORD)(1u << ch);
+                wLoss |= (WORD)(1u << ch);
                 LeaveCriticalSection(&pDecoder->m_csInfo);
             }
         }
+        m_wVideoLossMask = wLoss;
         LeaveCriticalSection(&m_csQueue);
+    }
+    else
+    {
+        m_wVideoLossMask = 0;
+    }
+    if (pVideo)
+    {
+        // A decoder that asked before the mask changed may still be storing a picture of a lost channel; it
+        // does so under the channel's slot lock, so passing through that lock lets it finish before the
+        // streamed mask below drops the channel (later decoders see the loss and store nothing).
+        for (UINT ch = 0; ch < (UINT)MAX_CHANNELS; ++ch)
+        {
+            if ((wLoss >> ch) & 1)
+            {
+                EnterCriticalSection(&pVideo->m_csSlot[ch]);
+                LeaveCriticalSection(&pVideo->m_csSlot[ch]);
+            }
+        }
     }
 
     if (pVideo && pVideo->SetLiveMask(wLive, 0))

@@ -636,8 +636,14 @@ UINT CDecodeThread::DecodeLoop()
             Enter(&pVideo->m_csSlot[ch], st.pHeldSlot);
             pVideo->m_nPicWidth[ch] = st.bYuv ? nPitch : w;
             pVideo->m_nPicHeight[ch] = h;
-            pVideo->MarkChannelPicture(ch);
-            pVideo->DrawChannel(ch);
+            // A video-loss notice may have come while this picture was decoded: the notice marks the channel
+            // before it draws the loss picture under this slot lock, so asking again here keeps a late
+            // picture from covering that picture (and freezing the cell).
+            if (!(pMain->IsLiveOn() && pMain->IsLiveChannelBlocked(ch)))
+            {
+                pVideo->MarkChannelPicture(ch);
+                pVideo->DrawChannel(ch);
+            }
             Leave(st.pHeldSlot);
             ResetEvent(m_hEvent);
         }

@@ -1,21 +1,32 @@
 // Live view on the link against the recorder simulator: the request, the layout by channel count, real
-// H.264 of every channel decoded into its picture buffer, and a stop that leaves no decoder behind.
+// H.264 of every channel decoded into its picture buffer and drawn into its cell in every split layout,
+// video loss, a stop before the recorder's answer, decoders without the decoding library, and a stop that
+// leaves no decoder behind.
 #include "AppMessages.h"
 #include "DvrConnection.h"
 #include "channel_code.h"
+#include "decoderset.h"
 #include "decodethread.h"
 #include "mediahost.h"
 #include "recorder_sim.h"
 #include "videoviewdlg.h"
 
+#include "afxmodule.h"
 #include "afxwnd.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
+#include <tuple>
+#include <unistd.h>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -24,11 +35,17 @@ namespace
 
 constexpr int kW = 352;
 constexpr int kH = 240;
+// The video window's size when it is created (cells of the 16-window split are about 156 x 116).
+constexpr int kWndW = 640;
+constexpr int kWndH = 480;
 
-// The main window as the connection and its decoders see it.
+// The main window as the connection and its decoders see it. Like the program's main window it replaces a
+// decoder that asks for it (WM_RESTART_VIDEO_THREAD) and counts the requests.
 class LiveMainWnd : public CWnd, public CMainDlgMedia
 {
 public:
+    std::atomic<int> m_nRestartRequests{0};
+
     bool CreateHidden()
     {
         return CreateEx(0, nullptr, "live test", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr) != FALSE;
@@ -38,8 +55,33 @@ public:
         return GetSafeHwnd() ? ::PostMessage(GetSafeHwnd(), nMessage, wParam, lParam) : FALSE;
     }
     BOOL IsLiveOn() override { return m_pConnection != nullptr && m_pConnection->m_bLiveOn; }
-    BOOL IsLiveChannelBlocked(UINT) override { return FALSE; }
     BOOL HasConnection() override { return m_pConnection != nullptr; }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_RESTART_VIDEO_THREAD)
+        {
+            ++m_nRestartRequests;
+            if (m_pConnection != nullptr && wParam < (WPARAM)MAX_CHANNELS)
+                ReplaceDecoder(&m_pConnection->m_csQueue, &m_pConnection->m_pDecoder[wParam], this,
+                               (UINT)wParam, 1);
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+// The main window's buttons as live view sets them.
+class LiveButtons : public CLinkOwner
+{
+public:
+    std::atomic<int> m_nLive{-1};
+    std::atomic<int> m_nSplit{-2};
+    std::atomic<int> m_nChannelResets{0};
+    std::atomic<int> m_nPause{-1};
+    void SetLiveButton(int nState) override { m_nLive = nState; }
+    void SetSplitButtons(int nSelected) override { m_nSplit = nSelected; }
+    void ResetChannelButtons() override { ++m_nChannelResets; }
+    void EnablePauseButton(bool bEnable) override { m_nPause = bEnable ? 1 : 0; }
 };
 
 bool PumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout)
@@ -58,16 +100,127 @@ bool PumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds time
     }
 }
 
+// A 24-bit bottom-up BMP file of one colour.
+void WriteBmp(const std::string& path, int w, int h, BYTE r, BYTE g, BYTE b)
+{
+    int row = (w * 3 + 3) & ~3;
+    std::vector<BYTE> file(54 + (size_t)row * h, 0);
+    auto put32 = [&](size_t off, uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            file[off + i] = (BYTE)(v >> (8 * i));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(2, (uint32_t)file.size());
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, (uint32_t)w);
+    put32(22, (uint32_t)h);
+    file[26] = 1;
+    file[28] = 24;
+    put32(34, (uint32_t)row * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            BYTE* p = &file[54 + (size_t)y * row + x * 3];
+            p[0] = b;
+            p[1] = g;
+            p[2] = r;
+        }
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(file.data(), 1, file.size(), f);
+    fclose(f);
+}
+
+// A copy of the video window's surface: 24-bit B, G, R rows, top row first.
+struct Surface
+{
+    int w = 0;
+    int h = 0;
+    size_t stride = 0;
+    std::vector<BYTE> bits;
+
+    COLORREF At(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= w || y >= h)
+            return CLR_INVALID;
+        const BYTE* p = &bits[(size_t)y * stride + (size_t)x * 3];
+        return RGB(p[2], p[1], p[0]);
+    }
+    // The channel number the picture drawn in the cell shows (1..16), -1 when none can be read.
+    int CellChannel(const RECT& rc) const
+    {
+        if (rc.left < 0 || rc.top < 0 || rc.right > w || rc.bottom > h)
+            return -1;
+        const BYTE* origin = &bits[(size_t)rc.top * stride + (size_t)rc.left * 3];
+        return zrsim::ReadChannelCodeBgr24(origin, rc.right - rc.left, rc.bottom - rc.top, (int)stride,
+                                           false);
+    }
+};
+
+bool CopySurface(CWnd* pWnd, Surface& out)
+{
+    HWND hwnd = pWnd->GetSafeHwnd();
+    if (hwnd == nullptr)
+        return false;
+    HDC hdc = ::GetDC(hwnd);
+    if (hdc == nullptr)
+        return false;
+    HDC hdcMem = CreateCompatibleDC(hdc);
+    HBITMAP hbm = hdcMem ? CreateCompatibleBitmap(hdc, kWndW, kWndH) : nullptr;
+    bool ok = false;
+    if (hbm != nullptr)
+    {
+        HGDIOBJ hOld = SelectObject(hdcMem, hbm);
+        BitBlt(hdcMem, 0, 0, kWndW, kWndH, hdc, 0, 0, SRCCOPY);
+        SelectObject(hdcMem, hOld);
+        BITMAPINFO bi{};
+        bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        bi.bmiHeader.biWidth = kWndW;
+        bi.bmiHeader.biHeight = -kWndH; // top row first
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 24;
+        bi.bmiHeader.biCompression = BI_RGB;
+        out.w = kWndW;
+        out.h = kWndH;
+        out.stride = ((size_t)kWndW * 3 + 3) & ~(size_t)3;
+        out.bits.assign(out.stride * kWndH, 0);
+        ok = GetDIBits(hdcMem, hbm, 0, kWndH, out.bits.data(), &bi, DIB_RGB_COLORS) == kWndH;
+        DeleteObject(hbm);
+    }
+    if (hdcMem != nullptr)
+        DeleteDC(hdcMem);
+    ::ReleaseDC(hwnd, hdc);
+    return ok;
+}
+
+bool IsVideoLossColour(COLORREF c)
+{
+    return c != CLR_INVALID && GetBValue(c) > 200 && GetRValue(c) < 60 && GetGValue(c) < 60;
+}
+
+WORD Bits(const std::vector<uint8_t>& payload)
+{
+    return payload.size() == 4 ? (WORD)((payload[2] << 8) | payload[3]) : (WORD)0xDEAD;
+}
+
 class LiveFixture
 {
 protected:
     zrsim::SimConfig config;
     std::unique_ptr<zrsim::RecorderSim> sim;
     LiveMainWnd main;
+    LiveButtons buttons;
     CVideoViewDlg* video = nullptr;
     CDvrConnection* conn = nullptr;
+    std::string folder; // the program's folder with the state pictures, when the window is created
 
-    void Start(int nChannels, bool bVideo, BYTE bYuv)
+    // bWindow: the video window is created as the main window sets it up, with a blue video-loss picture
+    // and a red no-video picture, and without its frame-rate timer, so that m_nFrameCount counts every
+    // picture decoded. bCodecs: the decoding library is loaded.
+    void Start(int nChannels, bool bVideo, BYTE bYuv, bool bWindow = false, bool bCodecs = true)
     {
         config.port = 0;
         config.channels = nChannels;
@@ -77,8 +230,26 @@ protected:
         config.user = "admin";
         config.password = "1234";
         ASSERT_TRUE(main.CreateHidden());
-        LoadCodecModules(&main);
+        if (bCodecs)
+            LoadCodecModules(&main);
+        if (bWindow)
+        {
+            folder = std::filesystem::temp_directory_path() / ("zr-live-" + std::to_string(getpid()));
+            std::filesystem::create_directories(folder);
+            WriteBmp(folder + "/VdoLoss.bmp", 64, 48, 0, 0, 255);
+            WriteBmp(folder + "/ComMark.bmp", 64, 48, 255, 0, 0);
+            zr::SetProgramFolderForTesting(folder.c_str());
+        }
         video = new CVideoViewDlg(&main);
+        if (bWindow)
+        {
+            zr::SetProgramFolderForTesting(nullptr);
+            ASSERT_NE(video->m_hbmVideoLoss, nullptr);
+            video->InitDisplay(16); // before the window exists: no frame-rate timer
+            ASSERT_TRUE(video->CreateIndirectFromText("DIALOG 104\nSTYLE WS_POPUP\nSIZE 640 480\n", nullptr));
+            video->SetOsdFont(13, 700, "Arial");
+            video->SetLayout(0, 0, kWndW, kWndH, 1, RGB(150, 150, 150));
+        }
         video->SetDrawMode(bYuv);
         main.m_pVideoWnd = video;
         sim = std::make_unique<zrsim::RecorderSim>(config);
@@ -87,7 +258,7 @@ protected:
         {
             ASSERT_TRUE(sim->WaitMediaReady());
         }
-        conn = new CDvrConnection(&main);
+        conn = new CDvrConnection(&main, &buttons);
         main.m_pConnection = conn;
         strcpy(conn->m_szHost, "127.0.0.1");
         conn->m_nPort = sim->port();
@@ -108,11 +279,42 @@ protected:
         if (sim)
             sim->Stop();
         main.m_pVideoWnd = nullptr;
+        if (video != nullptr && video->GetSafeHwnd() != nullptr)
+            video->DestroyWindow();
         delete video;
         video = nullptr;
         FreeCodecModules(&main);
         main.DestroyWindow();
+        if (!folder.empty())
+            std::filesystem::remove_all(folder);
     }
+
+    // Logged in and live view on (the log-in starts it by itself).
+    void WaitLiveOn()
+    {
+        ASSERT_TRUE(sim->WaitForRequest(LIVE_REQ, 30s));
+        ASSERT_TRUE(PumpUntil([&] { return conn->m_bLiveOn != 0; }, 30s));
+    }
+
+    // The split button's work in the main window: the video window shows the page of the mode, and while
+    // live view is on the recorder is asked for the channels on that page. Returns when the recorder's
+    // answer has been handled.
+    void ShowPage(UINT nMode, UINT nPage)
+    {
+        video->SetDivisionPage(nMode, nPage);
+        if (!conn->m_bLiveOn)
+            return;
+        const size_t nAsked = sim->RequestsOf(LIVE_REQ).size();
+        const DWORD nGeneration = conn->m_nLiveGeneration;
+        WORD wShown = video->GetChannelsOnPage();
+        BYTE mask[4] = {0, 0, (BYTE)(wShown >> 8), (BYTE)wShown};
+        PacketHeader header = MakePacketHeader(LIVE_REQ, sizeof(mask));
+        SendPacket(conn->m_hSocket, &header, mask, sizeof(mask));
+        ASSERT_TRUE(sim->WaitForRequest(LIVE_REQ, 10s, nAsked + 1));
+        ASSERT_TRUE(PumpUntil([&] { return conn->m_nLiveGeneration != nGeneration; }, 10s));
+    }
+
+    UINT Frames(UINT ch) const { return video->m_nFrameCount[ch].load(); }
 
     int DecoderCount()
     {
@@ -122,6 +324,18 @@ protected:
             n += p != nullptr;
         LeaveCriticalSection(&conn->m_csQueue);
         return n;
+    }
+
+    // The channel's decoder has taken and finished every frame queued to it: the queue holds only its two
+    // sentinels, and the decoder's last look at the queue (made before it takes a frame) saw it so.
+    bool DecoderIdle(UINT ch)
+    {
+        EnterCriticalSection(&conn->m_csQueue);
+        CDecodeThread* pDecoder = conn->m_pDecoder[ch];
+        bool bIdle =
+            pDecoder != nullptr && pDecoder->GetQueueEntryCount() <= 2 && pDecoder->m_nQueueCount.load() <= 2;
+        LeaveCriticalSection(&conn->m_csQueue);
+        return bIdle;
     }
 
     // The channel number the stored picture shows (1..16), -1 when it has none or it cannot be read.
@@ -214,6 +428,7 @@ struct LayoutCase
 {
     int nChannels;
     UINT nDivision;
+    int nSplitButton;
     UINT nPages[VIDEO_DIVISION_MODES];
 };
 
@@ -238,6 +453,16 @@ TEST_P(LiveLayoutTest, LayoutAndDecodersFollowTheChannelCount)
     EXPECT_EQ(nMode, c.nDivision);
     for (int m = 0; m < VIDEO_DIVISION_MODES; ++m)
         EXPECT_EQ(video->m_nPageCount[m], c.nPages[m]) << "mode " << m;
+    EXPECT_EQ(buttons.m_nSplit.load(), c.nSplitButton);
+    EXPECT_EQ(buttons.m_nLive.load(), 1);
+    EXPECT_EQ(buttons.m_nPause.load(), 1);
+
+    // Stopping puts the buttons back: Live off, pause disabled, no channel chosen, the 16-split button.
+    conn->StopLive();
+    EXPECT_EQ(buttons.m_nLive.load(), 0);
+    EXPECT_EQ(buttons.m_nPause.load(), 0);
+    EXPECT_EQ(buttons.m_nChannelResets.load(), 1);
+    EXPECT_EQ(buttons.m_nSplit.load(), 8);
 
     // The teardown stops live view and every decoder with it.
     conn->DestroyWindow();
@@ -251,11 +476,260 @@ TEST_P(LiveLayoutTest, LayoutAndDecodersFollowTheChannelCount)
 }
 
 INSTANTIATE_TEST_SUITE_P(ChannelCounts, LiveLayoutTest,
-                         ::testing::Values(LayoutCase{4, 1, {4, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
-                                           LayoutCase{7, 3, {7, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
-                                           LayoutCase{8, 6, {8, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+                         ::testing::Values(LayoutCase{4, 1, 1, {4, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+                                           LayoutCase{7, 3, 3, {7, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+                                           LayoutCase{8, 6, 5, {8, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
                                            LayoutCase{
-                                               16, 14, {16, 4, 3, 3, 3, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1}}),
+                                               16, 14, 8, {16, 4, 3, 3, 3, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1}}),
                          [](const auto& info) { return "Channels" + std::to_string(info.param.nChannels); });
+
+// Split layouts of the video window on a 16-channel recorder, in both drawing modes: StartLive asks for all
+// 16 channels whatever the layout, and every page, re-requested as the main window does after a layout
+// change, gets fresh pictures of its own channels into their buffers and their cells.
+struct SplitCase
+{
+    const char* pszName;
+    UINT nMode; // division mode
+    UINT nWindows;
+    UINT nPages;
+};
+
+const SplitCase kSplits[] = {
+    {"One", 0, 1, 16},
+    {"Four", 1, 4, 4},
+    {"Nine", 6, 9, 2},
+    {"Sixteen", 14, 16, 1},
+};
+
+class LiveSplitTest : public LiveFixture, public ::testing::TestWithParam<std::tuple<BYTE, SplitCase>>
+{
+protected:
+    void TearDown() override { Finish(); }
+};
+
+TEST_P(LiveSplitTest, ChannelsOnEveryPageShowTheirOwnPictures)
+{
+    const BYTE bYuv = std::get<0>(GetParam());
+    const SplitCase& c = std::get<1>(GetParam());
+    config.video.loopSeconds = 1;
+    Start(16, true, bYuv, true);
+    WaitLiveOn();
+    ASSERT_EQ(CVideoViewDlg::WindowsOfMode(c.nMode), c.nWindows);
+    ASSERT_EQ(video->m_nPageCount[c.nMode], c.nPages);
+
+    // Shown in the case's layout (its last page), a new start still asks for every channel, and the layout
+    // goes back to the one of the channel count.
+    video->SetDivisionPage(c.nMode, c.nPages - 1);
+    conn->StopLive();
+    ASSERT_TRUE(sim->WaitForRequest(LIVE_STOP, 10s));
+    conn->StartLive();
+    ASSERT_TRUE(sim->WaitForRequest(LIVE_REQ, 10s, 2));
+    EXPECT_EQ(Bits(sim->RequestsOf(LIVE_REQ).back().payload), 0xFFFF);
+    ASSERT_TRUE(PumpUntil([&] { return conn->m_bLiveOn != 0; }, 30s));
+    UINT nMode = 99;
+    video->GetDivision(&nMode, nullptr);
+    EXPECT_EQ(nMode, 14u);
+    EXPECT_EQ(DecoderCount(), 16);
+
+    for (UINT nPage = 0; nPage < c.nPages; ++nPage)
+    {
+        SCOPED_TRACE("page " + std::to_string(nPage));
+        ASSERT_NO_FATAL_FAILURE(ShowPage(c.nMode, nPage));
+        WORD wSlots = 0;
+        video->GetDivision(&nMode, &wSlots);
+        ASSERT_EQ(nMode, c.nMode);
+        const WORD wShown = video->GetChannelsOnPage();
+        EXPECT_EQ(Bits(sim->RequestsOf(LIVE_REQ).back().payload), wShown);
+        EXPECT_EQ((UINT)__builtin_popcount(wShown), c.nWindows);
+        UINT nStart[16];
+        for (UINT ch = 0; ch < 16; ++ch)
+            nStart[ch] = Frames(ch);
+
+        // Every shown channel: pictures decoded since the page's request, a buffer that reads back its
+        // number, and its cell on the window surface showing it too.
+        std::string failed;
+        bool ok = PumpUntil(
+            [&]
+            {
+                Surface surface;
+                if (!CopySurface(video, surface))
+                    return false;
+                failed.clear();
+                for (UINT slot = 0; slot < 16; ++slot)
+                {
+                    if (!((wSlots >> slot) & 1))
+                        continue;
+                    UINT ch = video->GetSlotChannel(slot);
+                    int nBuffer = ReadChannel(ch, bYuv);
+                    int nCell = surface.CellChannel(video->m_rcCell[c.nMode][slot]);
+                    if (Frames(ch) < nStart[ch] + 2 || nBuffer != (int)ch + 1 || nCell != (int)ch + 1)
+                        failed += " ch" + std::to_string(ch) + ": frames " +
+                                  std::to_string(Frames(ch) - nStart[ch]) + " buffer " +
+                                  std::to_string(nBuffer) + " cell " + std::to_string(nCell);
+                }
+                return failed.empty();
+            },
+            60s);
+        EXPECT_TRUE(ok) << failed;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, LiveSplitTest,
+    ::testing::Combine(::testing::Values((BYTE)0, (BYTE)1), ::testing::ValuesIn(kSplits)),
+    [](const auto& info)
+    { return std::string(std::get<0>(info.param) ? "Yuv" : "Rgb") + std::get<1>(info.param).pszName; });
+
+// Video loss reported by the recorder while live view runs: the channel's cell shows the video-loss picture,
+// every other channel keeps its live picture, and the channel's picture comes back with its signal.
+class LiveVideoLossTest : public LiveFixture, public ::testing::TestWithParam<BYTE>
+{
+protected:
+    void TearDown() override { Finish(); }
+};
+
+TEST_P(LiveVideoLossTest, LostChannelShowsTheVideoLossPictureOthersStayLive)
+{
+    const BYTE bYuv = GetParam();
+    constexpr UINT kLost = 5;
+    config.video.loopSeconds = 1;
+    config.script.lossClearsStreaming = true;
+    Start(16, true, bYuv, true);
+    WaitLiveOn();
+    WORD wSlots = 0;
+    UINT nMode = 99;
+    video->GetDivision(&nMode, &wSlots);
+    ASSERT_EQ(nMode, 14u);
+    ASSERT_EQ(wSlots, 0xFFFF);
+    auto cellOf = [&](UINT ch) { return video->m_rcCell[14][video->FindChannelSlot(ch)]; };
+    // Each channel's cell: its number, or (for the lost one) the video-loss picture away from the text.
+    auto cellsAre = [&](int nLost, std::string& failed)
+    {
+        Surface surface;
+        if (!CopySurface(video, surface))
+            return false;
+        failed.clear();
+        for (UINT ch = 0; ch < 16; ++ch)
+        {
+            RECT rc = cellOf(ch);
+            if ((int)ch == nLost)
+            {
+                int cx = (rc.left + rc.right) / 2, cy = (rc.top + rc.bottom) / 2;
+                bool bLoss = IsVideoLossColour(surface.At(cx, cy)) &&
+                             IsVideoLossColour(surface.At(rc.left + 10, rc.bottom - 10)) &&
+                             IsVideoLossColour(surface.At(rc.right - 10, cy)) &&
+                             surface.CellChannel(rc) == -1;
+                if (!bLoss)
+                    failed += " ch" + std::to_string(ch) + " not in video loss";
+            }
+            else if (surface.CellChannel(rc) != (int)ch + 1)
+            {
+                failed += " ch" + std::to_string(ch) + " reads " + std::to_string(surface.CellChannel(rc));
+            }
+        }
+        return failed.empty();
+    };
+    std::string failed;
+    ASSERT_TRUE(PumpUntil([&] { return cellsAre(-1, failed); }, 90s)) << failed;
+
+    sim->SetVideoLoss((int)kLost, true);
+    ASSERT_TRUE(PumpUntil([&] { return (conn->m_wVideoLossMask >> kLost) & 1; }, 10s));
+    EXPECT_EQ(conn->m_wVideoLossMask, 1u << kLost);
+    bool bShown = PumpUntil(
+        [&]
+        {
+            // Settled: the channel's decoder has finished whatever it had, so no late picture can follow.
+            return cellsAre((int)kLost, failed) && DecoderIdle(kLost) &&
+                   (video->m_wLiveMask.load() & (1u << kLost)) == 0;
+        },
+        60s);
+    EXPECT_TRUE(bShown) << failed;
+    EXPECT_EQ(video->m_wLiveMask.load() & (1u << kLost), 0u);
+    // The others keep decoding.
+    UINT nOther = Frames(0);
+    EXPECT_TRUE(PumpUntil([&] { return Frames(0) >= nOther + 3; }, 30s));
+
+    sim->SetVideoLoss((int)kLost, false);
+    ASSERT_TRUE(PumpUntil([&] { return conn->m_wVideoLossMask == 0; }, 10s));
+    EXPECT_TRUE(PumpUntil([&] { return cellsAre(-1, failed); }, 60s)) << failed;
+}
+
+INSTANTIATE_TEST_SUITE_P(DrawModes, LiveVideoLossTest, ::testing::Values((BYTE)0, (BYTE)1),
+                         [](const auto& info)
+                         { return info.param ? std::string("Yuv") : std::string("Rgb"); });
+
+// A stop while the start still waits for the recorder's answer: the next start asks again and live view
+// comes up; an answer arriving after a stop leaves live view off.
+class LiveRequestTest : public LiveFixture, public ::testing::Test
+{
+protected:
+    void TearDown() override { Finish(); }
+};
+
+TEST_F(LiveRequestTest, StartAfterAStopBeforeTheAnswerWorks)
+{
+    config.video.loopSeconds = 1;
+    config.script.liveRequestsUnanswered = 1;
+    Start(16, true, 0);
+    ASSERT_TRUE(sim->WaitForRequest(LIVE_REQ, 30s));
+    EXPECT_EQ(conn->m_bLiveReqPending, 1);
+    EXPECT_EQ(conn->m_bLiveOn, 0);
+
+    conn->StopLive();
+    ASSERT_TRUE(sim->WaitForRequest(LIVE_STOP, 10s));
+    EXPECT_EQ(conn->m_bLiveReqPending, 0);
+    EXPECT_EQ(DecoderCount(), 0);
+
+    conn->StartLive();
+    ASSERT_TRUE(sim->WaitForRequest(LIVE_REQ, 10s, 2));
+    EXPECT_EQ(Bits(sim->RequestsOf(LIVE_REQ)[1].payload), 0xFFFF);
+    ASSERT_TRUE(PumpUntil([&] { return conn->m_bLiveOn != 0; }, 30s));
+    EXPECT_EQ(conn->m_bLiveReqPending, 0);
+    EXPECT_EQ(DecoderCount(), 16);
+    EXPECT_TRUE(PumpUntil([&] { return ReadChannel(0, 0) == 1 && ReadChannel(15, 0) == 16; }, 60s));
+
+    // A channel notice after the stop (a late answer) is read and left alone. The recorder's BYE48 after
+    // it shows when the receive thread has handled it.
+    conn->StopLive();
+    ASSERT_TRUE(sim->WaitForRequest(LIVE_STOP, 10s, 2));
+    ASSERT_TRUE(sim->SendMessage(LIVE_CHANNEL_INFO, {0x00, 0x00, 0xFF, 0xFF}));
+    ASSERT_TRUE(sim->SendMessage(BYE48, {0x00, 0x00, 0x00, 0x01}));
+    ASSERT_TRUE(PumpUntil([&] { return conn->m_bHello == 0; }, 10s));
+    EXPECT_EQ(conn->m_bLiveOn, 0);
+    EXPECT_EQ(DecoderCount(), 0);
+    EXPECT_EQ(video->m_nViewMode.load(), (UINT)VIEW_IDLE);
+}
+
+// Without the decoding library every decoder gives up quietly at its set-up: frames are not queued, no
+// decoder asks to be replaced, and live view stops cleanly.
+TEST_F(LiveRequestTest, DecodersWithoutTheLibraryGiveUpWithoutRestarts)
+{
+    config.video.loopSeconds = 1;
+    Start(16, true, 0, false, false);
+    WaitLiveOn();
+    ASSERT_EQ(DecoderCount(), 16);
+    // Two seconds of every channel on the wire.
+    for (int ch = 0; ch < 16; ++ch)
+        ASSERT_TRUE(PumpUntil([&] { return sim->VideoMessagesSent(ch) >= 60; }, 60s)) << "channel " << ch;
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            EnterCriticalSection(&conn->m_csQueue);
+            bool all = true;
+            for (CDecodeThread* p : conn->m_pDecoder)
+                all = all && p != nullptr && p->m_bRestart && p->GetQueueEntryCount() <= 2;
+            LeaveCriticalSection(&conn->m_csQueue);
+            return all;
+        },
+        30s));
+    for (UINT ch = 0; ch < 16; ++ch)
+        EXPECT_EQ(video->m_wPictureMask.load() & (1u << ch), 0u);
+
+    conn->StopLive();
+    EXPECT_EQ(DecoderCount(), 0);
+    // Whatever the decoders posted before they stopped is in the queue now.
+    PumpUntil([] { return false; }, 200ms);
+    EXPECT_EQ(main.m_nRestartRequests.load(), 0);
+}
 
 } // namespace

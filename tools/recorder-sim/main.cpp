@@ -25,6 +25,9 @@ int main(int argc, char** argv)
         }
     }
     zrsim::SimConfig config;
+    // A camera that loses its signal is no longer streamed, so the client shows its video-loss picture at once
+    // (the library keeps both bits by default for the protocol tests).
+    config.script.lossClearsStreaming = true;
     std::string error;
     if (!zrsim::ParseSimOptions(args, config, error))
     {

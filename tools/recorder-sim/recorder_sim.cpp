@@ -507,6 +507,14 @@ struct RecorderSim::Impl
         {
         case LIVE_REQ:
         {
+            {
+                std::lock_guard<std::mutex> g(scriptLock);
+                if (script.liveRequestsUnanswered > 0)
+                {
+                    --script.liveRequestsUnanswered;
+                    return true;
+                }
+            }
             uint8_t mask[4] = {0, 0, 0, 0};
             std::memcpy(mask, rec.payload.data(), std::min<size_t>(4, rec.payload.size()));
             StartLive(uint16_t(LoadWord(mask) & 0xFFFF));
@@ -646,8 +654,14 @@ struct RecorderSim::Impl
     void SendChannelInfoLocked()
     {
         uint16_t loss = LossMask() & liveMask;
+        uint16_t streaming = liveMask;
+        {
+            std::lock_guard<std::mutex> g(scriptLock);
+            if (script.lossClearsStreaming)
+                streaming = uint16_t(streaming & ~loss);
+        }
         std::vector<uint8_t> p(4);
-        StoreWord(p.data(), (uint32_t(loss) << 16) | liveMask);
+        StoreWord(p.data(), (uint32_t(loss) << 16) | streaming);
         Send(LIVE_CHANNEL_INFO, p);
         restartMask = 0xFFFF; // every stream starts again at a key frame
     }

@@ -81,6 +81,8 @@ struct Script
     // Live view.
     uint16_t cameraMask = 0xFFFF;      // cameras present (limited to the channel count)
     uint16_t videoLossMask = 0;        // channels in video loss (no frames, loss bit in LIVE_CHANNEL_INFO)
+    bool lossClearsStreaming = false;  // LIVE_CHANNEL_INFO reports a channel in video loss as not streaming
+    int liveRequestsUnanswered = 0;    // this many LIVE_REQs are read and neither answered nor streamed
     uint16_t audioMask = 0xFFFF;       // channels that have sound
     bool audioOn = false;              // audio flag in every packet and audio messages while live
     size_t streamFragmentSize = 32768; // fragment size of LIVE_DATA messages
