@@ -341,6 +341,15 @@ public:
     void OnCancel() override;
     void OnOK() override;
 
+    // ---- window behaviour (MainDlgMessages.cpp) -------------------------------------------------------------
+    // The screen saver and the monitor's power saving never start while the program runs.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The borderless window resizes at its corners (10 pixels) and edges (5 pixels) and moves anywhere else.
+    afx_msg LRESULT OnNcHitTest(CPoint point);
+    afx_msg void OnActivateApp(BOOL bActive, DWORD dwThreadID);
+    // A lost capture may leave a drag frame drawn in the video window.
+    afx_msg void OnCaptureChanged(CWnd* pWnd);
+
     // ---- the link and the main window's own messages (MainDlgMessages.cpp) --------------------------------
     // Button 360: runs the connect dialog and starts a connection, or ends the one that exists.
     afx_msg void OnConnect();

@@ -23,7 +23,62 @@ BEGIN_MESSAGE_MAP(CMainDlg, CDialog)
     ON_BN_CLICKED(377, MinimizeWindow)
     ON_BN_CLICKED(378, ToggleMaximize)
     ON_MESSAGE(WM_PRODUCT_REFUSED, OnProductRefused)
+    ON_WM_NCHITTEST()
+    ON_WM_ACTIVATEAPP()
+    ON_WM_CAPTURECHANGED()
 END_MESSAGE_MAP()
+
+LRESULT CMainDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SYSCOMMAND && ((wParam & 0xFFF0) == SC_SCREENSAVE || (wParam & 0xFFF0) == SC_MONITORPOWER))
+    {
+        return 0;
+    }
+    return CDialog::WindowProc(message, wParam, lParam);
+}
+
+LRESULT CMainDlg::OnNcHitTest(CPoint point)
+{
+    CDialog::OnNcHitTest(point);
+    CRect rc;
+    GetWindowRect(&rc);
+    const bool bLeft = point.x < rc.left + 10;
+    const bool bRight = point.x >= rc.right - 10;
+    const bool bTop = point.y < rc.top + 10;
+    const bool bBottom = point.y >= rc.bottom - 10;
+    if (bTop && bLeft)
+        return HTTOPLEFT;
+    if (bTop && bRight)
+        return HTTOPRIGHT;
+    if (bBottom && bLeft)
+        return HTBOTTOMLEFT;
+    if (bBottom && bRight)
+        return HTBOTTOMRIGHT;
+    if (point.y < rc.top + 5)
+        return HTTOP;
+    if (point.x < rc.left + 5)
+        return HTLEFT;
+    if (point.x >= rc.right - 5)
+        return HTRIGHT;
+    if (point.y >= rc.bottom - 5)
+        return HTBOTTOM;
+    return HTCAPTION;
+}
+
+void CMainDlg::OnActivateApp(BOOL bActive, DWORD dwThreadID)
+{
+    CDialog::OnActivateApp(bActive, dwThreadID);
+    m_bAppActive = bActive ? 1 : 0;
+}
+
+void CMainDlg::OnCaptureChanged(CWnd* pWnd)
+{
+    if (m_pVideoWnd != nullptr && m_pVideoWnd->GetSafeHwnd() != nullptr)
+    {
+        m_pVideoWnd->Invalidate(TRUE);
+    }
+    CDialog::OnCaptureChanged(pWnd);
+}
 
 namespace
 {

@@ -88,6 +88,8 @@ void UpdateShapeIfDirty(WndRec* rec)
         mask = ColourKeyMask(rec->surface.image, rec->key);
     }
     mask &= QRect(0, 0, rec->rect.width(), rec->rect.height());
+    if (rec->hasMask && mask == rec->mask)
+        return; // unchanged: the window system is not asked again
     rec->mask = mask;
     rec->hasMask = true;
     if (rec->widget && !OffscreenPlatform())
@@ -121,6 +123,10 @@ static void PaintOne(HWND h)
         std::lock_guard<std::recursive_mutex> lk(WndLock());
         p->update = QRegion();
         p->erasePending = false;
+        // A colour-keyed window's shape is what it shows: new drawing (a layout after a resize, say) may move
+        // its key-coloured parts.
+        if (p->layeredKey)
+            p->maskDirty = true;
     }
 }
 

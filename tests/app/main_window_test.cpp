@@ -256,6 +256,37 @@ TEST_F(MainWindowTest, ScreenSaverIsHeldOffWhileTheProgramRunsAndGivenBackAtTheE
     m_main.reset();
 }
 
+// The borderless window: corners and edges resize it, the rest of its own area moves it; the screen saver's
+// and the monitor's power-saving system commands are swallowed.
+TEST_F(MainWindowTest, HitTestResizesAtTheEdgesAndMovesElsewhere)
+{
+    Start();
+    m_main->ToggleMaximize(); // the restored window: (176, 141) to (1104, 853)
+    const RECT rc = WindowRect();
+    ASSERT_EQ(Text(rc), Text(RECT{176, 141, 1104, 853}));
+    struct Case
+    {
+        POINT pt;
+        LRESULT hit;
+    };
+    const Case cases[] = {
+        {{176, 141}, HTTOPLEFT},      {{185, 150}, HTTOPLEFT},     {{1103, 141}, HTTOPRIGHT},
+        {{176, 852}, HTBOTTOMLEFT},   {{1103, 852}, HTBOTTOMRIGHT}, {{600, 141}, HTTOP},
+        {{600, 145}, HTTOP},          {{176, 500}, HTLEFT},         {{1103, 500}, HTRIGHT},
+        {{600, 852}, HTBOTTOM},       {{600, 146}, HTCAPTION},      {{186, 500}, HTCAPTION},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(m_main->OnNcHitTest(CPoint(c.pt.x, c.pt.y)), c.hit) << c.pt.x << "," << c.pt.y;
+    }
+
+    // Swallowed: nothing happens to the window.
+    EXPECT_EQ(m_main->SendMessage(WM_SYSCOMMAND, SC_SCREENSAVE, 0), 0);
+    EXPECT_EQ(m_main->SendMessage(WM_SYSCOMMAND, SC_MONITORPOWER, 2), 0);
+    EXPECT_FALSE(m_main->IsIconic());
+    EXPECT_EQ(Text(WindowRect()), Text(rc));
+}
+
 TEST_F(MainWindowTest, StartFromOpticalMediaCreatesNoFolderAndOffersNoConnection)
 {
     MountProgramFolderAs("iso9660");

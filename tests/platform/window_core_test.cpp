@@ -414,6 +414,41 @@ TEST(WindowHitTest, TheColourKeyShapeMakesHolesThatPassThePointThrough)
     below.DestroyWindow();
 }
 
+// A window that paints its magenta half on the side it is told.
+class CKeyedHalfWnd : public CWnd
+{
+public:
+    bool m_bLeft = true;
+    afx_msg void OnPaint()
+    {
+        CPaintDC dc(this);
+        dc.FillSolidRect(m_bLeft ? 0 : 50, 0, 50, 100, RGB(255, 0, 255));
+        dc.FillSolidRect(m_bLeft ? 50 : 0, 0, 50, 100, RGB(10, 20, 30));
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CKeyedHalfWnd, CWnd)
+    ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+TEST(WindowHitTest, TheColourKeyShapeFollowsWhatAnInvalidatedWindowPaintsAgain)
+{
+    CKeyedHalfWnd shaped;
+    ASSERT_TRUE(shaped.CreateEx(WS_EX_LAYERED, nullptr, "shaped", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100,
+                                nullptr, nullptr));
+    EXPECT_TRUE(shaped.SetLayeredWindowAttributes(RGB(255, 0, 255), 255, LWA_COLORKEY | LWA_ALPHA));
+    UpdateWindow(shaped.m_hWnd);
+    EXPECT_TRUE(zr::ShapeOfWindow(shaped.m_hWnd).xored(QRegion(50, 0, 50, 100)).isEmpty());
+
+    // Same size, new drawing (as a layout after a resize does): the holes move with the key colour.
+    shaped.m_bLeft = false;
+    shaped.Invalidate(TRUE);
+    UpdateWindow(shaped.m_hWnd);
+    EXPECT_TRUE(zr::ShapeOfWindow(shaped.m_hWnd).xored(QRegion(0, 0, 50, 100)).isEmpty());
+    shaped.DestroyWindow();
+}
+
 // ---- focus ----------------------------------------------------------------------------------------------
 class CFocusWnd : public CWnd
 {
