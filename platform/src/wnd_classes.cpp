@@ -1,6 +1,7 @@
 // The default window procedures: the common processing of every window, and the standard controls
 // ("Button", "Static", "Edit") with their default drawing on the window's surface.
 #include "wndinternal.h"
+#include "wndwidget.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -210,8 +211,14 @@ LRESULT GenericProc(HWND h, UINT msg, WPARAM w, LPARAM l)
         return 0;
     case WM_SETTEXT:
     {
-        std::lock_guard<std::recursive_mutex> lk(WndLock());
-        rec->text = l ? reinterpret_cast<const char*>(l) : "";
+        std::string text = l ? reinterpret_cast<const char*>(l) : "";
+        {
+            std::lock_guard<std::recursive_mutex> lk(WndLock());
+            rec->text = text;
+        }
+        // A top-level window's text is its title for the window manager too.
+        if (!rec->isChild() && rec->widget && IsGuiThread())
+            rec->widget->setWindowTitle(QString::fromStdString(text));
         return TRUE;
     }
     case WM_GETTEXT:

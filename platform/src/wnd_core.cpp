@@ -242,6 +242,8 @@ HWND CreateWindowInternal(DWORD exStyle, const char* cls, const char* name, DWOR
         if (auto op = FindWnd(rec->owner))
             ownerWidget = op->widget;
         w = new WindowWidget(h, ownerWidget, TopLevelFlags(style, exStyle));
+        // The window manager's title (task bar, window lists).
+        w->setWindowTitle(QString::fromStdString(rec->text));
     }
     w->setGeometry(rec->rect);
     rec->widget = w;

@@ -414,6 +414,18 @@ TEST(WindowHitTest, TheColourKeyShapeMakesHolesThatPassThePointThrough)
     below.DestroyWindow();
 }
 
+TEST(WindowText, ATopLevelWindowsTextIsItsTitleForTheWindowManager)
+{
+    CWnd top;
+    ASSERT_TRUE(top.CreateEx(0, nullptr, "First", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr));
+    QWidget* pWidget = zr::WidgetOfWindow(top.m_hWnd);
+    ASSERT_NE(pWidget, nullptr);
+    EXPECT_EQ(pWidget->windowTitle().toStdString(), "First");
+    top.SetWindowText("ZR7400 \xc3\xa9");
+    EXPECT_EQ(pWidget->windowTitle().toStdString(), "ZR7400 \xc3\xa9");
+    top.DestroyWindow();
+}
+
 // A window that paints its magenta half on the side it is told.
 class CKeyedHalfWnd : public CWnd
 {
