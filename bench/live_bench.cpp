@@ -6,6 +6,7 @@
 //
 // The simulator runs in a child process forked before anything else starts, so its sending costs are not
 // counted. The machine is shared: compare figures of one run, not across runs.
+#include "../../tests/test_support.h"
 #include "DvrConnection.h"
 #include "decodethread.h"
 #include "mediahost.h"
@@ -38,6 +39,7 @@ extern "C"
 
 namespace
 {
+using zrtest::PumpUntil;
 
 constexpr int kChannels = 16;
 constexpr int kWidth = 704;
@@ -155,23 +157,6 @@ public:
     BOOL IsLiveOn() override { return m_pConnection != nullptr && m_pConnection->m_bLiveOn; }
     BOOL HasConnection() override { return m_pConnection != nullptr; }
 };
-
-template <typename Pred> bool PumpUntil(Pred pred, std::chrono::seconds timeout)
-{
-    auto end = std::chrono::steady_clock::now() + timeout;
-    for (;;)
-    {
-        MSG msg;
-        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessage(&msg);
-        if (pred())
-            return true;
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        Sleep(5);
-    }
-}
-
 const std::vector<zrsim::ChannelLoop>& Loops()
 {
     static std::vector<zrsim::ChannelLoop> loops = []

@@ -1,6 +1,7 @@
 // The main window and its link: the log-in time-out, the end of the link and the notice that disconnect
 // through Disconnect, the button reset, and the decoder replacement's guards. The peer is the recorder
 // simulator over loopback.
+#include "test_support.h"
 #include "AppTestFolder.h"
 #include "NoticeTable.h"
 
@@ -19,6 +20,7 @@ using namespace std::chrono_literals;
 
 namespace
 {
+using zrtest::PumpUntil;
 
 // The main dialog with its notices recorded instead of shown (a box would wait for a click), the link's
 // messages counted, and each connection teardown counted through the owner call the teardown makes once.
@@ -57,23 +59,6 @@ protected:
         return CMainDlg::WindowProc(message, wParam, lParam);
     }
 };
-
-bool PumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout = 10s)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    for (;;)
-    {
-        MSG msg;
-        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessage(&msg);
-        if (pred())
-            return true;
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        Sleep(5);
-    }
-}
-
 void PumpFor(std::chrono::milliseconds time)
 {
     PumpUntil([] { return false; }, time);

@@ -1,5 +1,6 @@
 // CDvrConnection against the recorder simulator: log-in, product refusal, the log-in timer, keep-alive,
 // dropped and split messages, the end of the link and the teardown.
+#include "test_support.h"
 #include "AppMessages.h"
 #include "DvrConnection.h"
 
@@ -22,6 +23,7 @@ using namespace std::chrono_literals;
 
 namespace
 {
+using zrtest::PumpUntil;
 
 // The main window's part: records what reaches it and answers the log-in timer as the main window does.
 class TestMainWnd : public CWnd
@@ -120,23 +122,6 @@ public:
         Add("log " + std::to_string(nClass) + "," + std::to_string(nCode) + " " + addr + " " + user);
     }
 };
-
-// Serves the main window's messages until pred holds or the time is up.
-bool PumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout = 10s)
-{
-    auto end = std::chrono::steady_clock::now() + timeout;
-    for (;;)
-    {
-        MSG msg;
-        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessage(&msg);
-        if (pred())
-            return true;
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        Sleep(5);
-    }
-}
 
 void PumpFor(std::chrono::milliseconds time)
 {

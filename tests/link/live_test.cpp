@@ -2,6 +2,7 @@
 // H.264 of every channel decoded into its picture buffer and drawn into its cell in every split layout,
 // video loss, a stop before the recorder's answer, decoders without the decoding library, and a stop that
 // leaves no decoder behind.
+#include "test_support.h"
 #include "AppMessages.h"
 #include "DvrConnection.h"
 #include "channel_code.h"
@@ -32,6 +33,7 @@ using namespace std::chrono_literals;
 
 namespace
 {
+using zrtest::PumpUntil;
 
 constexpr int kW = 352;
 constexpr int kH = 240;
@@ -83,57 +85,6 @@ public:
     void ResetChannelButtons() override { ++m_nChannelResets; }
     void EnablePauseButton(bool bEnable) override { m_nPause = bEnable ? 1 : 0; }
 };
-
-bool PumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout)
-{
-    auto end = std::chrono::steady_clock::now() + timeout;
-    for (;;)
-    {
-        MSG msg;
-        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessage(&msg);
-        if (pred())
-            return true;
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        Sleep(5);
-    }
-}
-
-// A 24-bit bottom-up BMP file of one colour.
-void WriteBmp(const std::string& path, int w, int h, BYTE r, BYTE g, BYTE b)
-{
-    int row = (w * 3 + 3) & ~3;
-    std::vector<BYTE> file(54 + (size_t)row * h, 0);
-    auto put32 = [&](size_t off, uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            file[off + i] = (BYTE)(v >> (8 * i));
-    };
-    file[0] = 'B';
-    file[1] = 'M';
-    put32(2, (uint32_t)file.size());
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, (uint32_t)w);
-    put32(22, (uint32_t)h);
-    file[26] = 1;
-    file[28] = 24;
-    put32(34, (uint32_t)row * h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-        {
-            BYTE* p = &file[54 + (size_t)y * row + x * 3];
-            p[0] = b;
-            p[1] = g;
-            p[2] = r;
-        }
-    FILE* f = fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    fwrite(file.data(), 1, file.size(), f);
-    fclose(f);
-}
-
 // A copy of the video window's surface: 24-bit B, G, R rows, top row first.
 struct Surface
 {
@@ -236,8 +187,8 @@ protected:
         {
             folder = std::filesystem::temp_directory_path() / ("zr-live-" + std::to_string(getpid()));
             std::filesystem::create_directories(folder);
-            WriteBmp(folder + "/VdoLoss.bmp", 64, 48, 0, 0, 255);
-            WriteBmp(folder + "/ComMark.bmp", 64, 48, 255, 0, 0);
+            ASSERT_TRUE(zrtest::WriteSolidBmp(folder + "/VdoLoss.bmp", 64, 48, 0, 0, 255));
+            ASSERT_TRUE(zrtest::WriteSolidBmp(folder + "/ComMark.bmp", 64, 48, 255, 0, 0));
             zr::SetProgramFolderForTesting(folder.c_str());
         }
         video = new CVideoViewDlg(&main);

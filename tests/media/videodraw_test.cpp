@@ -1,5 +1,6 @@
 // The video window draws each decoded picture into its channel's cell, in both drawing modes, right side
 // up and in the picture's colours.
+#include "test_support.h"
 #include "decodethread.h"
 #include "videoviewdlg.h"
 
@@ -102,40 +103,6 @@ INSTANTIATE_TEST_SUITE_P(DrawModes, VideoDrawTest, ::testing::Values(BYTE(0), BY
 namespace
 {
 
-// A 24-bit bottom-up BMP file of one colour.
-void WriteBmp(const std::string& path, int w, int h, BYTE r, BYTE g, BYTE b)
-{
-    int row = (w * 3 + 3) & ~3;
-    std::vector<BYTE> file(54 + (size_t)row * h, 0);
-    auto put32 = [&](size_t off, uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            file[off + i] = (BYTE)(v >> (8 * i));
-    };
-    file[0] = 'B';
-    file[1] = 'M';
-    put32(2, (uint32_t)file.size());
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, (uint32_t)w);
-    put32(22, (uint32_t)h);
-    file[26] = 1;
-    file[28] = 24;
-    put32(34, (uint32_t)row * h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-        {
-            BYTE* p = &file[54 + (size_t)y * row + x * 3];
-            p[0] = b;
-            p[1] = g;
-            p[2] = r;
-        }
-    FILE* f = fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    fwrite(file.data(), 1, file.size(), f);
-    fclose(f);
-}
-
 } // namespace
 
 TEST(VideoDrawStates, VideoLossAndNoVideoPicturesComeFromTheProgramFolder)
@@ -143,8 +110,8 @@ TEST(VideoDrawStates, VideoLossAndNoVideoPicturesComeFromTheProgramFolder)
     std::string folder =
         std::filesystem::temp_directory_path() / ("zr-media-bmp-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
-    WriteBmp(folder + "/VdoLoss.bmp", 64, 48, 0, 0, 255);
-    WriteBmp(folder + "/ComMark.bmp", 64, 48, 255, 0, 0);
+    ASSERT_TRUE(zrtest::WriteSolidBmp(folder + "/VdoLoss.bmp", 64, 48, 0, 0, 255));
+    ASSERT_TRUE(zrtest::WriteSolidBmp(folder + "/ComMark.bmp", 64, 48, 255, 0, 0));
     zr::SetProgramFolderForTesting(folder.c_str());
 
     CMainDlgMedia main;

@@ -1,4 +1,5 @@
 // The video window's layout (cells, pages, slots, masks) and picture buffers, without its window.
+#include "test_support.h"
 #include "videoviewdlg.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 
 namespace
 {
+using zrtest::PumpUntil;
 
 class VideoViewTest : public ::testing::Test
 {
@@ -704,22 +706,6 @@ struct FullScreenCommands : FakeCommands
     void ShowSplitBar(int nShow) override { splitBarShows += nShow; }
     void EnableZoomButton(BOOL b) override { zoomButton = b; }
 };
-
-bool PumpUntil(const std::function<bool()>& pred)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (;;)
-    {
-        MSG msg;
-        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessage(&msg);
-        if (pred())
-            return true;
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        Sleep(5);
-    }
-}
 } // namespace
 
 TEST(VideoViewFullScreen, EnterZoomSplitBarAndLeave)

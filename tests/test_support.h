@@ -1,0 +1,70 @@
+// Helpers every test folder shares: serving the test thread's window messages while waiting for a condition,
+// and writing small picture files for the program folder.
+#pragma once
+
+#include "afxwin.h"
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zrtest
+{
+
+// Serves the calling thread's messages until the condition holds (TRUE) or the time is up (FALSE).
+inline bool PumpUntil(const std::function<bool()>& pred,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(10))
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    for (;;)
+    {
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessage(&msg);
+        if (pred())
+            return true;
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        Sleep(5);
+    }
+}
+
+// A 24-bit bottom-up BMP file of one colour; FALSE when it cannot be written.
+inline bool WriteSolidBmp(const std::string& path, int w, int h, BYTE r, BYTE g, BYTE b)
+{
+    const int row = (w * 3 + 3) & ~3;
+    std::vector<BYTE> file(54 + (size_t)row * h, 0);
+    auto put32 = [&](size_t off, uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            file[off + i] = (BYTE)(v >> (8 * i));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(2, (uint32_t)file.size());
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, (uint32_t)w);
+    put32(22, (uint32_t)h);
+    file[26] = 1;
+    file[28] = 24;
+    put32(34, (uint32_t)row * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            BYTE* p = &file[54 + (size_t)y * row + x * 3];
+            p[0] = b;
+            p[1] = g;
+            p[2] = r;
+        }
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr)
+        return false;
+    const bool ok = std::fwrite(file.data(), 1, file.size(), f) == file.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+} // namespace zrtest
