@@ -161,6 +161,8 @@ public:
     void SetChannelButtons(int nActive) override;
     // The teardown ends the video window's full screen.
     void LeaveFullScreen() override;
+    // The video window shows its audio mark only when the computer has a sound output.
+    BOOL HasWaveOut() override { return m_bHasWaveOut != 0; }
     void ResetChannelButtons() override;
     void EnablePauseButton(bool bEnable) override;
     void EnableRelayButtons(bool bEnable) override;

@@ -87,6 +87,7 @@ BOOL CMainDlg::OnInitDialog()
 void CMainDlg::InitClient()
 {
     SetScreenSaverActive(FALSE);
+    m_bHasWaveOut = waveOutGetNumDevs() > 0 ? 1 : 0;
     m_hResDll = LoadLibrary("MrecRes.dll");
     LoadCodecModules(this);
 

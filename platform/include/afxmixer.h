@@ -204,4 +204,9 @@ struct FakeMixer
     bool bMute = false;
 };
 void SetFakeMixerForTesting(FakeMixer* pFake);
+// Test seam: the number of sound outputs waveOutGetNumDevs reports; a negative count goes back to the cards.
+void SetWaveOutCountForTesting(int nCount);
 } // namespace zr
+
+// The sound outputs: playback devices of the sound cards (0 without a card, as on a build server).
+UINT waveOutGetNumDevs();

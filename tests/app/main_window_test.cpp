@@ -3,6 +3,7 @@
 // module run in a private test folder, on a desktop of two monitors made by the test.
 #include "AppTestFolder.h"
 
+#include "afxmixer.h"
 #include "videoviewdlg.h"
 
 #include <atomic>
@@ -238,6 +239,23 @@ TEST_F(MainWindowTest, SkinCornersAreHolesInTheWindowsShape)
     const POINT newCorner = {1103, 852};
     EXPECT_TRUE(PumpUntil([&] { return WindowFromPoint(newCorner) != m_main->m_hWnd; }));
     EXPECT_EQ(WindowFromPoint(POINT{1103 - 5, 500}), m_main->m_hWnd);
+}
+
+// Whether the computer has a sound output is read once at start-up; the video window asks it before it
+// shows a channel's audio mark.
+TEST_F(MainWindowTest, SoundOutputIsReadAtStartUp)
+{
+    for (int nOutputs : {0, 2})
+    {
+        zr::SetWaveOutCountForTesting(nOutputs);
+        Start();
+        EXPECT_EQ(m_main->m_bHasWaveOut, nOutputs > 0 ? 1 : 0) << nOutputs;
+        CVideoViewCommands* pCommands = m_main.get();
+        EXPECT_EQ(pCommands->HasWaveOut(), nOutputs > 0 ? TRUE : FALSE) << nOutputs;
+        m_main->DestroyWindow();
+        m_main.reset();
+    }
+    zr::SetWaveOutCountForTesting(-1);
 }
 
 TEST_F(MainWindowTest, ScreenSaverIsHeldOffWhileTheProgramRunsAndGivenBackAtTheEnd)
