@@ -710,7 +710,7 @@ bool CDvrConnection::RecvFn_HelloAck(const PacketHeader& h)
     {
         m_pOwner->EnableLiveButton();
     }
-    if (!m_pOwner || !m_pOwner->IsLocalPlayerRunning())
+    if (!m_bTornDown && (!m_pOwner || !m_pOwner->IsLocalPlayerRunning()))
     {
         StartLive();
     }
@@ -718,8 +718,9 @@ bool CDvrConnection::RecvFn_HelloAck(const PacketHeader& h)
     m_bNewFirmware =
         (m_hello.product_major_ver > 1) || (m_hello.product_major_ver == 1 && m_hello.product_minor_ver > 1);
 
-    // One keep-alive thread per link, also when the recorder answers the log-in twice.
-    if (m_nKeepAliveThreadID == 0)
+    // One keep-alive thread per link, also when the recorder answers the log-in twice; none once the
+    // teardown has begun (it would clear the stop the teardown set and outlive the object).
+    if (m_nKeepAliveThreadID == 0 && !m_bTornDown)
     {
         m_bStopKeepAlive = 0;
         uintptr_t hThread =
@@ -908,6 +909,14 @@ BOOL CDvrConnection::DestroyWindow()
         Sleep(100);
     }
     m_bStopRecv = 1;
+    // The receive thread may have answered a log-in after step 6 and step 2: what it started goes now, before
+    // the queue lock and the object do.
+    m_bStopKeepAlive = 1;
+    while (m_nKeepAliveThreadID != 0)
+    {
+        Sleep(50);
+    }
+    StopAllDecoders();
     // 10.
     if (m_bQueueLockAlive)
     {

@@ -309,7 +309,7 @@ protected:
     void RunConnect();
 
 private:
-    bool m_bTornDown = false;
+    std::atomic<bool> m_bTornDown{false}; // read by the receive thread while a log-in ends
     bool m_bQueueLockAlive = false;
     uintptr_t m_hConnectThread = 0;
 };
