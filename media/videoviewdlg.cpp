@@ -504,19 +504,24 @@ void CVideoViewDlg::UpdatePageSlots()
     AfterPageChange();
 }
 
+void CVideoViewDlg::HideZoomWindows()
+{
+    if (m_pZoomView != nullptr)
+    {
+        m_bZoomShown[0] = m_bZoomShown[1] = 0;
+        m_pZoomView->ShowWindow(SW_HIDE);
+    }
+    if (m_pZoomFrame != nullptr)
+        m_pZoomFrame->ShowWindow(SW_HIDE);
+}
+
 void CVideoViewDlg::AfterPageChange()
 {
     CVideoViewCommands* pCommands = Commands();
     if (m_nDivision != 0)
     {
         // The zoom shows one channel alone: outside mode 0 it is hidden.
-        if (m_pZoomView != nullptr)
-        {
-            m_bZoomShown[0] = m_bZoomShown[1] = 0;
-            m_pZoomView->ShowWindow(SW_HIDE);
-        }
-        if (m_pZoomFrame != nullptr)
-            m_pZoomFrame->ShowWindow(SW_HIDE);
+        HideZoomWindows();
     }
     if (m_pSplitBar != nullptr && pCommands != nullptr)
         pCommands->EnableZoomButton(m_nDivision == 0);

@@ -394,6 +394,8 @@ private:
     // After the page's slots changed: the zoom windows and the split bar's Zoom button by the mode, the PTZ
     // channel follows the page, and the window is repainted.
     void AfterPageChange();
+    // Both zoom windows hidden (when they exist).
+    void HideZoomWindows();
     // Draws a bottom-up 24-bit picture of nWidth x nRows (already cut) into the cell with its OSD; with
     // prcSource only that part (counted from the picture's top-left corner) is stretched into the cell.
     void DrawPictureInCell(UINT nChannel, HDC hdcTarget, const RECT& rcCell, const BYTE* pBits, UINT nWidth,

@@ -278,13 +278,7 @@ void CVideoViewDlg::OnLButtonDblClk(UINT /*nFlags*/, CPoint /*point*/)
         UpdatePageSlots();
         LeaveCriticalSection(&m_csLayout);
         SendPageChannels();
-        if (m_pZoomView != nullptr)
-        {
-            m_bZoomShown[0] = m_bZoomShown[1] = 0;
-            m_pZoomView->ShowWindow(SW_HIDE);
-        }
-        if (m_pZoomFrame != nullptr)
-            m_pZoomFrame->ShowWindow(SW_HIDE);
+        HideZoomWindows();
         if (m_pSplitBar != nullptr && pCommands != nullptr)
             pCommands->EnableZoomButton(FALSE);
     }
@@ -424,10 +418,7 @@ void CVideoViewDlg::ToggleZoom()
     }
     else
     {
-        m_pZoomView->ShowWindow(SW_HIDE);
-        if (m_pZoomFrame != nullptr)
-            m_pZoomFrame->ShowWindow(SW_HIDE);
-        m_bZoomShown[0] = m_bZoomShown[1] = 0;
+        HideZoomWindows();
     }
 }
 

@@ -13,6 +13,25 @@
 #include <string>
 #include <vector>
 
+// The main dialog with the connect dialog's request (WM_AUTO_LOCAL_SEARCH) counted instead of opening the
+// dialog, so a test can start the real main window without a modal loop of its own.
+class CountingMainDlg : public CMainDlg
+{
+public:
+    int connectRequests = 0;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_AUTO_LOCAL_SEARCH)
+        {
+            ++connectRequests;
+            return 0;
+        }
+        return CMainDlg::WindowProc(message, wParam, lParam);
+    }
+};
+
 class AppTestFolder : public ::testing::Test
 {
 protected:

@@ -27,23 +27,7 @@ void SetMessageBoxHook(MessageBoxHookFn fn);
 namespace
 {
 
-// The main dialog with the connect dialog's request counted instead of opening the dialog.
-class WindowMainDlg : public CMainDlg
-{
-public:
-    int connectRequests = 0;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == WM_AUTO_LOCAL_SEARCH)
-        {
-            ++connectRequests;
-            return 0;
-        }
-        return CMainDlg::WindowProc(message, wParam, lParam);
-    }
-};
+using WindowMainDlg = CountingMainDlg;
 
 class FakeScreenSaver : public zr::ScreenSaverService
 {

@@ -15,22 +15,7 @@ void SetDialogTemplateFolder(const std::string& folder);
 namespace
 {
 
-class StartupMainDlg : public CMainDlg
-{
-public:
-    int connectRequests = 0;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == WM_AUTO_LOCAL_SEARCH)
-        {
-            ++connectRequests;
-            return 0;
-        }
-        return CMainDlg::WindowProc(message, wParam, lParam);
-    }
-};
+using StartupMainDlg = CountingMainDlg;
 
 class StartupTest : public AppTestFolder
 {
