@@ -354,13 +354,7 @@ BOOL CConnectDlg::OnEraseBkgnd(CDC* pDC)
 
 LRESULT CConnectDlg::OnNcHitTest(CPoint point)
 {
-    const LRESULT hit = CDialog::OnNcHitTest(point);
-    if (hit != HTCLIENT)
-    {
-        return hit;
-    }
-    ScreenToClient(&point);
-    return m_rcWindow.PtInRect(point) ? HTCAPTION : hit;
+    return FaceHitTest(this, CDialog::OnNcHitTest(point), point, m_rcWindow);
 }
 
 void CConnectDlg::OnDefaultPort()

@@ -194,13 +194,7 @@ BOOL CConnectListDlg::OnEraseBkgnd(CDC* pDC)
 
 LRESULT CConnectListDlg::OnNcHitTest(CPoint point)
 {
-    const LRESULT hit = CDialog::OnNcHitTest(point);
-    if (hit != HTCLIENT)
-    {
-        return hit;
-    }
-    ScreenToClient(&point);
-    return m_rcBack.PtInRect(point) ? HTCAPTION : hit;
+    return FaceHitTest(this, CDialog::OnNcHitTest(point), point, m_rcBack);
 }
 
 void CConnectListDlg::LoadConnectHistory()

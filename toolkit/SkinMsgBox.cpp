@@ -74,15 +74,6 @@ void PlaceButton(CSkinTextButton& button, int x, int y, bool bShow)
     button.ShowWindow(bShow ? SW_SHOW : SW_HIDE);
 }
 
-// The default hit test, with the free points of the dialog's face acting as its caption.
-LRESULT FaceHitTest(CWnd* pWnd, LRESULT hit, CPoint point, const CRect& rcDrag)
-{
-    if (hit != HTCLIENT)
-        return hit;
-    pWnd->ScreenToClient(&point);
-    return rcDrag.PtInRect(point) ? HTCAPTION : hit;
-}
-
 // The face of the entry dialogs: background, prompt field and the prompt text in white bold.
 void PaintEntryFace(CWnd* pWnd, CDC* pDC, CBitmap& back, CBitmap& prompt, const CRect& rcPrompt,
                     const char* text)

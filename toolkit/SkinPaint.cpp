@@ -135,6 +135,14 @@ CMemoryDC::~CMemoryDC()
     }
 }
 
+LRESULT FaceHitTest(CWnd* pWnd, LRESULT hit, CPoint point, const CRect& rcDrag)
+{
+    if (hit != HTCLIENT)
+        return hit;
+    pWnd->ScreenToClient(&point);
+    return rcDrag.PtInRect(point) ? HTCAPTION : hit;
+}
+
 void CenterOnMonitor(CWnd* pWnd)
 {
     CRect rc;

@@ -65,3 +65,7 @@ public:
 
 // Centres a popup on the monitor it is on.
 void CenterOnMonitor(CWnd* pWnd);
+
+// A skinned dialog's hit test: the default answer, except that client points inside rcDrag (client
+// coordinates) act as its caption, so the borderless dialog can be dragged by its face.
+LRESULT FaceHitTest(CWnd* pWnd, LRESULT hit, CPoint point, const CRect& rcDrag);
