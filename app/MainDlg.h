@@ -337,6 +337,8 @@ public:
     afx_msg void OnQuit();
     // Stops the link and the video window before the dialog ends.
     void QuitClient();
+    // Destroys and deletes the video window; FALSE when there was none.
+    BOOL DestroyVideoWindow();
     // Enter, Escape and Alt+F4 never close the main window.
     BOOL PreTranslateMessage(MSG* pMsg) override;
     // A close request from outside the window: the quit sequence, then the dialog ends.

@@ -299,13 +299,7 @@ void CMainDlg::ShutDownClient()
     m_bClientShutDown = TRUE;
     WriteClientLog(CLIENT_LOG_RECORD_SIZE, 1, 2, 0, nullptr, nullptr);
     Disconnect();
-    if (m_pVideoWnd != nullptr)
-    {
-        CVideoViewDlg* pVideo = m_pVideoWnd;
-        pVideo->DestroyWindow();
-        m_pVideoWnd = nullptr;
-        delete pVideo;
-    }
+    DestroyVideoWindow();
     if (m_hResDll != nullptr)
     {
         FreeLibrary(m_hResDll);
@@ -334,14 +328,23 @@ void CMainDlg::QuitClient()
 {
     m_nAudioChannel = -1;
     Disconnect();
-    if (m_pVideoWnd != nullptr)
+    if (DestroyVideoWindow())
     {
-        CVideoViewDlg* pVideo = m_pVideoWnd;
-        pVideo->DestroyWindow();
-        m_pVideoWnd = nullptr;
-        delete pVideo;
         Sleep(100);
     }
+}
+
+BOOL CMainDlg::DestroyVideoWindow()
+{
+    if (m_pVideoWnd == nullptr)
+    {
+        return FALSE;
+    }
+    CVideoViewDlg* pVideo = m_pVideoWnd;
+    pVideo->DestroyWindow();
+    m_pVideoWnd = nullptr;
+    delete pVideo;
+    return TRUE;
 }
 
 void CMainDlg::OnQuit()
