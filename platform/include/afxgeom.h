@@ -187,6 +187,8 @@ public:
     }
 
     bool operator==(const RECT& rect) const { return ::EqualRect(this, &rect) != FALSE; }
+    // Two CRects compare without the base conversion, so the reversed C++20 candidate never ties with this one.
+    bool operator==(const CRect& rect) const { return ::EqualRect(this, &rect) != FALSE; }
     bool operator!=(const RECT& rect) const { return !(*this == rect); }
     void operator+=(POINT point) { OffsetRect(point); }
     void operator+=(SIZE size) { OffsetRect(size); }
