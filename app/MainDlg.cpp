@@ -11,8 +11,6 @@ CMainDlg::CMainDlg(CWnd* pParent)
     memset(m_setupRecord, 0, sizeof(m_setupRecord));
     memset(&m_localSetup, 0, sizeof(m_localSetup));
     memset(m_monitors, 0, sizeof(m_monitors));
-    memset(m_byOpacity, OPACITY_DEFAULT, sizeof(m_byOpacity));
-    memset(m_byAudioBuf, AUDIO_BUF_DEFAULT, sizeof(m_byAudioBuf));
     if (CWinApp* pApp = AfxGetApp())
     {
         m_hIcon = pApp->LoadIcon(IDR_MAINFRAME);
@@ -117,7 +115,3 @@ BOOL CMainDlg::PostMainMessage(UINT nMessage, WPARAM wParam, LPARAM lParam)
     return hWnd != nullptr && ::PostMessage(hWnd, nMessage, wParam, lParam);
 }
 
-DWORD CMainDlg::GetUsertimeToTime_t(const UserTime* pTime)
-{
-    return UsertimeToTime_t(pTime, m_nUtcOffsetHour, m_nUtcOffsetMin, m_nUtcOffsetSec);
-}

@@ -40,30 +40,7 @@ struct BackupEntry;
 #define IDR_MAINFRAME 101
 
 constexpr int MAX_MONITORS = 4;
-constexpr int OPACITY_COUNT = 9;
-constexpr int AUDIO_BUF_COUNT = 3;
 constexpr int MAX_BACKUP_ENTRIES = 100000;
-
-// Indexes of CMainDlg.m_byOpacity: the opacity byte each kind of window passes to SetLayeredOpacity.
-enum OpacityIndex
-{
-    OPACITY_MAIN_DIALOGS = 0,  // connect dialog, layout-name input, password box, snapshot and backup windows
-    OPACITY_REMOTE_SEARCH = 1, // remote search frame
-    OPACITY_REMOTE_SETUP = 2,  // remote setup frame
-    OPACITY_LOCAL_SEARCH = 3,  // local search frame
-    OPACITY_LOCAL_SETUP = 4,   // local setup frame
-    OPACITY_PANELS = 5,        // PTZ panels and the playback sub toolbar
-    OPACITY_FIRMWARE = 6,      // firmware upgrade dialog
-    OPACITY_UNUSED = 7,        // stored and edited; no window uses it
-    OPACITY_NOTICE = 8,        // notice and message boxes
-};
-
-// Range of the settings as the local setup offers them; a stored value outside it counts as missing.
-constexpr BYTE OPACITY_MIN = 100;
-constexpr BYTE OPACITY_DEFAULT = 255;
-constexpr BYTE AUDIO_BUF_MIN = 2;
-constexpr BYTE AUDIO_BUF_MAX = 64;
-constexpr BYTE AUDIO_BUF_DEFAULT = 2;
 
 // A node of the local playback resume list: a copy of a day-view list entry (the local recordings fill the
 // rest of it).
@@ -131,12 +108,9 @@ public:
     // Writes one record: the texts are zero-filled buffers of the fields' full widths (32 bytes for the
     // user, 128 for the text) or NULL. Nothing from removable media or without the Log folder.
     void WriteClientLog(DWORD nLength, DWORD nClass, DWORD nCode, DWORD nSpare, const char* pszUser,
-                        const char* pszText);
+                        const char* pszText) override;
     // The path of the log file below the storage root.
     CString GetClientLogPath() const;
-
-    // ---- time ---------------------------------------------------------------------------------------------
-    DWORD GetUsertimeToTime_t(const UserTime* pTime);
 
     // ---- local playback resume ---------------------------------------------------------------------------
     // Frees every node of the resume list and zeroes the block. Returns 0.
@@ -145,6 +119,7 @@ public:
     // ---- CMainDlgMedia ------------------------------------------------------------------------------------
     // Posts to the main window from any thread; FALSE while the window does not exist.
     BOOL PostMainMessage(UINT nMessage, WPARAM wParam, LPARAM lParam) override;
+    CWnd* GetMainWindow() override { return this; }
 
     // ---- CLinkOwner ---------------------------------------------------------------------------------------
     // The connection calls these from its worker threads too: each stores the button's state at once and
@@ -222,47 +197,23 @@ public:
     CPasswordDlg* m_pPasswordDlg = nullptr;
     CMixerVolume* m_pMixer = nullptr;
     CSubToolbarDlg* m_pSubToolbar = nullptr;
-    DWORD m_nDrawMode = 0;   // 0 YUV through DirectDraw, 1 RGB through DrawDib
-    DWORD m_nDateFormat = 0; // 0 "YYYY-MM-DD", 1 "MM-DD-YYYY", 2 "DD-MM-YYYY"
-    DWORD m_nSaveFormat = 0; // 0 JPEG, 1 BMP, 2 TIFF
-    DWORD m_bMaxAlarm = 0;
-    CString m_strLocation;
-    BYTE m_byDeinterlace[MAX_VIDEO_CHANNELS] = {};
-    DWORD m_nHourSystem = 1;
-    DWORD m_bWatermark = 0;
-    // m_strCameraName and m_szCameraName: CMainDlgMedia.
-    BYTE m_byOpacity[OPACITY_COUNT];
-    BYTE m_byAudioBuf[AUDIO_BUF_COUNT];
+    // The settings, the resource module, the UTC offset, the folder flags and the listened channel:
+    // CAppState. m_strCameraName and m_szCameraName: CMainDlgMedia.
     CSkinButton* m_pChannelBtn[MAX_VIDEO_CHANNELS] = {};
     CSkinButton* m_pSplitBtn[9] = {};
     CSkinButton* m_pPlayBtn[8] = {};
     BYTE m_setupRecord[SETUP_RECORD_SIZE]; // the recorder's setup record, as bytes
     LocalSetupRecord m_localSetup;
-    int m_nUtcOffsetHour = 0;
-    int m_nUtcOffsetMin = 0;
-    int m_nUtcOffsetSec = 0;
-    int m_nAudioChannel = -1;
-    DWORD m_nAudioChannelMask = 0;
     DWORD m_bMute = 0;
     DWORD m_nVolume = 0;
     BYTE m_bSavedMute = 0;
     DWORD m_nSavedVolume = 0;
-    HMODULE m_hResDll = nullptr;
-    CString m_strProductName;
-    CString m_strProductName2;
     CString m_strDateFormatDefault;
     CString m_strDrawModeDefault;
-    DWORD m_dwFileVersionMS = 0; // major and minor (16 bits each, major in the high half)
-    DWORD m_dwFileVersionLS = 0;
     // m_hAvcodec, m_hAvformat, m_hAvutil, m_hSwscale and m_csCodec: CMainDlgMedia.
     DWORD m_nLastViewMask = 0;
-    BYTE m_bHasWaveOut = 0;
     DWORD m_bAppActive = 0;
     BYTE m_bRememberPassword = 1;
-    BYTE m_bUpgradeDirOk = 0;
-    BYTE m_bLogDirOk = 0;
-    BYTE m_bSavedDirOk = 0;
-    BYTE m_bDownloadDirOk = 0;
     int m_nWindowWidth = 928;
     int m_nWindowHeight = 712;
     int m_nPrimaryMonitor = 0;
@@ -272,7 +223,6 @@ public:
     HICON m_hIcon = nullptr;
     int m_nMonitorCount = 0;
     BYTE m_bToolbarFolded = 0;
-    BYTE m_bRemovableMedia = 0;
     std::unique_ptr<BackupEntry*[]> m_pBackupEntries; // MAX_BACKUP_ENTRIES slots
     CUsbBackupWorker* m_pUsbBackup = nullptr;
     BYTE* m_pScreenPosBuf = nullptr;
@@ -287,10 +237,6 @@ public:
     // One NoticeAction, once the notice has decided that it is due.
     void CarryOutNoticeAction(int nAction);
     // Layout, skin, tooltips and monitors (MainLayout.cpp; the tables in MainLayout.h).
-    // The text of a string of the resource module m_hResDll (empty when missing); the spaced form puts one
-    // blank before it.
-    void LoadResString(CString& strText, UINT nStringId);
-    void LoadResStringSpaced(CString& strText, UINT nStringId);
     // Start-up, while the current resource handle is m_hResDll: skin bitmaps, then the controls.
     void LoadSkinBitmaps();
     void SetupMainControls();

@@ -425,20 +425,6 @@ CString LoadThroughMain(void* pContext, UINT nStringId)
 }
 } // namespace
 
-void CMainDlg::LoadResString(CString& strText, UINT nStringId)
-{
-    zr::ResourceHandleScope scope(m_hResDll);
-    strText.LoadString(nStringId);
-}
-
-void CMainDlg::LoadResStringSpaced(CString& strText, UINT nStringId)
-{
-    CString strLoaded;
-    LoadResString(strLoaded, nStringId);
-    strText = " ";
-    strText += strLoaded;
-}
-
 void CMainDlg::LoadSkinBitmaps()
 {
     LoadBitmapById(m_bmpVideoBack, IDB_MAIN_VIDEO_BACK);

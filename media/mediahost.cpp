@@ -17,11 +17,6 @@ CMainDlgMedia::~CMainDlgMedia()
     DeleteCriticalSection(&m_csCodec);
 }
 
-BOOL CMainDlgMedia::PostMainMessage(UINT, WPARAM, LPARAM)
-{
-    return FALSE;
-}
-
 int CMainDlgMedia::GetChannelAudioState(int, int)
 {
     return 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "AppMessages.h"
+#include "AppState.h"
 #include "afxwin.h"
 
 class CVideoViewDlg;
@@ -12,9 +13,7 @@ class CLocalPlayer;
 
 // A decoder that gave up posts WM_RESTART_VIDEO_THREAD (AppMessages.h) to the main window (wParam = channel).
 
-constexpr int MAX_VIDEO_CHANNELS = 16;
-
-class CMainDlgMedia
+class CMainDlgMedia : public CAppState
 {
 public:
     CMainDlgMedia();
@@ -38,8 +37,6 @@ public:
     CString m_strCameraName[MAX_VIDEO_CHANNELS];
     char m_szCameraName[MAX_VIDEO_CHANNELS][260] = {};
 
-    // Posts a message to the main window from any thread; FALSE when there is no window to take it.
-    virtual BOOL PostMainMessage(UINT nMessage, WPARAM wParam, LPARAM lParam);
     // The audio state of a channel for the audio mark: 2 = the channel heard, 1 = a channel with audio,
     // 0 = none (nMode: 1 live, 2 remote playback, 3 local playback).
     virtual int GetChannelAudioState(int nMode, int nChannel);
