@@ -181,8 +181,10 @@ public:
     static std::vector<uint8_t> BuildPacket(uint16_t command, const uint8_t* payload, size_t size,
                                             bool lastFlag, bool audio = false, uint32_t word3 = 0);
 
-private:
+    // The server's state (sim_session.h): the simulator's own feature files answer requests through it.
     struct Impl;
+
+private:
     SimConfig m_config;
     std::string m_error;
     std::unique_ptr<Impl> m_impl;
