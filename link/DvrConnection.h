@@ -4,6 +4,7 @@
 // to. Other subsystems read its members directly.
 #pragma once
 
+#include "LinkMediaSink.h"
 #include "LinkOwner.h"
 #include "LinkWire.h"
 #include "protocol.h"
@@ -27,8 +28,6 @@ class CPtzPresetDlg;
 class CPtzDomeMenuDlg;
 class CTransProgressDlg;
 class CDblBufThread;
-class CMainDlgMedia;
-class CVideoViewDlg;
 
 // How the last remote playback was started; the connection owns and frees the four lists (allocated with
 // new[]).
@@ -279,10 +278,19 @@ public:
     // Stops every channel decoder by the worker stop sequence under m_csQueue (queued frames are decoded
     // first); nothing when there is none.
     void StopAllDecoders();
-    // The main window's media side (the decoders' owner) and its video window; null when the main window
-    // has none (tools, tests of the link alone).
-    CMainDlgMedia* GetMedia() const;
-    CVideoViewDlg* GetVideoWnd() const;
+    // The video side the link hands live view, frames and sound to (set by the main window before
+    // StartConnect; none: nothing is shown). Media() is never null.
+    CLinkMediaSink* m_pMediaSink = nullptr;
+    CLinkMediaSink& Media() const;
+    // One reading of what the video side draws by (any thread).
+    LinkViewState GetViewState() const;
+    // TRUE when a live frame of the channel must not be shown: video loss, a covert camera the account may
+    // not see, no network-live right.
+    bool IsLiveChannelBlocked(UINT nChannel) const;
+    // The recorder's name of a channel as text (at most nSize - 1 bytes and a zero); empty when unknown.
+    void GetCameraName(UINT nChannel, char* pszName, int nSize) const;
+    // The channel the PTZ requests steer; bResetAck forgets the last PTZ answer.
+    void SetPtzChannel(int nChannel, bool bResetAck);
     // Set while a stream message too long for the reassembly buffer is being read and dropped.
     bool m_bStreamDiscard = false;
     void StopRemotePlay();

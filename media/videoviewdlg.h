@@ -226,6 +226,8 @@ public:
     // ---- single view, split commands, pointer and zoom ----------------------------------------------------
     CVideoViewCommands* m_pCommands = nullptr; // null: the owner's, when it implements them
     CVideoViewCommands* Commands() const;
+    // What the window reads of the link through the main window; nothing is on without an owner.
+    LinkViewState LinkState() const { return m_pMainDlg ? m_pMainDlg->GetLinkViewState() : LinkViewState{}; }
     UINT m_nSavedDivision = 0; // the split and page a double click returns to
     UINT m_nSavedPage = 0;
     POINT m_ptDown{};

@@ -34,8 +34,13 @@ public:
         (void)lParam;
         return TRUE;
     }
-    BOOL IsLiveOn() override { return m_bLiveOn; }
-    BOOL IsLiveChannelBlocked(UINT nChannel) override { return (m_wBlocked >> nChannel) & 1; }
+    LinkViewState GetLinkViewState() override
+    {
+        LinkViewState st;
+        st.bConnection = st.bLiveOn = m_bLiveOn;
+        st.wLiveBlocked = m_wBlocked;
+        return st;
+    }
 
     std::atomic<int> m_nRestartPosts{0};
     std::atomic<int> m_nRestartChannel{-1};
