@@ -75,6 +75,11 @@ public:
     bool ReceivePacket();
     // Runs the handler of a received header (four words in host order). False ends the link.
     bool Dispatch(const PacketHeader& header);
+    // A reply handler: reads the payload of the header it is given. False ends the link.
+    using RecvHandler = bool (CDvrConnection::*)(const PacketHeader& header);
+    // The handler of a command (the dispatch table's row), null for a command without one.
+    static RecvHandler FindRecvHandler(WORD wCommand);
+    static void TraceReceived(WORD wCommand);
 
     // ---- records and state (the Parts' order) ---------------------------------------------------------
     HelloAck m_hello;
