@@ -170,6 +170,7 @@ CDvrConnection::CDvrConnection(CWnd* pMainWnd, CLinkOwner* pOwner)
     }
     InitializeCriticalSection(&m_csQueue);
     m_bQueueLockAlive = true;
+    InitializeCriticalSection(&m_csRecords);
 }
 
 CDvrConnection::~CDvrConnection()
@@ -184,6 +185,7 @@ CDvrConnection::~CDvrConnection()
     delete[] m_streamBuf;
     delete[] m_transBuf;
     delete[] m_dbBuf;
+    DeleteCriticalSection(&m_csRecords);
 }
 
 // ---- main window -------------------------------------------------------------------------------------

@@ -22,6 +22,7 @@ bool CDvrConnection::IsLiveChannelBlocked(UINT nChannel) const
 {
     if (nChannel >= (UINT)MAX_CHANNELS)
         return false;
+    zr::CsLock lock(&m_csRecords);
     if ((m_wVideoLossMask >> nChannel) & 1)
         return true;
     const int nAccount = m_nAccountIdx;
@@ -49,6 +50,7 @@ LinkViewState CDvrConnection::GetViewState() const
     st.dwAudioChannels = m_dwAudioChannels;
     st.nPtzChannel = m_nPtzChannel;
     st.nPtzAck = m_nPtzAck;
+    zr::CsLock lock(&m_csRecords);
     for (UINT ch = 0; ch < (UINT)MAX_CHANNELS; ++ch)
     {
         const WORD bit = (WORD)(1u << ch);
@@ -70,6 +72,7 @@ void CDvrConnection::GetCameraName(UINT nChannel, char* pszName, int nSize) cons
     if (nChannel >= (UINT)MAX_CHANNELS)
         return;
     char szName[128] = {};
+    zr::CsLock lock(&m_csRecords);
     if (m_bUnicodeNames)
     {
         // The channel's 128-byte UTF-16BE name, the channels one after the other.

@@ -424,7 +424,8 @@ void CVideoViewDlg::GetDivision(UINT* pnMode, WORD* pwPageSlots)
 
 void CVideoViewDlg::UpdatePageSlotsLocked()
 {
-    const UINT mode = m_nDivision < VIDEO_DIVISION_MODES ? m_nDivision : 14;
+    const UINT nDivision = m_nDivision;
+    const UINT mode = nDivision < VIDEO_DIVISION_MODES ? nDivision : 14;
     const UINT p = m_nPage;
     UINT first = 0, count = 0;
     bool bCut = false; // only slots below the channel count
@@ -866,6 +867,8 @@ void CVideoViewDlg::SetOsdTexts(UINT nChannel, const char* pszLine1, const char*
 {
     if (nChannel >= MAX_VIDEO_CHANNELS || m_pszOsdLine1[nChannel] == nullptr)
         return;
+    // The drawing reads the texts under the channel's slot lock.
+    zr::CsLock lock(&m_csSlot[nChannel]);
     nLen1 = nLen1 > OSD_LINE_SIZE ? OSD_LINE_SIZE : nLen1;
     nLen2 = nLen2 > OSD_LINE_SIZE ? OSD_LINE_SIZE : nLen2;
     if (pszLine1 != nullptr)
