@@ -728,6 +728,9 @@ BOOL CDvrConnection::DestroyWindow()
         Sleep(100);
     }
     m_bStopRecv = 1;
+    // The log-in answer timer of a link torn down before its answer: left running it would fire later on the
+    // main window and end whatever connection is being made by then.
+    KillMainTimer(TIMER_HELLO_WAIT);
     // The receive thread may have answered a log-in after step 6 and step 2: what it started goes now, before
     // the queue lock and the object do.
     m_bStopKeepAlive = 1;

@@ -259,7 +259,7 @@ TEST(RecorderSimLogin, RightAccountGetsHelloAckThenTheRecordsAfterLogin)
     EXPECT_NEAR(double(LoadBE32(got[DVR_TIME_ACK].data())), double(now), 5.0);
 }
 
-TEST(RecorderSimLogin, WrongAccountIsRefusedWithBye48AndTheLinkStaysOpen)
+TEST(RecorderSimLogin, WrongAccountIsRefusedWithBye48AndTheLinkEnds)
 {
     const struct
     {
@@ -279,11 +279,10 @@ TEST(RecorderSimLogin, WrongAccountIsRefusedWithBye48AndTheLinkStaysOpen)
         ASSERT_TRUE(cl.ReadMessage(BYE48, bye)) << tc.user << "/" << tc.password;
         EXPECT_EQ(Code(bye), 2);
         EXPECT_FALSE(sim.loggedIn());
-        EXPECT_FALSE(cl.WaitEof(200ms)) << "the recorder leaves the closing to the client";
+        // The recorder closes a refused link itself, so the client's next connect starts afresh.
+        EXPECT_TRUE(cl.WaitEof(3s));
         for (const Packet& p : cl.others)
             EXPECT_NE(p.command(), HELLO48_ACK);
-        cl.Send(BYE48);
-        EXPECT_TRUE(cl.WaitEof(3s));
         EXPECT_TRUE(sim.WaitForDisconnect(3s));
     }
 }

@@ -596,10 +596,11 @@ struct RecorderSim::Impl
         if (s.silent)
             return true;
         auto refusal = s.refuse.find(HELLO);
+        // A refused log-in ends the link after its BYE48, as a recorder that refuses does.
         if (refusal != s.refuse.end())
         {
             Send(BYE48, BuildNack(refusal->second));
-            return true;
+            return false;
         }
         uint8_t req[32] = {0};
         std::memcpy(req, rec.payload.data(), std::min<size_t>(32, rec.payload.size()));
@@ -609,7 +610,7 @@ struct RecorderSim::Impl
         if (!ok)
         {
             Send(BYE48, BuildNack(s.wrongLoginReason));
-            return true;
+            return false;
         }
         // Logged in from the moment the answer is decided (tests may look before they read it).
         {
