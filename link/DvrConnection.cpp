@@ -93,7 +93,7 @@ CDvrConnection::CDvrConnection(CWnd* pMainWnd, CLinkOwner* pOwner)
     m_bSysEtcInfoEx = 0;
     m_nLiveGeneration = 0;
     m_nPlayGeneration = 0;
-    m_bLiveOn = m_bPlayOn = m_bTransOn = m_bRecOn = m_bListenOn = 0;
+    m_bLiveOn = m_bPlayOn = m_bRecOn = m_bListenOn = 0;
     m_nPlayMode = m_nPlaySpeed = 0;
     m_bPlayNewGeneration = m_bPlayReanchor = 0;
     m_nPlayState = 0;
@@ -101,7 +101,7 @@ CDvrConnection::CDvrConnection(CWnd* pMainWnd, CLinkOwner* pOwner)
     m_streamBuf = new BYTE[REASSEMBLY_BUFFER_SIZE]();
     m_transBuf = new BYTE[REASSEMBLY_BUFFER_SIZE]();
     m_dbBuf = new BYTE[REASSEMBLY_BUFFER_SIZE]();
-    m_nStreamFill = m_nTransFill = m_nDbFill = 0;
+    m_nStreamFill = m_nDbFill = 0;
     m_pMainDlg = pMainWnd;
     m_pOwner = pOwner;
     memset(m_szHost, 0, sizeof(m_szHost));
@@ -117,7 +117,6 @@ CDvrConnection::CDvrConnection(CWnd* pMainWnd, CLinkOwner* pOwner)
     m_wVideoLossMask = 0;
     m_nPtzPresetNo = 0;
     m_bPtzPresetMode = 0;
-    m_nTransNeedMB = m_nTransFreeMB = 0;
     memset(&m_playResume, 0, sizeof(m_playResume));
     memset(m_pLogRecords, 0, sizeof(m_pLogRecords));
     m_nLogCount = 0;
