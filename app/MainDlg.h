@@ -188,7 +188,7 @@ public:
     // m_pVideoWnd, m_pConnection and m_pLocalPlayer: CMainDlgMedia.
     CDateTimeWnd* m_pDateTimeWnd = nullptr;
     CSkinToolTip m_tipMain;
-    CSnapshotSaver* m_pSnapshotJob[MAX_VIDEO_CHANNELS] = {};
+    // m_pSnapshotJob: CMainDlgMedia.
     CSkinMsgBox* m_pNoticeDlg = nullptr;
     CLocalSearchDlg* m_pLocalSearchDlg = nullptr;
     CLocalSetupDlg* m_pLocalSetupDlg = nullptr;
