@@ -313,4 +313,13 @@ public:
     afx_msg void OnTimer(UINT_PTR nIDEvent);
     // The main window's timers; ids it does not own do nothing.
     void HandleMainTimer(UINT_PTR nIDEvent);
+
+    // ---- snapshots and saved pictures (MainSnapshots.cpp) -------------------------------------------------
+    // Button 372: a snapshot job for every channel shown (with the Saved folder and a view), the sweep timer
+    // started and the button disabled until every job has ended.
+    afx_msg void SaveSnapshots();
+    // TIMER_SNAPSHOT_JOBS: deletes the finished jobs; with none left, the timer stops and Save comes back.
+    void OnSnapshotSweep();
+    // Button 373: the open dialog on the Saved folder, then the viewer of the chosen picture.
+    afx_msg void OpenSavedPicture();
 };

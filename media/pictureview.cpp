@@ -303,3 +303,25 @@ BOOL CPictureViewDlg::OnEraseBkgnd(CDC* pDC)
     }
     return TRUE;
 }
+
+// ---- the open dialog ----
+
+CPreviewFileDlg::CPreviewFileDlg(BOOL bOpenFileDialog, const char* pszDefExt, const char* pszFileName, DWORD dwFlags,
+                                 const char* pszFilter, CWnd* pParent)
+    : CFileDialog(bOpenFileDialog, pszDefExt, pszFileName, dwFlags, pszFilter, pParent)
+{
+    m_ofn.lpTemplateName = reinterpret_cast<LPCSTR>(uintptr_t(IDD_PREVIEW_FILE));
+    m_ofn.Flags |= OFN_EXPLORER;
+}
+
+void CPreviewFileDlg::OnFileNameChange(const char* pszPath)
+{
+    m_preview.LoadFile(pszPath);
+    m_strSize.Format("(%d x %d)", m_preview.m_nWidth, m_preview.m_nHeight);
+}
+
+void CPreviewFileDlg::OnFolderChange()
+{
+    m_preview.LoadFile("");
+    m_strSize.Format("(%d x %d)", 0, 0);
+}

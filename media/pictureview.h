@@ -80,3 +80,20 @@ protected:
     afx_msg LRESULT OnNcHitTest(CPoint point);
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
 };
+
+// The open dialog of the Load command on the Saved folder. Its preview (template 102: the picture control
+// 392, the size text 390 and the frame 391) follows the selection through OnFileNameChange and
+// OnFolderChange; the size text of the last selection is kept in m_strSize.
+class CPreviewFileDlg : public CFileDialog
+{
+public:
+    CPreviewFileDlg(BOOL bOpenFileDialog, const char* pszDefExt, const char* pszFileName, DWORD dwFlags,
+                    const char* pszFilter, CWnd* pParent);
+
+    CPreviewStatic m_preview;
+    CString m_strSize = "(0 x 0)";
+
+    // The selection changed to a file (its full path) / the dialog changed its folder.
+    virtual void OnFileNameChange(const char* pszPath);
+    virtual void OnFolderChange();
+};
