@@ -7,6 +7,7 @@
 #pragma once
 
 #include "sim_media.h"
+#include "sim_setup.h"
 
 #include <array>
 #include <chrono>
@@ -87,6 +88,9 @@ struct Script
     bool audioOn = false;              // audio flag in every packet and audio messages while live
     size_t streamFragmentSize = 32768; // fragment size of LIVE_DATA messages
     int32_t timeOffset = 0;            // seconds added to the recorder clock
+
+    // The setup record exchange (sim_setup.h).
+    SetupScript setup;
 };
 
 struct SimConfig

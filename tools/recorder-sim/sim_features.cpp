@@ -5,10 +5,13 @@
 namespace zrsim
 {
 
+bool HandleSetupRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const Script& s, bool* pKeep);
+
 namespace
 {
 constexpr SimFeatureHandler kFeatures[] = {
     nullptr, // features answer in list order; the first that takes a command ends the search
+    HandleSetupRequest,
 };
 } // namespace
 
