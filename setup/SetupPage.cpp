@@ -51,6 +51,9 @@ BEGIN_MESSAGE_MAP(CSetupPage, CDialog)
     ON_MESSAGE(WM_SLIDER_DRAG, OnSliderDragMessage)
     ON_CONTROL_RANGE(BN_CLICKED, CSetupPage::ID_TAB, CSetupPage::ID_TAB + 3, OnTabClicked)
     ON_CONTROL_RANGE(BN_CLICKED, CSetupPage::ID_BOTTOM, CSetupPage::ID_BOTTOM + 9, OnBottomClicked)
+    // Owner-drawn buttons report a quick second press as a double click: on the bottom buttons (Prev, Next,
+    // All Check...) it is one more press.
+    ON_CONTROL_RANGE(BN_DOUBLECLICKED, CSetupPage::ID_BOTTOM, CSetupPage::ID_BOTTOM + 9, OnBottomClicked)
     ON_CONTROL_RANGE(BN_CLICKED, CSetupPage::ID_CHECK, CSetupPage::ID_CHECK + 15, OnCheckClicked)
     ON_CONTROL_RANGE(BN_CLICKED, CSetupPage::ID_ON, CSetupPage::ID_ON + 15, OnOnClicked)
     ON_CONTROL_RANGE(BN_CLICKED, CSetupPage::ID_OFF, CSetupPage::ID_OFF + 15, OnOffClicked)
@@ -282,6 +285,7 @@ void CSetupPage::StyleBottomButton(int nId, int x, int y, UINT nStringId)
 {
     StyleTextButton(Bottom(nId), SETUP_BMP_BOTTOM_BUTTON, CRect(x, y, x + 97, y + 22), LoadText(nStringId), 0,
                     TRUE, SETUP_BUTTON_COLORS);
+    ShowControl(Bottom(nId), TRUE);
 }
 
 void CSetupPage::StyleTab(int n, UINT nBitmap, const CRect& rc, UINT nStringId)
@@ -356,7 +360,7 @@ void CSetupPage::SetFieldText(CSkinStatic& field, const CString& strText)
 {
     if (field.m_hWnd == nullptr)
         return;
-    const BOOL bVisible = field.IsWindowVisible();
+    const BOOL bVisible = (field.GetStyle() & WS_VISIBLE) != 0; // its own flag: the page may not be shown yet
     field.ShowWindow(SW_HIDE);
     field.SetText(strText);
     if (bVisible)

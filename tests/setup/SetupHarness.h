@@ -4,6 +4,7 @@
 #pragma once
 
 #include "RemoteSetupDlg.h"
+#include "RemoteSetupSlots.h"
 #include "SetupMenus.h"
 #include "SetupPage.h"
 #include "SetupRecord.h"
@@ -63,6 +64,10 @@ public:
 inline std::string BinDir()
 {
     const char* p = std::getenv("ZR_BIN_DIR");
+#ifdef ZR_DEFAULT_BIN_DIR
+    if (p == nullptr || *p == '\0')
+        p = ZR_DEFAULT_BIN_DIR;
+#endif
     return p ? p : "";
 }
 
