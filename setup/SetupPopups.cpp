@@ -119,6 +119,8 @@ void CSetupPopupBase::PostNcDestroy()
 
 BEGIN_MESSAGE_MAP(CRemoteListPopupDlg, CSetupPopupBase)
     ON_CONTROL_RANGE(BN_CLICKED, 790, 790 + SETUP_LIST_LABELS - 1, OnItemClick)
+    // A quick second press on the next-page label is one more page (an item's first press closed the list).
+    ON_CONTROL_RANGE(STN_DBLCLK, 790, 790 + SETUP_LIST_LABELS - 1, OnItemClick)
 END_MESSAGE_MAP()
 
 CRemoteListPopupDlg::CRemoteListPopupDlg(CRemoteSetupDlg* pFrame, CWnd* pPage, int nCode,

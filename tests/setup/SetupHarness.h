@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -202,6 +204,30 @@ protected:
     {
         ASSERT_NE(wnd.m_hWnd, nullptr);
         wtest::Click(wnd.m_hWnd, x, y);
+        Pump();
+    }
+    // A click on a grid control, whose press runs a tracking loop until the release: the release comes from a
+    // timer while that loop runs, as a user's would.
+    static void ClickGrid(CWnd& grid, int x, int y)
+    {
+        ASSERT_NE(grid.m_hWnd, nullptr);
+        HWND top = GetAncestor(grid.m_hWnd, GA_ROOT);
+        const QPoint at = wtest::ScreenOf(grid.m_hWnd, x, y);
+        bool released = false;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout,
+                         [&]
+                         {
+                             if (!released)
+                                 zr::RouteMouse(top, zr::MouseKind::Release, at, 1, 0);
+                             released = true;
+                         });
+        timer.start(2);
+        zr::RouteMouse(top, zr::MouseKind::Move, at, 0, 0);
+        zr::RouteMouse(top, zr::MouseKind::Press, at, 1, 0);
+        wtest::PumpUntil([&] { return released; }, 5000);
+        timer.stop();
+        zr::SetMouseButtonState(1, false);
         Pump();
     }
     static void ClickId(CWnd& parent, int nId)
