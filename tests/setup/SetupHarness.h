@@ -145,6 +145,7 @@ protected:
         wtest::PumpFor(1);
     }
 
+public:
     // A connection object (never connected) that says what the recorder reported at log-in.
     CDvrConnection& Connect(int nChannels = 16)
     {
@@ -189,7 +190,31 @@ protected:
         return copy;
     }
 
-    static void Pump(int ms = 1) { wtest::PumpFor(ms); }
+    // Serves the messages posted so far (they are served in order: a marker posted now comes after them),
+    // then whatever is due within ms.
+    static void Pump(int ms = 1)
+    {
+        struct CMarkerWnd : CWnd
+        {
+            int m_nSeen = 0;
+            LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+            {
+                if (message == WM_APP + 77)
+                    ++m_nSeen;
+                return CWnd::WindowProc(message, wParam, lParam);
+            }
+        };
+        static CMarkerWnd* pMarker = []
+        {
+            auto* p = new CMarkerWnd;
+            p->CreateEx(0, nullptr, "marker", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr);
+            return p;
+        }();
+        const int nWant = pMarker->m_nSeen + 1;
+        pMarker->PostMessage(WM_APP + 77);
+        wtest::PumpUntil([&] { return pMarker->m_nSeen >= nWant; }, 10000);
+        wtest::PumpFor(ms);
+    }
 
     // A real click in the middle of a control (or at a point of it).
     static void Click(CWnd& wnd)
@@ -251,6 +276,30 @@ protected:
         ASSERT_NE(pMenu, nullptr);
         ClickId(*pMenu, nButton);
     }
+
+    // What a slider reports while dragged to nPos (it posts this; the page reads the slider's position).
+    static void Drag(CSetupPage& page, int nRow, int nPos)
+    {
+        page.Slider(nRow).SetPos(nPos);
+        page.SendMessage(WM_SLIDER_DRAG, WPARAM(510 + nRow), nPos);
+    }
+    // Typed characters, sent to the focused control of hTop's window.
+    static void Type(HWND hTop, const char* pszText)
+    {
+        for (const char* p = pszText; *p != '\0'; ++p)
+        {
+            const char text[2] = {*p, 0};
+            wtest::Key(hTop, UINT(*p), text);
+        }
+        Pump();
+    }
+    static CString TextOf(CWnd& wnd)
+    {
+        CString s;
+        wnd.GetWindowText(s);
+        return s;
+    }
+    static bool Shown(CWnd& wnd) { return wnd.m_hWnd != nullptr && (wnd.GetStyle() & WS_VISIBLE) != 0; }
 
     // Picks item nIndex of the open list popup by a click on its label.
     void PickListItem(int nIndex)

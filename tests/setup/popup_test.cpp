@@ -67,21 +67,6 @@ protected:
 
     std::vector<std::string> m_results;
 
-    static CString TextOf(CWnd& wnd)
-    {
-        CString s;
-        wnd.GetWindowText(s);
-        return s;
-    }
-    static void Type(HWND hTop, const char* pszText)
-    {
-        for (const char* p = pszText; *p != '\0'; ++p)
-        {
-            const char text[2] = {*p, 0};
-            wtest::Key(hTop, UINT(*p), text);
-        }
-        Pump();
-    }
 };
 } // namespace
 

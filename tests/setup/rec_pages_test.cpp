@@ -19,22 +19,6 @@ protected:
         EXPECT_NE(p, nullptr);
         return *p;
     }
-    static CString TextOf(CWnd& wnd)
-    {
-        CString s;
-        wnd.GetWindowText(s);
-        return s;
-    }
-    static bool Shown(CWnd& wnd) { return wnd.m_hWnd != nullptr && (wnd.GetStyle() & WS_VISIBLE) != 0; }
-    static void Type(HWND hTop, const char* pszText)
-    {
-        for (const char* p = pszText; *p != '\0'; ++p)
-        {
-            const char text[2] = {*p, 0};
-            wtest::Key(hTop, UINT(*p), text);
-        }
-        Pump();
-    }
     std::vector<size_t> ChangedSince(const std::vector<BYTE>& before) { return stest::DiffOffsets(before, NetworkCopy()); }
 };
 } // namespace
@@ -125,8 +109,8 @@ TEST_F(RecPages, CopyCameraCopiesTheArraysOfItsRecordType)
     ClickId(*pCopy, 482); // no target: nothing, the page stays
     EXPECT_EQ(Frame().m_pRecCopyCamPage, pCopy);
     Click(pCopy->Radio(1));
-    Pump(10);
-    EXPECT_EQ(pCopy->Radio(0).SendMessage(BM_GETCHECK), BST_UNCHECKED) << "one source";
+    EXPECT_TRUE(wtest::PumpUntil([&] { return pCopy->Radio(0).SendMessage(BM_GETCHECK) == BST_UNCHECKED; }))
+        << "one source";
     ClickAt(pCopy->RowCheck(1), 7, 7); // only the source's own box
     ClickId(*pCopy, 482);
     EXPECT_EQ(Frame().m_pRecCopyCamPage, pCopy);
@@ -166,7 +150,7 @@ TEST_F(RecPages, CopyCameraRefusesToMakeACameraThatIsOffRecord)
     const std::vector<BYTE> before = NetworkCopy();
     // Source 2 (rate 8) onto channel 4 whose camera is off: refused with the message, nothing changes.
     Click(pCopy->Radio(1));
-    Pump(10);
+    ASSERT_TRUE(wtest::PumpUntil([&] { return pCopy->Radio(0).SendMessage(BM_GETCHECK) == BST_UNCHECKED; }));
     ClickAt(pCopy->RowCheck(3), 7, 7);
     ClickId(*pCopy, 482);
     EXPECT_EQ(m_owner.m_boxes, (std::vector<std::string>{
@@ -175,7 +159,7 @@ TEST_F(RecPages, CopyCameraRefusesToMakeACameraThatIsOffRecord)
     EXPECT_TRUE(ChangedSince(before).empty());
     // Source 1 (rate 0, audio off) onto it: copied without a message, with its alarm presets and sensor.
     Click(pCopy->Radio(0));
-    Pump(10);
+    ASSERT_TRUE(wtest::PumpUntil([&] { return pCopy->Radio(1).SendMessage(BM_GETCHECK) == BST_UNCHECKED; }));
     ClickId(*pCopy, 482);
     EXPECT_EQ(m_owner.m_boxes.size(), 1u);
     EXPECT_EQ(Frame().m_pRecCopyCamPage, nullptr);
@@ -365,7 +349,6 @@ TEST_F(RecPages, ScheduleModesDefineAndPaintTheWeek)
 
     // Mode 2: its entries; a change rebuilds the summary and the first-profile byte.
     Click(pMode->Radio(2));
-    Pump(10);
     EXPECT_EQ(pMode->m_nMode, 2);
     EXPECT_EQ(TextOf(pMode->Text(819)), "Normal 2");
     EXPECT_EQ(TextOf(pMode->Text(820)), "Alarm");
@@ -397,14 +380,12 @@ TEST_F(RecPages, ScheduleModesDefineAndPaintTheWeek)
         EXPECT_EQ(Rec()->m_bySchedule[2][h], 2) << h;
     EXPECT_EQ(Rec()->m_bySchedule[3][0], 0);
     Click(pMode->Radio(5));
-    Pump(10);
     ClickId(*pMode, 480);
     for (int i = 0; i < 168; ++i)
         ASSERT_EQ((&Rec()->m_bySchedule[0][0])[i], 5) << i;
 
     // None for all four entries: the "none" summary, the first-profile byte kept.
     Click(pMode->Radio(3));
-    Pump(10);
     EXPECT_EQ(TextOf(pMode->Text(809)), "None");
     ClickId(*pMode, 819);
     PickListItem(8);

@@ -25,23 +25,10 @@ protected:
         return *p;
     }
 
-    // What the slider reports while dragged to nPos (the slider posts it; the page reads the slider).
-    static void Drag(CSetupPage& page, int nRow, int nPos)
-    {
-        page.Slider(nRow).SetPos(nPos);
-        page.SendMessage(WM_SLIDER_DRAG, WPARAM(510 + nRow), nPos);
-    }
     static void Check(CSetupPage& page, int nRow)
     {
         ClickAt(page.RowCheck(nRow), 7, 7);
     }
-    static CString TextOf(CWnd& wnd)
-    {
-        CString s;
-        wnd.GetWindowText(s);
-        return s;
-    }
-    static bool Shown(CWnd& wnd) { return wnd.m_hWnd != nullptr && (wnd.GetStyle() & WS_VISIBLE) != 0; }
 };
 } // namespace
 
