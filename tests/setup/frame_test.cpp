@@ -253,3 +253,21 @@ TEST_F(SetupFrame, CameraTypesAndChannelsComeFromTheConnection)
     EXPECT_EQ(Frame().ChannelCount(), 16);
     EXPECT_EQ(Frame().m_bUnicodeNames, 0u);
 }
+
+TEST_F(SetupFrame, LeavesNoWindowBehind)
+{
+    OpenFixture(3, 19);
+    m_frame.reset();
+    const size_t nBefore = zr::TopLevelWindows().size();
+    for (int i = 0; i < 2; ++i)
+    {
+        OpenFixture(3, 19);
+        for (int b : {450, 451, 452, 453, 455, 456, 454})
+            OpenFromMenu(1, b);
+        ClickId(*Frame().m_pRecScheduleGridPage, 482);
+        ClickId(*Frame().m_pRecScheduleModePage, 819 + 1);
+        m_frame.reset();
+        Pump();
+        EXPECT_EQ(zr::TopLevelWindows().size(), nBefore);
+    }
+}

@@ -223,3 +223,21 @@ TEST_F(Popups, OkWithATimePopupOpenDropsItsValuesAndStillSends)
     ASSERT_EQ(m_owner.m_sent.size(), 1u);
     EXPECT_EQ(m_owner.m_sent[0], m_received);
 }
+
+TEST_F(Popups, ANumberTypedAndLeftByPressingOkIsSent)
+{
+    OpenFixture(3, 19);
+    OpenFromMenu(1, 450);
+    ClickId(*Frame().m_pRecOptionPage, 803);
+    CRemoteNumberPopupDlg* pPopup = Frame().m_pNumberPopup;
+    ASSERT_NE(pPopup, nullptr);
+    pPopup->m_edit.SetFocus();
+    pPopup->m_edit.SetSel(0, -1);
+    Type(pPopup->m_hWnd, "33");
+    PressOK(); // the press takes the focus from the edit first
+    ASSERT_EQ(m_owner.m_sent.size(), 1u);
+    std::vector<BYTE> expected = m_received;
+    expected[650] = 0;
+    expected[651] = 33;
+    EXPECT_EQ(m_owner.m_sent[0], expected) << stest::DescribeDiff(expected, m_owner.m_sent[0]);
+}
