@@ -26,7 +26,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,9 +76,8 @@ inline std::string BinDir()
 inline HMODULE ResourceModule()
 {
     static HMODULE hRes = [] {
-        const auto folder = std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "resources" / "dialogs";
-        zr::SetDialogTemplateFolder(std::filesystem::weakly_canonical(folder).string());
         static std::string bin = BinDir();
+        zr::SetDialogTemplateFolder(bin + "/dialogs"); // the templates as the build puts them beside the program
         zr::SetProgramFolderForTesting(bin.c_str());
         return LoadLibraryA("MrecRes.dll");
     }();
