@@ -161,15 +161,20 @@ BOOL CSetupPage::OnInitDialog()
     {
         CMainDlgMedia* pMain = Main();
         zr::ResourceHandleScope scope(pMain ? pMain->m_hResDll : AfxGetResourceHandle());
-        m_bmpBack.DeleteObject();
-        if (m_nBackgroundId != 0)
-            m_bmpBack.LoadBitmap(m_nBackgroundId);
+        LoadBackground();
         InitControls();
     }
     if (GetStyle() & WS_CHILD)
         MoveWindow(kPageX, kPageY, kPageWidth, kPageHeight);
     OnPageOpened();
     return TRUE;
+}
+
+void CSetupPage::LoadBackground()
+{
+    m_bmpBack.DeleteObject();
+    if (m_nBackgroundId != 0)
+        m_bmpBack.LoadBitmap(m_nBackgroundId);
 }
 
 void CSetupPage::PostNcDestroy()

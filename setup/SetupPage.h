@@ -239,6 +239,8 @@ protected:
     BOOL OnInitDialog() override;
     void PostNcDestroy() override;
 
+    // Loads m_nBackgroundId from the current resource module and sets the background rectangle.
+    void LoadBackground();
     // The page's controls: positions, captions and first values (the resource module is current).
     virtual void InitControls() {}
     // The page's own opening steps after the page is in place (first tab, first values).

@@ -202,10 +202,16 @@ void CRecTypePage::OnBottomButton(int nId)
 {
     if (nId == ID_BOTTOM + 2)
         OnMore();
-    else if (nId == ID_BOTTOM + 3 && m_pFrame != nullptr)
-        m_pFrame->OpenRecCopyCamPage(m_nRecType, 0); // closes this page
+    else if (nId == ID_BOTTOM + 3)
+        OnCopyCam();
     else
         CSetupPage::OnBottomButton(nId);
+}
+
+void CRecTypePage::OnCopyCam()
+{
+    if (m_pFrame != nullptr)
+        m_pFrame->OpenRecCopyCamPage(m_nRecType, 0);
 }
 
 void CRecTypePage::MarkTab(int nTab)
@@ -632,10 +638,16 @@ void CRecProfilePage::OnBottomButton(int nId)
         OnPrevProfile();
     else if (nId == kIdNext)
         OnNextProfile();
-    else if (nId == ID_BOTTOM + 3 && m_pFrame != nullptr)
-        m_pFrame->OpenRecCopyCamPage(0, m_nProfile); // closes this page
+    else if (nId == ID_BOTTOM + 3)
+        OnCopyCam();
     else if (nId == ID_BOTTOM || nId == ID_BOTTOM + 1)
         CSetupPage::OnBottomButton(nId);
+}
+
+void CRecProfilePage::OnCopyCam()
+{
+    if (m_pFrame != nullptr)
+        m_pFrame->OpenRecCopyCamPage(0, m_nProfile); // copies within the profile shown
 }
 
 // ---- record type 1: alarm -------------------------------------------------------------------------------
@@ -659,12 +671,15 @@ int CRecAlarmPage::FirstTab() const
 void CRecAlarmPage::OnTab(int n)
 {
     if (n == TAB_FOURTH)
-    {
-        if (m_pFrame != nullptr)
-            m_pFrame->OpenRecAlarmPresetPage(); // closes this page
-        return;
-    }
-    CRecTypePage::OnTab(n);
+        OnPresetTab();
+    else
+        CRecTypePage::OnTab(n);
+}
+
+void CRecAlarmPage::OnPresetTab()
+{
+    if (m_pFrame != nullptr)
+        m_pFrame->OpenRecAlarmPresetPage();
 }
 
 void CRecAlarmPage::OnMore()
@@ -701,6 +716,11 @@ bool CRecMotionPage::TakesRateDrag() const
 }
 
 void CRecMotionPage::OnMore()
+{
+    OnRegion();
+}
+
+void CRecMotionPage::OnRegion()
 {
     if (m_pFrame != nullptr)
         m_pFrame->OpenRecMotionAreaPage();

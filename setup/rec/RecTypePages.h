@@ -57,6 +57,8 @@ public:
     CString ResolutionName(int nRow, int nIndex) const;
     void OnValueClick(int nRow);
     void OnListResult(int nCode, int nIndex) override;
+    // Copy Cam (483): the copy camera page for this record type (it closes this page).
+    virtual void OnCopyCam();
 
     int m_nRecType;
     FourthTab m_eFourth;
@@ -86,6 +88,7 @@ protected:
     virtual int FirstTab() const;
     // Whether a drag of a rate slider is taken on the tab shown.
     virtual bool TakesRateDrag() const { return true; }
+    // Button 482 (More of the alarm page, Region of the motion page).
     virtual void OnMore() {}
     void ShowTab(int nTab);
 
@@ -119,6 +122,7 @@ public:
     BYTE* Audio() override;
     void OnPrevProfile();
     void OnNextProfile();
+    void OnCopyCam() override;
 
     int m_nProfile;
 
@@ -139,6 +143,9 @@ public:
 
     int m_nStartTab;
 
+    // Tab 473: the alarm preset page (it closes this page).
+    void OnPresetTab();
+
 protected:
     void InitPageControls() override;
     int FirstTab() const override;
@@ -155,6 +162,8 @@ public:
     };
     explicit CRecMotionPage(CWnd* pParent = nullptr);
     BYTE* Sensitivity() override;
+    // Button 482: the motion area page (it closes this page).
+    void OnRegion();
 
 protected:
     void InitPageControls() override;
