@@ -59,6 +59,9 @@ public:
     // A remote playback ended: the main window destroys its playback sub toolbar and the playback clock
     // (`CDvrConnection.m_pPlayClock`) on its own thread (posting to itself when called from another).
     virtual void OnPlaybackStopped() {}
+    // The pacing thread's time of the frame it released (seconds since 1970): the playback clock
+    // (`CDvrConnection.m_pPlayClock`) and, while it exists, the live clock show it.
+    virtual void SetPlayClockTime(LONG /*tTime*/) {}
     // Client event log record: class 2 with code 1 (logged in), 2 (disconnected) or 4 (connect failed or
     // refused); the address and the user ID.
     virtual void WriteClientLog(int /*nClass*/, int /*nCode*/, const char* /*pszAddress*/,
