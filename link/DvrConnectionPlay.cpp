@@ -493,23 +493,27 @@ void CDvrConnection::ControlRemotePlay(int nCode)
         }
         break;
     case 2: // backward, or faster backward
+        // The new direction, speed and pause flag are in place before a re-positioning goes out, so that
+        // the pacing thread judges the first frames of the new position by them.
         SetAudioOutput(0);
+        m_bPlayPaused = 0;
+        m_nPlayMode = 2;
         if (m_nPlayState == 0)
         {
             if (IsForwardMode(nMode))
             {
-                ResumeRemotePlay(0, 0, 0, 0);
                 m_nPlaySpeed = -2;
+                ResumeRemotePlay(0, 0, 0, 0);
             }
             else if (m_nPlaySpeed == -2)
             {
-                ResumeRemotePlay(1, 0, 0, 0);
                 m_nPlaySpeed = -3;
+                ResumeRemotePlay(1, 0, 0, 0);
             }
             else if (m_nPlaySpeed - 1 < -6)
             {
-                ResumeRemotePlay(0, 0, 0, 0);
                 m_nPlaySpeed = -2;
+                ResumeRemotePlay(0, 0, 0, 0);
             }
             else
             {
@@ -519,33 +523,36 @@ void CDvrConnection::ControlRemotePlay(int nCode)
         }
         else if (m_nPlayState == 1)
         {
-            if (!IsForwardMode(nMode) && m_nPlaySpeed == -2)
-                m_nPlayState = 0;
-            else
-                ResumeRemotePlay(0, 0, 0, 0);
+            const bool bResume = IsForwardMode(nMode) || m_nPlaySpeed != -2;
             m_nPlaySpeed = -2;
+            if (bResume)
+                ResumeRemotePlay(0, 0, 0, 0);
+            else
+                m_nPlayState = 0;
         }
-        m_bPlayPaused = 0;
-        m_nPlayMode = 2;
         ShowPlayButtons(1);
         break;
     case 3: // forward, or faster forward
         if (m_nPlayState == 2 && nMode == 2)
             m_nPlayState = 1;
+        if (m_nPlayState == 1 && m_nPlayDone == 2)
+            break;
+        m_bPlayPaused = 0;
+        m_nPlayMode = 3;
         if (m_nPlayState == 0)
         {
             if (IsForwardMode(nMode))
             {
                 if (m_nPlaySpeed == 1)
                 {
-                    ResumeRemotePlay(1, 1, 1, 0);
                     m_nPlaySpeed = 2;
                     SetAudioOutput(0);
+                    ResumeRemotePlay(1, 1, 1, 0);
                 }
                 else if (m_nPlaySpeed + 1 > 6)
                 {
-                    ResumeRemotePlay(0, 1, 0, 0);
                     m_nPlaySpeed = 1;
+                    ResumeRemotePlay(0, 1, 0, 0);
                 }
                 else
                 {
@@ -555,23 +562,20 @@ void CDvrConnection::ControlRemotePlay(int nCode)
             }
             else if (IsBackwardMode(nMode))
             {
-                ResumeRemotePlay(0, 1, 0, 0);
                 m_nPlaySpeed = 1;
+                ResumeRemotePlay(0, 1, 0, 0);
             }
         }
         else if (m_nPlayState == 1)
         {
-            if (m_nPlayDone == 2)
-                break;
-            if (!IsBackwardMode(nMode) && m_nPlaySpeed == 1)
-                m_nPlayState = 0;
-            else
-                ResumeRemotePlay(0, 1, 0, 0);
+            const bool bResume = IsBackwardMode(nMode) || m_nPlaySpeed != 1;
             m_nPlaySpeed = 1;
+            if (bResume)
+                ResumeRemotePlay(0, 1, 0, 0);
+            else
+                m_nPlayState = 0;
         }
         SetAudioOutput(m_nPlaySpeed == 1 ? 1 : 0);
-        m_bPlayPaused = 0;
-        m_nPlayMode = 3;
         ShowPlayButtons(2);
         break;
     case 4: // pause
@@ -602,27 +606,28 @@ void CDvrConnection::ControlRemotePlay(int nCode)
     case 8: // play
         if (m_nPlayState == 2 && nMode == 2)
             m_nPlayState = 1;
+        if (m_nPlayState == 1 && m_nPlayDone == 2)
+            break;
+        m_bPlayPaused = 0;
+        m_nPlayMode = 3;
         if (m_nPlayState == 0)
         {
-            if (!(!IsBackwardMode(nMode) && m_nPlaySpeed == 1))
+            if (IsBackwardMode(nMode) || m_nPlaySpeed != 1)
             {
-                ResumeRemotePlay(0, 1, 0, 0);
                 m_nPlaySpeed = 1;
+                ResumeRemotePlay(0, 1, 0, 0);
             }
         }
         else if (m_nPlayState == 1)
         {
-            if (m_nPlayDone == 2)
-                break;
-            if (!IsBackwardMode(nMode) && m_nPlaySpeed == 1)
-                m_nPlayState = 0;
-            else
-                ResumeRemotePlay(0, 1, 0, 0);
+            const bool bResume = IsBackwardMode(nMode) || m_nPlaySpeed != 1;
             m_nPlaySpeed = 1;
+            if (bResume)
+                ResumeRemotePlay(0, 1, 0, 0);
+            else
+                m_nPlayState = 0;
         }
         SetAudioOutput(1);
-        m_bPlayPaused = 0;
-        m_nPlayMode = 3;
         ShowPlayButtons(7);
         break;
     default:
