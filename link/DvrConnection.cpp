@@ -349,9 +349,10 @@ void CDvrConnection::ReceiveLoop()
 
     while (!m_bStopRecv && hEvent != WSA_INVALID_EVENT)
     {
-        if (WSAWaitForMultipleEvents(1, &hEvent, FALSE, 0, FALSE) == WSA_WAIT_TIMEOUT)
+        // Waits for the socket, 100 ms at most between looks at the stop request: data is read as soon as
+        // it arrives (playback credit and frames would otherwise wait up to 100 ms in the socket).
+        if (WSAWaitForMultipleEvents(1, &hEvent, FALSE, 100, FALSE) == WSA_WAIT_TIMEOUT)
         {
-            Sleep(100);
             continue;
         }
         WSANETWORKEVENTS events;

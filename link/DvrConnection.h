@@ -194,6 +194,9 @@ public:
     // The recorded time of the last frame the pacing released: what the playback clock shows, and the
     // position a re-positioning asks for (also before the main window has made its clock).
     std::atomic<LONG> m_tPlayTime{0};
+    // The second the last re-positioning asked for (-1: the last request had no position). Frames the
+    // recorder sent before it read the request are on the wrong side of it and are dropped.
+    std::atomic<LONG> m_tPlaySeek{-1};
 
     // ---- timing (shortened by tests) ------------------------------------------------------------------
     DWORD m_dwHelloWaitMs = 60000;  // the log-in answer timer

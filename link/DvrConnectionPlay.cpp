@@ -418,6 +418,7 @@ void CDvrConnection::ShowPlayButtons(int nPressed)
 BOOL CDvrConnection::ResumeRemotePlay(BOOL bNoReposition, BOOL bForward, BOOL bFast, BOOL bWindowBySpeed)
 {
     m_nPlayState = 1;
+    m_tPlaySeek = -1;
     {
         std::lock_guard<std::mutex> g(m_csPlay);
         if (m_pDblBuf != nullptr)
@@ -434,6 +435,7 @@ BOOL CDvrConnection::ResumeRemotePlay(BOOL bNoReposition, BOOL bForward, BOOL bF
         if (!bForward && m_nPlayDone != 2)
             tPosition += 1;
         StoreBE32(rec.m_byStart, tPosition);
+        m_tPlaySeek = (LONG)tPosition;
         SendPlayRequest(wDirection, &rec, sizeof rec);
     }
     else if (!bWindowBySpeed)

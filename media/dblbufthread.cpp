@@ -434,9 +434,17 @@ void CDblBufThread::PaceVideo()
     {
         const FrameInfo info = ParseItem(*static_cast<FrameItem*>(m_pVideoList->GetAt(pos)));
         const LONGLONG F = PlayFrameMs(info);
-        const LONGLONG P = m_msPosition[info.m_byChannel];
+        LONGLONG P = m_msPosition[info.m_byChannel];
+        // After a move to a position, frames on the near side of it were sent before the recorder read the
+        // request: they are dropped like frames before the position reached.
+        const LONG tSeek = c.m_tPlaySeek;
+        const int nMode = c.m_nPlayMode;
+        if (tSeek >= 0 && (nMode == 3 || nMode == 7))
+            P = std::max(P, (LONGLONG)tSeek * 1000);
+        else if (tSeek >= 0 && (nMode == 1 || nMode == 2) && P > 0)
+            P = std::min(P, (LONGLONG)tSeek * 1000 + 999);
         const BOOL bPaused = c.m_bPlayPaused;
-        switch (c.m_nPlayMode.load())
+        switch (nMode)
         {
         case 1:
             if (F > P)

@@ -346,7 +346,9 @@ TEST_P(PlaybackLevelTest, KeyFramesAtTheLevelsPaceInTheirDirection)
     for (;;)
     {
         std::vector<Release> part = Watch(300ms);
-        const bool bKeyOnly = std::all_of(part.begin(), part.end(), [](const Release& r) { return r.key; });
+        // (Every picture of the simulator's playback is a key frame; the first of each second is sent.)
+        const bool bKeyOnly =
+            std::all_of(part.begin(), part.end(), [](const Release& r) { return r.key && r.ms % 1000 == 0; });
         if ((!part.empty() && bKeyOnly) || std::chrono::steady_clock::now() > until)
             break;
     }
@@ -415,18 +417,31 @@ TEST_F(PlaybackTest, RepositioningLandsOnTheAskedTime)
     const uint32_t tAsked = kStart + 1234;
     const LONG nGeneration = (LONG)conn->m_nPlayGeneration.load();
     conn->m_tPlayTime = (LONG)tAsked; // where the playback clock stands
+    releases.Take();
     conn->ResumeRemotePlay(0, 1, 0, 0);
     auto reqs = sim->RequestsOf(PLAY_FORWARD);
     ASSERT_FALSE(reqs.empty());
     ASSERT_EQ(reqs.back().payload.size(), 24u);
     const uint8_t* pos = reqs.back().payload.data() + 16;
     EXPECT_EQ((uint32_t(pos[0]) << 24) | (uint32_t(pos[1]) << 16) | (uint32_t(pos[2]) << 8) | pos[3], tAsked);
-    std::vector<Release> list = Watch(1500ms);
+    std::vector<Release> list;
+    PumpUntil(
+        [&]
+        {
+            std::vector<Release> more = releases.Take();
+            list.insert(list.end(), more.begin(), more.end());
+            return OfGeneration(list, nGeneration + 1).size() >= 12;
+        },
+        15s);
     std::vector<Release> after = OfGeneration(list, nGeneration + 1);
     // Frames the recorder sent before it read the request may still come first; from the asked time on
     // the playback goes forward from there.
     auto at = std::find_if(after.begin(), after.end(), [&](const Release& r) { return r.ms == SecMs(tAsked); });
-    ASSERT_NE(at, after.end());
+    std::string trace;
+    for (const Release& r : list)
+        trace += " " + std::to_string(r.ms - SecMs(tAsked)) + "/" + std::to_string(r.generation) + "/" +
+                 std::to_string(r.state);
+    ASSERT_NE(at, after.end()) << "released " << after.size() << ":" << trace;
     std::vector<Release> from(at, after.end());
     EXPECT_TRUE(Monotonic(from, 1));
     EXPECT_GE(from.size(), 4u);
