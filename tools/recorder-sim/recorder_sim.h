@@ -8,6 +8,7 @@
 
 #include "sim_catalog.h"
 #include "sim_media.h"
+#include "sim_setup.h"
 
 #include <array>
 #include <chrono>
@@ -101,6 +102,9 @@ struct Script
         size_t frameBytes = 1500;
         bool useVideoLoops = true;      // with encoded loops, their frames are the coded pictures
     } download;
+
+    // The setup record exchange (sim_setup.h).
+    SetupScript setup;
 };
 
 struct SimConfig
