@@ -4,6 +4,7 @@
 #include "RemoteSearchDlg.h"
 #include "SearchCalendarViews.h"
 #include "SearchFrameRules.h"
+#include "SearchOwner.h"
 #include "SearchPickers.h"
 
 #include "AppMessages.h"
@@ -898,6 +899,33 @@ void CBackupDayDlg::StartBackup()
 
 void CBackupDayDlg::OnTransSize(DWORD nSizeKB)
 {
-    // The size's reading and the free-space check are the download requests' work.
+    DWORD nFreeMB = 0, nTotalMB = 0;
+    if (m_pSearchDlg != nullptr && m_pSearchDlg->m_pOwner != nullptr &&
+        !m_pSearchDlg->m_pOwner->GetSaveDriveSpace(&nFreeMB, &nTotalMB))
+        nFreeMB = 0; // an optical or read-only drive takes nothing
+    const TransSizeAnswer a = ReadTransSize(nSizeKB, nFreeMB);
     m_nTransSizeKB = nSizeKB;
+    m_nTransSizeShown = a.nShown;
+    m_bTransSizeMB = a.bShownMB;
+    CDvrConnection* pConn = Connection();
+    if (!a.bEnough)
+    {
+        if (CMainDlgMedia* pMain = Main())
+            pMain->PostMainMessage(WM_SHOW_NOTICE, (WPARAM)m_pSearchDlg, MAKE_NOTICE(NOTICE_DISK_FULL, 0));
+        if (pConn != nullptr)
+        {
+            pConn->m_nTransNeedMB = a.nNeedMB;
+            pConn->m_nTransFreeMB = a.nFreeMB;
+        }
+        if (m_pSearchDlg != nullptr)
+            m_pSearchDlg->m_nSpareMB = a.nSpareMB;
+        m_stSize.SetText("");
+        m_btnCalculate.Enable(TRUE);
+        m_btnBackup.Enable(FALSE);
+        return;
+    }
+    m_stSize.SetText(a.text.c_str());
+    const bool bSized = nSizeKB > 0;
+    m_btnCalculate.Enable(bSized ? FALSE : TRUE);
+    m_btnBackup.Enable(bSized && (pConn == nullptr || pConn->m_bTransOn == 0) ? TRUE : FALSE);
 }

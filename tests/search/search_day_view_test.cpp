@@ -27,7 +27,14 @@ class LocalPlayerOwner : public CSearchOwner
 {
 public:
     bool bRunning = false;
+    DWORD nFreeMB = 100000;
     bool IsLocalPlayerRunning() override { return bRunning; }
+    BOOL GetSaveDriveSpace(DWORD* pFreeMB, DWORD* pTotalMB) override
+    {
+        *pFreeMB = nFreeMB;
+        *pTotalMB = 200000;
+        return TRUE;
+    }
 };
 
 class DayViewTest : public SearchViewTest
@@ -405,14 +412,36 @@ TEST_F(DayViewTest, TheBackupSpanFollowsItsModeRefusesAnEndBeforeItsStartAndCalc
     // The recorder's size reaches the view and frees the frame.
     ASSERT_TRUE(PumpUntil([&] { return !frame->IsBusy(); }));
     EXPECT_GT(pView->m_nTransSizeKB, 0u);
+    EXPECT_FALSE(Label(pView->m_stSize).empty());
+    EXPECT_TRUE(pView->m_btnBackup.m_bEnabled);
+    EXPECT_FALSE(pView->m_btnCalculate.m_bEnabled);
+    // A drive that would keep less than 100 MB: the disk-full notice, Backup stays off.
+    owner.nFreeMB = 50;
+    pView->OnTransSize(2048);
+    EXPECT_EQ(main.Notices(MAKE_NOTICE(NOTICE_DISK_FULL, 0)), 1);
+    EXPECT_EQ(conn->m_nTransNeedMB.load(), 2);
+    EXPECT_EQ(conn->m_nTransFreeMB.load(), -50);
+    EXPECT_EQ(frame->m_nSpareMB, 48);
+    EXPECT_TRUE(Label(pView->m_stSize).empty());
+    EXPECT_FALSE(pView->m_btnBackup.m_bEnabled);
+    EXPECT_TRUE(pView->m_btnCalculate.m_bEnabled);
+    // A change of the span after a size asks for Calculate again.
+    owner.nFreeMB = 100000;
+    pView->OnTransSize(700);
+    EXPECT_EQ(Label(pView->m_stSize), "700 KByte");
+    EXPECT_TRUE(pView->m_btnBackup.m_bEnabled);
+    Key(pView, VK_LEFT);
+    EXPECT_TRUE(Label(pView->m_stSize).empty());
+    EXPECT_FALSE(pView->m_btnBackup.m_bEnabled);
+    EXPECT_TRUE(pView->m_btnCalculate.m_bEnabled);
     // While the frame is busy, presses and Prev do nothing; the keys still work.
     frame->SetBusy(TRUE);
     ClickAt(pView, 113 + 200);
-    EXPECT_EQ(pView->EndTime(), 36000);
+    EXPECT_EQ(pView->EndTime(), 35700);
     Click(pView->m_btnPrev);
     EXPECT_EQ(frame->m_pBackupDayView, pView);
     Key(pView, VK_LEFT);
-    EXPECT_EQ(pView->EndTime(), 35700);
+    EXPECT_EQ(pView->EndTime(), 35400);
     frame->SetBusy(FALSE);
     // Prev now shows the backup calendar, created anew.
     Click(pView->m_btnPrev);
