@@ -132,6 +132,9 @@ void CEventActionMatrixPage::OnBottomButton(int nId)
 
 BEGIN_MESSAGE_MAP(CEventActionChannelPage, CSetupPage)
     ON_WM_ERASEBKGND()
+    // A quick second click on a field is one more toggle.
+    ON_CONTROL_RANGE(STN_DBLCLK, CEventActionChannelPage::ID_FIELD, CEventActionChannelPage::ID_FIELD + 15,
+                     OnFieldDoubleClicked)
 END_MESSAGE_MAP()
 
 CEventActionChannelPage::CEventActionChannelPage(CWnd* /*pParent*/) : CSetupPage(IDD, nullptr)
@@ -186,6 +189,11 @@ void CEventActionChannelPage::OnTextClick(int nId)
     const int nIndex = nId - ID_FIELD;
     if (nIndex >= 0 && nIndex < SETUP_CHANNELS)
         OnChannelField(nIndex);
+}
+
+void CEventActionChannelPage::OnFieldDoubleClicked(UINT nId)
+{
+    OnTextClick(int(nId));
 }
 
 void CEventActionChannelPage::OnChannelField(int nIndex)

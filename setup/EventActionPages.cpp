@@ -42,7 +42,7 @@ CString CEventActionPage::OutputText(int nValue) const
 {
     if (OneOutput())
         return m_oneOutput.At(nValue == 0 ? 0 : 1);
-    return m_outputs.At(nValue);
+    return EventItemText(m_outputs, nValue);
 }
 
 void CEventActionPage::InitControls()
@@ -151,7 +151,7 @@ CString CEventActionEtcPage::ValueText(int nOutput) const
         s.Format("%d %s", int(rec.m_byRelayDuration[nOutput]), static_cast<const char*>(LoadText(SETUP_STR_SECONDS)));
         return s;
     }
-    return m_modes.At(rec.m_byRelayMode[nOutput]);
+    return EventItemText(m_modes, rec.m_byRelayMode[nOutput]);
 }
 
 void CEventActionEtcPage::InitControls()

@@ -151,6 +151,7 @@ protected:
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     void LoadItemTexts();
     void OnChannelField(int nIndex);
+    afx_msg void OnFieldDoubleClicked(UINT nId);
     BOOL WholeRecorderKind() const { return m_nMode == 4 || m_nMode == 5; }
 
     CBitmap m_bmpStrip;

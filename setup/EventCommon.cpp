@@ -29,6 +29,13 @@ BYTE* EventActionByte(SetupRecord& rec, int nKind, int nChannel)
     return &action.m_byChannelMask[nKind][nChannel];
 }
 
+CString EventItemText(const CSetupItems& items, int nIndex)
+{
+    if (nIndex < 0 || nIndex >= items.Count())
+        return CString(" ");
+    return items.At(nIndex);
+}
+
 CString EventKindCaption(const CSetupPage& page, int nKind)
 {
     if (nKind < 0 || nKind >= EVENT_KINDS)

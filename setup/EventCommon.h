@@ -44,6 +44,10 @@ DWORD EventRelayType(const CSetupPage& page);
 // kinds 4 and 5 (the channel is then ignored). Null for a kind outside 0..5 or a channel outside 0..15.
 BYTE* EventActionByte(SetupRecord& rec, int nKind, int nChannel);
 
+// The text of a list field for a stored index: the item, or a single blank for an index outside the list.
+// The field then looks empty but still opens its list, so the user can replace the stray value.
+CString EventItemText(const CSetupItems& items, int nIndex);
+
 // The caption of an event kind ("" outside 0..5).
 CString EventKindCaption(const CSetupPage& page, int nKind);
 

@@ -100,7 +100,7 @@ void CEventMailPage::InitControls()
     }
     CSkinStatic& mode = Text(ID_MODE_FIELD);
     StyleValueField(mode, CRect(167, 100, 392, 114));
-    SetFieldText(mode, m_modes.At(Rec().m_mailBlock.m_byMailMode));
+    SetFieldText(mode, EventItemText(m_modes, Rec().m_mailBlock.m_byMailMode));
 
     StyleBottomButton(ID_BOTTOM, 2, 396, EVENT_STR_SET);
     ShowControl(Bottom(ID_BOTTOM), VersionAtLeast(3, 19)); // older records have no mail times
@@ -272,7 +272,7 @@ void CEventMailTimePage::InitControls()
     {
         CSkinStatic& day = Text(kFieldDay);
         StyleValueField(day, CRect(45, 8, 145, 22));
-        SetFieldText(day, m_days.At(Rec().m_byMailTime[kDayByte]));
+        SetFieldText(day, EventItemText(m_days, Rec().m_byMailTime[kDayByte]));
         ShowControl(day, TRUE);
         timeField(kFieldTime4, CODE_TIME4, 8);
     }
