@@ -23,7 +23,9 @@ struct SetupFixtureSpec
     // cameras 3 and 9 (0-based) off while they still hold rates, switches and audio; a schedule byte of 12;
     // a sensitivity of 3; resolution indexes 7 and 200; a watermark of 7; a post-event time of 150; an
     // alarm-preset action of 5 and a repeated preset camera; sensor type and mode 9; schedule-mode codes 3
-    // and 9 and a profile byte of 7; rate-0 channels with audio 1.
+    // and 9 and a profile byte of 7; rate-0 channels with audio 1; an event relay output of 9, a relay
+    // duration of 7 and a relay mode of 5, a mail mode of 4, a mail day of 12 and an hour of 31, notify,
+    // mail and attach flags of 2, 3 and 7.
     bool quirks = false;
 };
 
@@ -77,6 +79,21 @@ constexpr size_t kProfile = 10288; // 4 x 48
 constexpr size_t kScheduleMode = 10480; // 8 x 16
 constexpr size_t kQuality = 652;
 constexpr size_t kOverwrite = 646;
+constexpr size_t kMailBlock = 3512;     // 4 x 128 texts, then the mode and three bytes
+constexpr size_t kMailMode = 4024;
+constexpr size_t kMailOnEvent = 4028;   // 4
+constexpr size_t kNotifyOnEvent = 4032; // 4
+constexpr size_t kNotifyDuration = 4460; // u32 BE
+constexpr size_t kMailOnKind5 = 4519;
+constexpr size_t kNotifyOnKind5 = 4520;
+constexpr size_t kEventRelay = 5420;
+constexpr size_t kMailOnKind3 = 10104;
+constexpr size_t kNotifyOnKind3 = 10105;
+constexpr size_t kMailTime = 10192;     // 13
+constexpr size_t kMailAttach = 10208;   // 16
+constexpr size_t kEventAction = 10612;  // 4 x 16 channel masks, kind 4, kind 5
+constexpr size_t kRelayDuration = 10679; // 4
+constexpr size_t kRelayMode = 10683;    // 4
 } // namespace setupfmt
 
 } // namespace zrsim
