@@ -63,11 +63,6 @@ bool CDvrConnection::RecvFn_DBInitNack(const PacketHeader& h)
     return DropPayload(this, h);
 }
 
-bool CDvrConnection::RecvFn_SendTestMailNack(const PacketHeader& h)
-{
-    return DropPayload(this, h);
-}
-
 bool CDvrConnection::RecvFn_DBUpdatable(const PacketHeader& h)
 {
     return DropPayload(this, h);

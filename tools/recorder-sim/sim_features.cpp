@@ -8,6 +8,8 @@ namespace zrsim
 {
 
 bool HandleSetupRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const Script& s, bool* pKeep);
+bool HandleMailRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const Script& s, bool* pKeep);
+void EndMailSession(RecorderSim::Impl& sim);
 
 namespace
 {
@@ -17,11 +19,13 @@ constexpr SimFeatureHandler kFeatures[] = {
     HandleDownloadRequest, // sim_download.cpp: download size, stream and stop
     HandleSetupRequest,    // sim_setup.cpp: the setup record exchange
     HandlePlaybackRequest, // sim_playback.cpp: remote playback stream, credit, speed levels and stop
+    HandleMailRequest,     // sim_mail.cpp: the test mail, acknowledged or refused by script
 };
 // What each feature ends when a client session ends.
 constexpr SimFeatureSessionEnd kSessionEnds[] = {
     EndDownloadSession,
     EndPlaybackSession,
+    EndMailSession,
 };
 } // namespace
 

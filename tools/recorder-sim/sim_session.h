@@ -554,9 +554,6 @@ struct RecorderSim::Impl
         case REBOOT_REQ:
             Send(REBOOT_ACK, {});
             return true;
-        case SEND_TEST_MAIL_REQ:
-            Send(SEND_TEST_MAIL_ACK, {});
-            return true;
         case SET_DB_UPDATABLE_EX:
             if (rec.payload.size() != sizeof(DbUpdatable))
             {
