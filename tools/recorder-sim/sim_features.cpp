@@ -5,10 +5,16 @@
 namespace zrsim
 {
 
+// The setup record (sim_setup_record.cpp); recording, PTZ, reboot and relays (sim_control.cpp).
+bool HandleSetupRecordRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const Script& s, bool* pKeep);
+bool HandleControlRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const Script& s, bool* pKeep);
+
 namespace
 {
 constexpr SimFeatureHandler kFeatures[] = {
-    nullptr, // features answer in list order; the first that takes a command ends the search
+    // Features answer in list order; the first that takes a command ends the search.
+    HandleSetupRecordRequest,
+    HandleControlRequest,
 };
 } // namespace
 
