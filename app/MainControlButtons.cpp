@@ -6,6 +6,9 @@
 #include "NoticeTable.h"
 
 #include "DvrConnection.h"
+#include "SystemInfo.h"
+
+#include "afxfile.h"
 
 #include <cstring>
 
@@ -228,6 +231,22 @@ LRESULT CMainDlg::OnRaiseOnAlarm(WPARAM /*wParam*/, LPARAM /*lParam*/)
         break;
     }
     return 0;
+}
+
+// ---- the program's version ---------------------------------------------------------------------------------------
+
+void CMainDlg::ReadProgramVersion()
+{
+    m_dwFileVersionMS = 0;
+    m_dwFileVersionLS = 0;
+    char szPath[MAX_PATH] = {};
+    WORD wVersion[4] = {0, 0, 0, 0};
+    const DWORD nLength = GetModuleFileNameA(nullptr, szPath, sizeof(szPath));
+    if (nLength > 0 && nLength < sizeof(szPath) && GetFileVersion(szPath, wVersion))
+    {
+        m_dwFileVersionMS = MAKELONG(wVersion[1], wVersion[0]);
+        m_dwFileVersionLS = MAKELONG(wVersion[3], wVersion[2]);
+    }
 }
 
 // ---- what the link reports ----------------------------------------------------------------------------------------

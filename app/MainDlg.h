@@ -341,4 +341,6 @@ public:
     void SetRelayButtons(const BYTE* pbyState) override;
     // CVideoViewCommands: the PTZ channel request on the link.
     void SendPtzChannelReq() override;
+    // The version of the program's own file into m_dwFileVersionMS and m_dwFileVersionLS (0 without one).
+    void ReadProgramVersion();
 };

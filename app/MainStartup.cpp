@@ -204,6 +204,8 @@ void CMainDlg::InitWorkspace()
         }
     }
 
+    ReadProgramVersion();
+
     for (int i = 0; i < MAX_VIDEO_CHANNELS; ++i)
     {
         m_pSnapshotJob[i] = nullptr;

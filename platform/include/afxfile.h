@@ -315,6 +315,37 @@ inline UINT GetDriveType(LPCSTR lpRootPathName)
     return GetDriveTypeA(lpRootPathName);
 }
 
+// The size of the filesystem that holds the folder or file (a Windows-shaped path is mapped first): its
+// blocks as clusters of sectors. Free clusters are those an unprivileged user may fill. Each count fits its
+// DWORD: on a filesystem too large for that the clusters grow (more sectors each) until it does. FALSE when
+// the path does not exist.
+BOOL GetDiskFreeSpaceA(LPCSTR lpRootPathName, LPDWORD lpSectorsPerCluster, LPDWORD lpBytesPerSector,
+                       LPDWORD lpNumberOfFreeClusters, LPDWORD lpTotalNumberOfClusters);
+inline BOOL GetDiskFreeSpace(LPCSTR lpRootPathName, LPDWORD lpSectorsPerCluster, LPDWORD lpBytesPerSector,
+                             LPDWORD lpNumberOfFreeClusters, LPDWORD lpTotalNumberOfClusters)
+{
+    return GetDiskFreeSpaceA(lpRootPathName, lpSectorsPerCluster, lpBytesPerSector, lpNumberOfFreeClusters,
+                             lpTotalNumberOfClusters);
+}
+
+#define FILE_READ_ONLY_VOLUME 0x00080000u
+
+// The filesystem that holds the folder or file, from the mount table: its type as the file system name
+// ("ext4", "iso9660", ...) and FILE_READ_ONLY_VOLUME among the flags when it is mounted read-only. The
+// volume name is empty, the serial number 0 and the component length 255. Any out pointer may be null.
+// FALSE when the path does not exist or no mount holds it.
+BOOL GetVolumeInformationA(LPCSTR lpRootPathName, LPSTR lpVolumeNameBuffer, DWORD nVolumeNameSize,
+                           LPDWORD lpVolumeSerialNumber, LPDWORD lpMaximumComponentLength,
+                           LPDWORD lpFileSystemFlags, LPSTR lpFileSystemNameBuffer, DWORD nFileSystemNameSize);
+inline BOOL GetVolumeInformation(LPCSTR lpRootPathName, LPSTR lpVolumeNameBuffer, DWORD nVolumeNameSize,
+                                 LPDWORD lpVolumeSerialNumber, LPDWORD lpMaximumComponentLength,
+                                 LPDWORD lpFileSystemFlags, LPSTR lpFileSystemNameBuffer, DWORD nFileSystemNameSize)
+{
+    return GetVolumeInformationA(lpRootPathName, lpVolumeNameBuffer, nVolumeNameSize, lpVolumeSerialNumber,
+                                 lpMaximumComponentLength, lpFileSystemFlags, lpFileSystemNameBuffer,
+                                 nFileSystemNameSize);
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Test seams
 

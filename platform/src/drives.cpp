@@ -2,9 +2,13 @@
 #include "afxfile.h"
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cstring>
+
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
@@ -24,6 +28,7 @@ struct MountEntry
     unsigned major = 0;
     unsigned minor = 0;
     std::string mountPoint;
+    std::string options;
     std::string fsType;
     std::string source;
 };
@@ -72,6 +77,7 @@ bool ParseMountLine(const std::string& line, MountEntry* pEntry)
     pEntry->major = unsigned(std::strtoul(devno.substr(0, colon).c_str(), nullptr, 10));
     pEntry->minor = unsigned(std::strtoul(devno.substr(colon + 1).c_str(), nullptr, 10));
     pEntry->mountPoint = Unescape(fields[4]);
+    pEntry->options = fields[5];
     pEntry->fsType = fields[dash + 1];
     pEntry->source = dash + 2 < fields.size() ? Unescape(fields[dash + 2]) : std::string();
     return true;
@@ -176,29 +182,121 @@ void SetMountTableForTesting(const char* mountInfoFile, const char* sysFolder)
 }
 } // namespace zr
 
-UINT GetDriveTypeA(LPCSTR lpRootPathName)
+namespace
+{
+// The real path of a Windows-shaped path (NULL: the current folder); empty when it does not exist.
+std::string ResolveDrivePath(LPCSTR lpRootPathName)
 {
     std::string path;
     if (lpRootPathName == nullptr)
     {
         char buf[PATH_MAX];
         if (getcwd(buf, sizeof(buf)) == nullptr)
-            return DRIVE_NO_ROOT_DIR;
+            return std::string();
         path = buf;
     }
     else
         path = MapWindowsPath(lpRootPathName);
-    path = path.empty() ? std::string() : RealPath(path);
+    return path.empty() ? std::string() : RealPath(path);
+}
+
+void MountFiles(std::string* pMountInfoFile, std::string* pSysFolder)
+{
+    std::lock_guard<std::mutex> lock(g_mountLock);
+    *pMountInfoFile = g_mountInfoFile.empty() ? "/proc/self/mountinfo" : g_mountInfoFile;
+    *pSysFolder = g_sysFolder.empty() ? "/sys" : g_sysFolder;
+}
+
+bool HasOption(const std::string& options, const char* pszOption)
+{
+    std::istringstream in(options);
+    std::string option;
+    while (std::getline(in, option, ','))
+    {
+        if (option == pszOption)
+            return true;
+    }
+    return false;
+}
+
+void CopyText(LPSTR pBuffer, DWORD nSize, const std::string& text)
+{
+    if (pBuffer == nullptr || nSize == 0)
+        return;
+    const size_t n = std::min<size_t>(text.size(), nSize - 1);
+    memcpy(pBuffer, text.data(), n);
+    pBuffer[n] = '\0';
+}
+} // namespace
+
+BOOL GetDiskFreeSpaceA(LPCSTR lpRootPathName, LPDWORD lpSectorsPerCluster, LPDWORD lpBytesPerSector,
+                       LPDWORD lpNumberOfFreeClusters, LPDWORD lpTotalNumberOfClusters)
+{
+    const std::string path = ResolveDrivePath(lpRootPathName);
+    struct statvfs st = {};
+    if (path.empty() || statvfs(path.c_str(), &st) != 0)
+    {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+    constexpr unsigned long long kSector = 512;
+    unsigned long long blockSize = st.f_frsize != 0 ? st.f_frsize : st.f_bsize;
+    unsigned long long freeBlocks = st.f_bavail;
+    unsigned long long totalBlocks = st.f_blocks;
+    // Blocks smaller than a sector count as whole sectors' worth of their bytes.
+    unsigned long long sectors = blockSize >= kSector ? blockSize / kSector : 1;
+    unsigned long long freeClusters = blockSize >= kSector ? freeBlocks : freeBlocks * blockSize / kSector;
+    unsigned long long totalClusters = blockSize >= kSector ? totalBlocks : totalBlocks * blockSize / kSector;
+    while (totalClusters > 0xFFFFFFFFull || freeClusters > 0xFFFFFFFFull)
+    {
+        sectors *= 2;
+        totalClusters /= 2;
+        freeClusters /= 2;
+    }
+    if (lpSectorsPerCluster)
+        *lpSectorsPerCluster = (DWORD)std::min(sectors, 0xFFFFFFFFull);
+    if (lpBytesPerSector)
+        *lpBytesPerSector = (DWORD)kSector;
+    if (lpNumberOfFreeClusters)
+        *lpNumberOfFreeClusters = (DWORD)freeClusters;
+    if (lpTotalNumberOfClusters)
+        *lpTotalNumberOfClusters = (DWORD)totalClusters;
+    return TRUE;
+}
+
+BOOL GetVolumeInformationA(LPCSTR lpRootPathName, LPSTR lpVolumeNameBuffer, DWORD nVolumeNameSize,
+                           LPDWORD lpVolumeSerialNumber, LPDWORD lpMaximumComponentLength,
+                           LPDWORD lpFileSystemFlags, LPSTR lpFileSystemNameBuffer, DWORD nFileSystemNameSize)
+{
+    const std::string path = ResolveDrivePath(lpRootPathName);
+    std::string mountInfoFile, sysFolder;
+    MountFiles(&mountInfoFile, &sysFolder);
+    MountEntry mount;
+    if (path.empty() || !FindMount(mountInfoFile, path, &mount))
+    {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+    CopyText(lpVolumeNameBuffer, nVolumeNameSize, std::string());
+    if (lpVolumeSerialNumber)
+        *lpVolumeSerialNumber = 0;
+    if (lpMaximumComponentLength)
+        *lpMaximumComponentLength = 255;
+    if (lpFileSystemFlags)
+        *lpFileSystemFlags = HasOption(mount.options, "ro") ? FILE_READ_ONLY_VOLUME : 0;
+    CopyText(lpFileSystemNameBuffer, nFileSystemNameSize, mount.fsType);
+    return TRUE;
+}
+
+UINT GetDriveTypeA(LPCSTR lpRootPathName)
+{
+    const std::string path = ResolveDrivePath(lpRootPathName);
     if (path.empty())
         return DRIVE_NO_ROOT_DIR;
 
     std::string mountInfoFile;
     std::string sysFolder;
-    {
-        std::lock_guard<std::mutex> lock(g_mountLock);
-        mountInfoFile = g_mountInfoFile.empty() ? "/proc/self/mountinfo" : g_mountInfoFile;
-        sysFolder = g_sysFolder.empty() ? "/sys" : g_sysFolder;
-    }
+    MountFiles(&mountInfoFile, &sysFolder);
     MountEntry mount;
     if (!FindMount(mountInfoFile, path, &mount))
         return DRIVE_FIXED;

@@ -1,0 +1,119 @@
+#include "SystemInfo.h"
+
+#include "AppState.h"
+
+#include "afxfile.h"
+
+#include <cstring>
+#include <vector>
+
+DWORD ClustersToMegabytes(DWORD dwClusters, DWORD dwSectorsPerCluster, DWORD dwBytesPerSector)
+{
+    // In 64 bits: a drive of more than 4 GB would overflow the product.
+    const unsigned long long bytes =
+        (unsigned long long)dwClusters * dwSectorsPerCluster * (unsigned long long)dwBytesPerSector;
+    return (DWORD)(bytes / 1024000ull);
+}
+
+bool GetSaveDriveSpace(CAppState* pApp, DWORD* pdwFreeMB, DWORD* pdwTotalMB)
+{
+    if (pApp == nullptr)
+    {
+        return false;
+    }
+    const CString strRoot = pApp->m_strLocation;
+    if (GetDriveTypeA(strRoot) == DRIVE_CDROM)
+    {
+        return false;
+    }
+    DWORD dwFlags = 0;
+    if (GetVolumeInformationA(strRoot, nullptr, 0, nullptr, nullptr, &dwFlags, nullptr, 0) &&
+        (dwFlags & FILE_READ_ONLY_VOLUME) != 0)
+    {
+        return false;
+    }
+    DWORD dwSectors = 0, dwBytes = 0, dwFree = 0, dwTotal = 0;
+    if (!GetDiskFreeSpaceA(strRoot, &dwSectors, &dwBytes, &dwFree, &dwTotal))
+    {
+        return false;
+    }
+    if (pdwFreeMB != nullptr)
+    {
+        *pdwFreeMB = ClustersToMegabytes(dwFree, dwSectors, dwBytes);
+    }
+    if (pdwTotalMB != nullptr)
+    {
+        *pdwTotalMB = ClustersToMegabytes(dwTotal, dwSectors, dwBytes);
+    }
+    return true;
+}
+
+int OsClassFromVersion(const OSVERSIONINFOA& version)
+{
+    const DWORD major = version.dwMajorVersion;
+    const DWORD minor = version.dwMinorVersion;
+    switch (version.dwPlatformId)
+    {
+    case VER_PLATFORM_WIN32_NT:
+        if (major == 5 && minor == 0)
+        {
+            return 1;
+        }
+        return major == 5 && minor == 1 ? 2 : 0;
+    case VER_PLATFORM_WIN32_WINDOWS:
+        if (major == 4 && minor == 10)
+        {
+            // Windows 98 Second Edition says so in the second character of its service-pack text.
+            return version.szCSDVersion[0] != '\0' && version.szCSDVersion[1] == 'A' ? 5 : 4;
+        }
+        if (major == 4 && minor == 90)
+        {
+            return 6;
+        }
+        return 3;
+    default:
+        return 7;
+    }
+}
+
+int GetOsClass()
+{
+    OSVERSIONINFOEXA extended;
+    memset(&extended, 0, sizeof(extended));
+    extended.dwOSVersionInfoSize = sizeof(extended);
+    if (GetVersionExA(reinterpret_cast<OSVERSIONINFOA*>(&extended)))
+    {
+        OSVERSIONINFOA plain;
+        memcpy(&plain, &extended, sizeof(plain));
+        return OsClassFromVersion(plain);
+    }
+    OSVERSIONINFOA plain;
+    memset(&plain, 0, sizeof(plain));
+    plain.dwOSVersionInfoSize = sizeof(plain);
+    return GetVersionExA(&plain) ? OsClassFromVersion(plain) : 7;
+}
+
+bool GetFileVersion(LPCSTR pszPath, WORD wVersion[4])
+{
+    DWORD dwHandle = 0;
+    const DWORD dwSize = GetFileVersionInfoSizeA(pszPath, &dwHandle);
+    if (dwSize == 0)
+    {
+        return false;
+    }
+    std::vector<BYTE> block(dwSize);
+    void* pFixed = nullptr;
+    UINT nLength = 0;
+    if (!GetFileVersionInfoA(pszPath, dwHandle, dwSize, block.data()) ||
+        !VerQueryValueA(block.data(), "\\", &pFixed, &nLength) || nLength < sizeof(VS_FIXEDFILEINFO))
+    {
+        return false;
+    }
+    VS_FIXEDFILEINFO info;
+    memcpy(&info, pFixed, sizeof(info));
+    wVersion[0] = HIWORD(info.dwFileVersionMS);
+    wVersion[1] = LOWORD(info.dwFileVersionMS);
+    wVersion[2] = HIWORD(info.dwFileVersionLS);
+    wVersion[3] = LOWORD(info.dwFileVersionLS);
+    return true;
+}
