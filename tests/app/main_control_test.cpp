@@ -29,6 +29,8 @@ using zrtest::PumpUntil;
 
 // Ends the notice box that is open with OK (posted before a notice is shown; served by the box's own loop).
 constexpr UINT WM_TEST_ANSWER_OK = WM_APP + 7;
+// Types the password into the system-off prompt and ends it with OK.
+constexpr UINT WM_TEST_ANSWER_PASSWORD = WM_APP + 8;
 
 class ControlMainDlg : public CountingMainDlg
 {
@@ -37,6 +39,7 @@ public:
     bool bRecordNotices = true; // notices are recorded instead of shown (a box waits for a click)
     int alarms = 0;
     int answered = 0;
+    CString strTypedPassword;
 
     int CountNotices(LPARAM lParam) const { return (int)std::count(notices.begin(), notices.end(), lParam); }
 
@@ -59,6 +62,17 @@ protected:
             }
             else
                 PostMessage(WM_TEST_ANSWER_OK);
+            return 0;
+        }
+        if (message == WM_TEST_ANSWER_PASSWORD)
+        {
+            if (m_pPasswordDlg != nullptr && m_pPasswordDlg->m_edit.GetSafeHwnd() != nullptr)
+            {
+                m_pPasswordDlg->m_edit.SetWindowText(strTypedPassword);
+                m_pPasswordDlg->SendMessage(WM_COMMAND, IDOK);
+            }
+            else
+                PostMessage(WM_TEST_ANSWER_PASSWORD);
             return 0;
         }
         return CountingMainDlg::WindowProc(message, wParam, lParam);
@@ -329,16 +343,30 @@ TEST_F(MainControlTest, SystemOffLeadsToTheRebootAndItsRefusalIsShown)
     EXPECT_EQ(m_main->CountNotices(MAKE_NOTICE(NOTICE_SYSTEM_OFF, 0)), 0) << "posted, not yet handled";
     ASSERT_TRUE(PumpUntil([&] { return m_main->CountNotices(MAKE_NOTICE(NOTICE_SYSTEM_OFF, 0)) == 1; }));
 
-    // After the password and the confirmation (the notice's own sequence) the reboot is asked for.
-    m_main->CarryOutNoticeAction(NOTICE_ACTION_REBOOT);
+    // The notice asks for the log-in password, then for a confirmation; a wrong password asks nothing.
+    m_main->bRecordNotices = false;
+    m_main->strTypedPassword = "4321";
+    m_main->PostMessage(WM_TEST_ANSWER_PASSWORD);
+    m_main->ShowNotice(m_main.get(), NOTICE_SYSTEM_OFF, 0);
+    EXPECT_EQ(m_main->m_pPasswordDlg, nullptr);
+    m_main->strTypedPassword = "1234";
+    m_main->PostMessage(WM_TEST_ANSWER_PASSWORD);
+    m_main->PostMessage(WM_TEST_ANSWER_OK);
+    m_main->ShowNotice(m_main.get(), NOTICE_SYSTEM_OFF, 0);
+    m_main->bRecordNotices = true;
     ASSERT_TRUE(sim->WaitForRequest(REBOOT_REQ, 5s));
+    EXPECT_EQ(sim->RequestsOf(REBOOT_REQ).size(), 1u);
+    EXPECT_EQ(m_main->answered, 1);
+
+    m_main->CarryOutNoticeAction(NOTICE_ACTION_REBOOT);
+    ASSERT_TRUE(sim->WaitForRequest(REBOOT_REQ, 5s, 2));
     sim->UpdateScript([](zrsim::Script& s) { s.refuse[REBOOT_REQ] = 1; });
     m_main->CarryOutNoticeAction(NOTICE_ACTION_REBOOT);
     ASSERT_TRUE(PumpUntil([&] { return m_main->CountNotices(MAKE_NOTICE(NOTICE_NACK, 0)) == 1; }));
 
     // The firmware notice's OK reboots a recorder whose user holds the system right.
     ShowNoticeAnsweredOk(NOTICE_FW_UPGRADE, 5);
-    ASSERT_TRUE(sim->WaitForRequest(REBOOT_REQ, 5s, 3));
+    ASSERT_TRUE(sim->WaitForRequest(REBOOT_REQ, 5s, 4));
 }
 
 TEST_F(MainControlTest, SetupRecordReachesTheMainWindowAndItsRefusedUpdateIsSentAgainAfterOk)
@@ -400,4 +428,16 @@ TEST_F(MainControlTest, AlarmRestoresAMinimizedWindowWhenMaxAlarmIsOn)
     m_main->m_bMaxAlarm = 1;
     ASSERT_TRUE(Sync());
     EXPECT_TRUE(PumpUntil([&] { return !m_main->IsIconic(); }));
+}
+
+TEST_F(MainControlTest, WithdrawnLogInRightEndsTheSessionWithItsNotice)
+{
+    StartLoggedIn();
+    ASSERT_TRUE(sim->SetUserRight(RIGHT_ROW_LOGIN2, false));
+    ASSERT_TRUE(PumpUntil([&] { return m_main->m_pConnection == nullptr; }));
+    PumpUntil([&] { return m_main->CountNotices(MAKE_NOTICE(NOTICE_LINK_LOST, 0)) == 1; });
+    EXPECT_EQ(m_main->CountNotices(MAKE_NOTICE(NOTICE_NO_RIGHT, 0)), 1);
+    EXPECT_EQ(m_main->notices.front(), MAKE_NOTICE(NOTICE_NO_RIGHT, 0));
+    EXPECT_FALSE(m_main->m_btnLive.m_bEnabled);
+    EXPECT_TRUE(sim->WaitForDisconnect(5s));
 }
