@@ -4,8 +4,11 @@
 // to. Other subsystems read its members directly.
 #pragma once
 
+#include "LinkMediaSink.h"
 #include "LinkOwner.h"
 #include "LinkWire.h"
+#include "SearchReplySink.h"
+#include "TransferSink.h"
 #include "protocol.h"
 #include "stream.h"
 
@@ -18,19 +21,14 @@
 
 class CDecodeThread;
 class CAudioThread;
-class CTransferThread;
 class CAudioMikeThread;
 class CFwUpgradeDlg;
-class CRemoteSearchDlg;
 class CRemoteSetupDlg;
 class CDateTimeWnd;
 class CPtzDirectionDlg;
 class CPtzPresetDlg;
 class CPtzDomeMenuDlg;
-class CTransProgressDlg;
 class CDblBufThread;
-class CMainDlgMedia;
-class CVideoViewDlg;
 struct RefusalNotice;
 
 // How the last remote playback was started; the connection owns and frees the four lists (allocated with
@@ -79,6 +77,11 @@ public:
     bool ReceivePacket();
     // Runs the handler of a received header (four words in host order). False ends the link.
     bool Dispatch(const PacketHeader& header);
+    // A reply handler: reads the payload of the header it is given. False ends the link.
+    using RecvHandler = bool (CDvrConnection::*)(const PacketHeader& header);
+    // The handler of a command (the dispatch table's row), null for a command without one.
+    static RecvHandler FindRecvHandler(WORD wCommand);
+    static void TraceReceived(WORD wCommand);
 
     // ---- records and state (the Parts' order) ---------------------------------------------------------
     HelloAck m_hello;
@@ -94,17 +97,17 @@ public:
     std::atomic<unsigned> m_nConnectThreadID{0};
     std::atomic<DWORD> m_bStopKeepAlive{1};
     std::atomic<unsigned> m_nKeepAliveThreadID{0};
-    DWORD m_nLiveGeneration;
-    DWORD m_nPlayGeneration;
+    std::atomic<DWORD> m_nLiveGeneration{0};
+    std::atomic<DWORD> m_nPlayGeneration{0};
     std::atomic<BYTE> m_bHello{0};
-    BYTE m_bLiveOn;
-    BYTE m_bPlayOn;
-    BYTE m_bTransOn;
+    std::atomic<BYTE> m_bLiveOn{0};
+    std::atomic<BYTE> m_bPlayOn{0};
+    std::atomic<BYTE> m_bTransOn{0};
     std::atomic<BYTE> m_bRecOn{0};
-    BYTE m_bListenOn;
+    std::atomic<BYTE> m_bListenOn{0};
     std::atomic<BYTE> m_bAudioFlag{0};
-    int m_nPlayMode;
-    int m_nPlaySpeed;
+    std::atomic<int> m_nPlayMode{0};
+    std::atomic<int> m_nPlaySpeed{0};
     BYTE m_bPlayNewGeneration;
     BYTE m_bPlayReanchor;
     int m_nPlayState;
@@ -112,7 +115,7 @@ public:
     BYTE* m_streamBuf; // REASSEMBLY_BUFFER_SIZE bytes each
     DWORD m_nStreamFill;
     BYTE* m_transBuf;
-    DWORD m_nTransFill;
+    std::atomic<DWORD> m_nTransFill{0};
     BYTE* m_dbBuf;
     DWORD m_nDbFill;
     CWnd* m_pMainDlg;     // the main window: messages, notices, timer
@@ -122,24 +125,24 @@ public:
     char m_szUserID[16];
     char m_szPassword[16]; // only in memory; never logged, traced or shown; wiped at teardown
     char m_szDescription[260];
-    int m_nPtzChannel;
-    int m_nPtzAck;
-    DWORD m_dwAudioChannels;
+    std::atomic<int> m_nPtzChannel{0};
+    std::atomic<int> m_nPtzAck{0};
+    std::atomic<DWORD> m_dwAudioChannels{0};
     char m_szCamName[MAX_CHANNELS][128];
     DWORD m_dwPlayChannelMask;
     DWORD m_dwCovertSeen[MAX_CHANNELS];
-    WORD m_wVideoLossMask;
+    std::atomic<WORD> m_wVideoLossMask{0};
     int m_nPtzPresetNo;
     BYTE m_bPtzPresetMode;
-    DWORD m_nTransNeedMB;
-    DWORD m_nTransFreeMB;
+    std::atomic<int> m_nTransNeedMB{0}; // MB a download that did not fit needs
+    std::atomic<int> m_nTransFreeMB{0}; // free MB then, less 100
     PlayResume m_playResume;
     BYTE* m_pLogRecords[MAX_LOG_RECORDS]; // 256-byte blocks allocated with new[]
     DWORD m_nLogCount;
     std::atomic<int> m_nAccountIdx{0};
     RightChange m_rightChange;
     RightChange2 m_rightChange2;
-    std::atomic<BYTE> m_byRights[RIGHT_ROWS][ACCOUNT_SLOTS];
+    BYTE m_byRights[RIGHT_ROWS][ACCOUNT_SLOTS];
     char m_szAccountName[ACCOUNT_SLOTS][32];
     // The other accounts' passwords are not kept: only the logged-in user's own reaches m_szPassword.
     BYTE m_netLiveChChange[NETLIVE_CH_CHANGE_SIZE];
@@ -147,11 +150,11 @@ public:
     BYTE m_bNewFirmware;
     int m_nModel;
     std::atomic<BYTE> m_bDbBusy{0};
-    BYTE m_bLiveReqPending;
-    BYTE m_bPlayReqPending;
-    BYTE m_bChannelMask;
-    BYTE m_bHelloAccepted;
-    BYTE m_bLiveFreeze;
+    std::atomic<BYTE> m_bLiveReqPending{0};
+    std::atomic<BYTE> m_bPlayReqPending{0};
+    std::atomic<BYTE> m_bChannelMask{0};
+    std::atomic<BYTE> m_bHelloAccepted{0};
+    std::atomic<BYTE> m_bLiveFreeze{0};
     DWORD m_dwPlayAbsTime[2];
     BYTE m_camInfoChange[CAM_INFO_CHANGE_SIZE];
     BYTE m_byRelayState[4];
@@ -163,21 +166,27 @@ public:
     BYTE m_byCamType[MAX_CHANNELS];
     BYTE m_bListenSupported;
     BYTE m_bSetupFeature;
-    DWORD m_bUnicodeNames;
+    std::atomic<DWORD> m_bUnicodeNames{0};
     CDecodeThread* m_pDecoder[MAX_CHANNELS];
     CAudioThread* m_pAudioThread;
-    CTransferThread* m_pTransfer;
+    CTransferSink* m_pTransfer; // the running download writer; under m_csTransfer
     CAudioMikeThread* m_pAudioMike;
     CFwUpgradeDlg* m_pFwUpgradeDlg;
-    CRemoteSearchDlg* m_pSearchDlg;
+    CSearchReplySink* m_pSearchDlg; // the open remote search frame; under m_csSearch
     CRemoteSetupDlg* m_pSetupDlg;
     CDateTimeWnd* m_pPlayClock;
     CPtzDirectionDlg* m_pPtzDlg;
     CPtzPresetDlg* m_pPtzPresetDlg;
     CPtzDomeMenuDlg* m_pDomeMenuDlg;
-    CTransProgressDlg* m_pTransProgressDlg;
+    CWnd* m_pTransProgressDlg; // the download progress bar (the main window's CTransProgressDlg)
     BYTE m_bWaitKeyFrame[MAX_CHANNELS];
     CRITICAL_SECTION m_csQueue;
+    // Held while the recorder's records that other threads read are written or read: the rights
+    // (m_byRights, m_nAccountIdx's tables), the network-live and covert tables, the camera states and names
+    // (m_netLiveChChange, m_dbChange, m_dbChange2, m_camInfoChange), and the records the setup pages read
+    // (m_sysEtcInfo, m_sysEtcInfoEx, m_byExNameNo, m_dstInfo, m_rightPresetChange, m_byCamType,
+    // m_dbUpdatable, m_byRelayState, m_szCamName, m_szAccountName).
+    mutable CRITICAL_SECTION m_csRecords;
     CDblBufThread* m_pDblBuf;
     FrameInfo m_playFrame[MAX_CHANNELS];
     int m_nPlayDone;
@@ -275,6 +284,12 @@ public:
     bool RecvFn_StatusInfoNack(const PacketHeader& h);
     bool RecvFn_EventInfoAck(const PacketHeader& h);
     bool RecvFn_EventInfoNack(const PacketHeader& h);
+    // Shared steps of the search replies and refusals.
+    bool RecvSearchReply(const PacketHeader& h, SearchReplyKind kind, UINT nMessage, bool bCache);
+    void OnSearchRefused(WORD wRefusal, int nCode);
+    void CacheSearchList(CSearchReplySink& frame, SearchReplyKind kind, DWORD nRecords);
+    void PostToSearchFrame(UINT nMessage, WPARAM wParam = 0);
+    void CloseSearchFrameForTeardown();
 
     // ---- calls into the live, playback, download and talk parts (built with those parts) -------------
     void StartLive();
@@ -282,23 +297,47 @@ public:
     // Stops every channel decoder by the worker stop sequence under m_csQueue (queued frames are decoded
     // first); nothing when there is none.
     void StopAllDecoders();
-    // The main window's media side (the decoders' owner) and its video window; null when the main window
-    // has none (tools, tests of the link alone).
-    CMainDlgMedia* GetMedia() const;
-    CVideoViewDlg* GetVideoWnd() const;
+    // The video side the link hands live view, frames and sound to (set by the main window before
+    // StartConnect; none: nothing is shown). Media() is never null.
+    CLinkMediaSink* m_pMediaSink = nullptr;
+    CLinkMediaSink& Media() const;
+    // One reading of what the video side draws by (any thread).
+    LinkViewState GetViewState() const;
+    // TRUE when a live frame of the channel must not be shown: video loss, a covert camera the account may
+    // not see, no network-live right.
+    bool IsLiveChannelBlocked(UINT nChannel) const;
+    // The recorder's name of a channel as text (at most nSize - 1 bytes and a zero); empty when unknown.
+    void GetCameraName(UINT nChannel, char* pszName, int nSize) const;
+    // The channel the PTZ requests steer; bResetAck forgets the last PTZ answer.
+    void SetPtzChannel(int nChannel, bool bResetAck);
     // Set while a stream message too long for the reassembly buffer is being read and dropped.
     bool m_bStreamDiscard = false;
     void StopRemotePlay();
     void StopTransfer();
+
+    // ---- remote search and download (DvrConnectionSearch.cpp, DvrConnectionTransfer.cpp) -------------
+    // m_pSearchDlg and the PlayResume caches are read and written under m_csSearch; m_pTransfer under
+    // m_csTransfer. Neither lock is held while the socket is read.
+    std::mutex m_csSearch;
+    std::mutex m_csTransfer;
+    // Set while a download message too long for the reassembly buffer is read and dropped.
+    bool m_bTransDiscard = false;
+    // The frame's opener and the frame's end: attaches or detaches the frame (null) under m_csSearch, so
+    // that no reply is written into a frame that is going.
+    void SetSearchDlg(CSearchReplySink* pFrame);
+    // Hands a writer to the link (StartBackup), under m_csTransfer; FALSE (and nothing changes) when one
+    // is already there.
+    BOOL SetTransfer(CTransferSink* pWriter);
     void SendAListenStopReq();
 
     // ---- setup record, recorder records, account rights and control requests --------------------------
+    // (DvrConnectionRecords.cpp, DvrConnectionRights.cpp, DvrConnectionControl.cpp, DvrConnectionWindows.cpp)
     // The requests (main thread: the main window's buttons and notices, the remote setup frame).
     // DB_INFO_REQ, unless a setup-record or relay exchange is in flight (m_bDbBusy), which it then starts.
     void SendDBInfoReq();
     // DB_UPDATE_REQ with the edited record (SETUP_RECORD_SIZE bytes in network order) behind a fresh CRC-32,
     // completed from the record as it was received; the bytes sent are kept for ResendDBUpdateReq. False
-    // (nothing sent) without a received record.
+    // (nothing sent, the exchange ended) without a received record.
     bool SendDBUpdateReq(const BYTE* pRecord);
     // The DB_UPDATE_REQ sent last, again, byte for byte (never the record a setup frame may be editing since).
     bool ResendDBUpdateReq();
@@ -333,15 +372,14 @@ public:
     // True when the text is the password of the current log-in, byte for byte (the system-off check).
     bool IsLoginPassword(const char* pText, size_t nLength) const;
 
-    // The windows that hang on the link and sit above it. Each registers its window handle here while its
-    // window exists (main thread) and clears it when the window goes; the receive thread posts their replies,
-    // notices and closes to these handles, so a window that has gone is never touched.
+    // The windows above the link that hang on it and have no reply sink of their own. Each registers its
+    // window handle here while its window exists (main thread) and clears it when the window goes; the
+    // receive thread posts their replies, notices and closes to these handles, so a window that has gone is
+    // never touched. (The remote search frame and its pop-up are reached through m_pSearchDlg.)
     enum LinkWindow
     {
         LINK_WND_SETUP = 0,      // the remote setup frame
         LINK_WND_SETUP_DST_PAGE, // its DST page (WM_DVR_TIME)
-        LINK_WND_SEARCH,         // the remote search frame (WM_RIGHTS_CHANGED, WM_CLOSE)
-        LINK_WND_SEARCH_POPUP,   // a pop-up open over the search frame
         LINK_WND_FIRMWARE,       // the firmware upgrade dialog (its replies)
         LINK_WND_COUNT
     };
@@ -349,11 +387,6 @@ public:
     HWND GetLinkWindow(LinkWindow nWindow) const;
     // Posts to a registered window; false when it is not there.
     bool PostToLinkWindow(LinkWindow nWindow, UINT nMessage, WPARAM wParam, LPARAM lParam);
-
-    // Guards the recorder's records against readers on other threads (m_dbChange, m_dbChange2,
-    // m_sysEtcInfo, m_sysEtcInfoEx, m_byExNameNo, m_dstInfo, m_netLiveChChange, m_rightPresetChange,
-    // m_camInfoChange, m_byCamType, m_dbUpdatable, m_byRelayState, m_szCamName, the account tables).
-    mutable std::mutex m_mxRecords;
 
 protected:
     // Posts to the main window (nothing when there is none).
@@ -374,6 +407,9 @@ protected:
     void KeepAliveLoop();
     void RunConnect();
 
+    // Wakes the receive loop's wait (after its stop flag is set).
+    void WakeReceiveLoop();
+
 private:
     // Receive-thread helpers of the records, rights and control replies.
     bool ReceivePayload(const PacketHeader& h, std::vector<BYTE>* pPayload);
@@ -385,12 +421,13 @@ private:
     void SetRecording(bool bOn);
     bool ForwardToFirmwareDialog(const PacketHeader& h, UINT nMessage, bool bWithCode);
     // Account rights: the table read, the user found, then what the new rights forbid withdrawn.
-    bool TakeUserAccount(int nAccount, const BYTE* pbyLoginRows, const char* pszPassword, int nSlot,
-                         bool bClearPassword);
+    bool TakeUserAccount(const BYTE* pbyLoginRows, const char* pszPassword, int nSlot, bool bClearPassword);
     void ApplyRights(bool bOldModel);
     void WithdrawRemoteSetup();
     void WithdrawSearchAndPlaybackOld();
     void WithdrawSearchAndPlaybackNew();
+    void PostToSearchPopup(UINT nMessage);
+    bool IsSearchFrameOpen();
     void StopPlaybackForRights();
     void ForgetPlaybackForRights();
     void WithdrawPtz();
@@ -402,7 +439,12 @@ private:
     int m_nFirstTableUserSlot = -1;            // slot 6 or 7 of a user found in RIGHT_CHANGE there
     std::atomic<HWND> m_hLinkWnd[LINK_WND_COUNT] = {};
     mutable std::mutex m_mxPassword; // m_szPassword once the link runs
+
+    // The receive loop's event while the loop runs (WSA_INVALID_EVENT otherwise), under m_recvEventLock.
+    std::mutex m_recvEventLock;
+    WSAEVENT m_hRecvEvent = WSA_INVALID_EVENT;
     std::atomic<bool> m_bTornDown{false}; // read by the receive thread while a log-in ends
     bool m_bQueueLockAlive = false;
     uintptr_t m_hConnectThread = 0;
 };
+

@@ -5,21 +5,12 @@
 
 #include "AppMessages.h"
 #include "RecorderRecords.h"
-#include "videoviewdlg.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace
 {
-void RepaintVideo(CVideoViewDlg* pVideo)
-{
-    if (pVideo != nullptr && pVideo->GetSafeHwnd() != nullptr)
-    {
-        pVideo->Invalidate(FALSE);
-    }
-}
-
 void WipeBytes(void* p, size_t n)
 {
     volatile BYTE* v = static_cast<volatile BYTE*>(p);
@@ -213,7 +204,7 @@ bool CDvrConnection::RecvFn_DBChange(const PacketHeader& h)
     }
     const int nChannels = std::min<int>(m_hello.channel_num, MAX_CHANNELS);
     {
-        std::lock_guard<std::mutex> lock(m_mxRecords);
+        zr::CsLock lock(&m_csRecords);
         m_dbChange = record;
         for (int ch = 0; ch < nChannels; ++ch)
         {
@@ -238,30 +229,27 @@ void CDvrConnection::ApplyCovertChannels()
 {
     const bool bMaySeeCovert = IsLevelModel() ? m_hello.account == 0 : GetRight(RIGHT_ROW_COVERT) == 1;
     const int nChannels = std::min<int>(m_hello.channel_num, MAX_CHANNELS);
-    CVideoViewDlg* pVideo = GetVideoWnd();
-    if (pVideo != nullptr)
+    if (!bMaySeeCovert)
     {
-        if (!bMaySeeCovert)
-        {
-            // Only hidden here; a channel comes back through the rights handlers.
-            for (int ch = 0; ch < nChannels; ++ch)
-            {
-                if (m_dbChange.m_byCovert[ch] == 1)
-                {
-                    pVideo->SetChannelHidden((UINT)ch, 1);
-                }
-            }
-        }
-        bool bChanged = false;
+        // Only hidden here; a channel comes back through the rights handlers.
         for (int ch = 0; ch < nChannels; ++ch)
         {
-            bChanged |= (m_dwCovertSeen[ch] != 0) != (pVideo->IsChannelHidden((UINT)ch) != 0);
+            if (m_dbChange.m_byCovert[ch] == 1)
+            {
+                Media().SetChannelHidden((UINT)ch, 1);
+            }
         }
-        if (bChanged)
-        {
-            Sleep(50);
-            RepaintVideo(pVideo);
-        }
+    }
+    const WORD wHidden = Media().GetHiddenChannels();
+    bool bChanged = false;
+    for (int ch = 0; ch < nChannels; ++ch)
+    {
+        bChanged |= (m_dwCovertSeen[ch] != 0) != (((wHidden >> ch) & 1) != 0);
+    }
+    if (bChanged)
+    {
+        Sleep(50);
+        Media().RepaintVideo();
     }
     if (bMaySeeCovert)
     {
@@ -282,7 +270,7 @@ bool CDvrConnection::RecvFn_DBChange2(const PacketHeader& h)
     {
         return false;
     }
-    std::lock_guard<std::mutex> lock(m_mxRecords);
+    zr::CsLock lock(&m_csRecords);
     ReadLeadingBytes(payload.data(), (DWORD)payload.size(), m_dbChange2, sizeof(m_dbChange2));
     return true;
 }
@@ -296,7 +284,7 @@ bool CDvrConnection::RecvFn_SysEtcInfo(const PacketHeader& h)
     {
         return false;
     }
-    std::lock_guard<std::mutex> lock(m_mxRecords);
+    zr::CsLock lock(&m_csRecords);
     ReadExactRecord(payload.data(), (DWORD)payload.size(), &m_sysEtcInfo, sizeof(m_sysEtcInfo));
     return true;
 }
@@ -308,7 +296,7 @@ bool CDvrConnection::RecvFn_SysEtcInfoEx(const PacketHeader& h)
     {
         return false;
     }
-    std::lock_guard<std::mutex> lock(m_mxRecords);
+    zr::CsLock lock(&m_csRecords);
     if (ReadExactRecord(payload.data(), (DWORD)payload.size(), &m_sysEtcInfoEx, sizeof(m_sysEtcInfoEx)))
     {
         NumberExtendedNames(m_sysEtcInfoEx, m_byExNameNo);
@@ -327,7 +315,7 @@ bool CDvrConnection::RecvFn_DstInfo(const PacketHeader& h)
     DstInfo record;
     if (ReadDstInfo(payload.data(), (DWORD)payload.size(), &record))
     {
-        std::lock_guard<std::mutex> lock(m_mxRecords);
+        zr::CsLock lock(&m_csRecords);
         m_dstInfo = record;
     }
     return true;
@@ -357,7 +345,7 @@ bool CDvrConnection::RecvFn_NetLiveChChange(const PacketHeader& h)
     {
         return false;
     }
-    std::lock_guard<std::mutex> lock(m_mxRecords);
+    zr::CsLock lock(&m_csRecords);
     ReadExactRecord(payload.data(), (DWORD)payload.size(), m_netLiveChChange, sizeof(m_netLiveChChange));
     return true;
 }
@@ -369,7 +357,7 @@ bool CDvrConnection::RecvFn_RightPresetChange(const PacketHeader& h)
     {
         return false;
     }
-    std::lock_guard<std::mutex> lock(m_mxRecords);
+    zr::CsLock lock(&m_csRecords);
     ReadExactRecord(payload.data(), (DWORD)payload.size(), m_rightPresetChange, sizeof(m_rightPresetChange));
     return true;
 }
@@ -383,28 +371,28 @@ bool CDvrConnection::RecvFn_CamInfoChange(const PacketHeader& h)
     {
         return false;
     }
-    CVideoViewDlg* pVideo = GetVideoWnd();
     if (payload.size() == CAM_INFO_CHANGE_SIZE)
     {
-        WORD wPresent = 0;
         {
-            std::lock_guard<std::mutex> lock(m_mxRecords);
+            zr::CsLock lock(&m_csRecords);
             memcpy(m_camInfoChange, payload.data(), CAM_INFO_CHANGE_SIZE);
         }
+        // A hidden channel never enters the live mask.
+        const WORD wHidden = Media().GetHiddenChannels();
+        WORD wPresent = 0;
         for (int ch = 0; ch < MAX_CHANNELS; ++ch)
         {
-            // A hidden channel never enters the live mask.
-            if (payload[ch] != 0 && (pVideo == nullptr || !pVideo->IsChannelHidden((UINT)ch)))
+            if (payload[ch] != 0 && ((wHidden >> ch) & 1) == 0)
             {
                 wPresent |= (WORD)(1u << ch);
             }
         }
-        if (m_bLiveOn && pVideo != nullptr)
+        if (m_bLiveOn)
         {
-            pVideo->SetLiveMask(wPresent, 0);
+            Media().SetLiveChannels(wPresent);
         }
     }
-    RepaintVideo(pVideo);
+    Media().RepaintVideo();
     return true;
 }
 
@@ -417,7 +405,7 @@ bool CDvrConnection::RecvFn_CamTypeInfo(const PacketHeader& h)
     }
     if (m_bCamTypeOn)
     {
-        std::lock_guard<std::mutex> lock(m_mxRecords);
+        zr::CsLock lock(&m_csRecords);
         memcpy(m_byCamType, payload.data(), std::min(payload.size(), sizeof(m_byCamType)));
     }
     return true;
@@ -438,7 +426,7 @@ bool CDvrConnection::RecvFn_DBUpdatable(const PacketHeader& h)
     }
     BYTE byState[4];
     {
-        std::lock_guard<std::mutex> lock(m_mxRecords);
+        zr::CsLock lock(&m_csRecords);
         memcpy(&m_dbUpdatable, payload.data(), sizeof(DbUpdatable));
         memcpy(m_byRelayState, m_dbUpdatable.m_byRelay, sizeof(m_byRelayState));
         memcpy(byState, m_byRelayState, sizeof(byState));
@@ -456,7 +444,7 @@ BYTE CDvrConnection::GetRelayState(int nRelay) const
     {
         return 0;
     }
-    std::lock_guard<std::mutex> lock(m_mxRecords);
+    zr::CsLock lock(&m_csRecords);
     return m_byRelayState[nRelay];
 }
 
@@ -468,7 +456,7 @@ void CDvrConnection::SendSetDBUpdatableEx(int nRelay, BYTE byState)
     }
     DbUpdatable record;
     {
-        std::lock_guard<std::mutex> lock(m_mxRecords);
+        zr::CsLock lock(&m_csRecords);
         m_dbUpdatable.m_byRelay[nRelay] = byState;
         record = m_dbUpdatable;
     }

@@ -1,13 +1,12 @@
 // Account rights: the recorder's account tables (RIGHT_CHANGE, RIGHT_CHANGE2), the logged-in user found in
 // them, the log-out when the log-in right is gone, and the withdrawal of whatever the new rights forbid. Each
-// function that a right guards has one withdrawal step below; a frame reaches it through the window it
-// registers on the link (SetLinkWindow).
+// function that a right guards has one withdrawal step below; a frame reaches it through its reply sink
+// (the remote search frame) or the window it registers on the link (SetLinkWindow).
 #include "DvrConnection.h"
 
 #include "AppMessages.h"
 #include "AppState.h"
 #include "RecorderRecords.h"
-#include "videoviewdlg.h"
 
 #include <cctype>
 #include <cstring>
@@ -35,6 +34,7 @@ void WipeBytes(void* p, size_t n)
 
 BYTE CDvrConnection::GetRight(int nRow) const
 {
+    zr::CsLock lock(&m_csRecords);
     const int nSlot = m_nAccountIdx;
     if (nRow < 0 || nRow >= RIGHT_ROWS || nSlot < 0 || nSlot >= ACCOUNT_SLOTS)
     {
@@ -57,7 +57,7 @@ bool CDvrConnection::RecvFn_RightChange(const PacketHeader& h)
     std::vector<BYTE> payload;
     const bool bRead = ReceivePayload(h, &payload);
     {
-        std::lock_guard<std::mutex> lock(m_mxRecords);
+        zr::CsLock lock(&m_csRecords);
         memset(&m_rightChange, 0, sizeof(m_rightChange));
     }
     if (!bRead || payload.size() != sizeof(RightChange))
@@ -71,7 +71,7 @@ bool CDvrConnection::RecvFn_RightChange(const PacketHeader& h)
 
     const int nAccount = FindAccount(table.m_szName, kFirstTableAccounts, m_szUserID, sizeof(m_szUserID));
     {
-        std::lock_guard<std::mutex> lock(m_mxRecords);
+        zr::CsLock lock(&m_csRecords);
         m_rightChange = table;
         // Only the logged-in user's own password is kept, and only in m_szPassword.
         WipeBytes(m_rightChange.m_szPassword, sizeof(m_rightChange.m_szPassword));
@@ -92,7 +92,7 @@ bool CDvrConnection::RecvFn_RightChange(const PacketHeader& h)
     {
         const BYTE byLogin[2] = {table.m_byRights[RIGHT_ROW_LOGIN][nAccount],
                                  table.m_byRights[RIGHT_ROW_LOGIN2][nAccount]};
-        if (TakeUserAccount(nAccount, byLogin, table.m_szPassword[nAccount], nAccount, true))
+        if (TakeUserAccount(byLogin, table.m_szPassword[nAccount], nAccount, true))
         {
             m_nFirstTableUserSlot = nAccount >= kFirstTableSlots ? nAccount : -1;
             const bool bOldModel = m_hello.product_major_ver == 0 ||
@@ -120,7 +120,7 @@ bool CDvrConnection::RecvFn_RightChange2(const PacketHeader& h)
     const CAppState* pApp = dynamic_cast<const CAppState*>(m_pMainDlg);
     const bool bNoDownloadFolder = pApp != nullptr && pApp->m_bDownloadDirOk == 0;
     {
-        std::lock_guard<std::mutex> lock(m_mxRecords);
+        zr::CsLock lock(&m_csRecords);
         m_rightChange2 = table;
         WipeBytes(m_rightChange2.m_szPassword, sizeof(m_rightChange2.m_szPassword));
         for (int a = 0; a < kSecondTableAccounts; ++a)
@@ -140,10 +140,7 @@ bool CDvrConnection::RecvFn_RightChange2(const PacketHeader& h)
         if (bNoDownloadFolder)
         {
             // Without a Download folder nobody may download.
-            for (std::atomic<BYTE>& right : m_byRights[RIGHT_ROW_BACKUP])
-            {
-                right = 0;
-            }
+            memset(m_byRights[RIGHT_ROW_BACKUP], 0, sizeof(m_byRights[RIGHT_ROW_BACKUP]));
         }
     }
     const int nAccount = FindAccount(table.m_szName, kSecondTableAccounts, m_szUserID, sizeof(m_szUserID));
@@ -151,8 +148,7 @@ bool CDvrConnection::RecvFn_RightChange2(const PacketHeader& h)
     {
         const BYTE byLogin[2] = {table.m_byRights[RIGHT_ROW_LOGIN][nAccount],
                                  table.m_byRights[RIGHT_ROW_LOGIN2][nAccount]};
-        if (TakeUserAccount(nAccount, byLogin, table.m_szPassword[nAccount], nAccount + kSecondTableFirstSlot,
-                            false))
+        if (TakeUserAccount(byLogin, table.m_szPassword[nAccount], nAccount + kSecondTableFirstSlot, false))
         {
             m_nFirstTableUserSlot = -1;
             ApplyRights(false);
@@ -162,8 +158,8 @@ bool CDvrConnection::RecvFn_RightChange2(const PacketHeader& h)
     return true;
 }
 
-bool CDvrConnection::TakeUserAccount(int /*nAccount*/, const BYTE* pbyLoginRows, const char* pszPassword,
-                                     int nSlot, bool bClearPassword)
+bool CDvrConnection::TakeUserAccount(const BYTE* pbyLoginRows, const char* pszPassword, int nSlot,
+                                     bool bClearPassword)
 {
     if (pbyLoginRows[0] == 0 || pbyLoginRows[1] == 0)
     {
@@ -172,7 +168,10 @@ bool CDvrConnection::TakeUserAccount(int /*nAccount*/, const BYTE* pbyLoginRows,
         PostNotice(NOTICE_NO_RIGHT, 0);
         return false;
     }
-    m_nAccountIdx = nSlot;
+    {
+        zr::CsLock lock(&m_csRecords);
+        m_nAccountIdx = nSlot;
+    }
     std::lock_guard<std::mutex> lock(m_mxPassword);
     if (bClearPassword)
     {
@@ -226,7 +225,7 @@ void CDvrConnection::WithdrawSearchAndPlaybackOld()
     {
         return;
     }
-    PostToLinkWindow(LINK_WND_SEARCH, WM_CLOSE, 0, 0);
+    PostToSearchFrame(WM_CLOSE);
     StopPlaybackForRights();
     if (m_bTransOn)
     {
@@ -234,21 +233,38 @@ void CDvrConnection::WithdrawSearchAndPlaybackOld()
     }
 }
 
+bool CDvrConnection::IsSearchFrameOpen()
+{
+    std::lock_guard<std::mutex> g(m_csSearch);
+    return m_pSearchDlg != nullptr;
+}
+
+void CDvrConnection::PostToSearchPopup(UINT nMessage)
+{
+    std::lock_guard<std::mutex> g(m_csSearch);
+    if (m_pSearchDlg != nullptr)
+    {
+        if (const HWND hPopup = m_pSearchDlg->GetPopupWindow())
+        {
+            ::PostMessage(hPopup, nMessage, 0, 0);
+        }
+    }
+}
+
 void CDvrConnection::WithdrawSearchAndPlaybackNew()
 {
     const bool bSearch = GetRight(RIGHT_ROW_SEARCH) != 0;
     const bool bBackup = GetRight(RIGHT_ROW_BACKUP) != 0;
-    const bool bSearchOpen = GetLinkWindow(LINK_WND_SEARCH) != nullptr;
     if (!bSearch && !bBackup)
     {
         if (m_bNewFirmware)
         {
-            PostToLinkWindow(LINK_WND_SEARCH_POPUP, WM_CLOSE, 0, 0);
-            PostToLinkWindow(LINK_WND_SEARCH, WM_CLOSE, 0, 0);
+            PostToSearchPopup(WM_CLOSE);
+            PostToSearchFrame(WM_CLOSE);
         }
         else
         {
-            PostToLinkWindow(LINK_WND_SEARCH, WM_CLOSE, 0, 0);
+            PostToSearchFrame(WM_CLOSE);
             if (m_pOwner)
             {
                 m_pOwner->ClosePasswordPrompt();
@@ -263,11 +279,11 @@ void CDvrConnection::WithdrawSearchAndPlaybackNew()
     else if (!bSearch)
     {
         StopPlaybackForRights();
-        if (bSearchOpen && m_bNewFirmware)
+        if (IsSearchFrameOpen() && m_bNewFirmware)
         {
-            PostToLinkWindow(LINK_WND_SEARCH_POPUP, WM_CLOSE, 0, 0);
+            PostToSearchPopup(WM_CLOSE);
         }
-        PostToLinkWindow(LINK_WND_SEARCH, WM_RIGHTS_CHANGED, 1, 0);
+        PostToSearchFrame(WM_RIGHTS_CHANGED, 1);
     }
     else if (!bBackup)
     {
@@ -275,11 +291,11 @@ void CDvrConnection::WithdrawSearchAndPlaybackNew()
         {
             StopTransfer();
         }
-        PostToLinkWindow(LINK_WND_SEARCH, WM_RIGHTS_CHANGED, 2, 0);
+        PostToSearchFrame(WM_RIGHTS_CHANGED, 2);
     }
     else
     {
-        PostToLinkWindow(LINK_WND_SEARCH, WM_RIGHTS_CHANGED, 0, 0);
+        PostToSearchFrame(WM_RIGHTS_CHANGED, 0);
     }
 }
 
@@ -321,15 +337,11 @@ void CDvrConnection::WithdrawPtz()
 
 void CDvrConnection::WithdrawCovertChannels()
 {
-    CVideoViewDlg* pVideo = GetVideoWnd();
     bool bChanged = false;
     for (int ch = 0; ch < MAX_CHANNELS; ++ch)
     {
         const BYTE byCovert = m_dbChange.m_byCovert[ch] == 1 ? 1 : 0;
-        if (pVideo != nullptr)
-        {
-            pVideo->SetChannelHidden((UINT)ch, byCovert);
-        }
+        Media().SetChannelHidden((UINT)ch, byCovert);
         bChanged |= s_byLastCovert[ch].exchange(byCovert) != byCovert;
     }
     if (!bChanged)
@@ -337,12 +349,5 @@ void CDvrConnection::WithdrawCovertChannels()
         return;
     }
     m_nLiveGeneration += 1;
-    if (pVideo != nullptr)
-    {
-        pVideo->SetLiveMask(0, 1);
-        if (pVideo->GetSafeHwnd() != nullptr)
-        {
-            pVideo->Invalidate(FALSE);
-        }
-    }
+    Media().ResetLiveChannels();
 }

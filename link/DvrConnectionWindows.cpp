@@ -1,5 +1,6 @@
-// The windows that hang on the link: the frames above the link register their window handles, and the
-// receive thread and the teardown reach them only through those handles (a window that has gone is never
+// The windows that hang on the link without a reply sink of their own (the remote setup frame, its DST page,
+// the firmware dialog): they register their window handles, and the receive thread and the teardown reach
+// them only through those handles (a window that has gone is never
 // touched: its handle is cleared with it, and a post to a stale handle is dropped).
 #include "DvrConnection.h"
 
@@ -24,11 +25,12 @@ bool CDvrConnection::PostToLinkWindow(LinkWindow nWindow, UINT nMessage, WPARAM 
 
 void CDvrConnection::CloseFramesForTeardown()
 {
-    if (GetLinkWindow(LINK_WND_SEARCH) != nullptr && m_bNewFirmware)
+    // The search frame's pop-up goes first on the newer firmware, as the frame's own rules close it.
+    if (m_bNewFirmware)
     {
-        PostToLinkWindow(LINK_WND_SEARCH_POPUP, WM_CLOSE, 0, 0);
+        PostToSearchPopup(WM_CLOSE);
     }
-    PostToLinkWindow(LINK_WND_SEARCH, WM_CLOSE, 0, 0);
+    CloseSearchFrameForTeardown();
     PostToLinkWindow(LINK_WND_SETUP, WM_CLOSE, 0, 0);
 }
 

@@ -399,7 +399,7 @@ TEST_F(MainControlTest, SetupRecordReachesTheMainWindowAndItsRefusedUpdateIsSent
     ShowNoticeAnsweredOk(NOTICE_SETUP_INIT, 0);
     ASSERT_TRUE(sim->WaitForRequest(DB_INIT_REQ, 5s));
     ASSERT_TRUE(Sync());
-    EXPECT_EQ(sim->SetupRecord(), zrsim::DefaultSetupRecord());
+    EXPECT_TRUE(PumpUntil([&] { return sim->SetupRecord() == zrsim::DefaultSetupRecord(); }));
 }
 
 TEST_F(MainControlTest, NoticeRequestsNeedALoggedInConnection)

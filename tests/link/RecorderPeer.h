@@ -5,11 +5,11 @@
 
 #include "test_support.h"
 #include "AppMessages.h"
+#include "AppState.h"
 #include "DvrConnection.h"
-#include "mediahost.h"
+#include "LinkMediaSink.h"
 #include "recorder_sim.h"
 #include "sim_records.h"
-#include "videoviewdlg.h"
 
 #include "afxwnd.h"
 
@@ -78,8 +78,8 @@ protected:
     }
 };
 
-// The main window as the link sees it: its messages recorded, its application state and video window there.
-class PeerMainWnd : public RecordingWnd, public CMainDlgMedia
+// The main window as the link sees it: its messages recorded, its application state there.
+class PeerMainWnd : public RecordingWnd, public CAppState
 {
 public:
     BOOL PostMainMessage(UINT nMessage, WPARAM wParam, LPARAM lParam) override
@@ -138,7 +138,64 @@ public:
     void ShowMikeButton(bool) override { ++loggedIn; }
 };
 
-// The simulator, the main window with its (uncreated) video window, and one connection to them.
+// The video side as the link drives it: hidden channels, the live mask, resets and repaints (from the
+// receive thread).
+class PeerMediaSink : public CLinkMediaSink
+{
+public:
+    std::mutex lock;
+    WORD wHidden = 0;
+    WORD wLive = 0xFFFF;
+    int resets = 0;
+    int repaints = 0;
+
+    void SetChannelHidden(UINT nChannel, BYTE bHidden) override
+    {
+        std::lock_guard<std::mutex> g(lock);
+        if (nChannel < 16)
+            wHidden = bHidden ? WORD(wHidden | (1u << nChannel)) : WORD(wHidden & ~(1u << nChannel));
+    }
+    WORD GetHiddenChannels() override
+    {
+        std::lock_guard<std::mutex> g(lock);
+        return wHidden;
+    }
+    void SetLiveChannels(WORD w) override
+    {
+        std::lock_guard<std::mutex> g(lock);
+        wLive = w;
+    }
+    void ResetLiveChannels() override
+    {
+        std::lock_guard<std::mutex> g(lock);
+        wLive = 0;
+        ++resets;
+    }
+    void RepaintVideo() override
+    {
+        std::lock_guard<std::mutex> g(lock);
+        ++repaints;
+    }
+    bool IsHidden(int ch)
+    {
+        std::lock_guard<std::mutex> g(lock);
+        return (wHidden >> ch) & 1;
+    }
+    void Hide(int ch) { SetChannelHidden(UINT(ch), 1); }
+    WORD Live()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        return wLive;
+    }
+    void SetLive(WORD w) { SetLiveChannels(w); }
+    int Resets()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        return resets;
+    }
+};
+
+// The simulator, the main window, the video side and one connection to them.
 class PeerTest : public ::testing::Test
 {
 protected:
@@ -146,7 +203,7 @@ protected:
     std::unique_ptr<zrsim::RecorderSim> sim;
     PeerMainWnd wnd;
     PeerOwner owner;
-    CVideoViewDlg* video = nullptr;
+    PeerMediaSink media;
     CDvrConnection* conn = nullptr;
     int alarms = 0;
 
@@ -159,8 +216,6 @@ protected:
         config.password = "1234";
         ASSERT_TRUE(wnd.CreateHidden("main"));
         wnd.m_bDownloadDirOk = 1;
-        video = new CVideoViewDlg(&wnd);
-        wnd.m_pVideoWnd = video;
     }
 
     void TearDown() override
@@ -168,8 +223,6 @@ protected:
         Disconnect();
         if (sim)
             sim->Stop();
-        wnd.m_pVideoWnd = nullptr;
-        delete video;
         wnd.DestroyWindow();
     }
 
@@ -182,7 +235,7 @@ protected:
     void Connect()
     {
         conn = new CDvrConnection(&wnd, &owner);
-        wnd.m_pConnection = conn;
+        conn->m_pMediaSink = &media;
         strcpy(conn->m_szHost, "127.0.0.1");
         conn->m_nPort = sim->port();
         strcpy(conn->m_szUserID, "Admin");
@@ -195,7 +248,6 @@ protected:
         if (conn)
         {
             conn->DestroyWindow();
-            wnd.m_pConnection = nullptr;
             delete conn;
             conn = nullptr;
         }

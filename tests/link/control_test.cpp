@@ -45,7 +45,7 @@ TEST_F(ControlTest, RecordingFollowsTheStateCodeTheRecorderAnswers)
         const size_t before = sim->RequestsOf(command).size();
         c.on ? conn->SendRecOnReq() : conn->SendRecOffReq();
         ASSERT_TRUE(sim->WaitForRequest(command, 5s, before + 1));
-        ASSERT_TRUE(Sync());
+        ASSERT_TRUE(PumpUntil([&] { return owner.recordButton != -1; }));
         EXPECT_EQ(conn->m_bRecOn.load(), c.recording);
         EXPECT_EQ(owner.recordButton, c.recording);
         const zrsim::RequestRecord rec = Last(command);

@@ -255,24 +255,23 @@ TEST_F(RecorderRecordsTest, CameraPresenceSetsTheLiveMaskWhileLiveRunsAndLeavesH
     owner.localPlayer = false;
     StartLoggedIn();
     ASSERT_TRUE(PumpUntil([&] { return conn->m_bLiveOn != 0; }));
-    video->SetChannelHidden(2, 1);
+    media.Hide(2);
     std::vector<uint8_t> present(16, 0);
     present[0] = present[2] = present[5] = 1;
     ASSERT_TRUE(sim->SendMessage(CAM_INFO_CHANGE, present));
     ASSERT_TRUE(Sync());
-    WORD wMask = 0;
-    video->GetLiveMask(&wMask);
-    EXPECT_EQ(wMask, (1u << 0) | (1u << 5));
+    EXPECT_EQ(media.Live(), (1u << 0) | (1u << 5));
 
-    // With live view off only the record changes.
+    // With live view off only the record changes; the window is repainted in either case.
     conn->StopLive();
-    video->SetLiveMask(0x00F0, 0);
+    media.SetLive(0x00F0);
+    const int repaints = media.repaints;
     present[7] = 1;
     ASSERT_TRUE(sim->SendMessage(CAM_INFO_CHANGE, present));
     ASSERT_TRUE(Sync());
-    video->GetLiveMask(&wMask);
-    EXPECT_EQ(wMask, 0x00F0);
+    EXPECT_EQ(media.Live(), 0x00F0);
     EXPECT_EQ(conn->m_camInfoChange[7], 1);
+    EXPECT_EQ(media.repaints, repaints + 1);
 }
 
 TEST_F(RecorderRecordsTest, CovertCamerasAreHiddenFromAnAccountWithoutTheCovertRight)
@@ -281,15 +280,15 @@ TEST_F(RecorderRecordsTest, CovertCamerasAreHiddenFromAnAccountWithoutTheCovertR
     config.script.covert[3] = 1;
     config.channels = 8;
     StartLoggedIn();
-    EXPECT_TRUE(video->IsChannelHidden(3));
-    EXPECT_FALSE(video->IsChannelHidden(2));
+    EXPECT_TRUE(media.IsHidden(3));
+    EXPECT_FALSE(media.IsHidden(2));
 
     // A covert camera beyond the recorder's channels is not looked at.
     ASSERT_TRUE(sim->SendMessage(DB_CHANGE, DbChangeRecord({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, "Cam")));
     ASSERT_TRUE(Sync());
-    EXPECT_FALSE(video->IsChannelHidden(10));
+    EXPECT_FALSE(media.IsHidden(10));
     // Nothing is shown again here: the rights handlers decide that.
-    EXPECT_TRUE(video->IsChannelHidden(3));
+    EXPECT_TRUE(media.IsHidden(3));
 }
 
 TEST_F(RecorderRecordsTest, OldFirmwareTakesTheLogInPasswordFromTheCameraRecord)

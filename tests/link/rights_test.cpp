@@ -19,18 +19,29 @@ Rights Without(std::initializer_list<int> rows)
     return r;
 }
 
+// The remote search frame as the link reaches it: its reply window and its pop-up.
+class PeerSearchFrame : public CSearchReplySink
+{
+public:
+    RecordingWnd wnd, popup;
+    HWND GetReplyWindow() override { return wnd.GetSafeHwnd(); }
+    HWND GetPopupWindow() override { return popup.GetSafeHwnd(); }
+};
+
 // The windows that hang on the link, registered as their frames do.
 struct Frames
 {
-    RecordingWnd setup, search, popup;
+    RecordingWnd setup;
+    PeerSearchFrame searchFrame;
+    RecordingWnd& search = searchFrame.wnd;
+    RecordingWnd& popup = searchFrame.popup;
 
     bool Create(CDvrConnection* conn)
     {
         if (!setup.CreateHidden("setup") || !search.CreateHidden("search") || !popup.CreateHidden("popup"))
             return false;
         conn->SetLinkWindow(CDvrConnection::LINK_WND_SETUP, setup.GetSafeHwnd());
-        conn->SetLinkWindow(CDvrConnection::LINK_WND_SEARCH, search.GetSafeHwnd());
-        conn->SetLinkWindow(CDvrConnection::LINK_WND_SEARCH_POPUP, popup.GetSafeHwnd());
+        conn->SetSearchDlg(&searchFrame);
         return true;
     }
     void Clear()
@@ -161,41 +172,40 @@ TEST_F(RightsTest, CovertRightWithdrawnHidesTheCovertChannelsAndRepaintsOnlyOnAC
     config.script.covert[1] = 1;
     config.script.covert[4] = 1;
     StartLoggedIn();
-    EXPECT_FALSE(video->IsChannelHidden(1));
-    video->SetChannelHidden(7, 1); // not covert: shown again by the withdrawal
-    video->SetLiveMask(0x00FF, 0);
+    EXPECT_FALSE(media.IsHidden(1));
+    media.Hide(7); // not covert: shown again by the withdrawal
+    media.SetLive(0x00FF);
 
     // Covert flags that some earlier session applied are not this session's.
     const DWORD before = conn->m_nLiveGeneration;
     ASSERT_TRUE(sim->SendRightChange(Without({RIGHT_ROW_COVERT})));
     ASSERT_TRUE(Sync());
-    EXPECT_TRUE(video->IsChannelHidden(1));
-    EXPECT_TRUE(video->IsChannelHidden(4));
-    EXPECT_FALSE(video->IsChannelHidden(7));
+    EXPECT_TRUE(media.IsHidden(1));
+    EXPECT_TRUE(media.IsHidden(4));
+    EXPECT_FALSE(media.IsHidden(7));
     const DWORD after = conn->m_nLiveGeneration;
-    WORD wMask = 0xFFFF;
-    video->GetLiveMask(&wMask);
     if (after != before)
     {
-        EXPECT_EQ(wMask, 0);
+        EXPECT_EQ(media.Live(), 0);
     }
 
     // The same flags again: no new generation, no reset of the live mask.
-    video->SetLiveMask(0x00FF, 0);
+    media.SetLive(0x00FF);
+    const int resets = media.Resets();
     ASSERT_TRUE(sim->SendRightChange(Without({RIGHT_ROW_COVERT})));
     ASSERT_TRUE(Sync());
     EXPECT_EQ(conn->m_nLiveGeneration, after);
-    video->GetLiveMask(&wMask);
-    EXPECT_EQ(wMask, 0x00FF);
+    EXPECT_EQ(media.Live(), 0x00FF);
+    EXPECT_EQ(media.Resets(), resets);
 
     // Other flags: a new generation and a reset mask.
     ASSERT_TRUE(sim->SendMessage(DB_CHANGE, std::vector<uint8_t>(sizeof(DbChange), 0)));
     ASSERT_TRUE(sim->SendRightChange(Without({RIGHT_ROW_COVERT})));
     ASSERT_TRUE(Sync());
     EXPECT_EQ(conn->m_nLiveGeneration, after + 1);
-    EXPECT_FALSE(video->IsChannelHidden(1));
-    video->GetLiveMask(&wMask);
-    EXPECT_EQ(wMask, 0);
+    EXPECT_FALSE(media.IsHidden(1));
+    EXPECT_EQ(media.Live(), 0);
+    EXPECT_EQ(media.Resets(), resets + 1);
 }
 
 TEST_F(RightsTest, LogInRightWithdrawnEndsTheSessionWithItsNotice)
@@ -225,8 +235,8 @@ TEST_F(RightsTest, UserIsFoundWithoutRegardToCaseAndRightsLandInTheirSlots)
     ASSERT_TRUE(sim->SendRightChange(Without({RIGHT_ROW_PTZ}), 3));
     ASSERT_TRUE(Sync());
     EXPECT_EQ(conn->m_nAccountIdx.load(), 3);
-    EXPECT_EQ(conn->m_byRights[RIGHT_ROW_PTZ][3].load(), 0);
-    EXPECT_EQ(conn->m_byRights[RIGHT_ROW_RECORD][3].load(), 1);
+    EXPECT_EQ(conn->m_byRights[RIGHT_ROW_PTZ][3], 0);
+    EXPECT_EQ(conn->m_byRights[RIGHT_ROW_RECORD][3], 1);
     EXPECT_STREQ(conn->m_szAccountName[3], "admin");
 
     // In the second table, account 4 is slot 10.
@@ -276,7 +286,7 @@ TEST_F(RightsTest, WithoutADownloadFolderNobodyMayDownload)
     ASSERT_TRUE(Sync());
     EXPECT_EQ(conn->m_nAccountIdx.load(), 8);
     for (int slot = 0; slot < ACCOUNT_SLOTS; ++slot)
-        EXPECT_EQ(conn->m_byRights[RIGHT_ROW_BACKUP][slot].load(), 0) << slot;
+        EXPECT_EQ(conn->m_byRights[RIGHT_ROW_BACKUP][slot], 0) << slot;
     EXPECT_EQ(conn->GetRight(RIGHT_ROW_SEARCH), 1);
 }
 

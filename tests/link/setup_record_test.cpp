@@ -207,7 +207,7 @@ TEST_F(SetupRecordTest, InitialiseResetsTheRecordAndClosesTheSetupFrame)
     ASSERT_TRUE(sim->WaitForRequest(DB_INIT_REQ, 5s));
     ASSERT_TRUE(PumpUntil([&] { return frame.Count(WM_CLOSE) == 1; }));
     ASSERT_TRUE(Sync());
-    EXPECT_EQ(sim->SetupRecord(), zrsim::DefaultSetupRecord());
+    EXPECT_TRUE(PumpUntil([&] { return sim->SetupRecord() == zrsim::DefaultSetupRecord(); }));
     EXPECT_TRUE(wnd.Notices().empty());
     conn->SetLinkWindow(CDvrConnection::LINK_WND_SETUP, nullptr);
     frame.DestroyWindow();
