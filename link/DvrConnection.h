@@ -133,7 +133,7 @@ public:
     DWORD m_dwCovertSeen[MAX_CHANNELS];
     std::atomic<WORD> m_wVideoLossMask{0};
     int m_nPtzPresetNo;
-    BYTE m_bPtzPresetMode;
+    std::atomic<BYTE> m_bPtzPresetMode{0}; // set by the PTZ panels, read by the receive thread
     std::atomic<int> m_nTransNeedMB{0}; // MB a download that did not fit needs
     std::atomic<int> m_nTransFreeMB{0}; // free MB then, less 100
     PlayResume m_playResume;

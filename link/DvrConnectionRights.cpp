@@ -310,6 +310,7 @@ void CDvrConnection::StopPlaybackForRights()
 
 void CDvrConnection::ForgetPlaybackForRights()
 {
+    std::lock_guard<std::mutex> g(m_csSearch);
     PlayResume& resume = m_playResume;
     resume.m_bValid = 0;
     resume.m_bFromLog = 0;

@@ -193,6 +193,11 @@ public:
         std::lock_guard<std::mutex> g(lock);
         return resets;
     }
+    int Repaints()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        return repaints;
+    }
 };
 
 // The simulator, the main window, the video side and one connection to them.

@@ -188,10 +188,17 @@ TEST_F(RecorderRecordsTest, EachRecordLandsInItsFieldsAndOneOfAnotherSizeChanges
     {
         SCOPED_TRACE(c.name);
         if (c.before)
+        {
+            zr::CsLock lock(&conn->m_csRecords);
             c.before(*conn);
+        }
         ASSERT_TRUE(sim->SendMessage(c.command, c.payload));
         ASSERT_TRUE(Sync());
-        c.check(*conn);
+        {
+            // The records are read as another thread of the program reads them.
+            zr::CsLock lock(&conn->m_csRecords);
+            c.check(*conn);
+        }
         EXPECT_TRUE(wnd.Notices().empty());
     }
     // The link went on through every record.
@@ -206,6 +213,7 @@ TEST_F(RecorderRecordsTest, CameraTypesAreDroppedWhenTheRecorderDidNotAnnounceTh
     ASSERT_EQ(conn->m_bCamTypeOn, 0);
     ASSERT_TRUE(sim->SendMessage(CAM_TYPE_INFO, {3, 3, 3}));
     ASSERT_TRUE(Sync());
+    zr::CsLock lock(&conn->m_csRecords);
     EXPECT_EQ(conn->m_byCamType[0], 0);
 }
 
@@ -265,13 +273,16 @@ TEST_F(RecorderRecordsTest, CameraPresenceSetsTheLiveMaskWhileLiveRunsAndLeavesH
     // With live view off only the record changes; the window is repainted in either case.
     conn->StopLive();
     media.SetLive(0x00F0);
-    const int repaints = media.repaints;
+    const int repaints = media.Repaints();
     present[7] = 1;
     ASSERT_TRUE(sim->SendMessage(CAM_INFO_CHANGE, present));
     ASSERT_TRUE(Sync());
     EXPECT_EQ(media.Live(), 0x00F0);
-    EXPECT_EQ(conn->m_camInfoChange[7], 1);
-    EXPECT_EQ(media.repaints, repaints + 1);
+    {
+        zr::CsLock lock(&conn->m_csRecords);
+        EXPECT_EQ(conn->m_camInfoChange[7], 1);
+    }
+    EXPECT_EQ(media.Repaints(), repaints + 1);
 }
 
 TEST_F(RecorderRecordsTest, CovertCamerasAreHiddenFromAnAccountWithoutTheCovertRight)

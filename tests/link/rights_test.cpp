@@ -97,8 +97,11 @@ TEST_F(RightsTest, WithdrawnRightsCloseOrStopWhatTheyForbid)
         SCOPED_TRACE(c.name);
         frames.Clear();
         owner.ptzWithdrawals = 0;
-        conn->m_playResume.m_bValid = 1;
-        conn->m_playResume.m_tStart = 1234;
+        {
+            std::lock_guard<std::mutex> g(conn->m_csSearch);
+            conn->m_playResume.m_bValid = 1;
+            conn->m_playResume.m_tStart = 1234;
+        }
         ASSERT_TRUE(sim->SendRightChange(c.rights));
         ASSERT_TRUE(Sync());
         PumpFor(20ms);
@@ -113,8 +116,11 @@ TEST_F(RightsTest, WithdrawnRightsCloseOrStopWhatTheyForbid)
             EXPECT_EQ(frames.search.CountWith(WM_RIGHTS_CHANGED, WPARAM(c.rightsChanged)), 1);
         }
         EXPECT_EQ(owner.ptzWithdrawals, c.ptzWithdrawals);
-        EXPECT_EQ(conn->m_playResume.m_bValid == 0, c.resumeForgotten);
-        EXPECT_EQ(conn->m_playResume.m_tStart == 0, c.resumeForgotten);
+        {
+            std::lock_guard<std::mutex> g(conn->m_csSearch);
+            EXPECT_EQ(conn->m_playResume.m_bValid == 0, c.resumeForgotten);
+            EXPECT_EQ(conn->m_playResume.m_tStart == 0, c.resumeForgotten);
+        }
         for (int row = 0; row < RIGHT_ROWS; ++row)
             EXPECT_EQ(conn->GetRight(row), c.rights[size_t(row)]) << row;
         EXPECT_TRUE(wnd.Notices().empty());
@@ -135,9 +141,13 @@ TEST_F(RightsTest, OldFirmwareWithdrawsSearchAsOneRightAndClosesTheFrame)
     EXPECT_EQ(frames.search.Count(WM_RIGHTS_CHANGED), 0);
     EXPECT_EQ(frames.popup.Count(WM_CLOSE), 0);
     // The remembered playback is the newer model's to forget.
-    conn->m_playResume.m_bValid = 1;
+    {
+        std::lock_guard<std::mutex> g(conn->m_csSearch);
+        conn->m_playResume.m_bValid = 1;
+    }
     ASSERT_TRUE(sim->SendRightChange(Without({RIGHT_ROW_SEARCH})));
     ASSERT_TRUE(Sync());
+    std::lock_guard<std::mutex> g(conn->m_csSearch);
     EXPECT_EQ(conn->m_playResume.m_bValid, 1);
 }
 
@@ -235,9 +245,12 @@ TEST_F(RightsTest, UserIsFoundWithoutRegardToCaseAndRightsLandInTheirSlots)
     ASSERT_TRUE(sim->SendRightChange(Without({RIGHT_ROW_PTZ}), 3));
     ASSERT_TRUE(Sync());
     EXPECT_EQ(conn->m_nAccountIdx.load(), 3);
-    EXPECT_EQ(conn->m_byRights[RIGHT_ROW_PTZ][3], 0);
-    EXPECT_EQ(conn->m_byRights[RIGHT_ROW_RECORD][3], 1);
-    EXPECT_STREQ(conn->m_szAccountName[3], "admin");
+    {
+        zr::CsLock lock(&conn->m_csRecords);
+        EXPECT_EQ(conn->m_byRights[RIGHT_ROW_PTZ][3], 0);
+        EXPECT_EQ(conn->m_byRights[RIGHT_ROW_RECORD][3], 1);
+        EXPECT_STREQ(conn->m_szAccountName[3], "admin");
+    }
 
     // In the second table, account 4 is slot 10.
     ASSERT_TRUE(sim->SendRightChange2(Without({RIGHT_ROW_RECORD}), 4));
@@ -285,8 +298,11 @@ TEST_F(RightsTest, WithoutADownloadFolderNobodyMayDownload)
     ASSERT_TRUE(sim->SendRightChange2(kAll, 2));
     ASSERT_TRUE(Sync());
     EXPECT_EQ(conn->m_nAccountIdx.load(), 8);
-    for (int slot = 0; slot < ACCOUNT_SLOTS; ++slot)
-        EXPECT_EQ(conn->m_byRights[RIGHT_ROW_BACKUP][slot], 0) << slot;
+    {
+        zr::CsLock lock(&conn->m_csRecords);
+        for (int slot = 0; slot < ACCOUNT_SLOTS; ++slot)
+            EXPECT_EQ(conn->m_byRights[RIGHT_ROW_BACKUP][slot], 0) << slot;
+    }
     EXPECT_EQ(conn->GetRight(RIGHT_ROW_SEARCH), 1);
 }
 
@@ -296,12 +312,18 @@ TEST_F(RightsTest, OnlyTheUsersOwnPasswordIsKept)
     // The simulator's table carries the user's password "1234"; it becomes the log-in password.
     EXPECT_TRUE(conn->IsLoginPassword("1234", 4));
     EXPECT_FALSE(conn->IsLoginPassword("12345", 5));
-    for (const auto& password : conn->m_rightChange.m_szPassword)
-        EXPECT_EQ(std::string(password, 32), std::string(32, '\0'));
+    {
+        zr::CsLock lock(&conn->m_csRecords);
+        for (const auto& password : conn->m_rightChange.m_szPassword)
+            EXPECT_EQ(std::string(password, 32), std::string(32, '\0'));
+    }
     ASSERT_TRUE(sim->SendRightChange2(kAll, 3));
     ASSERT_TRUE(Sync());
-    for (const auto& password : conn->m_rightChange2.m_szPassword)
-        EXPECT_EQ(std::string(password, 32), std::string(32, '\0'));
+    {
+        zr::CsLock lock(&conn->m_csRecords);
+        for (const auto& password : conn->m_rightChange2.m_szPassword)
+            EXPECT_EQ(std::string(password, 32), std::string(32, '\0'));
+    }
     EXPECT_TRUE(conn->IsLoginPassword("1234", 4));
 }
 
