@@ -4,6 +4,7 @@
 #include "NoticeTable.h"
 
 #include "DvrConnection.h"
+#include "RemoteSearchDlg.h"
 #include "SkinMsgBox.h"
 
 #include <cstring>
@@ -56,9 +57,11 @@ public:
         state.bDbBusy = pConn->m_bDbBusy != 0;
         state.nTransNeedMB = static_cast<int>(pConn->m_nTransNeedMB);
         state.nTransFreeMB = static_cast<int>(pConn->m_nTransFreeMB);
-        // The remote search frame's free-space figure joins here when that frame is built; until then no
-        // frame is ever open.
-        state.bSearchOpen = false;
+        if (const CRemoteSearchDlg* pFrame = m_main.GetRemoteSearchFrame())
+        {
+            state.bSearchOpen = state.bLoggedIn;
+            state.nSpaceLeftMB = pFrame->m_nSpareMB;
+        }
         return state;
     }
 
@@ -250,17 +253,18 @@ void CMainDlg::CarryOutNoticeAction(int nAction)
     case NOTICE_ACTION_DISCONNECT:
         Disconnect();
         break;
+    case NOTICE_ACTION_OPEN_REMOTE_SEARCH:
+        OpenRemoteSearch(0, 0, 0);
+        break;
     case NOTICE_ACTION_RESEND_SETUP:
     case NOTICE_ACTION_REBOOT:
     case NOTICE_ACTION_INIT_SETUP:
     case NOTICE_ACTION_REPEAT_RELAY:
         CarryOutRecorderNoticeAction(nAction);
         break;
-    case NOTICE_ACTION_OPEN_REMOTE_SEARCH:
     case NOTICE_ACTION_RUN_FW_DIALOG:
     case NOTICE_ACTION_DELETE_FW_DIALOG:
-        // Each of these is carried out by the command that it repeats, which come with the remote search and
-        // firmware commands.
+        // Each of these is carried out by the firmware command, which comes with the firmware dialog.
         break;
     default:
         break;

@@ -1,52 +1,7 @@
 #include "SystemInfo.h"
 
-#include "AppState.h"
-
-#include "afxfile.h"
-
 #include <cstring>
 #include <vector>
-
-DWORD ClustersToMegabytes(DWORD dwClusters, DWORD dwSectorsPerCluster, DWORD dwBytesPerSector)
-{
-    // In 64 bits: a drive of more than 4 GB would overflow the product.
-    const unsigned long long bytes =
-        (unsigned long long)dwClusters * dwSectorsPerCluster * (unsigned long long)dwBytesPerSector;
-    return (DWORD)(bytes / 1024000ull);
-}
-
-bool GetSaveDriveSpace(CAppState* pApp, DWORD* pdwFreeMB, DWORD* pdwTotalMB)
-{
-    if (pApp == nullptr)
-    {
-        return false;
-    }
-    const CString strRoot = pApp->m_strLocation;
-    if (GetDriveTypeA(strRoot) == DRIVE_CDROM)
-    {
-        return false;
-    }
-    DWORD dwFlags = 0;
-    if (GetVolumeInformationA(strRoot, nullptr, 0, nullptr, nullptr, &dwFlags, nullptr, 0) &&
-        (dwFlags & FILE_READ_ONLY_VOLUME) != 0)
-    {
-        return false;
-    }
-    DWORD dwSectors = 0, dwBytes = 0, dwFree = 0, dwTotal = 0;
-    if (!GetDiskFreeSpaceA(strRoot, &dwSectors, &dwBytes, &dwFree, &dwTotal))
-    {
-        return false;
-    }
-    if (pdwFreeMB != nullptr)
-    {
-        *pdwFreeMB = ClustersToMegabytes(dwFree, dwSectors, dwBytes);
-    }
-    if (pdwTotalMB != nullptr)
-    {
-        *pdwTotalMB = ClustersToMegabytes(dwTotal, dwSectors, dwBytes);
-    }
-    return true;
-}
 
 int OsClassFromVersion(const OSVERSIONINFOA& version)
 {

@@ -315,36 +315,28 @@ inline UINT GetDriveType(LPCSTR lpRootPathName)
     return GetDriveTypeA(lpRootPathName);
 }
 
-// The size of the filesystem that holds the folder or file (a Windows-shaped path is mapped first): its
-// blocks as clusters of sectors. Free clusters are those an unprivileged user may fill. Each count fits its
-// DWORD: on a filesystem too large for that the clusters grow (more sectors each) until it does. FALSE when
-// the path does not exist.
-BOOL GetDiskFreeSpaceA(LPCSTR lpRootPathName, LPDWORD lpSectorsPerCluster, LPDWORD lpBytesPerSector,
-                       LPDWORD lpNumberOfFreeClusters, LPDWORD lpTotalNumberOfClusters);
-inline BOOL GetDiskFreeSpace(LPCSTR lpRootPathName, LPDWORD lpSectorsPerCluster, LPDWORD lpBytesPerSector,
-                             LPDWORD lpNumberOfFreeClusters, LPDWORD lpTotalNumberOfClusters)
+// The space of the filesystem that holds the folder (a Windows-shaped path is mapped first; NULL: the current
+// folder): the bytes free to this user, the size and the bytes free in all, each output optional. FALSE
+// (outputs untouched) when the folder does not exist or the filesystem cannot be asked.
+typedef union _ULARGE_INTEGER
 {
-    return GetDiskFreeSpaceA(lpRootPathName, lpSectorsPerCluster, lpBytesPerSector, lpNumberOfFreeClusters,
-                             lpTotalNumberOfClusters);
-}
+    struct
+    {
+        DWORD LowPart;
+        DWORD HighPart;
+    };
+    ULONGLONG QuadPart;
+} ULARGE_INTEGER, *PULARGE_INTEGER;
+BOOL GetDiskFreeSpaceExA(LPCSTR lpDirectoryName, PULARGE_INTEGER lpFreeBytesAvailable,
+                         PULARGE_INTEGER lpTotalNumberOfBytes, PULARGE_INTEGER lpTotalNumberOfFreeBytes);
 
-#define FILE_READ_ONLY_VOLUME 0x00080000u
-
-// The filesystem that holds the folder or file, from the mount table: its type as the file system name
-// ("ext4", "iso9660", ...) and FILE_READ_ONLY_VOLUME among the flags when it is mounted read-only. The
-// volume name is empty, the serial number 0 and the component length 255. Any out pointer may be null.
-// FALSE when the path does not exist or no mount holds it.
+// The filesystem that holds the folder: FILE_READ_ONLY_VOLUME in *lpFlags for a read-only mount, its type
+// ("ext4", "iso9660", ...) in lpFileSystemName; the volume name, serial number and name length are not
+// known (empty, 0, 255). Every output is optional. FALSE when the folder does not exist.
+#define FILE_READ_ONLY_VOLUME 0x00080000
 BOOL GetVolumeInformationA(LPCSTR lpRootPathName, LPSTR lpVolumeNameBuffer, DWORD nVolumeNameSize,
                            LPDWORD lpVolumeSerialNumber, LPDWORD lpMaximumComponentLength,
                            LPDWORD lpFileSystemFlags, LPSTR lpFileSystemNameBuffer, DWORD nFileSystemNameSize);
-inline BOOL GetVolumeInformation(LPCSTR lpRootPathName, LPSTR lpVolumeNameBuffer, DWORD nVolumeNameSize,
-                                 LPDWORD lpVolumeSerialNumber, LPDWORD lpMaximumComponentLength,
-                                 LPDWORD lpFileSystemFlags, LPSTR lpFileSystemNameBuffer, DWORD nFileSystemNameSize)
-{
-    return GetVolumeInformationA(lpRootPathName, lpVolumeNameBuffer, nVolumeNameSize, lpVolumeSerialNumber,
-                                 lpMaximumComponentLength, lpFileSystemFlags, lpFileSystemNameBuffer,
-                                 nFileSystemNameSize);
-}
 
 // ---------------------------------------------------------------------------------------------------------
 // Test seams

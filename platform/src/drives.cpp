@@ -6,8 +6,6 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <cstring>
-
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -28,9 +26,9 @@ struct MountEntry
     unsigned major = 0;
     unsigned minor = 0;
     std::string mountPoint;
-    std::string options;
     std::string fsType;
     std::string source;
+    std::string options; // the mount's own options ("rw,relatime", "ro,...")
 };
 
 // Mount points escape blanks, tabs, new lines and backslashes as three octal digits.
@@ -182,121 +180,29 @@ void SetMountTableForTesting(const char* mountInfoFile, const char* sysFolder)
 }
 } // namespace zr
 
-namespace
-{
-// The real path of a Windows-shaped path (NULL: the current folder); empty when it does not exist.
-std::string ResolveDrivePath(LPCSTR lpRootPathName)
+UINT GetDriveTypeA(LPCSTR lpRootPathName)
 {
     std::string path;
     if (lpRootPathName == nullptr)
     {
         char buf[PATH_MAX];
         if (getcwd(buf, sizeof(buf)) == nullptr)
-            return std::string();
+            return DRIVE_NO_ROOT_DIR;
         path = buf;
     }
     else
         path = MapWindowsPath(lpRootPathName);
-    return path.empty() ? std::string() : RealPath(path);
-}
-
-void MountFiles(std::string* pMountInfoFile, std::string* pSysFolder)
-{
-    std::lock_guard<std::mutex> lock(g_mountLock);
-    *pMountInfoFile = g_mountInfoFile.empty() ? "/proc/self/mountinfo" : g_mountInfoFile;
-    *pSysFolder = g_sysFolder.empty() ? "/sys" : g_sysFolder;
-}
-
-bool HasOption(const std::string& options, const char* pszOption)
-{
-    std::istringstream in(options);
-    std::string option;
-    while (std::getline(in, option, ','))
-    {
-        if (option == pszOption)
-            return true;
-    }
-    return false;
-}
-
-void CopyText(LPSTR pBuffer, DWORD nSize, const std::string& text)
-{
-    if (pBuffer == nullptr || nSize == 0)
-        return;
-    const size_t n = std::min<size_t>(text.size(), nSize - 1);
-    memcpy(pBuffer, text.data(), n);
-    pBuffer[n] = '\0';
-}
-} // namespace
-
-BOOL GetDiskFreeSpaceA(LPCSTR lpRootPathName, LPDWORD lpSectorsPerCluster, LPDWORD lpBytesPerSector,
-                       LPDWORD lpNumberOfFreeClusters, LPDWORD lpTotalNumberOfClusters)
-{
-    const std::string path = ResolveDrivePath(lpRootPathName);
-    struct statvfs st = {};
-    if (path.empty() || statvfs(path.c_str(), &st) != 0)
-    {
-        SetLastError(ERROR_PATH_NOT_FOUND);
-        return FALSE;
-    }
-    constexpr unsigned long long kSector = 512;
-    unsigned long long blockSize = st.f_frsize != 0 ? st.f_frsize : st.f_bsize;
-    unsigned long long freeBlocks = st.f_bavail;
-    unsigned long long totalBlocks = st.f_blocks;
-    // Blocks smaller than a sector count as whole sectors' worth of their bytes.
-    unsigned long long sectors = blockSize >= kSector ? blockSize / kSector : 1;
-    unsigned long long freeClusters = blockSize >= kSector ? freeBlocks : freeBlocks * blockSize / kSector;
-    unsigned long long totalClusters = blockSize >= kSector ? totalBlocks : totalBlocks * blockSize / kSector;
-    while (totalClusters > 0xFFFFFFFFull || freeClusters > 0xFFFFFFFFull)
-    {
-        sectors *= 2;
-        totalClusters /= 2;
-        freeClusters /= 2;
-    }
-    if (lpSectorsPerCluster)
-        *lpSectorsPerCluster = (DWORD)std::min(sectors, 0xFFFFFFFFull);
-    if (lpBytesPerSector)
-        *lpBytesPerSector = (DWORD)kSector;
-    if (lpNumberOfFreeClusters)
-        *lpNumberOfFreeClusters = (DWORD)freeClusters;
-    if (lpTotalNumberOfClusters)
-        *lpTotalNumberOfClusters = (DWORD)totalClusters;
-    return TRUE;
-}
-
-BOOL GetVolumeInformationA(LPCSTR lpRootPathName, LPSTR lpVolumeNameBuffer, DWORD nVolumeNameSize,
-                           LPDWORD lpVolumeSerialNumber, LPDWORD lpMaximumComponentLength,
-                           LPDWORD lpFileSystemFlags, LPSTR lpFileSystemNameBuffer, DWORD nFileSystemNameSize)
-{
-    const std::string path = ResolveDrivePath(lpRootPathName);
-    std::string mountInfoFile, sysFolder;
-    MountFiles(&mountInfoFile, &sysFolder);
-    MountEntry mount;
-    if (path.empty() || !FindMount(mountInfoFile, path, &mount))
-    {
-        SetLastError(ERROR_PATH_NOT_FOUND);
-        return FALSE;
-    }
-    CopyText(lpVolumeNameBuffer, nVolumeNameSize, std::string());
-    if (lpVolumeSerialNumber)
-        *lpVolumeSerialNumber = 0;
-    if (lpMaximumComponentLength)
-        *lpMaximumComponentLength = 255;
-    if (lpFileSystemFlags)
-        *lpFileSystemFlags = HasOption(mount.options, "ro") ? FILE_READ_ONLY_VOLUME : 0;
-    CopyText(lpFileSystemNameBuffer, nFileSystemNameSize, mount.fsType);
-    return TRUE;
-}
-
-UINT GetDriveTypeA(LPCSTR lpRootPathName)
-{
-    const std::string path = ResolveDrivePath(lpRootPathName);
+    path = path.empty() ? std::string() : RealPath(path);
     if (path.empty())
         return DRIVE_NO_ROOT_DIR;
 
     std::string mountInfoFile;
     std::string sysFolder;
-    MountFiles(&mountInfoFile, &sysFolder);
+    {
+        std::lock_guard<std::mutex> lock(g_mountLock);
+        mountInfoFile = g_mountInfoFile.empty() ? "/proc/self/mountinfo" : g_mountInfoFile;
+        sysFolder = g_sysFolder.empty() ? "/sys" : g_sysFolder;
+    }
     MountEntry mount;
     if (!FindMount(mountInfoFile, path, &mount))
         return DRIVE_FIXED;
@@ -314,4 +220,87 @@ UINT GetDriveTypeA(LPCSTR lpRootPathName)
     if (IsUnder(mount.mountPoint, "/media") || IsUnder(mount.mountPoint, "/run/media"))
         return DRIVE_REMOVABLE;
     return DRIVE_FIXED;
+}
+
+namespace
+{
+// The existing folder a Windows-shaped path names (NULL: the current folder); empty when there is none.
+std::string ExistingFolder(LPCSTR lpPath)
+{
+    if (lpPath == nullptr)
+    {
+        char buf[PATH_MAX];
+        return getcwd(buf, sizeof(buf)) != nullptr ? std::string(buf) : std::string();
+    }
+    const std::string path = MapWindowsPath(lpPath);
+    return path.empty() ? std::string() : RealPath(path);
+}
+
+bool HasOption(const std::string& options, const char* pszOption)
+{
+    std::istringstream in(options);
+    std::string option;
+    while (std::getline(in, option, ','))
+    {
+        if (option == pszOption)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+BOOL GetDiskFreeSpaceExA(LPCSTR lpDirectoryName, PULARGE_INTEGER lpFreeBytesAvailable,
+                         PULARGE_INTEGER lpTotalNumberOfBytes, PULARGE_INTEGER lpTotalNumberOfFreeBytes)
+{
+    const std::string path = ExistingFolder(lpDirectoryName);
+    struct statvfs st = {};
+    if (path.empty() || statvfs(path.c_str(), &st) != 0)
+        return FALSE;
+    const ULONGLONG unit = st.f_frsize != 0 ? st.f_frsize : st.f_bsize;
+    if (lpFreeBytesAvailable != nullptr)
+        lpFreeBytesAvailable->QuadPart = ULONGLONG(st.f_bavail) * unit;
+    if (lpTotalNumberOfBytes != nullptr)
+        lpTotalNumberOfBytes->QuadPart = ULONGLONG(st.f_blocks) * unit;
+    if (lpTotalNumberOfFreeBytes != nullptr)
+        lpTotalNumberOfFreeBytes->QuadPart = ULONGLONG(st.f_bfree) * unit;
+    return TRUE;
+}
+
+BOOL GetVolumeInformationA(LPCSTR lpRootPathName, LPSTR lpVolumeNameBuffer, DWORD nVolumeNameSize,
+                           LPDWORD lpVolumeSerialNumber, LPDWORD lpMaximumComponentLength,
+                           LPDWORD lpFileSystemFlags, LPSTR lpFileSystemNameBuffer, DWORD nFileSystemNameSize)
+{
+    const std::string path = ExistingFolder(lpRootPathName);
+    if (path.empty())
+        return FALSE;
+    std::string mountInfoFile;
+    bool bRealTable = false;
+    {
+        std::lock_guard<std::mutex> lock(g_mountLock);
+        bRealTable = g_mountInfoFile.empty();
+        mountInfoFile = bRealTable ? "/proc/self/mountinfo" : g_mountInfoFile;
+    }
+    MountEntry mount;
+    const bool bFound = FindMount(mountInfoFile, path, &mount);
+    bool bReadOnly = bFound && HasOption(mount.options, "ro");
+    struct statvfs st = {};
+    // A test's mount table stands for the real one; otherwise the kernel's own flag counts too.
+    if (bRealTable && statvfs(path.c_str(), &st) == 0 && (st.f_flag & ST_RDONLY) != 0)
+        bReadOnly = true;
+    if (lpVolumeNameBuffer != nullptr && nVolumeNameSize > 0)
+        lpVolumeNameBuffer[0] = '\0';
+    if (lpVolumeSerialNumber != nullptr)
+        *lpVolumeSerialNumber = 0;
+    if (lpMaximumComponentLength != nullptr)
+        *lpMaximumComponentLength = 255;
+    if (lpFileSystemFlags != nullptr)
+        *lpFileSystemFlags = bReadOnly ? FILE_READ_ONLY_VOLUME : 0;
+    if (lpFileSystemNameBuffer != nullptr && nFileSystemNameSize > 0)
+    {
+        const std::string type = bFound ? mount.fsType : std::string();
+        const size_t n = std::min<size_t>(type.size(), nFileSystemNameSize - 1);
+        type.copy(lpFileSystemNameBuffer, n);
+        lpFileSystemNameBuffer[n] = '\0';
+    }
+    return TRUE;
 }

@@ -1,13 +1,8 @@
-// The link's functions of general use: the save drive's space (megabytes of 1,024,000 bytes, none from an
-// optical or read-only filesystem), the system class table, and a program file's version.
-#include "AppState.h"
+// The link's functions of general use: the system class table and a program file's version.
 #include "SystemInfo.h"
-
-#include "afxfile.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <climits>
@@ -17,74 +12,6 @@
 #include <string>
 
 namespace fs = std::filesystem;
-
-TEST(SaveDriveSpace, MegabytesAreOf1024000Bytes)
-{
-    struct Case
-    {
-        DWORD clusters, sectors, bytes, megabytes;
-    };
-    const Case cases[] = {
-        {500, 8, 512, 2},                  // 2,048,000 bytes
-        {499, 8, 512, 1},                  // truncated
-        {0, 8, 512, 0},
-        {0xFFFFFFFFu, 8, 512, 17179869u},  // a 16 TB drive does not overflow
-        {1000000, 64, 4096, 256000u},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(ClustersToMegabytes(c.clusters, c.sectors, c.bytes), c.megabytes) << c.clusters;
-}
-
-class SaveDriveTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/zr-savedrive-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        char real[PATH_MAX];
-        ASSERT_NE(realpath(pattern, real), nullptr);
-        m_root = real;
-        for (const char* pszFolder : {"fixed", "cd", "locked"})
-            fs::create_directories(m_root + "/" + pszFolder);
-        const std::string table = m_root + "/mountinfo";
-        std::ofstream(table) << "22 1 8:2 / / rw,relatime - ext4 /dev/sda2 rw\n"
-                             << "31 22 11:0 / " << m_root << "/cd ro - udf /dev/sr0 ro\n"
-                             << "36 22 8:3 / " << m_root << "/locked ro - ext4 /dev/sda3 ro\n";
-        zr::SetMountTableForTesting(table.c_str(), (m_root + "/no-sys").c_str());
-    }
-    void TearDown() override
-    {
-        zr::SetMountTableForTesting(nullptr, nullptr);
-        std::error_code ec;
-        fs::remove_all(m_root, ec);
-    }
-    std::string m_root;
-};
-
-TEST_F(SaveDriveTest, SpaceOfTheStorageRootsFilesystem)
-{
-    CAppState app;
-    app.m_strLocation = (m_root + "/fixed").c_str();
-    DWORD dwFree = 0, dwTotal = 0;
-    ASSERT_TRUE(GetSaveDriveSpace(&app, &dwFree, &dwTotal));
-    struct statvfs st = {};
-    ASSERT_EQ(statvfs(m_root.c_str(), &st), 0);
-    const unsigned long long totalMB = (unsigned long long)st.f_blocks * st.f_frsize / 1024000ull;
-    EXPECT_LE(dwTotal, totalMB);
-    EXPECT_GE(dwTotal + 1, totalMB);
-    EXPECT_LE(dwFree, dwTotal);
-
-    // An optical filesystem, a read-only one and a root that does not exist give nothing.
-    for (const std::string& root : {m_root + "/cd", m_root + "/locked", m_root + "/missing"})
-    {
-        app.m_strLocation = root.c_str();
-        dwFree = dwTotal = 77;
-        EXPECT_FALSE(GetSaveDriveSpace(&app, &dwFree, &dwTotal)) << root;
-        EXPECT_EQ(dwFree, 77u);
-    }
-    EXPECT_FALSE(GetSaveDriveSpace(nullptr, &dwFree, &dwTotal));
-}
 
 TEST(OsClass, TableOfSystems)
 {

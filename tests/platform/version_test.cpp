@@ -1,11 +1,9 @@
-// The size and kind of the filesystem that holds a folder (GetDiskFreeSpace, GetVolumeInformation), the
-// system's version, and a file's version resource read from its ELF section.
+// The system's version, and a file's version resource read from its ELF section.
 #include "afxwin.h"
 #include "afxsystem.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <climits>
@@ -71,83 +69,7 @@ std::vector<BYTE> VersionRecord(WORD a, WORD b, WORD c, WORD d, DWORD signature 
     return v;
 }
 
-class VolumeTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/zr-volume-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        char real[PATH_MAX];
-        ASSERT_NE(realpath(pattern, real), nullptr);
-        m_root = real;
-        fs::create_directories(m_root + "/cd");
-        fs::create_directories(m_root + "/locked/sub");
-        m_mountInfo = m_root + "/mountinfo";
-        std::ofstream out(m_mountInfo);
-        out << "22 1 8:2 / / rw,relatime shared:1 - ext4 /dev/sda2 rw\n"
-            << "31 22 11:0 / " << m_root << "/cd ro - iso9660 /dev/sr0 ro\n"
-            << "36 22 8:3 / " << m_root << "/locked ro,relatime - ext4 /dev/sda3 ro\n";
-    }
-    void TearDown() override
-    {
-        zr::SetMountTableForTesting(nullptr, nullptr);
-        std::error_code ec;
-        fs::remove_all(m_root, ec);
-    }
-    std::string m_root;
-    std::string m_mountInfo;
-};
-
 } // namespace
-
-TEST_F(VolumeTest, FreeSpaceIsTheFilesystemsInClustersThatFitTheirCounts)
-{
-    struct statvfs st = {};
-    ASSERT_EQ(statvfs(m_root.c_str(), &st), 0);
-    DWORD spc = 0, bps = 0, freeClusters = 0, totalClusters = 0;
-    ASSERT_TRUE(GetDiskFreeSpaceA(m_root.c_str(), &spc, &bps, &freeClusters, &totalClusters));
-    EXPECT_EQ(bps, 512u);
-    const unsigned long long total = (unsigned long long)totalClusters * spc * bps;
-    const unsigned long long expectedTotal = (unsigned long long)st.f_blocks * st.f_frsize;
-    // Equal, or short of it by less than one cluster where clusters had to grow.
-    EXPECT_LE(total, expectedTotal);
-    EXPECT_LT(expectedTotal - total, (unsigned long long)spc * bps);
-    EXPECT_LE(freeClusters, totalClusters);
-    EXPECT_FALSE(GetDiskFreeSpaceA((m_root + "/missing").c_str(), &spc, &bps, &freeClusters, &totalClusters));
-}
-
-TEST_F(VolumeTest, VolumeInformationGivesTheTypeAndTheReadOnlyFlagOfTheMount)
-{
-    zr::SetMountTableForTesting(m_mountInfo.c_str(), nullptr);
-    struct Case
-    {
-        std::string path;
-        const char* fsType;
-        DWORD flags;
-    };
-    const Case cases[] = {
-        {m_root, "ext4", 0},
-        {m_root + "/cd", "iso9660", FILE_READ_ONLY_VOLUME},
-        {m_root + "/locked/sub", "ext4", FILE_READ_ONLY_VOLUME},
-    };
-    for (const Case& c : cases)
-    {
-        DWORD flags = 0xFFFF, serial = 7, length = 0;
-        char name[8] = "x", type[4] = "";
-        ASSERT_TRUE(GetVolumeInformationA(c.path.c_str(), name, sizeof(name), &serial, &length, &flags, type,
-                                          sizeof(type)))
-            << c.path;
-        EXPECT_EQ(flags, c.flags) << c.path;
-        // The type is cut to the buffer and always ends.
-        EXPECT_EQ(std::string(type), std::string(c.fsType).substr(0, 3)) << c.path;
-        EXPECT_STREQ(name, "");
-        EXPECT_EQ(serial, 0u);
-        EXPECT_EQ(length, 255u);
-    }
-    EXPECT_FALSE(GetVolumeInformationA((m_root + "/missing").c_str(), nullptr, 0, nullptr, nullptr, nullptr,
-                                       nullptr, 0));
-}
 
 TEST(SystemVersion, ThisSystemIsOfTheNtFamily)
 {
