@@ -12,6 +12,7 @@
 #include "SkinMsgBox.h"
 #include "recorder_sim.h"
 #include "sim_records.h"
+#include "sim_setup_fixtures.h"
 #include "test_support.h"
 
 #include <chrono>
@@ -372,9 +373,10 @@ TEST_F(MainControlTest, SystemOffLeadsToTheRebootAndItsRefusalIsShown)
 TEST_F(MainControlTest, SetupRecordReachesTheMainWindowAndItsRefusedUpdateIsSentAgainAfterOk)
 {
     StartLoggedIn();
-    std::vector<uint8_t> record(SETUP_RECORD_SIZE);
-    for (size_t i = 0; i < record.size(); ++i)
-        record[i] = uint8_t(i * 13);
+    zrsim::SetupFixtureSpec spec;
+    spec.seed = 5;
+    const std::vector<uint8_t> record = zrsim::MakeSetupFixture(spec);
+    ASSERT_EQ(record.size(), SETUP_RECORD_SIZE);
     sim->SetSetupRecord(record);
     Conn().SendDBInfoReq();
     ASSERT_TRUE(PumpUntil(
@@ -399,7 +401,8 @@ TEST_F(MainControlTest, SetupRecordReachesTheMainWindowAndItsRefusedUpdateIsSent
     ShowNoticeAnsweredOk(NOTICE_SETUP_INIT, 0);
     ASSERT_TRUE(sim->WaitForRequest(DB_INIT_REQ, 5s));
     ASSERT_TRUE(Sync());
-    EXPECT_TRUE(PumpUntil([&] { return sim->SetupRecord() == zrsim::DefaultSetupRecord(); }));
+    spec.seed = 0;
+    EXPECT_TRUE(PumpUntil([&] { return sim->SetupRecord() == zrsim::MakeSetupFixture(spec); }));
 }
 
 TEST_F(MainControlTest, NoticeRequestsNeedALoggedInConnection)

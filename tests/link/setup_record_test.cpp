@@ -4,6 +4,7 @@
 // sent, and the recorder's setup initialised.
 #include "RecorderPeer.h"
 #include "RecorderRecords.h"
+#include "sim_setup_fixtures.h"
 
 #include <numeric>
 
@@ -113,7 +114,7 @@ TEST_F(SetupRecordTest, WrongCrcIsRefusedAndTheOldRecordKept)
     conn->m_bDbBusy = 0; // the setup frame was cancelled
 
     sim->SetSetupRecord(std::vector<uint8_t>(SETUP_RECORD_SIZE, 0x42));
-    sim->UpdateScript([](zrsim::Script& s) { s.setupCrcWrong = true; });
+    sim->UpdateScript([](zrsim::Script& s) { s.setup.corruptCrc = true; });
     conn->SendDBInfoReq();
     ASSERT_TRUE(WaitNotice(MAKE_NOTICE(NOTICE_SETUP_CRC_ERROR, 0)));
     ASSERT_TRUE(Sync());
@@ -127,7 +128,7 @@ TEST_F(SetupRecordTest, WrongCrcIsRefusedAndTheOldRecordKept)
     EXPECT_TRUE(Updates().empty());
 
     // Good again: the next Setup press fetches it.
-    sim->UpdateScript([](zrsim::Script& s) { s.setupCrcWrong = false; });
+    sim->UpdateScript([](zrsim::Script& s) { s.setup.corruptCrc = false; });
     ASSERT_TRUE(Fetch());
     EXPECT_EQ(owner.SetupRecord(), std::vector<BYTE>(SETUP_RECORD_SIZE, 0x42));
 }
@@ -199,7 +200,9 @@ TEST_F(SetupRecordTest, InitialiseResetsTheRecordAndClosesTheSetupFrame)
     StartLoggedIn();
     RecordingWnd frame;
     ASSERT_TRUE(frame.CreateHidden("setup frame"));
-    sim->SetSetupRecord(PatternRecord(SETUP_RECORD_SIZE));
+    zrsim::SetupFixtureSpec spec;
+    spec.seed = 7;
+    sim->SetSetupRecord(zrsim::MakeSetupFixture(spec));
     ASSERT_TRUE(Fetch());
     conn->SetLinkWindow(CDvrConnection::LINK_WND_SETUP, frame.GetSafeHwnd());
 
@@ -207,7 +210,9 @@ TEST_F(SetupRecordTest, InitialiseResetsTheRecordAndClosesTheSetupFrame)
     ASSERT_TRUE(sim->WaitForRequest(DB_INIT_REQ, 5s));
     ASSERT_TRUE(PumpUntil([&] { return frame.Count(WM_CLOSE) == 1; }));
     ASSERT_TRUE(Sync());
-    EXPECT_TRUE(PumpUntil([&] { return sim->SetupRecord() == zrsim::DefaultSetupRecord(); }));
+    // The recorder's factory record of the same format version.
+    spec.seed = 0;
+    EXPECT_TRUE(PumpUntil([&] { return sim->SetupRecord() == zrsim::MakeSetupFixture(spec); }));
     EXPECT_TRUE(wnd.Notices().empty());
     conn->SetLinkWindow(CDvrConnection::LINK_WND_SETUP, nullptr);
     frame.DestroyWindow();

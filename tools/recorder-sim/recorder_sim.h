@@ -8,6 +8,7 @@
 
 #include "sim_catalog.h"
 #include "sim_media.h"
+#include "sim_setup.h"
 
 #include <array>
 #include <chrono>
@@ -89,8 +90,7 @@ struct Script
     size_t streamFragmentSize = 32768; // fragment size of LIVE_DATA messages
     int32_t timeOffset = 0;            // seconds added to the recorder clock
 
-    // Setup record and control requests (sim_setup_record.cpp, sim_control.cpp).
-    bool setupCrcWrong = false;   // DB_INFO_ACK carries a CRC-32 that does not match its record
+    // Control requests (sim_control.cpp).
     uint32_t recOnState = 49;     // state code of REC_ON_ACK (49 and 51: recording)
     uint32_t recOffState = 50;    // state code of REC_OFF_ACK (50 and 52: stopped)
     uint8_t ptzChannelResult = 1; // byte 0 of PTZ_CHANNEL_ACK (1 accepted)
@@ -108,6 +108,26 @@ struct Script
         size_t frameBytes = 1500;
         bool useVideoLoops = true;      // with encoded loops, their frames are the coded pictures
     } download;
+
+    // The setup record exchange (sim_setup.h).
+    SetupScript setup;
+
+    // Remote playback (PLAY_ON_REQ / PLAY_EVENT_REQ and the PLAY_DATA stream) from the recording catalogue.
+    struct Playback
+    {
+        bool channelInfo = true;     // PLAY_CHANNEL_INFO (the played channels) right after PLAY_ON_ACK
+        bool absTime = false;        // PLAY_ABSTIME_CHANGE (8 bytes) right after PLAY_ON_ACK
+        bool timeCode = true;        // pictures painted with their recorded time and encoded one by one
+                                     // (every picture a key frame); false: the channel loops' frames
+        bool audio = true;           // audio messages in normal forward play (segments with sound)
+        int failAfterMessages = -1;  // >= 0: PLAY_ON_FAIL (failCode) after this many video messages
+        int32_t failCode = 1;
+        bool ignoreCredit = false;   // send without waiting for credit (a faulty recorder)
+        int badLengthAt = -1;        // >= 0: that video message (0-based) claims a coded length beyond
+                                     // its end
+        bool dataFinishOnSeek = false; // PLAY_DATA_FINISH after every position record
+        int badTitleCrcChannel = -1; // >= 0: that wire channel's title CRC is wrong
+    } playback;
 };
 
 struct SimConfig
@@ -185,6 +205,12 @@ public:
     // TRANS_ON_DATA messages sent so far (the current and earlier downloads) and their bytes.
     uint64_t DownloadMessagesSent() const;
     uint64_t DownloadBytesSent() const;
+    // PLAY_DATA video and audio messages sent so far; the credit the recorder still holds; the playback's
+    // speed level (1..6 forward, -2..-6 backward; 0 while no playback runs).
+    uint64_t PlaybackVideoSent() const;
+    uint64_t PlaybackAudioSent() const;
+    int64_t PlaybackCredit() const;
+    int PlaybackLevel() const;
 
     // Script changes while running.
     void UpdateScript(const std::function<void(Script&)>& change);
@@ -216,7 +242,7 @@ public:
     // REC_STATUS with `state` as its second value (below 6: recording), of `size` bytes.
     bool SendRecStatus(uint32_t state, size_t size = 16);
     bool SendAlarm();
-    // The setup record the recorder keeps (a copy), and a new one to keep (any length).
+    // The setup record the recorder keeps (a copy), and a new one to keep (any length up to 65,531 bytes).
     std::vector<uint8_t> SetupRecord() const;
     void SetSetupRecord(std::vector<uint8_t> record);
     // The relay states the recorder keeps (bytes 0..3 of its DbUpdatable record).

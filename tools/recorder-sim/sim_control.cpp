@@ -1,5 +1,5 @@
-// The simulated recorder's control requests (recording, PTZ, reboot, relays) and the records it sends on
-// command: account tables, recording state, alarms.
+// The simulated recorder's control requests (recording, PTZ, reboot, relays), the records it sends on
+// command (account tables, recording state, alarms), and what tests read and set of its records.
 #include "sim_session.h"
 
 #include <sstream>
@@ -121,6 +121,22 @@ bool RecorderSim::SendAlarm()
     std::vector<uint8_t> v(ALARM_NOTICE_SIZE, 0);
     StoreWord(v.data(), 1);
     return SendMessage(ALARM_NOTICE, v);
+}
+
+std::vector<uint8_t> RecorderSim::SetupRecord() const
+{
+    if (!m_impl)
+        return {};
+    std::lock_guard<std::mutex> g(m_impl->recordLock);
+    return m_impl->setupRecord;
+}
+
+void RecorderSim::SetSetupRecord(std::vector<uint8_t> record)
+{
+    if (!m_impl)
+        return;
+    std::lock_guard<std::mutex> g(m_impl->recordLock);
+    m_impl->setupRecord = std::move(record);
 }
 
 std::array<uint8_t, 4> RecorderSim::RelayStates() const

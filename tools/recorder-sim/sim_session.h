@@ -202,10 +202,10 @@ struct RecorderSim::Impl
     mutable std::condition_variable logCv;
     std::vector<RequestRecord> log;
 
-    // The setup record the recorder keeps (DB_INFO / DB_UPDATE) and its relay record (sim_setup_record.cpp,
-    // sim_control.cpp); read by tests while the session runs.
+    // The setup record the recorder keeps (DB_INFO / DB_UPDATE, sim_setup.cpp) and its relay record
+    // (sim_control.cpp), both under recordLock: tests read them while the session runs.
     mutable std::mutex recordLock;
-    std::vector<uint8_t> setupRecord = DefaultSetupRecord();
+    std::vector<uint8_t> setupRecord = InitialSetupRecord(cfg.script.setup);
     std::vector<uint8_t> relays = std::vector<uint8_t>(sizeof(DbUpdatable), 0);
 
     // State kept by the feature files, each under its own name (they cast it back themselves).
