@@ -53,8 +53,9 @@ struct Message
     std::vector<uint8_t> bytes;
 };
 
+// loops: the channels' encoded pictures (real H.264), or null for made-up coded bytes.
 inline std::vector<Message> DownloadMessages(const zrsim::RecordingCatalog& cat, uint16_t mask, uint32_t start,
-                                             uint32_t end)
+                                             uint32_t end, const std::vector<zrsim::ChannelLoop>* loops = nullptr)
 {
     std::vector<Message> out;
     zrsim::Script::Download d;
@@ -68,7 +69,7 @@ inline std::vector<Message> DownloadMessages(const zrsim::RecordingCatalog& cat,
         [&](const zrsim::RecordedFrame& f)
         {
             bool key;
-            zrsim::RecordedFrameBytes(f, nullptr, d, coded, &key);
+            zrsim::RecordedFrameBytes(f, loops, d, coded, &key);
             zrsim::BuildDownloadVideo(f, coded, key, fmt, msg);
             out.push_back({1, msg});
             return true;
