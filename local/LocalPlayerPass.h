@@ -13,6 +13,7 @@ struct CLocalPlayer::Pass
     DWORD dwStartPos = 0;            // the play position of the first pass and of a jump
     DWORD tStartPlay = 0;
     bool bFirst = true;
+    bool bJumped = false; // the pass follows a jump
     StartAt how = StartAt::PlayPos;
     std::string lastVidPath; // the .vid of the last pass
     UINT nLastLayout = 0xFF;

@@ -110,6 +110,7 @@ bool CLocalPlayer::RunEntryPass()
     if (p.bFirst || (IsDiscontinuity(e) && !bSeek))
         ResetForEntry(e);
     p.lastVidPath = e->m_szVidPath;
+    p.bJumped = false;
     if (!OpenEntryFiles(e))
         return false;
     PositionInEntry(e);
@@ -149,10 +150,16 @@ void CLocalPlayer::WaitDecodersDrained()
 
 bool CLocalPlayer::IsDiscontinuity(const PlayListEntry* e) const
 {
+    // Playing on into a joined entry continues the recording, also into the next set of a cut download;
+    // anything else that reaches another set, and a jump, starts afresh.
     const int nMode = m_nPlayMode;
-    return strcasecmp(e->m_szVidPath, m_pass->lastVidPath.c_str()) != 0 ||
-           ((nMode == LPLAY_FORWARD || nMode == LPLAY_SLOW_FORWARD) && !e->m_bJoinPrev) ||
-           ((nMode == LPLAY_BACKWARD || nMode == LPLAY_SLOW_BACKWARD) && !e->m_bJoinNext);
+    if (m_pass->bJumped)
+        return true;
+    if (nMode == LPLAY_FORWARD || nMode == LPLAY_SLOW_FORWARD)
+        return !e->m_bJoinPrev;
+    if (nMode == LPLAY_BACKWARD || nMode == LPLAY_SLOW_BACKWARD)
+        return !e->m_bJoinNext;
+    return strcasecmp(e->m_szVidPath, m_pass->lastVidPath.c_str()) != 0;
 }
 
 void CLocalPlayer::ResetForEntry(const PlayListEntry* e)
@@ -315,6 +322,7 @@ PlayListEntry* CLocalPlayer::TakeJump()
     {
         m_pass->dwStartPos = dwPos;
         m_pass->tStartPlay = tPlay;
+        m_pass->bJumped = true;
         MoveTo(e, StartAt::PlayPos);
     }
     SetPlayMode(LPLAY_PLAY);
