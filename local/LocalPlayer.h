@@ -126,6 +126,8 @@ public:
     std::atomic<LONGLONG> m_llAvOffset{0};
     std::atomic<BYTE> m_bAvOffsetSet{0};
 
+    // Test and fuzzing seam: no pacing and no waits for the UI or the decoders (set before Start).
+    BOOL m_bFreeRun = FALSE;
     // Test seam: called on the playback thread for every frame handed to a decoder (or that would be, had
     // the channel a decoder on the page), before pacing.
     std::function<void(const FrameInfo&)> m_onDeliver;

@@ -58,7 +58,7 @@ void CLocalPlayer::WaitWake(DWORD nMs)
 
 void CLocalPlayer::WaitUiHandled()
 {
-    if (m_pOwner == nullptr)
+    if (m_pOwner == nullptr || m_bFreeRun)
         return;
     const unsigned nTarget = m_nPosted;
     const DWORD dwStart = GetTickCount();
@@ -131,6 +131,8 @@ bool CLocalPlayer::RunEntryPass()
 
 void CLocalPlayer::WaitDecodersDrained()
 {
+    if (m_bFreeRun)
+        return;
     const DWORD dwStart = GetTickCount();
     for (;;)
     {
@@ -465,7 +467,7 @@ bool CLocalPlayer::EveryNthKey(int nEvery)
 void CLocalPlayer::WaitDecoderRoom(UINT nChannel)
 {
     const int nMode = m_nPlayMode, nSpeed = m_nSpeed;
-    for (;;)
+    while (!m_bFreeRun)
     {
         int nEntries = 0;
         {
@@ -680,7 +682,7 @@ bool CLocalPlayer::PacingInterrupted(int nMode, int nSpeed)
 void CLocalPlayer::Pace()
 {
     Pass& p = *m_pass;
-    if (m_bResyncFwd)
+    if (m_bResyncFwd || m_bFreeRun)
         return;
     const LONGLONG t = (LONGLONG)p.info.m_dwSec * 1000 + p.info.m_dwUsec / 1024;
     m_llVideoMs = t;

@@ -340,3 +340,22 @@ TEST_F(LocalPlayerTest, AWrongWatermarkPausesWithTheWarning)
     EXPECT_EQ(rig.Delivered_().back().sec, T0 + 6);
     EXPECT_EQ(rig.player->m_nSpeed.load(), 7);
 }
+
+TEST_F(LocalPlayerTest, StoppingFromTheUiThreadNeverWaitsForTheUi)
+{
+    // The UI thread does not pump between the start and the stop: the playback thread's posts (layout,
+    // buttons, slider) stay unhandled while it is stopped, at its first pass and in the middle of play.
+    for (int round = 0; round < 2; ++round)
+    {
+        ASSERT_TRUE(StartAt(Downloads::Get().rec, "rec", T0 + 5));
+        if (round == 1)
+        {
+            ASSERT_TRUE(rig.WaitCount(rig.Count() + 8));
+        }
+        rig.Stop(); // a deadlock would hang here
+        EXPECT_EQ(rig.video->m_nViewMode.load(), (UINT)VIEW_IDLE);
+    }
+    // What the stopped players posted is dropped when it is handled at last.
+    rig.Run(100ms);
+    EXPECT_EQ(rig.video->m_nViewMode.load(), (UINT)VIEW_IDLE);
+}

@@ -192,9 +192,10 @@ public:
         return CPlayListBuilder(video).Build(folder, r) != nullptr;
     }
     // What the local search frame does: the player, Start, then normal play.
-    bool Start()
+    bool Start(bool bFreeRun = false)
     {
         player = new CLocalPlayer(&main, &main);
+        player->m_bFreeRun = bFreeRun;
         player->m_onDeliver = [this](const FrameInfo& info)
         {
             std::lock_guard<std::mutex> g(m_lock);
