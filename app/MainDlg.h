@@ -13,6 +13,7 @@
 #include "afxwin.h"
 
 #include "LinkOwner.h"
+#include "SearchOwner.h"
 #include "SkinButton.h"
 #include "SkinSlider.h"
 #include "SkinToolTip.h"
@@ -29,6 +30,7 @@ class CPasswordDlg;
 class CDateTimeWnd;
 class CSnapshotSaver;
 class CLocalSearchDlg;
+class CRemoteSearchDlg;
 class CLocalSetupDlg;
 class CPreviewFileDlg;
 class CPictureViewDlg;
@@ -79,7 +81,8 @@ struct LocalSetupRecord
 
 // ---- the main dialog ----------------------------------------------------------------------------------------
 
-class CMainDlg : public CDialog, public CMainDlgMedia, public CLinkOwner, public CVideoViewCommands
+class CMainDlg : public CDialog, public CMainDlgMedia, public CLinkOwner, public CVideoViewCommands,
+                 public CSearchOwner
 {
     DECLARE_MESSAGE_MAP()
 
@@ -126,6 +129,7 @@ public:
     // The connection calls these from its worker threads too: each stores the button's state at once and
     // leaves the repaint to the window system (MainLinkButtons.cpp).
     void WriteClientLog(int nClass, int nCode, const char* pszAddress, const char* pszUser) override;
+    // Also CSearchOwner's: the remote Play buttons send nothing while a local playback runs.
     bool IsLocalPlayerRunning() override { return m_pLocalPlayer != nullptr; }
     void SetAudioButton(int nState) override;
     void SetConnectButton(int nState) override;
@@ -328,6 +332,21 @@ public:
     // Start-up steps of InitWorkspace: the video window with its layout, and the record and folders.
     void InitVideoWindow();
     void InitWorkspaceFolders();
+
+    // ---- remote search (MainSearch.cpp) ---------------------------------------------------------------------
+    // Button 361: OpenRemoteSearch without a marked span.
+    afx_msg void OnRemoteSearch();
+    // Opens the remote search frame modally over the logged-in connection when the account may (else
+    // NOTICE_NO_RIGHT, or nothing); bSection 1 with the two times opens it for the backup of that span
+    // (firmware 1.1 or higher). Nothing while a frame is open.
+    void OpenRemoteSearch(BYTE bSection, DWORD tStart, DWORD tEnd);
+    // The open remote search frame, null when none.
+    CRemoteSearchDlg* GetRemoteSearchFrame() const;
+    // CSearchOwner: the download writer of a backup view, and the free and total megabytes (of 1,024,000
+    // bytes) of the filesystem that holds the storage root; FALSE for an optical or read-only one.
+    CTransferSink* CreateTransferWriter(CMainDlgMedia* pMain, DWORD nSizeKB, DWORD nShown, DWORD bShownMB,
+                                        LPCSTR pszName) override;
+    BOOL GetSaveDriveSpace(DWORD* pFreeMB, DWORD* pTotalMB) override;
 
     // ---- snapshots and saved pictures (MainSnapshots.cpp) -------------------------------------------------
     // Button 372: a snapshot job for every channel shown (with the Saved folder and a view), the sweep timer

@@ -12,6 +12,7 @@
 BEGIN_MESSAGE_MAP(CMainDlg, CDialog)
     ON_WM_ERASEBKGND()
     ON_BN_CLICKED(360, OnConnect)
+    ON_BN_CLICKED(361, OnRemoteSearch)
     ON_WM_TIMER()
     ON_MESSAGE(WM_SHOW_NOTICE, OnShowNotice)
     ON_NOTIFY_EX(TTN_NEEDTEXT, 0, OnToolTipNeedText)

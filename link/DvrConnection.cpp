@@ -346,12 +346,16 @@ void CDvrConnection::ReceiveLoop()
     {
         WSAEventSelect(s, hEvent, FD_READ | FD_CLOSE);
     }
+    {
+        std::lock_guard<std::mutex> lock(m_recvEventLock);
+        m_hRecvEvent = hEvent;
+    }
 
     while (!m_bStopRecv && hEvent != WSA_INVALID_EVENT)
     {
-        if (WSAWaitForMultipleEvents(1, &hEvent, FALSE, 0, FALSE) == WSA_WAIT_TIMEOUT)
+        // Waits for the socket, or for a stop that sets the event, at most the loop's period.
+        if (WSAWaitForMultipleEvents(1, &hEvent, FALSE, 100, FALSE) == WSA_WAIT_TIMEOUT)
         {
-            Sleep(100);
             continue;
         }
         WSANETWORKEVENTS events;
@@ -375,9 +379,13 @@ void CDvrConnection::ReceiveLoop()
         }
     }
 
-    if (hEvent != WSA_INVALID_EVENT)
     {
-        WSACloseEvent(hEvent);
+        std::lock_guard<std::mutex> lock(m_recvEventLock);
+        m_hRecvEvent = WSA_INVALID_EVENT;
+        if (hEvent != WSA_INVALID_EVENT)
+        {
+            WSACloseEvent(hEvent);
+        }
     }
     closesocket(s);
     m_hSocket = INVALID_SOCKET;
@@ -645,6 +653,15 @@ void CDvrConnection::KeepAliveLoop()
     }
 }
 
+void CDvrConnection::WakeReceiveLoop()
+{
+    std::lock_guard<std::mutex> lock(m_recvEventLock);
+    if (m_hRecvEvent != WSA_INVALID_EVENT)
+    {
+        WSASetEvent(m_hRecvEvent);
+    }
+}
+
 // ---- teardown ----------------------------------------------------------------------------------------
 
 BOOL CDvrConnection::DestroyWindow()
@@ -724,6 +741,7 @@ BOOL CDvrConnection::DestroyWindow()
     while (m_nSockThreadID != 0)
     {
         m_bStopRecv = 1;
+        WakeReceiveLoop();
         Sleep(100);
     }
     m_bStopRecv = 1;

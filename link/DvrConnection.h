@@ -345,7 +345,13 @@ protected:
     void KeepAliveLoop();
     void RunConnect();
 
+    // Wakes the receive loop's wait (after its stop flag is set).
+    void WakeReceiveLoop();
+
 private:
+    // The receive loop's event while the loop runs (WSA_INVALID_EVENT otherwise), under m_recvEventLock.
+    std::mutex m_recvEventLock;
+    WSAEVENT m_hRecvEvent = WSA_INVALID_EVENT;
     std::atomic<bool> m_bTornDown{false}; // read by the receive thread while a log-in ends
     bool m_bQueueLockAlive = false;
     uintptr_t m_hConnectThread = 0;
