@@ -13,6 +13,8 @@
 #include "FileSetWriter.h"
 #include "sim_media.h"
 
+#include "afxplatform.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -142,4 +144,12 @@ void BM_LocalPlay16xD1(benchmark::State& state)
 BENCHMARK(BM_LocalSeekToPicture)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LocalPlay16xD1)->Arg(0)->Arg(1)->ArgName("yuv")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    PlatformStartup(argc, argv, PlatformMode::Offscreen);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PlatformShutdown();
+    return 0;
+}

@@ -103,8 +103,9 @@ std::vector<PlaySet> ScanPlaySets(const std::string& folder)
         PlaySet s;
         s.idxPath = folder + fd.cFileName;
         s.name.assign(fd.cFileName, strnlen(fd.cFileName, sizeof(fd.cFileName)));
-        if (s.name.size() <= 4 || s.idxPath.size() > PLAY_PATH_MAX || s.name.size() >= sizeof(LocalPlayRequest::m_szName))
-            continue; // a path the entries cannot hold
+        // A path the entries cannot hold, or a name that the views' name matching would cut at a '\'.
+        if (s.name.size() <= 4 || s.idxPath.size() > PLAY_PATH_MAX || s.name.find('\\') != std::string::npos)
+            continue;
         s.name.resize(s.name.size() - 4);
         if (HasSetTag(Sibling(s.idxPath, "vid")))
             sets.push_back(std::move(s));

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 using namespace localtest;
 using zrsim::RecordingCatalog;
@@ -275,4 +276,17 @@ TEST_F(PlayListTest, SeekTargetsOfTheLocalViews)
             EXPECT_EQ(o->m_dwVidPos, o->m_dwVidBegin);
         }
     }
+}
+
+TEST_F(PlayListTest, SetsWhoseNamesTheEntriesCannotHoldAreSkipped)
+{
+    WriteSet(dir, cat, T0, T0 + 59, "day");
+    const std::string longName(250, 'n');
+    for (const std::string& name : {std::string("we\\ird"), longName})
+        for (const char* ext : {".idx", ".vid", ".aud"})
+            std::filesystem::copy_file(dir.download() + "day" + ext, dir.download() + name + ext);
+    ASSERT_NE(Build(Request("", T0)), nullptr);
+    for (const PlayListEntry* e : Entries(video))
+        EXPECT_EQ(SetOf(e), "day");
+    EXPECT_EQ(Build(Request("we\\ird", T0)), nullptr);
 }
