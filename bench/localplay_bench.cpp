@@ -37,16 +37,22 @@ double CpuSeconds()
     return (double)ts.tv_sec + (double)ts.tv_nsec / 1e9;
 }
 
+zrsim::VideoFormat Format()
+{
+    zrsim::VideoFormat fmt;
+    fmt.width = kWidth;
+    fmt.height = kHeight;
+    fmt.fps = kFps;
+    fmt.loopSeconds = 2;
+    return fmt;
+}
+
 const std::vector<zrsim::ChannelLoop>& Loops(int channels)
 {
     static std::vector<zrsim::ChannelLoop> loops;
     if ((int)loops.size() < channels)
     {
-        zrsim::VideoFormat fmt;
-        fmt.width = kWidth;
-        fmt.height = kHeight;
-        fmt.fps = kFps;
-        fmt.loopSeconds = 2;
+        const zrsim::VideoFormat fmt = Format();
         std::string error;
         loops.clear();
         if (!zrsim::EncodeLoops(channels, fmt, 4, loops, error))
@@ -63,7 +69,7 @@ void WriteD1Set(const TempRoot& root, int channels, uint32_t seconds)
     cat.Add(Seg(T0, T0 + seconds - 1, (uint16_t)((1u << channels) - 1)));
     CFileSetWriter w(root.download(), "d1", TRUE);
     w.Open();
-    for (const Message& m : DownloadMessages(cat, 0xFFFF, T0, T0 + seconds - 1, &Loops(channels)))
+    for (const Message& m : DownloadMessages(cat, 0xFFFF, T0, T0 + seconds - 1, &Loops(channels), Format()))
         w.WriteMessage(m.video, m.bytes.data(), (DWORD)m.bytes.size());
     w.Close(0);
 }
