@@ -169,6 +169,10 @@ private:
     // ---- reading --------------------------------------------------------------------------------------------
     // The checked header of the record at a .vid offset of the current entry, digested into m_info.
     bool ReadHeaderAt(DWORD dwOffset);
+    // The next record forward / the record the last one links back to; FALSE at the entry's end (or start)
+    // or at a damaged record.
+    bool ReadFrameHeader();
+    bool ReadPrevFrameHeader();
     bool ReadBackwardStart(const PlayListEntry* e, DWORD* pdwOffset);
     Turn ForwardTurn(int nMode);
     Turn BackwardTurn(int nMode);

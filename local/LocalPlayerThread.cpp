@@ -353,15 +353,37 @@ bool CLocalPlayer::ReadHeaderAt(DWORD dwOffset)
     return true;
 }
 
-CLocalPlayer::Turn CLocalPlayer::ForwardTurn(int nMode)
+bool CLocalPlayer::ReadFrameHeader()
 {
     Pass& p = *m_pass;
     if (p.dwFwd < p.dwBegin || p.dwFwd >= p.dwEnd || !ReadHeaderAt(p.dwFwd))
-        return ForwardEntryDone(nMode); // the end, or a damaged record: the rest of the entry is skipped
+        return false;
     const DWORD dwHere = p.dwHeaderPos;
     p.dwFwd = dwHere + VIDEO_FRAME_HEADER_SIZE + p.info.m_dwDataLen;
     p.dwBack = LoadLE32(p.header + 32);
     p.dwBackLimit = dwHere;
+    return true;
+}
+
+bool CLocalPlayer::ReadPrevFrameHeader()
+{
+    Pass& p = *m_pass;
+    // Back links must fall strictly and stay inside the entry: a damaged chain cannot loop.
+    if (p.dwBack < p.dwBegin || p.dwBack >= p.dwBackLimit || !ReadHeaderAt(p.dwBack))
+        return false;
+    const DWORD dwHere = p.dwHeaderPos;
+    p.dwBackLimit = dwHere;
+    p.dwBack = LoadLE32(p.header + 32);
+    p.dwFwd = dwHere + VIDEO_FRAME_HEADER_SIZE + p.info.m_dwDataLen;
+    return true;
+}
+
+CLocalPlayer::Turn CLocalPlayer::ForwardTurn(int nMode)
+{
+    Pass& p = *m_pass;
+    if (!ReadFrameHeader())
+        return ForwardEntryDone(nMode); // the end, or a damaged record: the rest of the entry is skipped
+    const DWORD dwHere = p.dwHeaderPos;
     const int nSpeed = m_nSpeed;
     if (!WantForward(nMode, nSpeed))
         return Turn::Continue;
@@ -372,14 +394,8 @@ CLocalPlayer::Turn CLocalPlayer::ForwardTurn(int nMode)
 
 CLocalPlayer::Turn CLocalPlayer::BackwardTurn(int nMode)
 {
-    Pass& p = *m_pass;
-    // Back links must fall strictly and stay inside the entry: a damaged chain cannot loop.
-    if (p.dwBack < p.dwBegin || p.dwBack >= p.dwBackLimit || !ReadHeaderAt(p.dwBack))
+    if (!ReadPrevFrameHeader())
         return BackwardEntryDone(nMode);
-    const DWORD dwHere = p.dwHeaderPos;
-    p.dwBackLimit = dwHere;
-    p.dwBack = LoadLE32(p.header + 32);
-    p.dwFwd = dwHere + VIDEO_FRAME_HEADER_SIZE + p.info.m_dwDataLen;
     if (!WantBackward(nMode, m_nSpeed))
         return Turn::Continue;
     return Deliver() ? Turn::Continue : BackwardEntryDone(nMode);
