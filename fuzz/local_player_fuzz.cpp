@@ -39,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         CLocalPlayer player(&main);
         player.m_bFreeRun = TRUE;
+        player.m_bNoDecoders = TRUE;
         if (player.Start())
         {
             player.SetPlayMode(LPLAY_PLAY);

@@ -53,7 +53,7 @@ BOOL CLocalPlayer::Start()
     m_pass->pEntry = pStart;
     m_pass->dwStartPos = pStart->m_dwVidPos; // read here, before any seek of a view can rewrite it
     m_pass->tStartPlay = pStart->m_tPlay;
-    for (UINT ch = 0; ch < MAX_VIDEO_CHANNELS; ++ch)
+    for (UINT ch = 0; ch < MAX_VIDEO_CHANNELS && !m_bNoDecoders; ++ch)
         if (m_pDecoder[ch] == nullptr)
             StartDecoder(&m_csQueue, &m_pDecoder[ch], m_pMain, ch);
     if (m_pOwner)

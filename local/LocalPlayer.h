@@ -128,6 +128,8 @@ public:
 
     // Test and fuzzing seam: no pacing and no waits for the UI or the decoders (set before Start).
     BOOL m_bFreeRun = FALSE;
+    // Fuzzing seam: Start makes no decoders (the frames are read, checked and dropped).
+    BOOL m_bNoDecoders = FALSE;
     // Test seam: called on the playback thread for every frame handed to a decoder (or that would be, had
     // the channel a decoder on the page), before pacing.
     std::function<void(const FrameInfo&)> m_onDeliver;

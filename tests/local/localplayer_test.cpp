@@ -19,13 +19,15 @@ namespace
 constexpr int kFps = 5;
 const uint32_t T0 = zrsim::CatalogDayStart(2026, 4, 7) + 14 * 3600;
 
-// Two downloads made once for every case: "rec" (40 s on four channels, a gap, 20 s on two) and "cut"
-// (30 s on two channels, cut into several sets by the size limit), each in a folder of its own.
+// The downloads made once for every case, each in a folder of its own: "rec" (40 s on four channels, a
+// gap, 20 s on two), "cut" (30 s on two channels, cut into several sets by the size limit) and "marked"
+// (the first 10 s of "rec", channel 2's frames of second 6 with a wrong watermark).
 class Downloads
 {
 public:
     TempRoot rec;
     TempRoot cut;
+    TempRoot marked;
     bool ok = false;
 
     static Downloads& Get()
@@ -42,6 +44,9 @@ private:
         config.catalog.Add(Seg(T0 + 50, T0 + 69, 0x3, 0x03));
         ok = DownloadFromSimulator(config, rec.root(), T0, T0 + 69, "rec") &&
              DownloadFromSimulator(config, cut.root(), T0, T0 + 29, "cut", 300000);
+        config.script.download.wrongMarkSecond = T0 + 6;
+        config.script.download.wrongMarkChannel = 2;
+        ok = ok && DownloadFromSimulator(config, marked.root(), T0, T0 + 9, "rec");
     }
 };
 
@@ -311,29 +316,8 @@ TEST_F(LocalPlayerTest, AViewsSeekJumpsToAnotherEntryAndSet)
 
 TEST_F(LocalPlayerTest, AWrongWatermarkPausesWithTheWarning)
 {
-    // A copy of the set with one frame's mark changed (second 6, channel 2's key frame).
-    TempRoot copy;
-    for (const char* ext : {".idx", ".vid", ".aud"})
-        std::filesystem::copy_file(Downloads::Get().rec.download() + "rec" + ext, copy.download() + "rec" + ext);
-    std::vector<uint8_t> vid = ReadBytes(copy.download() + "rec.vid");
-    size_t at = 64;
-    bool changed = false;
-    while (at + 192 <= vid.size() - 64)
-    {
-        const uint32_t len = LoadLE32(&vid[at + 28]);
-        if (LoadLE32(&vid[at + 24]) == T0 + 6 && (vid[at + 128 + 36] & 0x0F) == 2)
-        {
-            vid[at + 53] ^= 0x5A;
-            changed = true;
-            break;
-        }
-        at += 192 + len;
-    }
-    ASSERT_TRUE(changed);
-    std::ofstream(copy.download() + "rec.vid", std::ios::binary).write((const char*)vid.data(), (std::streamsize)vid.size());
-
     rig.main.m_bWatermark = 1;
-    ASSERT_TRUE(StartAt(copy, "rec", T0 + 4));
+    ASSERT_TRUE(StartAt(Downloads::Get().marked, "rec", T0 + 4));
     ASSERT_TRUE(zrtest::PumpUntil([&] { return rig.player->m_nPlayMode == LPLAY_PAUSE; }, 15s));
     EXPECT_EQ(rig.video->m_nWatermarkState[2].load(), 2);
     EXPECT_EQ(rig.video->m_nWatermarkState[1].load(), 1); // the others check out
