@@ -8,6 +8,7 @@
 
 #include "sim_catalog.h"
 #include "sim_media.h"
+#include "sim_setup.h"
 
 #include <array>
 #include <chrono>
@@ -103,6 +104,9 @@ struct Script
         uint32_t wrongMarkSecond = 0;   // > 0: the frames of this recorder second carry a wrong watermark
         int wrongMarkChannel = -1;      // ... of this channel only (-1: of every channel)
     } download;
+
+    // The setup record exchange (sim_setup.h).
+    SetupScript setup;
 };
 
 struct SimConfig

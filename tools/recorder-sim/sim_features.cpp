@@ -6,12 +6,15 @@
 namespace zrsim
 {
 
+bool HandleSetupRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const Script& s, bool* pKeep);
+
 namespace
 {
 // Features answer in list order; the first that takes a command ends the search.
 constexpr SimFeatureHandler kFeatures[] = {
     HandleSearchRequest,   // sim_search.cpp: month, day and event searches from the catalogue
     HandleDownloadRequest, // sim_download.cpp: download size, stream and stop
+    HandleSetupRequest,    // sim_setup.cpp: the setup record exchange
 };
 // What each feature ends when a client session ends.
 constexpr SimFeatureSessionEnd kSessionEnds[] = {
