@@ -46,6 +46,8 @@ enum
     LSEEK_RUNNING = 4,
 };
 
+class CAudioThread;
+
 // The largest coded frame a .vid record may carry (the frame buffer's size).
 constexpr DWORD LOCAL_FRAME_BUFFER_SIZE = 6266880;
 
@@ -122,6 +124,8 @@ public:
     HANDLE m_hAudioThread = INVALID_HANDLE_VALUE;
     std::atomic<DWORD> m_dwAudStart{FILE_HEADER_SIZE};
     CRITICAL_SECTION m_csAudio;
+    // The sound output while the audio path runs (the audio player's worker; made by StartAudio).
+    CAudioThread* m_pAudioThread = nullptr;
     std::atomic<LONGLONG> m_llAudioMs{0};
     std::atomic<LONGLONG> m_llAvOffset{0};
     std::atomic<BYTE> m_bAvOffsetSet{0};
