@@ -17,6 +17,7 @@
 #include "SkinSlider.h"
 #include "SkinToolTip.h"
 #include "TimeText.h"
+#include "livesink.h"
 #include "mediahost.h"
 #include "videoviewdlg.h"
 #include "protocol.h"
@@ -186,6 +187,8 @@ public:
     CSkinButton m_btnSysOff;                      // 1072
     CSkinButton m_btnRelay[4];                    // 1074-1077
     // m_pVideoWnd, m_pConnection and m_pLocalPlayer: CMainDlgMedia.
+    // The video side that every connection of this window hands live view, frames and sound to.
+    CLiveMediaSink m_liveSink{this};
     CDateTimeWnd* m_pDateTimeWnd = nullptr;
     CSkinToolTip m_tipMain;
     CSnapshotSaver* m_pSnapshotJob[MAX_VIDEO_CHANNELS] = {};

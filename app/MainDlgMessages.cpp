@@ -131,6 +131,7 @@ void CMainDlg::OnConnect()
         return;
     }
     CDvrConnection* pConn = new CDvrConnection(this, this);
+    pConn->m_pMediaSink = &m_liveSink;
     m_pConnection = pConn;
     CopyIntoField(pConn->m_szHost, sizeof(pConn->m_szHost), dlg.m_strAddress);
     pConn->m_nPort = static_cast<WORD>(dlg.m_nPort);

@@ -122,6 +122,32 @@ public:
     CRITICAL_SECTION m_sect;
 };
 
+namespace zr
+{
+// Holds a critical section for a scope (null: holds nothing); Unlock leaves it early, once.
+class CsLock
+{
+public:
+    explicit CsLock(LPCRITICAL_SECTION pcs) : m_pcs(pcs)
+    {
+        if (m_pcs != nullptr)
+            EnterCriticalSection(m_pcs);
+    }
+    ~CsLock() { Unlock(); }
+    CsLock(const CsLock&) = delete;
+    CsLock& operator=(const CsLock&) = delete;
+    void Unlock()
+    {
+        if (m_pcs != nullptr)
+            LeaveCriticalSection(m_pcs);
+        m_pcs = nullptr;
+    }
+
+private:
+    LPCRITICAL_SECTION m_pcs;
+};
+} // namespace zr
+
 // ---------------------------------------------------------------------------------------------------------
 // Events and waits
 

@@ -102,6 +102,7 @@ protected:
     CDvrConnection* Connect(DWORD dwHelloWaitMs = 60000)
     {
         CDvrConnection* pConn = new CDvrConnection(m_main.get(), m_main.get());
+        pConn->m_pMediaSink = &m_main->m_liveSink;
         m_main->m_pConnection = pConn;
         strcpy(pConn->m_szHost, "127.0.0.1");
         pConn->m_nPort = sim->port();

@@ -34,8 +34,13 @@ public:
         (void)lParam;
         return TRUE;
     }
-    BOOL IsLiveOn() override { return m_bLiveOn; }
-    BOOL IsLiveChannelBlocked(UINT nChannel) override { return (m_wBlocked >> nChannel) & 1; }
+    LinkViewState GetLinkViewState() override
+    {
+        LinkViewState st;
+        st.bConnection = st.bLiveOn = m_bLiveOn;
+        st.wLiveBlocked = m_wBlocked;
+        return st;
+    }
 
     std::atomic<int> m_nRestartPosts{0};
     std::atomic<int> m_nRestartChannel{-1};
@@ -226,9 +231,12 @@ TEST_P(DecodeThreadTest, PicturesAppearAfterTheFirstKeyFrameInTheBufferLayout)
     // The picture time of live view is the recorder's time from the header copy.
     EXPECT_EQ(video->m_tFrameTime[kChannel], 1700000000);
     EXPECT_EQ(video->m_nChromaOrder, CHROMA_ORDER_DECODER);
-    // The OSD texts of live view.
-    EXPECT_EQ(std::string(video->m_pszOsdLine1[kChannel], video->m_nOsdLen1[kChannel]), " 352x240");
-    EXPECT_EQ(std::string(video->m_pszOsdLine2[kChannel], 4), "LIVE");
+    // The OSD texts of live view (read under the slot lock, as the drawing reads them).
+    {
+        zr::CsLock slot(&video->m_csSlot[kChannel]);
+        EXPECT_EQ(std::string(video->m_pszOsdLine1[kChannel], video->m_nOsdLen1[kChannel]), " 352x240");
+        EXPECT_EQ(std::string(video->m_pszOsdLine2[kChannel], 4), "LIVE");
+    }
 
     StopWorker(decoder, TRUE);
     EXPECT_EQ(decoder, nullptr);
