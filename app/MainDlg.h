@@ -13,6 +13,7 @@
 #include "afxwin.h"
 
 #include "LinkOwner.h"
+#include "SearchOwner.h"
 #include "SkinButton.h"
 #include "SkinSlider.h"
 #include "SkinToolTip.h"
@@ -29,6 +30,7 @@ class CPasswordDlg;
 class CDateTimeWnd;
 class CSnapshotSaver;
 class CLocalSearchDlg;
+class CRemoteSearchDlg;
 class CLocalSetupDlg;
 class CPreviewFileDlg;
 class CPictureViewDlg;
@@ -79,7 +81,8 @@ struct LocalSetupRecord
 
 // ---- the main dialog ----------------------------------------------------------------------------------------
 
-class CMainDlg : public CDialog, public CMainDlgMedia, public CLinkOwner, public CVideoViewCommands
+class CMainDlg : public CDialog, public CMainDlgMedia, public CLinkOwner, public CVideoViewCommands,
+                 public CSearchOwner
 {
     DECLARE_MESSAGE_MAP()
 
@@ -126,6 +129,7 @@ public:
     // The connection calls these from its worker threads too: each stores the button's state at once and
     // leaves the repaint to the window system (MainLinkButtons.cpp).
     void WriteClientLog(int nClass, int nCode, const char* pszAddress, const char* pszUser) override;
+    // Also CSearchOwner's: the remote Play buttons send nothing while a local playback runs.
     bool IsLocalPlayerRunning() override { return m_pLocalPlayer != nullptr; }
     void SetAudioButton(int nState) override;
     void SetConnectButton(int nState) override;
@@ -191,7 +195,7 @@ public:
     CLiveMediaSink m_liveSink{this};
     CDateTimeWnd* m_pDateTimeWnd = nullptr;
     CSkinToolTip m_tipMain;
-    CSnapshotSaver* m_pSnapshotJob[MAX_VIDEO_CHANNELS] = {};
+    // m_pSnapshotJob: CMainDlgMedia.
     CSkinMsgBox* m_pNoticeDlg = nullptr;
     CLocalSearchDlg* m_pLocalSearchDlg = nullptr;
     CLocalSetupDlg* m_pLocalSetupDlg = nullptr;
@@ -316,4 +320,40 @@ public:
     afx_msg void OnTimer(UINT_PTR nIDEvent);
     // The main window's timers; ids it does not own do nothing.
     void HandleMainTimer(UINT_PTR nIDEvent);
+
+    // ---- local setup (MainLocalSetup.cpp) ------------------------------------------------------------------
+    // Button 364: the local setup frame, run modally over m_localSetup, then ApplyLocalSetup.
+    afx_msg void OpenLocalSetup();
+    // IDOK: the record becomes the settings in force (a new drawing mode rebuilds the video window), which
+    // are saved and logged (not from removable media). Any other result refills the record.
+    void ApplyLocalSetup(INT_PTR nResult);
+    // The video window deleted and made again as at start-up, in the current drawing mode.
+    void RebuildVideoWindow();
+    // Start-up steps of InitWorkspace: the video window with its layout, and the record and folders.
+    void InitVideoWindow();
+    void InitWorkspaceFolders();
+
+    // ---- remote search (MainSearch.cpp) ---------------------------------------------------------------------
+    // Button 361: OpenRemoteSearch without a marked span.
+    afx_msg void OnRemoteSearch();
+    // Opens the remote search frame modally over the logged-in connection when the account may (else
+    // NOTICE_NO_RIGHT, or nothing); bSection 1 with the two times opens it for the backup of that span
+    // (firmware 1.1 or higher). Nothing while a frame is open.
+    void OpenRemoteSearch(BYTE bSection, DWORD tStart, DWORD tEnd);
+    // The open remote search frame, null when none.
+    CRemoteSearchDlg* GetRemoteSearchFrame() const;
+    // CSearchOwner: the download writer of a backup view, and the free and total megabytes (of 1,024,000
+    // bytes) of the filesystem that holds the storage root; FALSE for an optical or read-only one.
+    CTransferSink* CreateTransferWriter(CMainDlgMedia* pMain, DWORD nSizeKB, DWORD nShown, DWORD bShownMB,
+                                        LPCSTR pszName) override;
+    BOOL GetSaveDriveSpace(DWORD* pFreeMB, DWORD* pTotalMB) override;
+
+    // ---- snapshots and saved pictures (MainSnapshots.cpp) -------------------------------------------------
+    // Button 372: a snapshot job for every channel shown (with the Saved folder and a view), the sweep timer
+    // started and the button disabled until every job has ended.
+    afx_msg void SaveSnapshots();
+    // TIMER_SNAPSHOT_JOBS: deletes the finished jobs; with none left, the timer stops and Save comes back.
+    void OnSnapshotSweep();
+    // Button 373: the open dialog on the Saved folder, then the viewer of the chosen picture.
+    afx_msg void OpenSavedPicture();
 };

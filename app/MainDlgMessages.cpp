@@ -12,6 +12,7 @@
 BEGIN_MESSAGE_MAP(CMainDlg, CDialog)
     ON_WM_ERASEBKGND()
     ON_BN_CLICKED(360, OnConnect)
+    ON_BN_CLICKED(361, OnRemoteSearch)
     ON_WM_TIMER()
     ON_MESSAGE(WM_SHOW_NOTICE, OnShowNotice)
     ON_NOTIFY_EX(TTN_NEEDTEXT, 0, OnToolTipNeedText)
@@ -22,6 +23,9 @@ BEGIN_MESSAGE_MAP(CMainDlg, CDialog)
     ON_BN_CLICKED(365, OnQuit)
     ON_BN_CLICKED(377, MinimizeWindow)
     ON_BN_CLICKED(378, ToggleMaximize)
+    ON_BN_CLICKED(364, OpenLocalSetup)
+    ON_BN_CLICKED(372, SaveSnapshots)
+    ON_BN_CLICKED(373, OpenSavedPicture)
     ON_MESSAGE(WM_PRODUCT_REFUSED, OnProductRefused)
     ON_WM_NCHITTEST()
     ON_WM_ACTIVATEAPP()
@@ -213,8 +217,10 @@ void CMainDlg::HandleMainTimer(UINT_PTR nIDEvent)
                         MAKE_NOTICE(NOTICE_CONNECT_FAIL, 4));
         Disconnect();
         break;
+    case TIMER_SNAPSHOT_JOBS:
+        OnSnapshotSweep();
+        break;
     default:
-        // The snapshot-job sweep joins here with the Save button's snapshot jobs.
         break;
     }
 }

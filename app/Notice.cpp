@@ -4,6 +4,7 @@
 #include "NoticeTable.h"
 
 #include "DvrConnection.h"
+#include "RemoteSearchDlg.h"
 #include "SkinMsgBox.h"
 
 #include <cstring>
@@ -58,9 +59,11 @@ public:
         state.bDbBusy = pConn->m_bDbBusy != 0;
         state.nTransNeedMB = static_cast<int>(pConn->m_nTransNeedMB);
         state.nTransFreeMB = static_cast<int>(pConn->m_nTransFreeMB);
-        // The remote search frame's free-space figure joins here when that frame is built; until then no
-        // frame is ever open.
-        state.bSearchOpen = false;
+        if (const CRemoteSearchDlg* pFrame = m_main.GetRemoteSearchFrame())
+        {
+            state.bSearchOpen = state.bLoggedIn;
+            state.nSpaceLeftMB = pFrame->m_nSpareMB;
+        }
         return state;
     }
 
@@ -257,6 +260,8 @@ void CMainDlg::CarryOutNoticeAction(int nAction)
         Disconnect();
         break;
     case NOTICE_ACTION_OPEN_REMOTE_SEARCH:
+        OpenRemoteSearch(0, 0, 0);
+        break;
     case NOTICE_ACTION_RESEND_SETUP:
     case NOTICE_ACTION_REBOOT:
     case NOTICE_ACTION_RUN_FW_DIALOG:
@@ -264,7 +269,7 @@ void CMainDlg::CarryOutNoticeAction(int nAction)
     case NOTICE_ACTION_INIT_SETUP:
     case NOTICE_ACTION_REPEAT_RELAY:
         // Each of these is carried out by the command or request that it repeats, which come with the
-        // remote search, remote setup, firmware and relay commands.
+        // remote setup, firmware and relay commands.
         break;
     default:
         break;

@@ -287,6 +287,19 @@ public:
 
     BOOL DestroyWindow() override;
 
+    // ---- snapshots ----------------------------------------------------------------------------------------
+    // Channels chosen for the snapshot being taken.
+    BYTE m_bSnapSel[MAX_VIDEO_CHANNELS] = {};
+    // The Save button's body: one snapshot job for every channel on the page that streams, after the user
+    // gave a file-name prefix.
+    void CaptureShownChannels();
+    // m_bSnapSel: 1 for the channels of the page's slots whose channel is in the live mask, else 0.
+    void MarkSnapshotChannels();
+    // The user's file-name prefix (the entry dialog, string 6063); empty for names made from the time.
+    CString AskSnapshotPrefix();
+    // Test seam: answers the prefix question in place of the dialog.
+    CString (*m_pfnSnapshotPrefix)(CVideoViewDlg* pView) = nullptr;
+
     // Set-up after Create: the frame-rate timer, the drawing surfaces (ours are always there) and the
     // channel count.
     void InitDisplay(int nChannelCount);
