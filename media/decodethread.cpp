@@ -123,6 +123,30 @@ void ShownSize(UINT w, UINT h, UINT* pw, UINT* ph)
         *pw = 960;
 }
 
+// RGB mode: the scaler writes the B, G, R picture straight into the channel's buffer with its rows
+// bottom-up, as the buffer keeps them, without a copy and a turn-over. It reads the planes from their last
+// row up (negative line sizes) and writes the buffer's rows in memory order, which streams faster than
+// writing rows downwards; with 4:2:0 chroma the rows keep their chroma rows that way only for an even
+// height, so an odd one is written downwards instead.
+void ScaleBottomUp(const DecoderState& st, const ZrAvFrame* pPic, BYTE* pBuffer, UINT w, UINT h)
+{
+    const int nRow = (int)w * 3;
+    if (h % 2 == 0)
+    {
+        const BYTE* const src[4] = {pPic->data[0] + (size_t)(h - 1) * pPic->linesize[0],
+                                    pPic->data[1] + (size_t)(h / 2 - 1) * pPic->linesize[1],
+                                    pPic->data[2] + (size_t)(h / 2 - 1) * pPic->linesize[2], nullptr};
+        const int srcStride[4] = {-pPic->linesize[0], -pPic->linesize[1], -pPic->linesize[2], 0};
+        BYTE* const dst[4] = {pBuffer, nullptr, nullptr, nullptr};
+        const int dstStride[4] = {nRow, 0, 0, 0};
+        st.fn.sws_scale(st.pScaler, src, srcStride, 0, (int)h, dst, dstStride);
+        return;
+    }
+    BYTE* const dst[4] = {pBuffer + (size_t)(h - 1) * (size_t)nRow, nullptr, nullptr, nullptr};
+    const int dstStride[4] = {-nRow, 0, 0, 0};
+    st.fn.sws_scale(st.pScaler, pPic->data, pPic->linesize, 0, (int)h, dst, dstStride);
+}
+
 // Copies the decoded planes row by row into the buffer layout the video window reads: luma rows of pitch
 // width + 32, then Cb and Cr rows of half that, each plane top-down; the 32 (16) columns past the picture
 // are zero.
@@ -206,7 +230,6 @@ unsigned DecodeThread(void* pArg)
 {
     return static_cast<CDecodeThread*>(pArg)->DecodeLoop();
 }
-
 
 // ---- the loop and its steps ------------------------------------------------------------------------------
 
@@ -510,12 +533,7 @@ bool CDecodeThread::DecodeAndStore(DecoderState& st)
     }
     if (st.pScaler == nullptr)
         return false;
-    // The scaler writes the rows straight into the buffer from its last row up (a negative line size): the
-    // bottom-up B, G, R rows the buffer keeps, without a copy and a turn-over.
-    const int nRow = (int)w * 3;
-    BYTE* const dst[4] = {pBuffer + (size_t)(h - 1) * (size_t)nRow, nullptr, nullptr, nullptr};
-    const int dstStride[4] = {-nRow, 0, 0, 0};
-    st.fn.sws_scale(st.pScaler, pPic->data, pPic->linesize, 0, (int)h, dst, dstStride);
+    ScaleBottomUp(st, pPic, pBuffer, w, h);
     if (st.info.m_byInterlaced == 1)
         m_pVideo->DeinterlaceFrame(m_nChannel, w, h, 1, 1);
     return true;
@@ -561,10 +579,10 @@ void CDecodeThread::ComposeOsd(DecoderState& st)
 const char* CDecodeThread::UpdateChannelTitle(DecoderState& st, LONG nCellWidth, bool bCellChanged)
 {
     const UINT ch = m_nChannel;
-    const bool bLocal = !m_pMain->m_strCameraName[ch].IsEmpty() &&
-                        (((st.nViewMode == VIEW_LIVE || st.nViewMode == VIEW_REMOTE_PLAY) &&
-                          !m_pMain->IsUnicodeNames()) ||
-                         (st.nViewMode == VIEW_LOCAL_PLAY && st.info.m_byTitleUnicode == 0));
+    const bool bLocal =
+        !m_pMain->m_strCameraName[ch].IsEmpty() &&
+        (((st.nViewMode == VIEW_LIVE || st.nViewMode == VIEW_REMOTE_PLAY) && !m_pMain->IsUnicodeNames()) ||
+         (st.nViewMode == VIEW_LOCAL_PLAY && st.info.m_byTitleUnicode == 0));
     if (bLocal)
     {
         char* pszLocal = m_pMain->m_szCameraName[ch];
