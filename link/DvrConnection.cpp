@@ -700,6 +700,8 @@ BOOL CDvrConnection::DestroyWindow()
     {
         StopRemotePlay();
     }
+    // A pacing object made by a playback answer that the stop overtook goes too.
+    StopDblBufThread();
     if (m_bTransOn)
     {
         StopTransfer();
@@ -755,6 +757,8 @@ BOOL CDvrConnection::DestroyWindow()
     {
         Sleep(50);
     }
+    m_bPlayOn = 0;
+    StopDblBufThread();
     StopAllDecoders();
     // 10.
     if (m_bQueueLockAlive)

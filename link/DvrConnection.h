@@ -106,10 +106,12 @@ public:
     std::atomic<BYTE> m_bAudioFlag{0};
     std::atomic<int> m_nPlayMode{0};
     std::atomic<int> m_nPlaySpeed{0};
-    BYTE m_bPlayNewGeneration;
-    BYTE m_bPlayReanchor;
-    int m_nPlayState;
-    DWORD m_bPlayPaused;
+    // The playback state shared by the main thread (play buttons), the receive thread and the pacing threads;
+    // each writer stores whole values (DvrConnectionPlay.cpp gives their meanings).
+    std::atomic<BYTE> m_bPlayNewGeneration{0};
+    std::atomic<BYTE> m_bPlayReanchor{0};
+    std::atomic<int> m_nPlayState{0};
+    std::atomic<DWORD> m_bPlayPaused{0};
     BYTE* m_streamBuf; // REASSEMBLY_BUFFER_SIZE bytes each
     DWORD m_nStreamFill;
     BYTE* m_transBuf;
@@ -127,7 +129,7 @@ public:
     std::atomic<int> m_nPtzAck{0};
     std::atomic<DWORD> m_dwAudioChannels{0};
     char m_szCamName[MAX_CHANNELS][128];
-    DWORD m_dwPlayChannelMask;
+    std::atomic<DWORD> m_dwPlayChannelMask{0};
     DWORD m_dwCovertSeen[MAX_CHANNELS];
     std::atomic<WORD> m_wVideoLossMask{0};
     int m_nPtzPresetNo;
@@ -153,7 +155,7 @@ public:
     std::atomic<BYTE> m_bChannelMask{0};
     std::atomic<BYTE> m_bHelloAccepted{0};
     std::atomic<BYTE> m_bLiveFreeze{0};
-    DWORD m_dwPlayAbsTime[2];
+    DWORD m_dwPlayAbsTime[2]; // under m_csPlay
     BYTE m_camInfoChange[CAM_INFO_CHANGE_SIZE];
     BYTE m_byRelayState[4];
     DbUpdatable m_dbUpdatable;
@@ -183,9 +185,18 @@ public:
     // (m_byRights, m_nAccountIdx's tables), the network-live and covert tables, the camera states and names
     // (m_netLiveChChange, m_dbChange, m_dbChange2, m_camInfoChange).
     mutable CRITICAL_SECTION m_csRecords;
+    // The pacing object of the running remote playback (the video side's; opaque here). The pointer and
+    // m_playFrame are read and written under m_csPlay, which is never held while a thread is waited for.
     CDblBufThread* m_pDblBuf;
     FrameInfo m_playFrame[MAX_CHANNELS];
-    int m_nPlayDone;
+    std::atomic<int> m_nPlayDone{0};
+    mutable std::mutex m_csPlay;
+    // The recorded time of the last frame the pacing released: what the playback clock shows, and the
+    // position a re-positioning asks for (also before the main window has made its clock).
+    std::atomic<LONG> m_tPlayTime{0};
+    // The second the last re-positioning asked for (-1: the last request had no position). Frames the
+    // recorder sent before it read the request are on the wrong side of it and are dropped.
+    std::atomic<LONG> m_tPlaySeek{-1};
 
     // ---- timing (shortened by tests) ------------------------------------------------------------------
     DWORD m_dwHelloWaitMs = 60000;  // the log-in answer timer
@@ -311,6 +322,34 @@ public:
     void StopRemotePlay();
     void StopTransfer();
 
+    // ---- remote playback (DvrConnectionPlay.cpp) ---------------------------------------------------------
+    // Asks the recorder to play the channels of dwMask from tStart (to tEnd; 0 = the end of the recording),
+    // PLAY_ON_REQ or, with bEvent, PLAY_EVENT_REQ. FALSE (nothing sent) while a live or playback request is
+    // waiting for its answer or a playback runs. The search frame's Play and the tests start playback here.
+    BOOL RequestRemotePlay(DWORD dwMask, DWORD tStart, DWORD tEnd, BOOL bEvent);
+    // The operator's playback control (play buttons 1 backward, 2 forward, 3 pause, 7 play; codes below).
+    void ControlRemotePlay(int nCode);
+    // Re-positions the playback (or steps its speed) and grants a new credit window; returns bForward.
+    BOOL ResumeRemotePlay(BOOL bNoReposition, BOOL bForward, BOOL bFast, BOOL bWindowBySpeed);
+    void UpdatePlayChannels();
+    void SendPlayChannelChange();
+    void SetAudioOutput(int nOn);
+    // The speed shown on screen: 0 paused, the level forward, the level + 1 backward.
+    int GetPlaySpeed() const;
+    void StartDblBufThread();
+    void StopDblBufThread();
+    // The pacing thread's grant of nCount more PLAY_DATA messages (sent without the requests' pause, so the
+    // pacing keeps its time).
+    void SendPlayCredit(int nCount);
+    // The pacing thread's record of a released frame: the channel's position and the playback clock's time.
+    void SetPlayFrame(UINT nChannel, const FrameInfo& info, LONG tTime);
+    // A copy of a channel's playback position.
+    FrameInfo GetPlayFrame(UINT nChannel) const;
+    // Time between playback requests and after a control code (tests shorten them).
+    DWORD m_dwPlayRequestPauseMs = 50;
+    DWORD m_dwPlayControlPauseMs = 100;
+    DWORD m_dwPlayControlLongPauseMs = 500;
+
     // ---- remote search and download (DvrConnectionSearch.cpp, DvrConnectionTransfer.cpp) -------------
     // m_pSearchDlg and the PlayResume caches are read and written under m_csSearch; m_pTransfer under
     // m_csTransfer. Neither lock is held while the socket is read.
@@ -340,6 +379,13 @@ protected:
     void ClosePanelsForTeardown();
     void DestroyProgressForTeardown();
     void FreePlayResumeLists();
+    // Remote playback steps (DvrConnectionPlay.cpp).
+    void SendPlayRequest(WORD wCommand, const void* pPayload, DWORD nLength);
+    int ShownChannelCount();
+    void ShowPlayButtons(int nPressed);
+    void EndPlayback(int nCode);
+    bool QueuePlayMessage(const PacketHeader& h, const BYTE* pMsg, DWORD nLen);
+    DWORD PagePlayMask();
     void FreeLogRecords();
     void ReceiveLoop();
     void KeepAliveLoop();

@@ -1,52 +1,7 @@
-// The handlers and calls that the live, playback, download, setup-record, control, rights and search parts
+// The handlers and calls that the live, download, setup-record, control, rights and search parts
 // of the link fill in. Until then each handler reads its payload whole and drops it, so the stream stays in
 // step and the link goes on; the calls do nothing (none of their objects can exist yet).
 #include "DvrConnection.h"
-
-bool CDvrConnection::RecvFn_PlayChannelInfo(const PacketHeader& h)
-{
-    return DropPayload(this, h);
-}
-
-bool CDvrConnection::RecvFn_PlayOnAck(const PacketHeader& h)
-{
-    return DropPayload(this, h);
-}
-
-bool CDvrConnection::RecvFn_PlayOnNack(const PacketHeader& h)
-{
-    return DropPayload(this, h);
-}
-
-bool CDvrConnection::RecvFn_PlayOffNack(const PacketHeader& h)
-{
-    return DropPayload(this, h);
-}
-
-bool CDvrConnection::RecvFn_PlayDataFinish(const PacketHeader& h)
-{
-    return DropPayload(this, h);
-}
-
-bool CDvrConnection::RecvFn_PlayAbsTimeChange(const PacketHeader& h)
-{
-    return DropPayload(this, h);
-}
-
-bool CDvrConnection::RecvFn_PlayData(const PacketHeader& h)
-{
-    return DropPayload(this, h);
-}
-
-bool CDvrConnection::RecvFn_PlayOnFail(const PacketHeader& h)
-{
-    return DropPayload(this, h);
-}
-
-bool CDvrConnection::RecvFn_PlayOnDone(const PacketHeader& h)
-{
-    return DropPayload(this, h);
-}
 
 bool CDvrConnection::RecvFn_SysEtcInfoEx(const PacketHeader& h)
 {
@@ -238,10 +193,6 @@ bool CDvrConnection::RecvFn_RightChange2(const PacketHeader& h)
     return DropPayload(this, h);
 }
 
-void CDvrConnection::StopRemotePlay()
-{
-    m_bPlayOn = 0;
-}
 void CDvrConnection::SendAListenStopReq()
 {
     m_bListenOn = 0;

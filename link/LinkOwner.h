@@ -43,6 +43,25 @@ public:
     virtual void ClosePasswordPrompt() {}
     // The video window leaves full screen (teardown).
     virtual void LeaveFullScreen() {}
+    // The play buttons (`CMainDlg.m_pPlayBtn`): entries 0 to 7 except 4 (REC) enabled while a remote
+    // playback runs; the state of one entry (1 backward, 2 forward, 3 pause, 7 play).
+    virtual void EnablePlayButtons(bool /*bEnable*/) {}
+    virtual void SetPlayButton(int /*nIndex*/, int /*nState*/) {}
+    // The information strip (`CMainDlg.m_rcInfoArea`) is drawn again (playback started or ended).
+    virtual void RepaintInfoArea() {}
+    // The main window's last page mask (`CMainDlg.m_nLastViewMask`) after the shown channels changed in
+    // playback; -1 for the listened channel (`CMainDlg.m_nAudioChannel`) at a playback start.
+    virtual void SetLastViewMask(WORD /*wMask*/) {}
+    virtual void ResetAudioChannel() {}
+    // True when the Download folder exists (`CMainDlg.m_bDownloadDirOk`): a playback then opens the sub
+    // toolbar.
+    virtual bool IsDownloadDirOk() { return false; }
+    // A remote playback ended: the main window destroys its playback sub toolbar and the playback clock
+    // (`CDvrConnection.m_pPlayClock`) on its own thread (posting to itself when called from another).
+    virtual void OnPlaybackStopped() {}
+    // The pacing thread's time of the frame it released (seconds since 1970): the playback clock
+    // (`CDvrConnection.m_pPlayClock`) and, while it exists, the live clock show it.
+    virtual void SetPlayClockTime(LONG /*tTime*/) {}
     // Client event log record: class 2 with code 1 (logged in), 2 (disconnected) or 4 (connect failed or
     // refused); the address and the user ID.
     virtual void WriteClientLog(int /*nClass*/, int /*nCode*/, const char* /*pszAddress*/,

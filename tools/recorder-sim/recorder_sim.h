@@ -8,6 +8,7 @@
 
 #include "sim_catalog.h"
 #include "sim_media.h"
+#include "sim_setup.h"
 
 #include <array>
 #include <chrono>
@@ -100,7 +101,29 @@ struct Script
         size_t keyFrameBytes = 6000;    // coded sizes of the frames when no video loops are encoded
         size_t frameBytes = 1500;
         bool useVideoLoops = true;      // with encoded loops, their frames are the coded pictures
+        uint32_t wrongMarkSecond = 0;   // > 0: the frames of this recorder second carry a wrong watermark
+        int wrongMarkChannel = -1;      // ... of this channel only (-1: of every channel)
     } download;
+
+    // The setup record exchange (sim_setup.h).
+    SetupScript setup;
+
+    // Remote playback (PLAY_ON_REQ / PLAY_EVENT_REQ and the PLAY_DATA stream) from the recording catalogue.
+    struct Playback
+    {
+        bool channelInfo = true;     // PLAY_CHANNEL_INFO (the played channels) right after PLAY_ON_ACK
+        bool absTime = false;        // PLAY_ABSTIME_CHANGE (8 bytes) right after PLAY_ON_ACK
+        bool timeCode = true;        // pictures painted with their recorded time and encoded one by one
+                                     // (every picture a key frame); false: the channel loops' frames
+        bool audio = true;           // audio messages in normal forward play (segments with sound)
+        int failAfterMessages = -1;  // >= 0: PLAY_ON_FAIL (failCode) after this many video messages
+        int32_t failCode = 1;
+        bool ignoreCredit = false;   // send without waiting for credit (a faulty recorder)
+        int badLengthAt = -1;        // >= 0: that video message (0-based) claims a coded length beyond
+                                     // its end
+        bool dataFinishOnSeek = false; // PLAY_DATA_FINISH after every position record
+        int badTitleCrcChannel = -1; // >= 0: that wire channel's title CRC is wrong
+    } playback;
 };
 
 struct SimConfig
@@ -178,6 +201,12 @@ public:
     // TRANS_ON_DATA messages sent so far (the current and earlier downloads) and their bytes.
     uint64_t DownloadMessagesSent() const;
     uint64_t DownloadBytesSent() const;
+    // PLAY_DATA video and audio messages sent so far; the credit the recorder still holds; the playback's
+    // speed level (1..6 forward, -2..-6 backward; 0 while no playback runs).
+    uint64_t PlaybackVideoSent() const;
+    uint64_t PlaybackAudioSent() const;
+    int64_t PlaybackCredit() const;
+    int PlaybackLevel() const;
 
     // Script changes while running.
     void UpdateScript(const std::function<void(Script&)>& change);

@@ -203,7 +203,7 @@ struct RecorderSim::Impl
     std::vector<RequestRecord> log;
 
     // The setup record the recorder keeps (DB_INFO / DB_UPDATE).
-    std::vector<uint8_t> setupRecord = DefaultSetupRecord();
+    std::vector<uint8_t> setupRecord = InitialSetupRecord(cfg.script.setup);
     std::vector<uint8_t> relays = std::vector<uint8_t>(sizeof(DbUpdatable), 0);
 
     // State kept by the feature files, each under its own name (they cast it back themselves).
@@ -554,33 +554,9 @@ struct RecorderSim::Impl
         case REBOOT_REQ:
             Send(REBOOT_ACK, {});
             return true;
-        case DB_INIT_REQ:
-            setupRecord = DefaultSetupRecord();
-            Send(DB_INIT_ACK, {});
-            return true;
         case SEND_TEST_MAIL_REQ:
             Send(SEND_TEST_MAIL_ACK, {});
             return true;
-        case DB_INFO_REQ:
-        {
-            std::vector<uint8_t> msg(4 + setupRecord.size());
-            std::memcpy(msg.data() + 4, setupRecord.data(), setupRecord.size());
-            StoreWord(msg.data(), SimCrc32(setupRecord.data(), setupRecord.size()));
-            Send(DB_INFO_ACK, msg);
-            return true;
-        }
-        case DB_UPDATE_REQ:
-        {
-            const std::vector<uint8_t>& p = rec.payload;
-            if (p.size() < 4 || LoadWord(p.data()) != SimCrc32(p.data() + 4, p.size() - 4))
-            {
-                Send(DB_UPDATE_NACK, BuildNack(1));
-                return true;
-            }
-            setupRecord.assign(p.begin() + 4, p.end());
-            Send(DB_UPDATE_ACK, {});
-            return true;
-        }
         case SET_DB_UPDATABLE_EX:
             if (rec.payload.size() != sizeof(DbUpdatable))
             {
