@@ -1,7 +1,7 @@
 // Fuzz target: a setup record from the recorder, any bytes of any length, through the setup frame: the
 // byte-order conversion, every Rec page and tab filled from it (profiles, alarm inputs, motion channels,
-// schedule modes, copies of every record type) and OK turning it back. The first input byte chooses the
-// recorder: channel count, camera types, relay type, or no connection at all.
+// schedule modes, copies of every record type), every Event page and sub-page, and OK turning it back. The
+// first input byte chooses the recorder: channel count, camera types, relay type, or no connection at all.
 #include "RemoteSetupDlg.h"
 #include "RemoteSetupSlots.h"
 
@@ -93,6 +93,26 @@ void FillEveryRecPage(CRemoteSetupDlg& frame, int nChannels)
     }
     frame.OpenRecOptionPage();
 }
+
+// Every Event page and sub-page, the mail times of every layout and the action table of every kind.
+void FillEveryEventPage(CRemoteSetupDlg& frame)
+{
+    frame.OnEventTab();
+    frame.OpenEventMailPage();
+    for (int nMode : {0, 1, 2, 255})
+        frame.OpenEventMailTimePage(nMode);
+    frame.OpenEventMailNotifyPage();
+    frame.OpenEventMailAttachPage();
+    frame.OpenEventNotifyPage();
+    frame.OpenEventActionPage();
+    for (int nKind = 0; nKind < 6; ++nKind)
+    {
+        frame.OpenEventActionMatrixPage(nKind);
+        frame.OpenEventActionChannelPage(nKind);
+    }
+    frame.OpenEventActionEtcPage(6);
+    frame.OpenEventActionEtcPage(8);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -131,6 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (frame.Create(CRemoteSetupDlg::IDD, nullptr))
         {
             FillEveryRecPage(frame, frame.ChannelCount());
+            FillEveryEventPage(frame);
             frame.SendMessage(WM_COMMAND, IDOK, 0);
         }
     }
