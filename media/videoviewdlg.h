@@ -149,7 +149,7 @@ public:
     UINT m_nPicWidth[MAX_VIDEO_CHANNELS]; // YUV mode: the stored pitch (decoded width + 32)
     UINT m_nPicHeight[MAX_VIDEO_CHANNELS];
     std::atomic<int> m_nAudioMark[MAX_VIDEO_CHANNELS];
-    int m_nWatermarkState[MAX_VIDEO_CHANNELS];
+    std::atomic<int> m_nWatermarkState[MAX_VIDEO_CHANNELS]; // the local player's thread writes it
     BYTE m_bDirectDraw = 0;
     int m_nSpeedMark = 0;
     CRITICAL_SECTION m_csLayout;
@@ -211,7 +211,8 @@ public:
     // ---- local play list and event-play block -----------------------------------------------------------
     UINT m_nPlayKey = 0; // kind of a keyed local play (0 none)
     // The play list: the current entry (the first entry is found through the previous-links) and the last.
-    PlayListEntry* m_pPlayListHead = nullptr;
+    // The head moves with the local player's thread.
+    std::atomic<PlayListEntry*> m_pPlayListHead{nullptr};
     PlayListEntry* m_pPlayListTail = nullptr;
     BYTE m_bEventPlay = 0;
     UINT m_nEventKind = 0;

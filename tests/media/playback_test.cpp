@@ -602,8 +602,9 @@ TEST_F(PlaybackTest, ARecorderIgnoringTheCreditEndsThePlaybackWithBoundedMemory)
     sim->UpdateScript([](zrsim::Script& s) { s.playback.ignoreCredit = true; });
     const size_t nLive = sim->RequestsOf(LIVE_REQ).size();
     ASSERT_TRUE(conn->RequestRemotePlay(0x000F, kStart, 0, FALSE));
-    ASSERT_TRUE(PumpUntil([&] { return conn->m_bPlayOn != 0; }, 10s));
-    // The queue overruns far sooner than normal play would take the frames: the playback ends.
+    // The queue overruns far sooner than normal play would take the frames: the playback ends (so soon, on a
+    // busy machine, that the test may never see it running).
+    ASSERT_TRUE(sim->WaitForRequest(PLAY_ON_REQ, 10s));
     ASSERT_TRUE(sim->WaitForRequest(RPLAY_STOP, 30s));
     EXPECT_TRUE(PumpUntil([&] { return main.HasNotice(MAKE_NOTICE(NOTICE_NACK, 0)); }, 5s));
     EXPECT_TRUE(sim->WaitForRequest(LIVE_REQ, 20s, nLive + 1));

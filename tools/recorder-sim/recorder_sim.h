@@ -101,6 +101,8 @@ struct Script
         size_t keyFrameBytes = 6000;    // coded sizes of the frames when no video loops are encoded
         size_t frameBytes = 1500;
         bool useVideoLoops = true;      // with encoded loops, their frames are the coded pictures
+        uint32_t wrongMarkSecond = 0;   // > 0: the frames of this recorder second carry a wrong watermark
+        int wrongMarkChannel = -1;      // ... of this channel only (-1: of every channel)
     } download;
 
     // The setup record exchange (sim_setup.h).
