@@ -6,56 +6,8 @@
 
 #include "SetupPage.h"
 
-// ---- Display menu ---------------------------------------------------------------------------------------
-class CDispColorPage : public CSetupPage // hue, saturation, contrast, brightness per channel
-{
-public:
-    enum
-    {
-        IDD = 155
-    };
-    explicit CDispColorPage(CWnd* pParent = nullptr) : CSetupPage(IDD, pParent) {}
-};
-
-class CDispCovertPage : public CSetupPage // covert on/off per channel
-{
-public:
-    enum
-    {
-        IDD = 156
-    };
-    explicit CDispCovertPage(CWnd* pParent = nullptr) : CSetupPage(IDD, pParent) {}
-};
-
-class CDispCamNamePage : public CSetupPage // camera names
-{
-public:
-    enum
-    {
-        IDD = 157
-    };
-    explicit CDispCamNamePage(CWnd* pParent = nullptr) : CSetupPage(IDD, pParent) {}
-};
-
-class CDispSpotPage : public CSetupPage // spot output rows
-{
-public:
-    enum
-    {
-        IDD = 160
-    };
-    explicit CDispSpotPage(CWnd* pParent = nullptr) : CSetupPage(IDD, pParent) {}
-};
-
-class CDispCamStatusPage : public CSetupPage // camera on/off per channel
-{
-public:
-    enum
-    {
-        IDD = 1027
-    };
-    explicit CDispCamStatusPage(CWnd* pParent = nullptr) : CSetupPage(IDD, pParent) {}
-};
+// ---- Display menu: DisplayPages.h -------------------------------------------------------------------------
+#include "DisplayPages.h"
 
 // ---- Event menu -----------------------------------------------------------------------------------------
 class CEventMailPage : public CSetupPage // mail texts, mode and test mail
