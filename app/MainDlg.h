@@ -378,6 +378,16 @@ public:
                                         LPCSTR pszName) override;
     BOOL GetSaveDriveSpace(DWORD* pFreeMB, DWORD* pTotalMB) override;
 
+    // ---- download progress (MainTransfer.cpp) ----------------------------------------------------------------
+    // The download writer's messages: WM_TRANS_PROGRESS_OPEN (wParam = size in KB) opens the connection's
+    // progress bar (replacing one left over), WM_TRANS_PROGRESS_STEP (wParam = KB written) advances it,
+    // WM_TRANS_END removes it. Nothing without a connection. Each returns 0.
+    afx_msg LRESULT OnTransProgressOpen(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnTransProgressStep(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnTransEnd(WPARAM wParam, LPARAM lParam);
+    // Destroys and deletes the connection's progress bar, if any, and clears its pointer.
+    void RemoveTransProgress();
+
     // ---- snapshots and saved pictures (MainSnapshots.cpp) -------------------------------------------------
     // Button 372: a snapshot job for every channel shown (with the Saved folder and a view), the sweep timer
     // started and the button disabled until every job has ended.

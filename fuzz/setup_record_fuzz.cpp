@@ -1,7 +1,8 @@
 // Fuzz target: a setup record from the recorder, any bytes of any length, through the setup frame: the
-// byte-order conversion, every Rec page and tab filled from it (profiles, alarm inputs, motion channels,
-// schedule modes, copies of every record type), every Event page and sub-page, and OK turning it back. The
-// first input byte chooses the recorder: channel count, camera types, relay type, or no connection at all.
+// byte-order conversion, every Display page (names typed in either encoding), every Rec page and tab filled
+// from it (profiles, alarm inputs, motion channels, schedule modes, copies of every record type), every Event
+// page and sub-page, and OK turning it back. The first input byte chooses the recorder: channel count,
+// camera types, relay type, name encoding, or no connection at all.
 #include "RemoteSetupDlg.h"
 #include "RemoteSetupSlots.h"
 
@@ -38,6 +39,33 @@ public:
     int m_nSent = 0;
     unsigned m_nSum = 0;
 };
+
+// Every Display page and colour tab; a name typed into every row in the mode the recorder chose.
+void FillEveryDisplayPage(CRemoteSetupDlg& frame)
+{
+    frame.OpenDispColorPage();
+    for (int t = 0; t < 4 && frame.m_pDispColorPage != nullptr; ++t)
+    {
+        frame.m_pDispColorPage->ShowTab(t);
+        frame.m_pDispColorPage->SetRowChecked(0, TRUE);
+        frame.m_pDispColorPage->OnReset();
+    }
+    frame.OpenDispCovertPage();
+    frame.OpenDispCamNamePage();
+    for (int ch = 0; ch < 16 && frame.m_pDispCamNamePage != nullptr; ++ch)
+    {
+        CTextEdit& edit = frame.m_pDispCamNamePage->m_editName[ch];
+        edit.SetSel(edit.GetWindowTextLength(), edit.GetWindowTextLength());
+        edit.SendMessage(WM_CHAR, 0xD55C, 1);
+        edit.SendMessage(WM_CHAR, 'a', 1);
+    }
+    frame.OpenDispSpotPage();
+    for (int code = 2; code <= 24 && frame.m_pDispSpotPage != nullptr; code += 2)
+        frame.m_pDispSpotPage->OnValueClick(code);
+    frame.OpenDispCamStatusPage();
+    if (CDispCamStatusPage* p = frame.m_pDispCamStatusPage)
+        p->OnListResult(0, 0);
+}
 
 void FillEveryRecPage(CRemoteSetupDlg& frame, int nChannels)
 {
@@ -141,6 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     conn.m_hello.channel_num = kChannels[recorder & 7];
     conn.m_bCamTypeOn = (recorder >> 3) & 1;
     conn.m_nRelayType = (recorder >> 4) & 3;
+    conn.m_bUnicodeNames = (recorder >> 6) & 1;
     std::memcpy(conn.m_byCamType, data + 1, std::min(nRecord, sizeof(conn.m_byCamType)));
     main.m_pConnection = (recorder & 0x80) ? nullptr : &conn;
 
@@ -150,6 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CRemoteSetupDlg frame(&main, reinterpret_cast<SetupRecord*>(bytes.data()), 255, &owner);
         if (frame.Create(CRemoteSetupDlg::IDD, nullptr))
         {
+            FillEveryDisplayPage(frame);
             FillEveryRecPage(frame, frame.ChannelCount());
             FillEveryEventPage(frame);
             frame.SendMessage(WM_COMMAND, IDOK, 0);

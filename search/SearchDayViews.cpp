@@ -666,7 +666,8 @@ void CPlayDayDlg::RecordResume(DWORD tStart)
 // ---- the backup span -----------------------------------------------------------------------------------
 
 CBackupDayDlg::CBackupDayDlg(int nYear, int nMonth, int nDay)
-    : CSearchDayDlg(IDD_BACKUP_DAY, 1762, nYear, nMonth, nDay, 401)
+    : CSearchDayDlg(IDD_BACKUP_DAY, 1762, nYear, nMonth, nDay, 401),
+      CBackupRequests(this, m_stSize, m_btnCalculate, m_btnBackup)
 {
 }
 
@@ -754,9 +755,7 @@ void CBackupDayDlg::SpanChanged()
 {
     m_stTime.SetText(TimeText((int)m_nStartHour, (int)m_nStartMinute, (int)m_nStartSecond));
     m_stEndTime.SetText(TimeText((int)m_nEndHour, (int)m_nEndMinute, (int)m_nEndSecond));
-    m_stSize.SetText("");
-    m_btnCalculate.Enable(TRUE);
-    m_btnBackup.Enable(FALSE);
+    ResetTransSize();
     InvalidateBars();
 }
 
@@ -881,51 +880,20 @@ void CBackupDayDlg::BuildTransPayload(SegmentRecord* pRecord)
 void CBackupDayDlg::SendTransOnReq()
 {
     ClosePickers();
-    if (m_pSearchDlg == nullptr)
-        return;
     SegmentRecord rec{};
     BuildTransPayload(&rec);
-    m_pSearchDlg->SendRequest(TRANS_ON_REQ, &rec, sizeof(rec));
-    m_btnCalculate.Enable(FALSE);
-    m_pSearchDlg->SetBusy(TRUE);
+    SendSizeRequest(rec);
 }
 
 void CBackupDayDlg::StartBackup()
 {
-    // The download of the span (prompt, writer, TRANS_DATA_REQ, the frame's end) is the download requests'
-    // work; this view hands them its span through BuildTransPayload.
     ClosePickers();
+    SegmentRecord rec{};
+    BuildTransPayload(&rec);
+    RunBackup(rec, 50);
 }
 
 void CBackupDayDlg::OnTransSize(DWORD nSizeKB)
 {
-    DWORD nFreeMB = 0, nTotalMB = 0;
-    if (m_pSearchDlg != nullptr && m_pSearchDlg->m_pOwner != nullptr &&
-        !m_pSearchDlg->m_pOwner->GetSaveDriveSpace(&nFreeMB, &nTotalMB))
-        nFreeMB = 0; // an optical or read-only drive takes nothing
-    const TransSizeAnswer a = ReadTransSize(nSizeKB, nFreeMB);
-    m_nTransSizeKB = nSizeKB;
-    m_nTransSizeShown = a.nShown;
-    m_bTransSizeMB = a.bShownMB;
-    CDvrConnection* pConn = Connection();
-    if (!a.bEnough)
-    {
-        if (CMainDlgMedia* pMain = Main())
-            pMain->PostMainMessage(WM_SHOW_NOTICE, (WPARAM)m_pSearchDlg, MAKE_NOTICE(NOTICE_DISK_FULL, 0));
-        if (pConn != nullptr)
-        {
-            pConn->m_nTransNeedMB = a.nNeedMB;
-            pConn->m_nTransFreeMB = a.nFreeMB;
-        }
-        if (m_pSearchDlg != nullptr)
-            m_pSearchDlg->m_nSpareMB = a.nSpareMB;
-        m_stSize.SetText("");
-        m_btnCalculate.Enable(TRUE);
-        m_btnBackup.Enable(FALSE);
-        return;
-    }
-    m_stSize.SetText(a.text.c_str());
-    const bool bSized = nSizeKB > 0;
-    m_btnCalculate.Enable(bSized ? FALSE : TRUE);
-    m_btnBackup.Enable(bSized && (pConn == nullptr || pConn->m_bTransOn == 0) ? TRUE : FALSE);
+    ShowTransSize(nSizeKB);
 }

@@ -8,6 +8,7 @@
 // the axis is in SearchRules.h (DayWindow).
 #pragma once
 
+#include "SearchBackupViews.h"
 #include "SearchRules.h"
 #include "SearchView.h"
 
@@ -156,7 +157,7 @@ private:
     void RecordResume(DWORD tStart);
 };
 
-class CBackupDayDlg : public CSearchDayDlg
+class CBackupDayDlg : public CSearchDayDlg, public CBackupRequests
 {
 public:
     enum
@@ -173,10 +174,7 @@ public:
     DWORD m_nEndMinute = 59;
     DWORD m_nEndSecond = 59;
     int m_nRangeMode = RANGE_MODE_START;
-    // The download's size as the recorder answered it (written by OnTransSize).
-    DWORD m_nTransSizeKB = 0;
-    DWORD m_nTransSizeShown = 0;
-    DWORD m_bTransSizeMB = 0;
+    // m_nTransSizeKB, m_nTransSizeShown, m_bTransSizeMB: CBackupRequests.
 
     CSkinCheckButton m_chkStart; // 490
     CSkinCheckButton m_chkEnd;   // 491
@@ -200,7 +198,7 @@ public:
     void BuildTransPayload(SegmentRecord* pRecord);
     // Calculate: TRANS_ON_REQ for the span, Calculate disabled, the frame busy.
     void SendTransOnReq();
-    // Backup: the download of the span (the download requests' own work).
+    // Backup: the name prompt, the writer, TRANS_DATA_REQ of the span, the frame's end.
     void StartBackup();
     void OnTransSize(DWORD nSizeKB) override;
 

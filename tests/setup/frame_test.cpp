@@ -36,7 +36,8 @@ TEST_F(SetupFrame, OpensOnTheDisplayTabAndSwitchesMenus)
     EXPECT_EQ(Frame().m_btnTab[1].m_nState, SKIN_NORMAL);
     ASSERT_NE(Frame().m_pDisplayMenu, nullptr);
     EXPECT_EQ(Frame().m_pDisplayMenu->Button(450)->m_nState, SKIN_SELECTED);
-    EXPECT_EQ(Frame().CurrentPage(), nullptr) << "the colour page is not built yet";
+    EXPECT_EQ(Frame().CurrentPage(), Frame().m_pDispColorPage) << "the menu opens its first page, the colour page";
+    EXPECT_NE(Frame().m_pDispColorPage, nullptr);
     CRect rc;
     Frame().GetWindowRect(&rc);
     EXPECT_EQ(rc.Size(), CSize(618, 546));

@@ -60,12 +60,40 @@ public:
         std::memcpy(&m_r[off], s.data(), n);
         m_r[off + n] = 0;
     }
-    // UTF-16 big-endian text, the slot zero-filled behind it.
-    void Utf16(size_t off, size_t width, const std::string& ascii)
+    // UTF-16 big-endian text from UTF-8 (characters beyond U+FFFF as surrogate pairs), the slot zero-filled
+    // behind it.
+    void Utf16(size_t off, size_t width, const std::string& utf8)
     {
         std::fill(m_r.begin() + long(off), m_r.begin() + long(off + width), 0);
-        for (size_t i = 0; i < ascii.size() && 2 * i + 2 < width; ++i)
-            m_r[off + 2 * i + 1] = uint8_t(ascii[i]);
+        size_t at = off;
+        for (uint32_t unit : Utf16Units(utf8))
+        {
+            if (at + 4 > off + width) // room for this unit and the terminator
+                break;
+            U16(at, unit);
+            at += 2;
+        }
+    }
+    static std::vector<uint32_t> Utf16Units(const std::string& utf8)
+    {
+        std::vector<uint32_t> units;
+        for (size_t i = 0; i < utf8.size();)
+        {
+            const auto c = uint8_t(utf8[i]);
+            const size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+            uint32_t cp = n == 1 ? c : n == 2 ? c & 0x1Fu : n == 3 ? c & 0x0Fu : c & 0x07u;
+            for (size_t k = 1; k < n && i + k < utf8.size(); ++k)
+                cp = (cp << 6) | (uint8_t(utf8[i + k]) & 0x3Fu);
+            i += n;
+            if (cp > 0xFFFF)
+            {
+                units.push_back(0xD800 + ((cp - 0x10000) >> 10));
+                units.push_back(0xDC00 + ((cp - 0x10000) & 0x3FF));
+            }
+            else
+                units.push_back(cp);
+        }
+        return units;
     }
 
 private:
@@ -79,7 +107,7 @@ std::string Numbered(const char* pszFormat, int n)
     return buf;
 }
 
-void WriteDisplay(Writer& w, Pattern& p)
+void WriteDisplay(Writer& w, Pattern& p, int major, int minor)
 {
     for (int ch = 0; ch < 16; ++ch)
     {
@@ -88,10 +116,22 @@ void WriteDisplay(Writer& w, Pattern& p)
         w.U8(40 + size_t(ch), 30 + p.Below(41));  // contrast
         w.U8(56 + size_t(ch), 30 + p.Below(41));  // brightness
         w.U8(72 + size_t(ch), ch == 5 ? 1 : 0);   // covert
-        w.Text(88 + 32 * size_t(ch), 32, Numbered("CAM %02d", ch + 1));
-        w.Utf16(11372 + 128 * size_t(ch), 128, Numbered("Camera %d", ch + 1));
+        w.Text(kCamName + 32 * size_t(ch), 32, Numbered("CAM %02d", ch + 1));
+        w.Utf16(kCamNameUtf16 + 128 * size_t(ch), 128, Numbered("Camera %d", ch + 1));
         w.U8(kCamEnable + size_t(ch), 1);
     }
+    // Names beyond plain capitals in both encodings: lower case, characters beyond ASCII (the text fields
+    // hold UTF-8), a character beyond U+FFFF, and a UTF-16 name of the full 63 units.
+    w.Text(kCamName + 32 * 2, 32, "Caméra 03");
+    w.Text(kCamName + 32 * 4, 32, "gate 5");
+    w.Utf16(kCamNameUtf16 + 128 * 2, 128, "카메라 3");
+    w.Utf16(kCamNameUtf16 + 128 * 3, 128, "entrée 4");
+    w.Utf16(kCamNameUtf16 + 128 * 4, 128, "\xF0\x9F\x93\xB7 5");
+    w.Utf16(kCamNameUtf16 + 128 * 6, 128, std::string(60, 'X') + "7 \xE5\x8F\xB7"); // 63 units
+    // Spot output rows, each inside its list (the values follow the format version).
+    const int kSpotChoices[14] = {4, 4, 2, 2, 2, 2, 2, 4, 5, 4, 2, 2, 7, 3};
+    for (int k = 0; k < 14; ++k)
+        w.U8(kSpotRow[k], (major + minor + k) % kSpotChoices[k]);
     w.U8(2, 0);  // NTSC
     w.U8(3, 1);  // recorder ID
     w.U32(4, 1700000000u + uint32_t(p.Below(1000000)));
@@ -290,6 +330,17 @@ void WriteQuirks(Writer& w)
     w.U8(kScheduleMode + 16 * 3 + 2, 9);
     w.U8(kScheduleMode + 16 * 4 + 0, 0);
     w.U8(kScheduleMode + 16 * 4 + 6, 7);
+    // Display fields: colour values above 100, a covert flag of 2, spot rows beyond their lists, a text
+    // name with no terminator in its 32 bytes and a UTF-16 name with none in its 128.
+    w.U8(kHue + 1, 150);
+    w.U8(kHue + 48 + 2, 255);
+    w.U8(kCovert + 0, 2);
+    for (int k : {0, 2, 6, 8, 9, 12, 13})
+        w.U8(kSpotRow[k], 200 + k);
+    for (size_t i = 0; i < 32; ++i)
+        w.U8(kCamName + 32 * 15 + i, 'A' + int(i % 26));
+    for (size_t i = 0; i < 64; ++i)
+        w.U16(kCamNameUtf16 + 128 * 14 + 2 * i, 'a' + uint32_t(i % 26));
 }
 } // namespace
 
@@ -308,7 +359,7 @@ std::vector<uint8_t> MakeSetupFixture(const SetupFixtureSpec& spec)
     Writer w(r);
     w.U8(0, spec.major);
     w.U8(1, spec.minor);
-    WriteDisplay(w, p);
+    WriteDisplay(w, p, spec.major, spec.minor);
     WriteRecordTypes(w, p);
     WriteSchedule(w, p);
     WriteOptionsAndAlarms(w, p);
