@@ -1,5 +1,7 @@
 #include "LocalPlayResume.h"
 
+#include <cstring>
+
 void FreeDaySegmentList(DaySegmentNode* pHead)
 {
     while (pHead != nullptr)
@@ -27,5 +29,6 @@ DaySegmentNode* CopyDaySegmentList(const DaySegmentNode* pHead)
 void ClearLocalPlayResume(LocalPlayResume& resume)
 {
     FreeDaySegmentList(resume.m_pNodes);
-    resume = LocalPlayResume{};
+    // Padding too: the block is compared and copied as bytes.
+    std::memset(&resume, 0, sizeof(resume));
 }
