@@ -307,6 +307,36 @@ public:
     // The main window's timers; ids it does not own do nothing.
     void HandleMainTimer(UINT_PTR nIDEvent);
 
+    // ---- control buttons on the recorder and what the link reports of it (MainControlButtons.cpp) --------
+    // REC (344): recording on or off, by the account's right (NOTICE_NO_RIGHT without it); the button's look
+    // follows the recorder's answer.
+    afx_msg void ToggleRecord();
+    // Audio (379): the recorder's sound on or off while live view or remote playback runs.
+    afx_msg void ToggleRecorderAudio();
+    // SysOff (1072): the system-off notice, whose password check leads to the reboot.
+    afx_msg void RequestSystemOff();
+    // Relay1 to Relay4 (1074-1077): m_nLastRelay, then ToggleRelay.
+    afx_msg void OnRelay1();
+    afx_msg void OnRelay2();
+    afx_msg void OnRelay3();
+    afx_msg void OnRelay4();
+    // Asks the recorder to switch relay n (0 to 3) from the state it last reported; nothing for an absent one.
+    void ToggleRelay(int nRelay);
+    // The requests of the notices after OK (resend the setup record, reboot, initialise the setup, repeat
+    // the relay change), each only while logged in.
+    void CarryOutRecorderNoticeAction(int nAction);
+    // WM_RAISE_ON_ALARM: brings the window up as the MaxAlarm setting says. Returns 0.
+    afx_msg LRESULT OnRaiseOnAlarm(WPARAM wParam, LPARAM lParam);
+    void PostNoRightNotice();
+    // CLinkOwner: the setup record into m_setupRecord, the REC button, the relay buttons.
+    void StoreSetupRecord(const BYTE* pRecord, DWORD nLength) override;
+    void SetRecordButton(int nState) override;
+    void SetRelayButtons(const BYTE* pbyState) override;
+    // CVideoViewCommands: the PTZ channel request on the link.
+    void SendPtzChannelReq() override;
+    // The version of the program's own file into m_dwFileVersionMS and m_dwFileVersionLS (0 without one).
+    void ReadProgramVersion();
+
     // ---- local setup (MainLocalSetup.cpp) ------------------------------------------------------------------
     // Button 364: the local setup frame, run modally over m_localSetup, then ApplyLocalSetup.
     afx_msg void OpenLocalSetup();

@@ -123,6 +123,15 @@ public:
     virtual void MuteAudioThread(CAudioThread* /*pAudio*/, BOOL /*bMute*/) {}
     // The pacing object wakes at once to re-read the play state (a control code, a stop).
     virtual void WakePlayPacer(CDblBufThread* /*pPacer*/) {}
+
+    // ---- covert channels and camera presence (receive thread) ------------------------------------------------
+    // A channel's picture must not (1) or may again (0) be shown.
+    virtual void SetChannelHidden(UINT /*nChannel*/, BYTE /*bHidden*/) {}
+    // The video window forgets its live channels and puts its slots back in channel order (the covert
+    // channels changed), then repaints.
+    virtual void ResetLiveChannels() {}
+    // The video window paints itself again.
+    virtual void RepaintVideo() {}
 };
 
 // What the video side reads of the link at one moment (CDvrConnection::GetViewState).

@@ -68,4 +68,24 @@ public:
                                 const char* /*pszUser*/)
     {
     }
+
+    // ---- recorder records, rights and control replies (receive thread, unless said) --------------------
+    // A setup record whose CRC-32 matched: nLength bytes (1 to SETUP_RECORD_SIZE) of it into
+    // `CMainDlg.m_setupRecord`, the rest of that zeroed. WM_SETUP_RECORD_READY follows it. No setup frame is
+    // open meanwhile (the exchange keeps the link busy), so nothing else reads the copy while it is written.
+    virtual void StoreSetupRecord(const BYTE* /*pRecord*/, DWORD /*nLength*/) {}
+    // The REC button (`CMainDlg.m_pPlayBtn` entry 4): 1 while the recorder records, 0 otherwise.
+    virtual void SetRecordButton(int /*nState*/) {}
+    // The four relay buttons from the recorder's relay states (0 absent, 1 off, 2 on).
+    virtual void SetRelayButtons(const BYTE* /*pbyState*/) {}
+    // True when the computer has a sound output (any thread): the recorder's sound is only asked for then.
+    virtual BOOL HasWaveOut() { return FALSE; }
+    // The PTZ right was withdrawn while the PTZ direction panel is open (m_pPtzDlg): the main window closes
+    // it through its own Pan or Zoom toggle, on its own thread.
+    virtual void WithdrawPtzPanel() {}
+    // The recorder's answer to the PTZ channel request, for the open direction panel: its four arrow and two
+    // preset buttons enabled when accepted, disabled when refused.
+    virtual void SetPtzPanelAnswer(bool /*bAccepted*/) {}
+    // The direction panel's two preset buttons to a state (4 while a preset action is pending).
+    virtual void SetPtzPresetButtons(int /*nState*/) {}
 };

@@ -177,3 +177,24 @@ void CLiveMediaSink::WakePlayPacer(CDblBufThread* pPacer)
     if (pPacer != nullptr)
         pPacer->Wake();
 }
+
+void CLiveMediaSink::SetChannelHidden(UINT nChannel, BYTE bHidden)
+{
+    if (CVideoViewDlg* pVideo = m_pMain->m_pVideoWnd)
+        pVideo->SetChannelHidden(nChannel, bHidden);
+}
+
+void CLiveMediaSink::ResetLiveChannels()
+{
+    if (CVideoViewDlg* pVideo = m_pMain->m_pVideoWnd)
+    {
+        pVideo->SetLiveMask(0, 1);
+        Repaint(pVideo);
+    }
+}
+
+void CLiveMediaSink::RepaintVideo()
+{
+    if (CVideoViewDlg* pVideo = m_pMain->m_pVideoWnd)
+        Repaint(pVideo);
+}

@@ -25,6 +25,9 @@ public:
     BOOL QueueLiveFrame(CDecodeThread* pDecoder, BYTE& bWaitKeyFrame, const FrameInfo& info,
                         const PacketHeader& header, const BYTE* pFrame) override;
     void WakeDecoder(CDecodeThread* pDecoder) override;
+    void SetChannelHidden(UINT nChannel, BYTE bHidden) override;
+    void ResetLiveChannels() override;
+    void RepaintVideo() override;
 
     // Remote playback.
     void EnterPlayView(const LiveLayout& layout) override;

@@ -429,7 +429,22 @@ private:
     void BlankSlot(const RECT& rcUpdate, UINT nSlot);
     // Draws a state bitmap into the cell of the channel's slot; with bLossText the video-loss text over it.
     void DrawStatePicture(UINT nChannel, HBITMAP hbm, BOOL bThroughMemory, BOOL bLossText);
-    std::vector<BYTE> m_convert[MAX_VIDEO_CHANNELS]; // YUV pictures converted for drawing
+    // YUV mode: the part of a channel's picture that its cell's stretch reads, converted to B, G, R
+    // (bottom-up DIB rows), with the source columns and rows it was taken from. Under the slot lock.
+    struct CellPicture
+    {
+        std::vector<BYTE> bgr;
+        std::vector<UINT> cols;
+        std::vector<UINT> rows;
+        UINT nWidth = 0;       // pixels converted in each row
+        UINT nStoredWidth = 0; // nWidth made a multiple of 4, as DIB rows hold whole words
+        UINT nHeight = 0;
+    };
+    CellPicture m_convert[MAX_VIDEO_CHANNELS];
+    // Converts the pixels of the stored picture (stored width w, height h) that a nearest-pixel stretch of
+    // the source rectangle into a cell of cw x ch reads, into m_convert[nChannel]; the cell's stretch of
+    // that picture then shows exactly what the stretch of the whole converted picture showed.
+    void ConvertForCell(UINT nChannel, UINT w, UINT h, const RECT& rcSource, int cw, int ch);
     size_t m_nFrameBufferSize[MAX_VIDEO_CHANNELS];
     BOOL m_bReleased = FALSE;
     void ReleaseResources();

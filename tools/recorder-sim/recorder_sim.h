@@ -90,6 +90,12 @@ struct Script
     size_t streamFragmentSize = 32768; // fragment size of LIVE_DATA messages
     int32_t timeOffset = 0;            // seconds added to the recorder clock
 
+    // Control requests (sim_control.cpp).
+    uint32_t recOnState = 49;     // state code of REC_ON_ACK (49 and 51: recording)
+    uint32_t recOffState = 50;    // state code of REC_OFF_ACK (50 and 52: stopped)
+    uint8_t ptzChannelResult = 1; // byte 0 of PTZ_CHANNEL_ACK (1 accepted)
+    bool closeAfterReboot = false; // REBOOT_ACK, then the recorder closes the link
+
     // Downloads (TRANS_ON_REQ / TRANS_DATA_REQ) from the recording catalogue.
     struct Download
     {
@@ -227,6 +233,23 @@ public:
     // Closes the current client's connection at once.
     void CloseClient();
 
+    // The recorder's records on command (sim_control.cpp); false when no client is connected.
+    // RIGHT_CHANGE: the configured user in account `slot` (0..7) with these rights (rows 0..8), the other
+    // accounts empty; `size` other than 584 sends a record of the wrong size.
+    bool SendRightChange(const std::array<uint8_t, 9>& rights, int slot = 0, size_t size = 584);
+    // RIGHT_CHANGE2: the configured user at account `account` (0..49; -1 nowhere) with these rights.
+    bool SendRightChange2(const std::array<uint8_t, 9>& rights, int account, size_t size = 3650);
+    // One right of the user's table changed (row 0..8) and RIGHT_CHANGE sent with the whole table.
+    bool SetUserRight(int row, bool allowed);
+    // REC_STATUS with `state` as its second value (below 6: recording), of `size` bytes.
+    bool SendRecStatus(uint32_t state, size_t size = 16);
+    bool SendAlarm();
+    // The setup record the recorder keeps (a copy), and a new one to keep (any length up to 65,531 bytes).
+    std::vector<uint8_t> SetupRecord() const;
+    void SetSetupRecord(std::vector<uint8_t> record);
+    // The relay states the recorder keeps (bytes 0..3 of its DbUpdatable record).
+    std::array<uint8_t, 4> RelayStates() const;
+
     // The wire bytes of one packet (for tests that build their own).
     static std::vector<uint8_t> BuildPacket(uint16_t command, const uint8_t* payload, size_t size,
                                             bool lastFlag, bool audio = false, uint32_t word3 = 0);
@@ -239,6 +262,10 @@ private:
     std::string m_error;
     std::unique_ptr<Impl> m_impl;
 };
+
+// A line typed into the running program that acts on the recorder's records ("rights ROW on|off", "alarm",
+// "rec on|off", "relay N on|off"); false when the line is not one of them.
+bool RunRecordCommand(RecorderSim& sim, const std::string& line, std::string& error);
 
 // Command-line front end shared by the program and its tests: parses the options into `config`.
 // Returns false with a message in `error` for a bad option.

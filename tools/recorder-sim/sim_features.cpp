@@ -8,6 +8,8 @@ namespace zrsim
 {
 
 bool HandleSetupRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const Script& s, bool* pKeep);
+// Recording, PTZ, reboot and relays (sim_control.cpp).
+bool HandleControlRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const Script& s, bool* pKeep);
 
 namespace
 {
@@ -17,6 +19,7 @@ constexpr SimFeatureHandler kFeatures[] = {
     HandleDownloadRequest, // sim_download.cpp: download size, stream and stop
     HandleSetupRequest,    // sim_setup.cpp: the setup record exchange
     HandlePlaybackRequest, // sim_playback.cpp: remote playback stream, credit, speed levels and stop
+    HandleControlRequest,  // sim_control.cpp: recording, PTZ, reboot and relays
 };
 // What each feature ends when a client session ends.
 constexpr SimFeatureSessionEnd kSessionEnds[] = {

@@ -34,25 +34,45 @@ bool HandleSetupRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const 
     switch (rec.command)
     {
     case DB_INFO_REQ:
-        sim.Send(DB_INFO_ACK, SetupPayload(sim.setupRecord, s.setup.corruptCrc));
+    {
+        std::vector<uint8_t> payload;
+        {
+            std::lock_guard<std::mutex> g(sim.recordLock);
+            payload = SetupPayload(sim.setupRecord, s.setup.corruptCrc);
+        }
+        sim.Send(DB_INFO_ACK, payload);
         return true;
+    }
     case DB_UPDATE_REQ:
     {
         std::vector<uint8_t> record;
-        if (!DecodeSetupPayload(rec.payload, record) ||
-            (s.setup.checkUpdateLength && record.size() != sim.setupRecord.size()))
+        bool bStored = false;
+        {
+            std::lock_guard<std::mutex> g(sim.recordLock);
+            if (DecodeSetupPayload(rec.payload, record) &&
+                (!s.setup.checkUpdateLength || record.size() == sim.setupRecord.size()))
+            {
+                sim.setupRecord = std::move(record);
+                bStored = true;
+            }
+        }
+        if (!bStored)
         {
             sim.Send(DB_UPDATE_NACK, BuildNack(1));
             return true;
         }
-        sim.setupRecord = std::move(record);
         sim.Send(DB_UPDATE_ACK, {});
         return true;
     }
     case DB_INIT_REQ:
-        sim.setupRecord = FactoryRecord(sim.setupRecord);
+    {
+        {
+            std::lock_guard<std::mutex> g(sim.recordLock);
+            sim.setupRecord = FactoryRecord(sim.setupRecord);
+        }
         sim.Send(DB_INIT_ACK, {});
         return true;
+    }
     default:
         return false;
     }
