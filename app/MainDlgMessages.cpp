@@ -53,6 +53,12 @@ BEGIN_MESSAGE_MAP(CMainDlg, CDialog)
     ON_MESSAGE(WM_SLIDER_RELEASE, OnSliderRelease)
     ON_MESSAGE(WM_SUB_TOOLBAR_OPEN, OnSubToolbarOpen)
     ON_MESSAGE(WM_SUB_TOOLBAR_CLOSE, OnSubToolbarClose)
+    // PTZ (MainPtz.cpp).
+    ON_BN_CLICKED(355, TogglePtzPan)
+    ON_BN_CLICKED(356, TogglePtzZoom)
+    ON_MESSAGE(WM_PTZ_MOVE, OnPtzMove)
+    ON_MESSAGE(WM_PTZ_PRESET, OnPtzPreset)
+    ON_MESSAGE(WM_PTZ_WITHDRAW, OnPtzWithdraw)
 END_MESSAGE_MAP()
 
 LRESULT CMainDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -53,6 +53,12 @@
 #define WM_RESTART_VIDEO_THREAD ZR_OWN_MESSAGE(81)
 // The recorder answered the log-in as another product (the connection's receive thread posts it).
 #define WM_PRODUCT_REFUSED ZR_OWN_MESSAGE(90)
+// The PTZ direction panel's buttons from the receive thread, posted to the panel: the recorder's answer to
+// the PTZ channel (wParam 1 accepted, 0 refused) and the preset buttons' look (wParam the state).
+#define WM_PTZ_ANSWER ZR_OWN_MESSAGE(71)
+#define WM_PTZ_PRESET_LOOK ZR_OWN_MESSAGE(72)
+// The PTZ right was withdrawn (posted to the main window by the receive thread): the panels close.
+#define WM_PTZ_WITHDRAW ZR_OWN_MESSAGE(73)
 
 // Timer ids.
 #define TIMER_FRAME_RATE ZR_OWN_MESSAGE(2)

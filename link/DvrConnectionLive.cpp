@@ -111,6 +111,8 @@ void CDvrConnection::StopLive()
         m_pOwner->EnablePauseButton(false);
     m_bLiveFreeze = 0;
 
+    // The PTZ panels steer live channels only.
+    ClosePtzPanels();
     StopAllDecoders();
 
     if (m_pOwner)
