@@ -391,10 +391,14 @@ void CPlayEventListDlg::SendPlayEventReq()
         StoreBE32(rec.m_byEnd, pItem->m_tEnd);
         if (CDvrConnection* pConn = Connection())
         {
-            // The sub toolbar's frame steps send these back.
-            std::lock_guard<std::mutex> lock(pConn->m_csPlay);
-            pConn->m_dwPlayAbsTime[0] = pItem->m_dwRef1;
-            pConn->m_dwPlayAbsTime[1] = pItem->m_dwRef2;
+            {
+                // The sub toolbar's frame steps send these back.
+                std::lock_guard<std::mutex> lock(pConn->m_csPlay);
+                pConn->m_dwPlayAbsTime[0] = pItem->m_dwRef1;
+                pConn->m_dwPlayAbsTime[1] = pItem->m_dwRef2;
+            }
+            // Pending before the request leaves: the answer may arrive before the next line runs.
+            pConn->m_bPlayReqPending = 1;
         }
         pFrame->SendRequest(PLAY_EVENT_REQ, &rec, sizeof(rec));
         RecordResume(*pItem);
@@ -439,7 +443,6 @@ void CPlayEventListDlg::RecordResume(const EventListItem& item)
             resume.m_nResumeEvents = resume.m_nCachedEvents;
         }
     }
-    pConn->m_bPlayReqPending = 1;
 }
 
 // ---- the backup of an event's span ---------------------------------------------------------------------------
