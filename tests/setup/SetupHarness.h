@@ -53,6 +53,7 @@ public:
         m_boxes.push_back(lines);
         return IDOK;
     }
+    void RequestSetupInit(CRemoteSetupDlg* pFrame) override { m_initRequests.push_back(pFrame); }
 
     DWORD m_nReceived = DWORD(SETUP_RECORD_SIZE);
     BOOL m_bRight = TRUE;
@@ -60,6 +61,7 @@ public:
     std::vector<DWORD> m_crc;
     std::vector<int> m_grabs;
     std::vector<std::string> m_boxes; // the lines of every message box shown, joined with "|"
+    std::vector<CRemoteSetupDlg*> m_initRequests; // the frames whose Initialize was asked for
 };
 
 inline std::string BinDir()

@@ -2,6 +2,7 @@
 #include "sim_setup_fixtures.h"
 
 #include "sim_records.h"
+#include "sim_system.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -316,6 +317,7 @@ std::vector<uint8_t> MakeSetupFixture(const SetupFixtureSpec& spec)
     WriteSchedule(w, p);
     WriteOptionsAndAlarms(w, p);
     WriteSystem(w, p);
+    WriteSystemFixture(r, spec);
     if (spec.quirks)
         WriteQuirks(w);
     return r;
