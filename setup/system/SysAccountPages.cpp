@@ -341,7 +341,8 @@ void CSysAccountPage::InitControls()
     EnableEntry(FALSE);
     ShowControl(Bottom(ID_LIVE_CH), FALSE);
     ShowControl(RowCheck(0), FALSE);
-    ShowControl(Text(800), FALSE);
+    if (m_nMode == 2)
+        ShowControl(Text(800), FALSE); // the caption of box 490 (layouts 0 and 1 use 800 as a row field)
     if (m_bTabs)
     {
         Bottom(ID_CHANGE).Enable(FALSE);
