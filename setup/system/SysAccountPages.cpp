@@ -200,7 +200,7 @@ void CSysAccountPage::BuildItemTables()
     for (int k = 2; k < m_nUserCount; ++k)
     {
         CString s;
-        s.Format("%s%d", LoadText(5485).operator LPCTSTR(), k - 1);
+        s.Format("%s%d", static_cast<LPCTSTR>(LoadText(5485)), k - 1);
         m_userItems.Add(s);
     }
     m_onOffItems.Clear();
@@ -290,7 +290,7 @@ void CSysAccountPage::LayOutRows()
     {
         const int y = 8 + kRowPitch * a;
         CString s;
-        s.Format("%s %d", LoadText(5485).operator LPCTSTR(), a + 1);
+        s.Format("%s %d", static_cast<LPCTSTR>(LoadText(5485)), a + 1);
         StyleCaption(Text(kRowLabel[a]), CRect(kLabelX, y + 1, kLabelX + kLabelW, y + 15), s, kLabelColour);
         StyleValueField(Text(kRowField[a]), CRect(kFieldX, y, kFieldX + kFieldW, y + 14));
         SetFieldText(Text(kRowField[a]), SetupFieldText(Rec().m_szUserNameV1[a], SETUP_ACCOUNT_TEXT));

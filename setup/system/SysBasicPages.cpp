@@ -129,7 +129,7 @@ void CSysBasicPage::BuildTables()
         for (int m = 1; m <= 2; ++m)
         {
             CString s;
-            s.Format("%s %d", LoadText(5682).operator LPCTSTR(), m);
+            s.Format("%s %d", static_cast<LPCTSTR>(LoadText(5682)), m);
             m_resModes.Add(s);
         }
         for (int m = 3; m <= 5; ++m)
@@ -449,7 +449,7 @@ void CSysBasicExPage::InitControls()
     for (int m = 1; m <= 2; ++m)
     {
         CString s;
-        s.Format("%s %d", LoadText(5682).operator LPCTSTR(), m);
+        s.Format("%s %d", static_cast<LPCTSTR>(LoadText(5682)), m);
         m_modes.Add(s);
     }
     StyleBottomButton(ID_PREV, 304, 396, 5583);
