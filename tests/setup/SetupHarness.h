@@ -55,6 +55,11 @@ public:
     }
     void RequestSetupInit(CRemoteSetupDlg* pFrame) override { m_initRequests.push_back(pFrame); }
 
+    void SendTestMail(const BYTE* pMailBlock, DWORD nLength) override
+    {
+        m_mails.emplace_back(pMailBlock, pMailBlock + nLength);
+    }
+
     DWORD m_nReceived = DWORD(SETUP_RECORD_SIZE);
     BOOL m_bRight = TRUE;
     std::vector<std::vector<BYTE>> m_sent;
@@ -62,6 +67,7 @@ public:
     std::vector<int> m_grabs;
     std::vector<std::string> m_boxes; // the lines of every message box shown, joined with "|"
     std::vector<CRemoteSetupDlg*> m_initRequests; // the frames whose Initialize was asked for
+    std::vector<std::vector<BYTE>> m_mails; // every test-mail block handed over
 };
 
 inline std::string BinDir()
