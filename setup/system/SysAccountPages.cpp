@@ -45,7 +45,7 @@ CString Cut(const CString& s, int nChars)
 void PutSlot(char* pSlot, const CString& strText)
 {
     std::memset(pSlot, 0, SETUP_ACCOUNT_TEXT);
-    std::memcpy(pSlot, strText.operator LPCTSTR(), size_t(std::min(strText.GetLength(), SETUP_ACCOUNT_TEXT - 1)));
+    std::memcpy(pSlot, static_cast<LPCTSTR>(strText), size_t(std::min(strText.GetLength(), SETUP_ACCOUNT_TEXT - 1)));
 }
 
 bool SameIgnoringCase(CString a, CString b)
@@ -469,7 +469,7 @@ void CSysAccountPage::OpenList(CSkinStatic& field, int nCode, const std::vector<
     for (DWORD i = 0; i < request->nCount; ++i)
     {
         const CString& s = items[i];
-        std::snprintf(request->szText[i], SETUP_POPUP_TEXT_SIZE, "%s", s.operator LPCTSTR());
+        std::snprintf(request->szText[i], SETUP_POPUP_TEXT_SIZE, "%s", static_cast<LPCTSTR>(s));
     }
     CRect rc;
     field.GetWindowRect(&rc);
