@@ -1,8 +1,6 @@
 // The local search frame's views as the frame opens them (LocalViews.h).
 #include "LocalViews.h"
 
-CLocalCalendarDlg::CLocalCalendarDlg(CWnd*) : CLocalViewDlg(IDD_LOCAL_CALENDAR, 1752) {}
-
 CLocalDayDlg::CLocalDayDlg(int nYear, int nMonth, int nDay, DaySegmentNode* pNodes, CWnd*)
     : CLocalViewDlg(IDD_LOCAL_DAY, 1657), m_nYear(nYear), m_nMonth(nMonth), m_nDay(nDay), m_pNodes(pNodes)
 {

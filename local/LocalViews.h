@@ -5,10 +5,10 @@
 // controls and behaviour come with that view's work.
 #pragma once
 
+#include "LocalCalendarView.h"
 #include "LocalPlayResume.h"
 #include "LocalSearchView.h"
 
-#define IDD_LOCAL_CALENDAR 135
 #define IDD_LOCAL_DAY 136
 #define IDD_LOCAL_EVENT_LIST 139
 #define IDD_LOCAL_DATE_TIME 140
@@ -16,12 +16,6 @@
 #define IDD_LOCAL_INFO 142
 #define IDD_LOCAL_BOOKMARKS 1023
 #define IDD_LOCAL_FILE_LIST 10028
-
-class CLocalCalendarDlg : public CLocalViewDlg
-{
-public:
-    explicit CLocalCalendarDlg(CWnd* pParent = nullptr);
-};
 
 // One day of the downloaded recordings as channel time bars; owns the day's segment list.
 class CLocalDayDlg : public CLocalViewDlg
