@@ -6,30 +6,16 @@
 #pragma once
 
 #include "LocalCalendarView.h"
+#include "LocalDayView.h"
 #include "LocalPlayResume.h"
 #include "LocalSearchView.h"
 
-#define IDD_LOCAL_DAY 136
 #define IDD_LOCAL_EVENT_LIST 139
 #define IDD_LOCAL_DATE_TIME 140
 #define IDD_LOCAL_LOG 141
 #define IDD_LOCAL_INFO 142
 #define IDD_LOCAL_BOOKMARKS 1023
 #define IDD_LOCAL_FILE_LIST 10028
-
-// One day of the downloaded recordings as channel time bars; owns the day's segment list.
-class CLocalDayDlg : public CLocalViewDlg
-{
-public:
-    // nMonth 0-11, nDay 0-30; the view takes the list over (null: an empty day).
-    CLocalDayDlg(int nYear, int nMonth, int nDay, DaySegmentNode* pNodes, CWnd* pParent = nullptr);
-    ~CLocalDayDlg() override;
-
-    int m_nYear;
-    int m_nMonth;
-    int m_nDay;
-    DaySegmentNode* m_pNodes;
-};
 
 class CLocalEventListDlg : public CLocalViewDlg
 {
