@@ -16,11 +16,6 @@ using namespace localtest;
 namespace
 {
 
-uint32_t At(int y, int m, int d, int hh = 0, int mm = 0, int ss = 0)
-{
-    return zrsim::CatalogDayStart(y, m, d) + (uint32_t)(hh * 3600 + mm * 60 + ss);
-}
-
 using Day = std::pair<int, int>; // month 0-11, day 0-30
 
 // The days of nYear from t0 to t1 by the C library's own calendar.

@@ -79,6 +79,8 @@ protected:
         main.m_pVideoWnd = video;
         main.m_strLocation = root.c_str();
         main.m_bDownloadDirOk = 1;
+        // Typed times become recorder times as the main window makes them.
+        ComputeUtcOffset(time(nullptr), &main.m_nUtcOffsetHour, &main.m_nUtcOffsetMin, &main.m_nUtcOffsetSec);
     }
     void TearDown() override
     {
@@ -167,6 +169,12 @@ inline std::vector<BYTE> IndexBytes(const std::vector<SlotSpec>& slots, long nSe
         summary.m_tFirst = 0;
     std::memcpy(bytes.data() + IDX_SUMMARY_OFFSET, &summary, sizeof(summary));
     return bytes;
+}
+
+// A recorder time from its calendar fields (month and day from 1).
+inline uint32_t At(int y, int m, int d, int hh = 0, int mm = 0, int ss = 0)
+{
+    return zrsim::CatalogDayStart(y, m, d) + (uint32_t)(hh * 3600 + mm * 60 + ss);
 }
 
 inline void WriteIndex(const std::string& path, const std::vector<BYTE>& bytes)
