@@ -1,10 +1,6 @@
 // The local search frame's views as the frame opens them (LocalViews.h).
 #include "LocalViews.h"
 
-CLocalEventListDlg::CLocalEventListDlg(CWnd*) : CLocalViewDlg(IDD_LOCAL_EVENT_LIST, 1657) {}
-
-CLocalFileListDlg::CLocalFileListDlg(CWnd*) : CLocalViewDlg(IDD_LOCAL_FILE_LIST, 1657) {}
-
 CLocalDateTimeDlg::CLocalDateTimeDlg(CWnd*) : CLocalViewDlg(IDD_LOCAL_DATE_TIME, 1657) {}
 
 CLocalBookmarkDlg::CLocalBookmarkDlg(CWnd*) : CLocalViewDlg(IDD_LOCAL_BOOKMARKS, 1657) {}

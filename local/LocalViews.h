@@ -7,27 +7,14 @@
 
 #include "LocalCalendarView.h"
 #include "LocalDayView.h"
+#include "LocalListViews.h"
 #include "LocalPlayResume.h"
 #include "LocalSearchView.h"
 
-#define IDD_LOCAL_EVENT_LIST 139
 #define IDD_LOCAL_DATE_TIME 140
 #define IDD_LOCAL_LOG 141
 #define IDD_LOCAL_INFO 142
 #define IDD_LOCAL_BOOKMARKS 1023
-#define IDD_LOCAL_FILE_LIST 10028
-
-class CLocalEventListDlg : public CLocalViewDlg
-{
-public:
-    explicit CLocalEventListDlg(CWnd* pParent = nullptr);
-};
-
-class CLocalFileListDlg : public CLocalViewDlg
-{
-public:
-    explicit CLocalFileListDlg(CWnd* pParent = nullptr);
-};
 
 class CLocalDateTimeDlg : public CLocalViewDlg
 {
