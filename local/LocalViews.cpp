@@ -1,8 +1,6 @@
 // The local search frame's views as the frame opens them (LocalViews.h).
 #include "LocalViews.h"
 
-CLocalDateTimeDlg::CLocalDateTimeDlg(CWnd*) : CLocalViewDlg(IDD_LOCAL_DATE_TIME, 1657) {}
-
 CLocalBookmarkDlg::CLocalBookmarkDlg(CWnd*) : CLocalViewDlg(IDD_LOCAL_BOOKMARKS, 1657) {}
 
 CLocalLogDlg::CLocalLogDlg(CWnd*) : CLocalViewDlg(IDD_LOCAL_LOG, 1657) {}
