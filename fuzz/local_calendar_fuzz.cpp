@@ -1,6 +1,8 @@
 // The local calendar's reading of an index of any content: its tag, its segment count against what the
-// bytes hold, and every slot's kind and times marking days of a year and adding their day lists.
+// bytes hold, and every slot's kind and times marking days of a year and adding their day lists; and the
+// event list's collection of the same index's event segments.
 #include "LocalCalendarScan.h"
+#include "LocalSetScan.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -32,5 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             FreeDaySegmentList(TakeDayList(pRecord, m, d));
     ResetYearRecord(pRecord);
     delete pRecord;
+    LocalEventTable table;
+    CollectIndexEvents(idx.data(), idx.size(), "fuzz", &table);
+    for (int k = 0; k < 3; ++k)
+        if (table.names[k].size() != table.nKindCount[k])
+            __builtin_trap();
     return 0;
 }
