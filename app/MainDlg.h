@@ -449,8 +449,8 @@ public:
     afx_msg LRESULT OnPtzMove(WPARAM wParam, LPARAM lParam);
     // WM_PTZ_PRESET (wParam action, lParam number): the preset request on the link. Returns 0.
     afx_msg LRESULT OnPtzPreset(WPARAM wParam, LPARAM lParam);
-    // WM_PTZ_WITHDRAW: the panels close through the toggle of the direction panel's mode. Returns 0.
-    afx_msg LRESULT OnPtzWithdraw(WPARAM wParam, LPARAM lParam);
+    // WM_PTZ_TOGGLE (wParam 0 Pan, 1 Zoom, 2 the open direction panel's own mode, which closes it). Returns 0.
+    afx_msg LRESULT OnPtzToggle(WPARAM wParam, LPARAM lParam);
     // CLinkOwner (receive thread): posted on to the main window or the direction panel.
     void WithdrawPtzPanel() override;
     void SetPtzPanelAnswer(bool bAccepted) override;

@@ -58,7 +58,7 @@ BEGIN_MESSAGE_MAP(CMainDlg, CDialog)
     ON_BN_CLICKED(356, TogglePtzZoom)
     ON_MESSAGE(WM_PTZ_MOVE, OnPtzMove)
     ON_MESSAGE(WM_PTZ_PRESET, OnPtzPreset)
-    ON_MESSAGE(WM_PTZ_WITHDRAW, OnPtzWithdraw)
+    ON_MESSAGE(WM_PTZ_TOGGLE, OnPtzToggle)
 END_MESSAGE_MAP()
 
 LRESULT CMainDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -93,23 +93,21 @@ LRESULT CMainDlg::OnPtzPreset(WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
-LRESULT CMainDlg::OnPtzWithdraw(WPARAM /*wParam*/, LPARAM /*lParam*/)
+LRESULT CMainDlg::OnPtzToggle(WPARAM wParam, LPARAM /*lParam*/)
 {
-    // Through the toggle of the panel's mode, which finds the right gone.
-    CDvrConnection* pConn = m_pConnection;
-    CPtzDirectionDlg* pPanel = pConn != nullptr ? pConn->m_pPtzDlg.load() : nullptr;
-    if (pPanel == nullptr)
+    int nMode = (int)wParam;
+    if (nMode == PTZ_TOGGLE_OWN_MODE)
     {
-        return 0;
+        // The panel's own mode: the toggle closes the panels (or, with the right gone, withdraws them).
+        CDvrConnection* pConn = m_pConnection;
+        CPtzDirectionDlg* pPanel = pConn != nullptr ? pConn->m_pPtzDlg.load() : nullptr;
+        if (pPanel == nullptr)
+        {
+            return 0;
+        }
+        nMode = pPanel->m_nPtzMode == 0 ? 0 : 1;
     }
-    if (pPanel->m_nPtzMode == 0)
-    {
-        TogglePtzPan();
-    }
-    else
-    {
-        TogglePtzZoom();
-    }
+    TogglePtzMode(nMode == 0 ? 0 : 1);
     return 0;
 }
 
@@ -117,7 +115,7 @@ LRESULT CMainDlg::OnPtzWithdraw(WPARAM /*wParam*/, LPARAM /*lParam*/)
 
 void CMainDlg::WithdrawPtzPanel()
 {
-    PostMainMessage(WM_PTZ_WITHDRAW, 0, 0);
+    PostMainMessage(WM_PTZ_TOGGLE, PTZ_TOGGLE_OWN_MODE, 0);
 }
 
 void CMainDlg::SetPtzPanelAnswer(bool bAccepted)

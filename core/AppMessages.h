@@ -57,8 +57,10 @@
 // the PTZ channel (wParam 1 accepted, 0 refused) and the preset buttons' look (wParam the state).
 #define WM_PTZ_ANSWER ZR_OWN_MESSAGE(71)
 #define WM_PTZ_PRESET_LOOK ZR_OWN_MESSAGE(72)
-// The PTZ right was withdrawn (posted to the main window by the receive thread): the panels close.
-#define WM_PTZ_WITHDRAW ZR_OWN_MESSAGE(73)
+// The main window's Pan or Zoom toggle, posted to it (wParam 0 Pan, 1 Zoom, 2 the direction panel's own
+// mode): by the direction panel's keys, which must not close the panel under their own click, and by the
+// receive thread when the PTZ right is withdrawn.
+#define WM_PTZ_TOGGLE ZR_OWN_MESSAGE(73)
 
 // Timer ids.
 #define TIMER_FRAME_RATE ZR_OWN_MESSAGE(2)

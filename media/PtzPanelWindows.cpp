@@ -329,31 +329,33 @@ LRESULT CPtzDirectionDlg::OnPresetLook(WPARAM wParam, LPARAM /*lParam*/)
     return 0;
 }
 
+void CPtzDirectionDlg::PostToggle(WPARAM nMode)
+{
+    // Posted: a toggle may close this panel, which must not go while its own button's click runs.
+    if (m_pMainDlg != nullptr)
+        m_pMainDlg->PostMainMessage(WM_PTZ_TOGGLE, nMode, 0);
+}
+
 void CPtzDirectionDlg::OnPan()
 {
     m_btnPan.SetState(SKIN_SELECTED);
     m_btnZoom.SetState(SKIN_NORMAL);
-    if (m_nPtzMode != 0 && m_pControl != nullptr && m_pControl->m_pOwner != nullptr)
-        m_pControl->m_pOwner->TogglePtzPan();
+    if (m_nPtzMode != 0)
+        PostToggle(0);
 }
 
 void CPtzDirectionDlg::OnZoom()
 {
     m_btnPan.SetState(SKIN_NORMAL);
     m_btnZoom.SetState(SKIN_SELECTED);
-    if (m_nPtzMode == 0 && m_pControl != nullptr && m_pControl->m_pOwner != nullptr)
-        m_pControl->m_pOwner->TogglePtzZoom();
+    if (m_nPtzMode == 0)
+        PostToggle(1);
 }
 
 void CPtzDirectionDlg::OnClosePanel()
 {
     // The toggle of the panel's own mode closes the keypad, the dome menu and this panel.
-    if (m_pControl == nullptr || m_pControl->m_pOwner == nullptr)
-        return;
-    if (m_nPtzMode != 0)
-        m_pControl->m_pOwner->TogglePtzZoom();
-    else
-        m_pControl->m_pOwner->TogglePtzPan();
+    PostToggle(PTZ_TOGGLE_OWN_MODE);
 }
 
 void CPtzDirectionDlg::OnArrow()

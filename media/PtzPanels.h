@@ -48,6 +48,9 @@ enum PtzDirection
     PTZ_DIR_PRESET = 4,
 };
 
+// WM_PTZ_TOGGLE's wParam besides 0 (Pan) and 1 (Zoom): the open direction panel's own mode.
+constexpr WPARAM PTZ_TOGGLE_OWN_MODE = 2;
+
 // WM_PTZ_PRESET's wParam (the recorder gets it + 8 as the first payload byte).
 enum PtzPresetAction
 {
@@ -225,6 +228,8 @@ protected:
     void DetachFromConnection(CDvrConnection& conn) override;
     void LoadSkin() override;
     void ShowPresetButtonOfMode();
+    // WM_PTZ_TOGGLE to the main window (0 Pan, 1 Zoom, PTZ_TOGGLE_OWN_MODE).
+    void PostToggle(WPARAM nMode);
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     afx_msg LRESULT OnSkinButton(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnPtzAnswer(WPARAM wParam, LPARAM lParam);
