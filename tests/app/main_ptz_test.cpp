@@ -309,6 +309,11 @@ TEST_F(MainPtzTest, EveryPanelKeyReachesTheRecorderWithItsCodes)
     EXPECT_EQ(MoveRequest(++nMoves), Payload(13));
     ASSERT_TRUE(PumpUntil([&] { return Keypad() == nullptr && DomeMenu() != nullptr; }));
     EXPECT_TRUE(m_main->IsPtzDomeMenuOn());
+    // The dome menu docks to the direction panel's left side, tops level.
+    CRect rcPanel, rcMenu;
+    Panel()->GetWindowRect(&rcPanel);
+    DomeMenu()->GetWindowRect(&rcMenu);
+    EXPECT_EQ(rcMenu, CRect(rcPanel.left - 54, rcPanel.top, rcPanel.left, rcPanel.top + 171));
     ClickButton(DomeMenu()->m_btnSel);
     EXPECT_EQ(MoveRequest(++nMoves), Payload(14));
     ClickButton(DomeMenu()->m_btnPrev);
@@ -434,6 +439,29 @@ TEST_F(MainPtzTest, PanelsCloseWhenLiveViewStops)
     EXPECT_FALSE(m_main->IsPtzDomeMenuOn());
 
     // Without live view Pan opens nothing.
+    Click(355);
+    EXPECT_EQ(Panel(), nullptr);
+}
+
+TEST_F(MainPtzTest, PanelsCloseWhenARemotePlaybackEndsLiveViewOnTheReceiveThread)
+{
+    config.demoCatalog = false;
+    zrsim::CatalogSegment seg;
+    seg.start = 1600000000u;
+    seg.end = seg.start + 600;
+    seg.channels = 0x000F;
+    ASSERT_TRUE(config.catalog.Add(seg));
+    StartLive();
+    OpenPanel();
+    KeypadKeys({});
+    const HWND hPanel = Panel()->GetSafeHwnd();
+    // The recorder's PLAY_ON_ACK stops live view on the receive thread, which posts the panels' closes.
+    ASSERT_TRUE(Conn().RequestRemotePlay(0x000F, seg.start + 10, 0, FALSE));
+    ASSERT_TRUE(PumpUntil([&] { return Conn().m_bPlayOn != 0 && Panel() == nullptr && Keypad() == nullptr; }));
+    EXPECT_FALSE(::IsWindow(hPanel));
+    Settle();
+    EXPECT_EQ(m_main->m_btnPan.m_nState, SKIN_NORMAL);
+    // Pan needs live view.
     Click(355);
     EXPECT_EQ(Panel(), nullptr);
 }
