@@ -66,8 +66,9 @@ void PlaceButtons(CWnd& panel, const PanelButton* pButtons, size_t nCount)
         {
             continue;
         }
-        pButton->MoveWindow(b.x, b.y, b.w, b.h);
+        // The bitmap first: loading it sizes the button to the whole strip, the rectangle then to one frame.
         pButton->SetBitmap(b.nBitmap);
+        pButton->MoveWindow(b.x, b.y, b.w, b.h);
     }
 }
 
@@ -409,8 +410,8 @@ void CPtzPresetDlg::LoadSkin()
         CSkinTextButton* pButton = static_cast<CSkinTextButton*>(GetDlgItem(b.nId));
         if (pButton == nullptr)
             continue;
-        pButton->MoveWindow(b.x, b.y, 100, 26);
         pButton->SetBitmap(kKeypadTextBitmap);
+        pButton->MoveWindow(b.x, b.y, 100, 26);
         for (int i = 0; i < 4; ++i)
             pButton->m_crText[i] = kKeypadText[i];
         pButton->SetFont(9, 0, 700, "Arial Bold");
