@@ -209,6 +209,14 @@ TEST_F(MainPtzTest, PanOpensThePanelThatAnnouncesItsChannelAndZoomSwitchesItsMod
     m_main->ClientToScreen(&rcClient);
     Panel()->GetWindowRect(&rcPanel);
     EXPECT_EQ(rcPanel, CRect(rcClient.right - 201, rcClient.bottom - 222, rcClient.right - 54, rcClient.bottom - 51));
+    // Each button shows one frame of its strip at its place.
+    CRect rcButton;
+    Panel()->m_btnUp.GetWindowRect(&rcButton);
+    Panel()->ScreenToClient(&rcButton);
+    EXPECT_EQ(rcButton, CRect(60, 47, 89, 76));
+    Panel()->m_btnPresetPan.GetWindowRect(&rcButton);
+    Panel()->ScreenToClient(&rcButton);
+    EXPECT_EQ(rcButton, CRect(52, 78, 96, 122));
 
     // Zoom switches the open panel: no new channel request, the zoom preset button shows.
     Click(356);
