@@ -42,6 +42,9 @@ BEGIN_MESSAGE_MAP(CMainDlg, CDialog)
     ON_BN_CLICKED(1076, OnRelay3)
     ON_BN_CLICKED(1077, OnRelay4)
     ON_MESSAGE(WM_RAISE_ON_ALARM, OnRaiseOnAlarm)
+    // Remote setup (MainSetup.cpp).
+    ON_BN_CLICKED(362, OpenRemoteSetup)
+    ON_MESSAGE(WM_SETUP_RECORD_READY, OnSetupRecordReady)
 END_MESSAGE_MAP()
 
 LRESULT CMainDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
