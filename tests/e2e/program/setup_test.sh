@@ -112,7 +112,7 @@ popup_id=""
 deadline=$((SECONDS + 30))
 while [ -z "$popup_id" ] && [ "$SECONDS" -lt "$deadline" ]; do
   click_at "$field_x" "$field_y"
-  for _ in $(seq 30); do
+  for _ in $(seq 50); do
     find_popup_at $((field_y + 1)) && break
     sleep 0.1
   done
