@@ -3,18 +3,21 @@
 // record back byte for byte behind a fresh CRC, with any bytes the recorder sent beyond the record; Cancel,
 // Close and a withdrawn right send nothing and end the exchange; the link dropping while the frame runs
 // closes it and the frame object is still freed; a refused update's resend sends the copy that was sent,
-// even while a new frame edits the main window's record. The real template and resource module run in a
+// even while a new frame edits the main window's record; the motion grid's still of a shown channel. The real template and resource module run in a
 // private test folder.
 #include "AppTestFolder.h"
 #include "NoticeTable.h"
 
 #include "DvrConnection.h"
+#include "GridView.h"
 #include "RemoteSetupDlg.h"
 #include "SkinMsgBox.h"
 #include "recorder_sim.h"
 #include "sim_setup.h"
 #include "sim_setup_fixtures.h"
 #include "test_support.h"
+#include "videoviewdlg.h"
+#include "yuv.h"
 
 #include "../platform/window_test_util.h"
 
@@ -374,4 +377,93 @@ TEST_F(MainSetupTest, RefusedUpdatesResendSendsTheCopySentEvenWhileANewFrameEdit
     EXPECT_TRUE(updates[1].payload == zrsim::SetupPayload(record));
     ASSERT_TRUE(PumpUntil([&] { return m_main->CountNotices(MAKE_NOTICE(NOTICE_SETUP_SAVED, 0)) == 1; }));
     EXPECT_EQ(sim->SetupRecord(), record);
+}
+
+TEST_F(MainSetupTest, TheMotionGridGetsAStillOfAShownChannelWithoutItsTopRows)
+{
+    m_main = std::make_unique<SetupMainDlg>();
+    ASSERT_TRUE(m_main->Create(IDD_MAIN_DIALOG, nullptr));
+    CVideoViewDlg* pVideo = m_main->m_pVideoWnd;
+    ASSERT_NE(pVideo, nullptr);
+    constexpr UINT kChannel = 2;
+    constexpr UINT w = 64;
+    constexpr UINT h = 40;
+    // Stores a picture as a decoder does: under the channel's slot lock.
+    auto store = [&](BYTE bYuv, const std::function<BYTE(size_t)>& byteAt)
+    {
+        pVideo->m_bYuvMode = bYuv;
+        EnterCriticalSection(&pVideo->m_csSlot[kChannel]);
+        ASSERT_TRUE(pVideo->AllocFrameBuffer(kChannel, w, h, bYuv));
+        BYTE* p = pVideo->GetFrameBuffer(kChannel);
+        for (size_t i = 0; i < pVideo->GetFrameBufferSize(kChannel); ++i)
+            p[i] = byteAt(i);
+        pVideo->m_nPicWidth[kChannel] = w;
+        pVideo->m_nPicHeight[kChannel] = h;
+        LeaveCriticalSection(&pVideo->m_csSlot[kChannel]);
+    };
+    auto rgbAt = [](size_t i) { return BYTE(i * 7 + i / 192); };
+    store(0, rgbAt);
+    pVideo->SetLiveMask(WORD(1u << kChannel));
+
+    // Live view, the channel on the page: the RGB store's first rows (the picture is bottom-up) without
+    // the top 8 rows.
+    pVideo->m_nViewMode = VIEW_LIVE;
+    {
+        CMotionGridView grid;
+        m_main->GrabChannelPicture(&grid, kChannel);
+        ASSERT_EQ(grid.m_bPicture, 1);
+        EXPECT_EQ(grid.m_nWidth, int(w));
+        EXPECT_EQ(grid.m_nHeight, int(h - 8));
+        EXPECT_FALSE(grid.m_bCrop32);
+        bool bSame = true;
+        for (size_t i = 0; i < size_t(w) * 3 * (h - 8); ++i)
+            bSame = bSame && grid.m_pPicture[i] == rgbAt(i);
+        EXPECT_TRUE(bSame);
+    }
+
+    // Nothing for a channel outside the live mask, an idle window, a channel off the page; local playback
+    // needs the live mask only.
+    struct Case
+    {
+        const char* name;
+        UINT nViewMode;
+        WORD wLive;
+        UINT nDivision; // one window: only channel 0 on the page
+        bool bPicture;
+    };
+    const Case cases[] = {
+        {"not live", VIEW_LIVE, WORD(1u << 5), 14, false},
+        {"idle", VIEW_IDLE, WORD(1u << kChannel), 14, false},
+        {"off the page", VIEW_REMOTE_PLAY, WORD(1u << kChannel), 0, false},
+        {"local playback off the page", VIEW_LOCAL_PLAY, WORD(1u << kChannel), 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        pVideo->SetDivisionPage(c.nDivision, 0);
+        pVideo->SetLiveMask(c.wLive);
+        pVideo->m_nViewMode = c.nViewMode;
+        CMotionGridView grid;
+        m_main->GrabChannelPicture(&grid, kChannel);
+        EXPECT_EQ(grid.m_bPicture, c.bPicture ? 1 : 0);
+    }
+
+    // The YUV store: converted, bottom-up, the pitch's 32 columns cropped by the grid.
+    pVideo->SetDivisionPage(14, 0);
+    pVideo->SetLiveMask(WORD(1u << kChannel));
+    pVideo->m_nViewMode = VIEW_LIVE;
+    store(1, [](size_t i) { return BYTE(i < size_t(w) * h ? 16 + (i / w) * 4 : 128); });
+    CMotionGridView grid;
+    m_main->GrabChannelPicture(&grid, kChannel);
+    ASSERT_EQ(grid.m_bPicture, 1);
+    EXPECT_TRUE(grid.m_bCrop32);
+    EXPECT_EQ(grid.m_nHeight, int(h - 8));
+    // Grey rows growing lighter downwards: the grid's first row is the picture's last, its last row is row 8.
+    const BYTE* pFirst = grid.m_pPicture;
+    const BYTE* pLast = grid.m_pPicture + size_t(w) * 3 * (h - 9);
+    EXPECT_GT(pFirst[0], pLast[0]);
+    std::vector<BYTE> expected(size_t(w) * 3 * h);
+    const BYTE* y = pVideo->GetFrameBuffer(kChannel);
+    Yuv420ToRgbMmx(expected.data(), w, y, y + w * h, y + w * h + w * h / 4, w, w / 2, w, -int(h));
+    EXPECT_EQ(0, memcmp(grid.m_pPicture, expected.data(), size_t(w) * 3 * (h - 8)));
 }
