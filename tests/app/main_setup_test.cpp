@@ -24,6 +24,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <new>
 
@@ -72,6 +73,7 @@ using zrtest::PumpUntil;
 
 constexpr UINT WM_TEST_WHILE_OPEN = WM_APP + 21;
 constexpr UINT WM_TEST_ANSWER_OK = WM_APP + 22;
+constexpr UINT WM_TEST_END_BOX = WM_APP + 23; // lParam: the message box to end with OK
 
 // The main window with its notices recorded (not shown), and a test step run inside the setup frame's modal
 // loop once the frame is up.
@@ -83,6 +85,8 @@ public:
     int framesRun = 0;
     int answered = 0;
     int alarms = 0;
+    std::vector<WPARAM> noticeSenders;
+    CSkinMsgBox* pNoticeBoxSeen = nullptr; // the notice box while the box of WM_TEST_END_BOX ran
 
     int CountNotices(LPARAM lParam) const { return (int)std::count(notices.begin(), notices.end(), lParam); }
     CRemoteSetupDlg* OpenFrame() const
@@ -96,6 +100,19 @@ protected:
         if (message == WM_SHOW_NOTICE)
         {
             notices.push_back(lParam);
+            noticeSenders.push_back(wParam);
+            return 0;
+        }
+        if (message == WM_TEST_END_BOX)
+        {
+            auto* pBox = reinterpret_cast<CSkinMsgBox*>(lParam);
+            if (pBox->GetSafeHwnd() == nullptr)
+            {
+                PostMessage(WM_TEST_END_BOX, 0, lParam);
+                return 0;
+            }
+            pNoticeBoxSeen = m_pNoticeDlg;
+            pBox->EndDialog(IDOK);
             return 0;
         }
         if (message == WM_RAISE_ON_ALARM)
@@ -377,6 +394,59 @@ TEST_F(MainSetupTest, RefusedUpdatesResendSendsTheCopySentEvenWhileANewFrameEdit
     EXPECT_TRUE(updates[1].payload == zrsim::SetupPayload(record));
     ASSERT_TRUE(PumpUntil([&] { return m_main->CountNotices(MAKE_NOTICE(NOTICE_SETUP_SAVED, 0)) == 1; }));
     EXPECT_EQ(sim->SetupRecord(), record);
+}
+
+TEST_F(MainSetupTest, PagesBoxesTheInitialiseNoticeAndTheTestMailGoThroughTheMainWindow)
+{
+    const std::vector<uint8_t> record = Record(SETUP_RECORD_SIZE);
+    StartLoggedIn(record);
+    SetupMailBlock block{};
+    std::strcpy(block.m_szMail[0], "smtp.example.test");
+    block.m_byMailMode = 2;
+    const auto* pBlock = reinterpret_cast<const BYTE*>(&block);
+    INT_PTR nBoxResult = 0;
+    CSkinMsgBox* pBoxAddress = nullptr;
+    CSkinMsgBox* pAfterBox = reinterpret_cast<CSkinMsgBox*>(1);
+    WPARAM initSender = 0;
+    CRemoteSetupDlg* pFrameSeen = nullptr;
+    ASSERT_TRUE(PressSetupAndRunFrame(
+        [&](CRemoteSetupDlg& frame)
+        {
+            pFrameSeen = &frame;
+            // A page's message box is the main window's notice box while it runs.
+            CSkinMsgBox box(&frame, 255, m_main->m_hResDll);
+            box.m_nLines = 1;
+            std::strcpy(box.m_szLine[0], "page box");
+            pBoxAddress = &box;
+            m_main->PostMessage(WM_TEST_END_BOX, 0, LPARAM(&box));
+            nBoxResult = m_main->RunNoticeBox(box);
+            pAfterBox = m_main->m_pNoticeDlg;
+
+            // The test mail: the 516-byte block only.
+            m_main->SendTestMail(pBlock, sizeof(block) - 1);
+            m_main->SendTestMail(pBlock, sizeof(block));
+
+            // Initialise: the notice comes with the frame as its sender; its OK sends DB_INIT_REQ and the
+            // link closes the frame.
+            m_main->RequestSetupInit(&frame);
+            ASSERT_TRUE(PumpUntil([&] { return m_main->CountNotices(MAKE_NOTICE(NOTICE_SETUP_INIT, 0)) == 1; }));
+            initSender = m_main->noticeSenders.back();
+            m_main->PostMessage(WM_TEST_ANSWER_OK);
+            m_main->ShowNotice(reinterpret_cast<CWnd*>(initSender), NOTICE_SETUP_INIT, 0);
+        }));
+    EXPECT_EQ(nBoxResult, IDOK);
+    EXPECT_EQ(m_main->pNoticeBoxSeen, pBoxAddress);
+    EXPECT_EQ(pAfterBox, nullptr);
+    EXPECT_EQ(initSender, WPARAM(static_cast<CWnd*>(pFrameSeen)));
+    EXPECT_EQ(m_main->answered, 1);
+
+    ASSERT_TRUE(sim->WaitForRequest(DB_INIT_REQ, 5s));
+    EXPECT_TRUE(sim->RequestsOf(DB_UPDATE_REQ).empty()) << "the frame closed by the initialisation sends nothing";
+    EXPECT_EQ(Conn().m_pSetupDlg, nullptr);
+    ASSERT_TRUE(sim->WaitForRequest(SEND_TEST_MAIL_REQ, 5s));
+    const auto mails = sim->RequestsOf(SEND_TEST_MAIL_REQ);
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_TRUE(mails[0].payload == std::vector<uint8_t>(pBlock, pBlock + sizeof(block)));
 }
 
 TEST_F(MainSetupTest, TheMotionGridGetsAStillOfAShownChannelWithoutItsTopRows)
