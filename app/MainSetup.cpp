@@ -6,6 +6,7 @@
 // The frame is registered on the link (LINK_WND_SETUP) while its window exists, so the receive thread and the
 // teardown reach it only through its handle: a withdrawn right or the link's end closes it with WM_CLOSE.
 #include "MainDlg.h"
+#include "MailPages.h"
 #include "MainControl.h"
 
 #include "DvrConnection.h"
@@ -182,12 +183,5 @@ void CMainDlg::RequestSetupInit(CRemoteSetupDlg* pFrame)
 
 void CMainDlg::SendTestMail(const BYTE* pMailBlock, DWORD nLength)
 {
-    CDvrConnection* pConn = LoggedIn(m_pConnection);
-    if (pConn == nullptr || pMailBlock == nullptr || nLength != sizeof(SetupMailBlock))
-    {
-        return;
-    }
-    PacketHeader header = MakePacketHeader(SEND_TEST_MAIL_REQ, WORD(nLength));
-    SendPacket(pConn->m_hSocket, &header, pMailBlock, nLength);
-    DebugTrace("Send... SEND_TEST_MAIL_REQ\n");
+    SendTestMailRequest(m_pConnection, pMailBlock, nLength);
 }
