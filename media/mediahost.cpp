@@ -17,11 +17,6 @@ CMainDlgMedia::~CMainDlgMedia()
     DeleteCriticalSection(&m_csCodec);
 }
 
-int CMainDlgMedia::GetChannelAudioState(int, int)
-{
-    return 0;
-}
-
 BOOL CMainDlgMedia::IsLiveChannelBlocked(UINT nChannel)
 {
     const CDvrConnection* pConn = m_pConnection;
@@ -47,6 +42,12 @@ BOOL CMainDlgMedia::IsLiveOn()
 LONG CMainDlgMedia::GetPlayClockTime(int)
 {
     return 0;
+}
+
+BOOL CMainDlgMedia::IsRemotePlayOn()
+{
+    const CDvrConnection* pConn = m_pConnection;
+    return pConn != nullptr && pConn->m_bPlayOn != 0;
 }
 
 BOOL CMainDlgMedia::HasConnection()

@@ -113,7 +113,8 @@ struct IDirectSoundNotify
     virtual ULONG Release() = 0;
     // Only while the buffer is stopped (else DSERR_INVALIDCALL); replaces the positions set before. Offsets
     // must lie inside the buffer or be DSBPN_OFFSETSTOP.
-    virtual HRESULT SetNotificationPositions(DWORD dwPositionNotifies, LPCDSBPOSITIONNOTIFY pcPositionNotifies) = 0;
+    virtual HRESULT SetNotificationPositions(DWORD dwPositionNotifies,
+                                             LPCDSBPOSITIONNOTIFY pcPositionNotifies) = 0;
 
 protected:
     virtual ~IDirectSoundNotify() = default;
@@ -130,7 +131,8 @@ struct IDirectSoundBuffer
     // One region (two when it wraps past the end). Only one lock may be open at a time.
     virtual HRESULT Lock(DWORD dwOffset, DWORD dwBytes, LPVOID* ppvAudioPtr1, LPDWORD pdwAudioBytes1,
                          LPVOID* ppvAudioPtr2, LPDWORD pdwAudioBytes2, DWORD dwFlags) = 0;
-    virtual HRESULT Unlock(LPVOID pvAudioPtr1, DWORD dwAudioBytes1, LPVOID pvAudioPtr2, DWORD dwAudioBytes2) = 0;
+    virtual HRESULT Unlock(LPVOID pvAudioPtr1, DWORD dwAudioBytes1, LPVOID pvAudioPtr2,
+                           DWORD dwAudioBytes2) = 0;
     // Plays from the play cursor; a buffer that plays already only takes the new looping flag.
     virtual HRESULT Play(DWORD dwReserved1, DWORD dwPriority, DWORD dwFlags) = 0;
     virtual HRESULT SetCurrentPosition(DWORD dwNewPosition) = 0;
@@ -204,7 +206,7 @@ typedef WAVEHDR* LPWAVEHDR;
 // The procedure of CALLBACK_FUNCTION: (device, WIM_OPEN / WIM_DATA / WIM_CLOSE, instance, WAVEHDR* for
 // WIM_DATA, 0).
 typedef void(CALLBACK* LPWAVEINPROC)(HWAVEIN hwi, UINT uMsg, DWORD_PTR dwInstance, DWORD_PTR dwParam1,
-                                      DWORD_PTR dwParam2);
+                                     DWORD_PTR dwParam2);
 
 // 1 when the default capture device can be opened, else 0.
 UINT waveInGetNumDevs();

@@ -12,7 +12,8 @@
 #include <mutex>
 #include <thread>
 
-const GUID IID_IDirectSoundNotify = {0xB0210783, 0x89CD, 0x11D0, {0xAF, 0x08, 0x00, 0xA0, 0xC9, 0x25, 0xCD, 0x16}};
+const GUID IID_IDirectSoundNotify = {
+    0xB0210783, 0x89CD, 0x11D0, {0xAF, 0x08, 0x00, 0xA0, 0xC9, 0x25, 0xCD, 0x16}};
 
 bool operator==(const GUID& a, const GUID& b)
 {
@@ -65,11 +66,13 @@ public:
         if (pdwStatus == nullptr)
             return DSERR_INVALIDPARAM;
         std::lock_guard<std::mutex> lock(m_lock);
-        *pdwStatus = (m_bPlaying ? DSBSTATUS_PLAYING : 0u) | (m_bPlaying && m_bLooping ? DSBSTATUS_LOOPING : 0u);
+        *pdwStatus =
+            (m_bPlaying ? DSBSTATUS_PLAYING : 0u) | (m_bPlaying && m_bLooping ? DSBSTATUS_LOOPING : 0u);
         return DS_OK;
     }
 
-    HRESULT Lock(DWORD dwOffset, DWORD dwBytes, LPVOID* pp1, LPDWORD pn1, LPVOID* pp2, LPDWORD pn2, DWORD dwFlags)
+    HRESULT Lock(DWORD dwOffset, DWORD dwBytes, LPVOID* pp1, LPDWORD pn1, LPVOID* pp2, LPDWORD pn2,
+                 DWORD dwFlags)
     {
         if (pp1 == nullptr || pn1 == nullptr)
             return DSERR_INVALIDPARAM;
@@ -173,8 +176,9 @@ private:
     static BYTE SilentByte(const WAVEFORMATEX& format) { return format.wBitsPerSample == 8 ? 0x80 : 0x00; }
     DWORD Size() const { return DWORD(m_data.size()); }
 
-    // The stretch from the play cursor that goes to the device next: a period at most, not past the end of the
-    // buffer and not past a notified byte, so that each notification is set as the cursor passes its byte.
+    // The stretch from the play cursor that goes to the device next: a period at most, not past the end of
+    // the buffer and not past a notified byte, so that each notification is set as the cursor passes its
+    // byte.
     DWORD StretchEnd(DWORD nFrom) const
     {
         DWORD nEnd = std::min<DWORD>(Size(), nFrom + m_nPeriod);
@@ -335,7 +339,10 @@ public:
     {
         return m_pCore->Lock(dwOffset, dwBytes, pp1, pn1, pp2, pn2, dwFlags);
     }
-    HRESULT Unlock(LPVOID p1, DWORD n1, LPVOID p2, DWORD n2) override { return m_pCore->Unlock(p1, n1, p2, n2); }
+    HRESULT Unlock(LPVOID p1, DWORD n1, LPVOID p2, DWORD n2) override
+    {
+        return m_pCore->Unlock(p1, n1, p2, n2);
+    }
     HRESULT Play(DWORD, DWORD, DWORD dwFlags) override { return m_pCore->Play(dwFlags); }
     HRESULT SetCurrentPosition(DWORD dwPosition) override { return m_pCore->SetCurrentPosition(dwPosition); }
     HRESULT Stop() override { return m_pCore->Stop(); }

@@ -19,10 +19,10 @@ namespace
 class WaveInDevice
 {
 public:
-    WaveInDevice(HWAVEIN hSelf, std::unique_ptr<zr::PcmIn> pIn, const WAVEFORMATEX& format, LPWAVEINPROC pfnProc,
-                 DWORD_PTR dwInstance)
-        : m_hSelf(hSelf), m_pIn(std::move(pIn)), m_format(format), m_pfnProc(pfnProc), m_dwInstance(dwInstance),
-          m_nPeriod(zr::SoundPeriodBytes(format))
+    WaveInDevice(HWAVEIN hSelf, std::unique_ptr<zr::PcmIn> pIn, const WAVEFORMATEX& format,
+                 LPWAVEINPROC pfnProc, DWORD_PTR dwInstance)
+        : m_hSelf(hSelf), m_pIn(std::move(pIn)), m_format(format), m_pfnProc(pfnProc),
+          m_dwInstance(dwInstance), m_nPeriod(zr::SoundPeriodBytes(format))
     {
         m_worker = std::thread([this] { WorkLoop(); });
     }

@@ -57,7 +57,8 @@ protected:
         desc.dwBufferBytes = kSize;
         desc.lpwfxFormat = &m_format;
         ASSERT_EQ(m_pDS->CreateSoundBuffer(&desc, &m_pBuffer, nullptr), DS_OK);
-        ASSERT_EQ(m_pBuffer->QueryInterface(IID_IDirectSoundNotify, reinterpret_cast<LPVOID*>(&m_pNotify)), DS_OK);
+        ASSERT_EQ(m_pBuffer->QueryInterface(IID_IDirectSoundNotify, reinterpret_cast<LPVOID*>(&m_pNotify)),
+                  DS_OK);
         DSBPOSITIONNOTIFY notes[kBlocks + 1];
         for (DWORD i = 0; i < kBlocks; ++i)
         {
@@ -67,7 +68,8 @@ protected:
         m_hStop = CreateEvent(nullptr, FALSE, FALSE, nullptr);
         notes[kBlocks] = {DSBPN_OFFSETSTOP, m_hStop};
         ASSERT_EQ(m_pNotify->SetNotificationPositions(kBlocks + 1, notes), DS_OK);
-        // Each byte of the buffer holds its own offset's low bits, so what was played shows where it came from.
+        // Each byte of the buffer holds its own offset's low bits, so what was played shows where it came
+        // from.
         for (DWORD i = 0; i < kSize; ++i)
             m_content.push_back(BYTE(i * 7 + 1));
         Fill(0, m_content.data(), kSize);
@@ -247,7 +249,8 @@ TEST(SoundOutput, RealTimePaceTakesTheFormatsByteRate)
     IDirectSoundBuffer* pBuffer = nullptr;
     ASSERT_EQ(pDS->CreateSoundBuffer(&desc, &pBuffer, nullptr), DS_OK);
     IDirectSoundNotify* pNotify = nullptr;
-    EXPECT_EQ(pBuffer->QueryInterface(IID_IDirectSoundNotify, reinterpret_cast<LPVOID*>(&pNotify)), E_NOINTERFACE);
+    EXPECT_EQ(pBuffer->QueryInterface(IID_IDirectSoundNotify, reinterpret_cast<LPVOID*>(&pNotify)),
+              E_NOINTERFACE);
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(pBuffer->Play(0, 0, 0), DS_OK);
     ASSERT_TRUE(card.WaitPlayed(3200, 10s));
