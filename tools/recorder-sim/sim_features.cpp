@@ -5,10 +5,14 @@
 namespace zrsim
 {
 
+// The feature files' handlers.
+bool HandleTalkRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const Script& s, bool* pKeep);
+
 namespace
 {
 constexpr SimFeatureHandler kFeatures[] = {
-    nullptr, // features answer in list order; the first that takes a command ends the search
+    // features answer in list order; the first that takes a command ends the search
+    &HandleTalkRequest,
 };
 } // namespace
 

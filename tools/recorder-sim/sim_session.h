@@ -5,6 +5,7 @@
 #include "recorder_sim.h"
 
 #include "sim_records.h"
+#include "sim_talk.h"
 
 #include "link/protocol.h"
 #include "link/stream.h"
@@ -197,6 +198,9 @@ struct RecorderSim::Impl
     mutable std::mutex logLock;
     mutable std::condition_variable logCv;
     std::vector<RequestRecord> log;
+
+    // Talk (sim_talk.cpp).
+    TalkSink talk;
 
     // The setup record the recorder keeps (DB_INFO / DB_UPDATE).
     std::vector<uint8_t> setupRecord = DefaultSetupRecord();
@@ -533,12 +537,6 @@ struct RecorderSim::Impl
         case REC_OFF_REQ:
             SendU32(REC_OFF_ACK, 50);
             return true; // 50: stopped
-        case A_LISTEN_REQ:
-            Send(A_LISTEN_ACK, {});
-            return true;
-        case A_LISTEN_STOP_REQ:
-            Send(A_LISTEN_STOP_ACK, {});
-            return true;
         case PTZ_CHANNEL_REQ:
             Send(PTZ_CHANNEL_ACK, {1, 0, 0, 0});
             return true;
