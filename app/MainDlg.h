@@ -17,6 +17,7 @@
 #include "SkinSlider.h"
 #include "SkinToolTip.h"
 #include "TimeText.h"
+#include "livesink.h"
 #include "mediahost.h"
 #include "videoviewdlg.h"
 #include "protocol.h"
@@ -186,9 +187,11 @@ public:
     CSkinButton m_btnSysOff;                      // 1072
     CSkinButton m_btnRelay[4];                    // 1074-1077
     // m_pVideoWnd, m_pConnection and m_pLocalPlayer: CMainDlgMedia.
+    // The video side that every connection of this window hands live view, frames and sound to.
+    CLiveMediaSink m_liveSink{this};
     CDateTimeWnd* m_pDateTimeWnd = nullptr;
     CSkinToolTip m_tipMain;
-    CSnapshotSaver* m_pSnapshotJob[MAX_VIDEO_CHANNELS] = {};
+    // m_pSnapshotJob: CMainDlgMedia.
     CSkinMsgBox* m_pNoticeDlg = nullptr;
     CLocalSearchDlg* m_pLocalSearchDlg = nullptr;
     CLocalSetupDlg* m_pLocalSetupDlg = nullptr;
@@ -313,4 +316,25 @@ public:
     afx_msg void OnTimer(UINT_PTR nIDEvent);
     // The main window's timers; ids it does not own do nothing.
     void HandleMainTimer(UINT_PTR nIDEvent);
+
+    // ---- local setup (MainLocalSetup.cpp) ------------------------------------------------------------------
+    // Button 364: the local setup frame, run modally over m_localSetup, then ApplyLocalSetup.
+    afx_msg void OpenLocalSetup();
+    // IDOK: the record becomes the settings in force (a new drawing mode rebuilds the video window), which
+    // are saved and logged (not from removable media). Any other result refills the record.
+    void ApplyLocalSetup(INT_PTR nResult);
+    // The video window deleted and made again as at start-up, in the current drawing mode.
+    void RebuildVideoWindow();
+    // Start-up steps of InitWorkspace: the video window with its layout, and the record and folders.
+    void InitVideoWindow();
+    void InitWorkspaceFolders();
+
+    // ---- snapshots and saved pictures (MainSnapshots.cpp) -------------------------------------------------
+    // Button 372: a snapshot job for every channel shown (with the Saved folder and a view), the sweep timer
+    // started and the button disabled until every job has ended.
+    afx_msg void SaveSnapshots();
+    // TIMER_SNAPSHOT_JOBS: deletes the finished jobs; with none left, the timer stops and Save comes back.
+    void OnSnapshotSweep();
+    // Button 373: the open dialog on the Saved folder, then the viewer of the chosen picture.
+    afx_msg void OpenSavedPicture();
 };

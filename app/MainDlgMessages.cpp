@@ -22,6 +22,9 @@ BEGIN_MESSAGE_MAP(CMainDlg, CDialog)
     ON_BN_CLICKED(365, OnQuit)
     ON_BN_CLICKED(377, MinimizeWindow)
     ON_BN_CLICKED(378, ToggleMaximize)
+    ON_BN_CLICKED(364, OpenLocalSetup)
+    ON_BN_CLICKED(372, SaveSnapshots)
+    ON_BN_CLICKED(373, OpenSavedPicture)
     ON_MESSAGE(WM_PRODUCT_REFUSED, OnProductRefused)
     ON_WM_NCHITTEST()
     ON_WM_ACTIVATEAPP()
@@ -131,6 +134,7 @@ void CMainDlg::OnConnect()
         return;
     }
     CDvrConnection* pConn = new CDvrConnection(this, this);
+    pConn->m_pMediaSink = &m_liveSink;
     m_pConnection = pConn;
     CopyIntoField(pConn->m_szHost, sizeof(pConn->m_szHost), dlg.m_strAddress);
     pConn->m_nPort = static_cast<WORD>(dlg.m_nPort);
@@ -212,8 +216,10 @@ void CMainDlg::HandleMainTimer(UINT_PTR nIDEvent)
                         MAKE_NOTICE(NOTICE_CONNECT_FAIL, 4));
         Disconnect();
         break;
+    case TIMER_SNAPSHOT_JOBS:
+        OnSnapshotSweep();
+        break;
     default:
-        // The snapshot-job sweep joins here with the Save button's snapshot jobs.
         break;
     }
 }

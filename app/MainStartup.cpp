@@ -121,6 +121,13 @@ void CMainDlg::InitClient()
 
 void CMainDlg::InitWorkspace()
 {
+    InitVideoWindow();
+    LoadLocalSetup();
+    InitWorkspaceFolders();
+}
+
+void CMainDlg::InitVideoWindow()
+{
     const RECT rcVideo = GetMainVideoArea(m_nWindowWidth, m_nWindowHeight);
     if (m_pVideoWnd == nullptr)
     {
@@ -147,8 +154,10 @@ void CMainDlg::InitWorkspace()
         // Full screen goes onto one of these monitors.
         m_pVideoWnd->SetMonitorRects(m_monitors);
     }
+}
 
-    LoadLocalSetup();
+void CMainDlg::InitWorkspaceFolders()
+{
     FillLocalSetupRecord();
 
     m_bUpgradeDirOk = 0;

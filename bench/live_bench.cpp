@@ -9,6 +9,7 @@
 #include "../../tests/test_support.h"
 #include "DvrConnection.h"
 #include "decodethread.h"
+#include "livesink.h"
 #include "mediahost.h"
 #include "recorder_sim.h"
 #include "sim_media.h"
@@ -154,8 +155,6 @@ public:
     {
         return GetSafeHwnd() ? ::PostMessage(GetSafeHwnd(), nMessage, wParam, lParam) : FALSE;
     }
-    BOOL IsLiveOn() override { return m_pConnection != nullptr && m_pConnection->m_bLiveOn; }
-    BOOL HasConnection() override { return m_pConnection != nullptr; }
 };
 const std::vector<zrsim::ChannelLoop>& Loops()
 {
@@ -248,7 +247,9 @@ void BM_LiveLink16xD1(benchmark::State& state)
         auto* video = new CVideoViewDlg(&main);
         video->SetDrawMode(bYuv);
         main.m_pVideoWnd = video;
+        CLiveMediaSink sink(&main);
         auto* conn = new CDvrConnection(&main);
+        conn->m_pMediaSink = &sink;
         main.m_pConnection = conn;
         strcpy(conn->m_szHost, "127.0.0.1");
         conn->m_nPort = g_nSimPort;

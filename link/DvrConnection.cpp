@@ -93,7 +93,7 @@ CDvrConnection::CDvrConnection(CWnd* pMainWnd, CLinkOwner* pOwner)
     m_bSysEtcInfoEx = 0;
     m_nLiveGeneration = 0;
     m_nPlayGeneration = 0;
-    m_bLiveOn = m_bPlayOn = m_bTransOn = m_bRecOn = m_bListenOn = 0;
+    m_bLiveOn = m_bPlayOn = m_bRecOn = m_bListenOn = 0;
     m_nPlayMode = m_nPlaySpeed = 0;
     m_bPlayNewGeneration = m_bPlayReanchor = 0;
     m_nPlayState = 0;
@@ -101,7 +101,7 @@ CDvrConnection::CDvrConnection(CWnd* pMainWnd, CLinkOwner* pOwner)
     m_streamBuf = new BYTE[REASSEMBLY_BUFFER_SIZE]();
     m_transBuf = new BYTE[REASSEMBLY_BUFFER_SIZE]();
     m_dbBuf = new BYTE[REASSEMBLY_BUFFER_SIZE]();
-    m_nStreamFill = m_nTransFill = m_nDbFill = 0;
+    m_nStreamFill = m_nDbFill = 0;
     m_pMainDlg = pMainWnd;
     m_pOwner = pOwner;
     memset(m_szHost, 0, sizeof(m_szHost));
@@ -117,7 +117,6 @@ CDvrConnection::CDvrConnection(CWnd* pMainWnd, CLinkOwner* pOwner)
     m_wVideoLossMask = 0;
     m_nPtzPresetNo = 0;
     m_bPtzPresetMode = 0;
-    m_nTransNeedMB = m_nTransFreeMB = 0;
     memset(&m_playResume, 0, sizeof(m_playResume));
     memset(m_pLogRecords, 0, sizeof(m_pLogRecords));
     m_nLogCount = 0;
@@ -170,6 +169,7 @@ CDvrConnection::CDvrConnection(CWnd* pMainWnd, CLinkOwner* pOwner)
     }
     InitializeCriticalSection(&m_csQueue);
     m_bQueueLockAlive = true;
+    InitializeCriticalSection(&m_csRecords);
 }
 
 CDvrConnection::~CDvrConnection()
@@ -184,6 +184,7 @@ CDvrConnection::~CDvrConnection()
     delete[] m_streamBuf;
     delete[] m_transBuf;
     delete[] m_dbBuf;
+    DeleteCriticalSection(&m_csRecords);
 }
 
 // ---- main window -------------------------------------------------------------------------------------
@@ -345,12 +346,16 @@ void CDvrConnection::ReceiveLoop()
     {
         WSAEventSelect(s, hEvent, FD_READ | FD_CLOSE);
     }
+    {
+        std::lock_guard<std::mutex> lock(m_recvEventLock);
+        m_hRecvEvent = hEvent;
+    }
 
     while (!m_bStopRecv && hEvent != WSA_INVALID_EVENT)
     {
-        if (WSAWaitForMultipleEvents(1, &hEvent, FALSE, 0, FALSE) == WSA_WAIT_TIMEOUT)
+        // Waits for the socket, or for a stop that sets the event, at most the loop's period.
+        if (WSAWaitForMultipleEvents(1, &hEvent, FALSE, 100, FALSE) == WSA_WAIT_TIMEOUT)
         {
-            Sleep(100);
             continue;
         }
         WSANETWORKEVENTS events;
@@ -374,9 +379,13 @@ void CDvrConnection::ReceiveLoop()
         }
     }
 
-    if (hEvent != WSA_INVALID_EVENT)
     {
-        WSACloseEvent(hEvent);
+        std::lock_guard<std::mutex> lock(m_recvEventLock);
+        m_hRecvEvent = WSA_INVALID_EVENT;
+        if (hEvent != WSA_INVALID_EVENT)
+        {
+            WSACloseEvent(hEvent);
+        }
     }
     closesocket(s);
     m_hSocket = INVALID_SOCKET;
@@ -425,195 +434,12 @@ bool CDvrConnection::ReceivePacket()
 
 bool CDvrConnection::Dispatch(const PacketHeader& h)
 {
-    WORD wCommand = h.Command();
-    switch (wCommand)
-    {
-    case LIVE_DATA:
-    case PLAY_DATA:
-    case TRANS_ON_DATA:
-    case LOG_INFO_ACK:
-    case ALARM_NOTICE:
-        break; // too frequent or too bulky to trace
-    default:
-        if (const char* pszName = CommandName(wCommand, DIR_RECORDER))
-        {
-            DebugTrace("Recv...%s...\n", pszName);
-        }
-        break;
-    }
-
-    switch (wCommand)
-    {
-    case BYE48:
-        return RecvFn_Bye48(h);
-    case HELLO48_ACK:
-        return RecvFn_HelloAck(h);
-    case LIVE_CHANNEL_INFO:
-        return RecvFn_LiveChannelInfo(h);
-    case LIVE_DATA:
-        return RecvFn_LiveData(h);
-    case LIVE_NACK:
-        return RecvFn_LiveNack(h);
-    case LIVE_STOP_ACK:
-        return RecvFn_Ack(h);
-    case LIVE_STOP_NACK:
-        return RecvFn_LiveStopNack(h);
-    case SYS_ETC_INFO_EX:
-        return RecvFn_SysEtcInfoEx(h);
-    case REC_ON_ACK:
-        return RecvFn_RecOnAck(h);
-    case REC_ON_NACK:
-        return RecvFn_RecOnNack(h);
-    case REC_OFF_ACK:
-        return RecvFn_RecOffAck(h);
-    case REC_OFF_NACK:
-        return RecvFn_RecOffNack(h);
-    case PLAY_CHANNEL_INFO:
-        return RecvFn_PlayChannelInfo(h);
-    case PLAY_ON_ACK:
-        return RecvFn_PlayOnAck(h);
-    case PLAY_ON_NACK:
-        return RecvFn_PlayOnNack(h);
-    case PLAY_OFF_ACK:
-        return RecvFn_Ack(h);
-    case PLAY_OFF_NACK:
-        return RecvFn_PlayOffNack(h);
-    case PLAY_DATA_FINISH:
-        return RecvFn_PlayDataFinish(h);
-    case PLAY_ABSTIME_CHANGE:
-        return RecvFn_PlayAbsTimeChange(h);
-    case TRANS_ON_ACK:
-        return RecvFn_TransOnAck(h);
-    case TRANS_ON_NACK:
-        return RecvFn_TransOnNack(h);
-    case TRANS_OFF_ACK:
-        return RecvFn_Ack(h);
-    case TRANS_OFF_NACK:
-        return RecvFn_TransOffNack(h);
-    case DB_INFO_ACK:
-        return RecvFn_DBInfoAck(h);
-    case DB48_INFO_NACK:
-        return RecvFn_DBInfoNack(h);
-    case DB_UPDATE_ACK:
-        return RecvFn_DBUpdateAck(h);
-    case DB_UPDATE_NACK:
-        return RecvFn_DBUpdateNack(h);
-    case DST_INFO:
-        return RecvFn_DstInfo(h);
-    case DVR_TIME_ACK:
-        return RecvFn_DvrTimeAck(h);
-    case FW_UPDATE_ACK:
-        return RecvFn_FwUpdateAck(h);
-    case NETLIVE_CH_CHANGE:
-        return RecvFn_NetLiveChChange(h);
-    case REC_STATUS:
-        return RecvFn_RecStatus(h);
-    case ALARM_NOTICE:
-        return RecvFn_AlarmNotice(h);
-    case DB_CHANGE:
-        return RecvFn_DBChange(h);
-    case SYS_ETC_INFO:
-        return RecvFn_SysEtcInfo(h);
-    case PLAY_INFO_MONTH_ACK:
-        return RecvFn_PlayInfoMonthAck(h);
-    case PLAY_INFO_MONTH_NACK:
-        return RecvFn_PlayInfoMonthNack(h);
-    case PLAY_INFO_DAY_ACK:
-        return RecvFn_PlayInfoDayAck(h);
-    case PLAY_INFO_DAY_NACK:
-        return RecvFn_PlayInfoDayNack(h);
-    case PLAY_DATA:
-        return RecvFn_PlayData(h);
-    case PLAY_ON_FAIL:
-        return RecvFn_PlayOnFail(h);
-    case PLAY_ON_DONE:
-        return RecvFn_PlayOnDone(h);
-    case RIGHT_CHANGE:
-        return RecvFn_RightChange(h);
-    case RIGHT_CHANGE2:
-        return RecvFn_RightChange2(h);
-    case A_LISTEN_ACK:
-        return RecvFn_AListenAck(h);
-    case A_LISTEN_NACK:
-        return RecvFn_AListenNack(h);
-    case A_LISTEN_STOP_ACK:
-        return RecvFn_Ack(h);
-    case PTZ_CHANNEL_ACK:
-        return RecvFn_PtzChannelAck(h);
-    case TRANS_INFO_MONTH_ACK:
-        return RecvFn_TransInfoMonthAck(h);
-    case TRANS_INFO_MONTH_NACK:
-        return RecvFn_TransInfoMonthNack(h);
-    case TRANS_INFO_DAY_ACK:
-        return RecvFn_TransInfoDayAck(h);
-    case TRANS_INFO_DAY_NACK:
-        return RecvFn_TransInfoDayNack(h);
-    case TRANS_ON_DATA:
-        return RecvFn_TransOnData(h);
-    case TRANS_ON_DONE:
-        return RecvFn_TransOnDone(h);
-    case TRANS_ON_FAIL:
-        return RecvFn_TransOnFail(h);
-    case FW_UPDATE_NACK:
-        return RecvFn_FwUpdateNack(h);
-    case FW_DATA_RX_DONE:
-        return RecvFn_FwDataRxDone(h);
-    case FW_DATA_RX_FAIL:
-        return RecvFn_FwDataRxFail(h);
-    case FW_UPDATE_DONE:
-        return RecvFn_FwUpdateDone(h);
-    case FW_UPDATE_FAIL:
-        return RecvFn_FwUpdateFail(h);
-    case LOG_INFO_ACK:
-        return RecvFn_LogInfoAck(h);
-    case LOG_INFO_NACK:
-        return RecvFn_LogInfoNack(h);
-    case SYSTEM_INFO_ACK:
-        return RecvFn_SystemInfoAck(h);
-    case SYSTEM_INFO_NACK:
-        return RecvFn_SystemInfoNack(h);
-    case STATUS_INFO_ACK:
-        return RecvFn_StatusInfoAck(h);
-    case STATUS_INFO_NACK:
-        return RecvFn_StatusInfoNack(h);
-    case EVENT_INFO_ACK:
-        return RecvFn_EventInfoAck(h);
-    case EVENT_INFO_NACK:
-        return RecvFn_EventInfoNack(h);
-    case DB_INIT_ACK:
-        return RecvFn_Ack(h);
-    case DB_INIT_NACK:
-        return RecvFn_DBInitNack(h);
-    case SEND_TEST_MAIL_ACK:
-        return RecvFn_Ack(h);
-    case SEND_TEST_MAIL_NACK:
-        return RecvFn_SendTestMailNack(h);
-    case REBOOT_ACK:
-        return RecvFn_Ack(h);
-    case REBOOT_NACK:
-        return RecvFn_RebootNack(h);
-    case POWEROFF_ACK:
-        return RecvFn_Ack(h);
-    case POWEROFF_NACK:
-        return RecvFn_PowerOffNack(h);
-    case DB_UPDATABLE:
-        return RecvFn_DBUpdatable(h);
-    case SET_DB_UPDATABLE_ACK:
-        return RecvFn_SetDBUpdatableAck(h);
-    case SET_DB_UPDATABLE_NACK:
-        return RecvFn_SetDBUpdatableNack(h);
-    case CAM_INFO_CHANGE:
-        return RecvFn_CamInfoChange(h);
-    case RIGHT_PRESET_CHANGE:
-        return RecvFn_RightPresetChange(h);
-    case DB_CHANGE2:
-        return RecvFn_DBChange2(h);
-    case CAM_TYPE_INFO:
-        return RecvFn_CamTypeInfo(h);
-    default:
-        DebugTrace("Unknown Command : 0x%x..., PayloadSize : %d...\n", wCommand, h.PayloadSize());
-        return DropPayload(this, h);
-    }
+    const WORD wCommand = h.Command();
+    TraceReceived(wCommand);
+    if (const RecvHandler pfn = FindRecvHandler(wCommand))
+        return (this->*pfn)(h);
+    DebugTrace("Unknown Command : 0x%x..., PayloadSize : %d...\n", wCommand, h.PayloadSize());
+    return DropPayload(this, h);
 }
 
 // ---- log-in ------------------------------------------------------------------------------------------
@@ -827,6 +653,15 @@ void CDvrConnection::KeepAliveLoop()
     }
 }
 
+void CDvrConnection::WakeReceiveLoop()
+{
+    std::lock_guard<std::mutex> lock(m_recvEventLock);
+    if (m_hRecvEvent != WSA_INVALID_EVENT)
+    {
+        WSASetEvent(m_hRecvEvent);
+    }
+}
+
 // ---- teardown ----------------------------------------------------------------------------------------
 
 BOOL CDvrConnection::DestroyWindow()
@@ -906,9 +741,13 @@ BOOL CDvrConnection::DestroyWindow()
     while (m_nSockThreadID != 0)
     {
         m_bStopRecv = 1;
+        WakeReceiveLoop();
         Sleep(100);
     }
     m_bStopRecv = 1;
+    // The log-in answer timer of a link torn down before its answer: left running it would fire later on the
+    // main window and end whatever connection is being made by then.
+    KillMainTimer(TIMER_HELLO_WAIT);
     // The receive thread may have answered a log-in after step 6 and step 2: what it started goes now, before
     // the queue lock and the object do.
     m_bStopKeepAlive = 1;

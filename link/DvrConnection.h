@@ -4,8 +4,11 @@
 // to. Other subsystems read its members directly.
 #pragma once
 
+#include "LinkMediaSink.h"
 #include "LinkOwner.h"
 #include "LinkWire.h"
+#include "SearchReplySink.h"
+#include "TransferSink.h"
 #include "protocol.h"
 #include "stream.h"
 
@@ -13,22 +16,18 @@
 #include "afxwnd.h"
 
 #include <atomic>
+#include <mutex>
 
 class CDecodeThread;
 class CAudioThread;
-class CTransferThread;
 class CAudioMikeThread;
 class CFwUpgradeDlg;
-class CRemoteSearchDlg;
 class CRemoteSetupDlg;
 class CDateTimeWnd;
 class CPtzDirectionDlg;
 class CPtzPresetDlg;
 class CPtzDomeMenuDlg;
-class CTransProgressDlg;
 class CDblBufThread;
-class CMainDlgMedia;
-class CVideoViewDlg;
 
 // How the last remote playback was started; the connection owns and frees the four lists (allocated with
 // new[]).
@@ -76,6 +75,11 @@ public:
     bool ReceivePacket();
     // Runs the handler of a received header (four words in host order). False ends the link.
     bool Dispatch(const PacketHeader& header);
+    // A reply handler: reads the payload of the header it is given. False ends the link.
+    using RecvHandler = bool (CDvrConnection::*)(const PacketHeader& header);
+    // The handler of a command (the dispatch table's row), null for a command without one.
+    static RecvHandler FindRecvHandler(WORD wCommand);
+    static void TraceReceived(WORD wCommand);
 
     // ---- records and state (the Parts' order) ---------------------------------------------------------
     HelloAck m_hello;
@@ -91,17 +95,17 @@ public:
     std::atomic<unsigned> m_nConnectThreadID{0};
     std::atomic<DWORD> m_bStopKeepAlive{1};
     std::atomic<unsigned> m_nKeepAliveThreadID{0};
-    DWORD m_nLiveGeneration;
-    DWORD m_nPlayGeneration;
+    std::atomic<DWORD> m_nLiveGeneration{0};
+    std::atomic<DWORD> m_nPlayGeneration{0};
     std::atomic<BYTE> m_bHello{0};
-    BYTE m_bLiveOn;
-    BYTE m_bPlayOn;
-    BYTE m_bTransOn;
-    BYTE m_bRecOn;
-    BYTE m_bListenOn;
+    std::atomic<BYTE> m_bLiveOn{0};
+    std::atomic<BYTE> m_bPlayOn{0};
+    std::atomic<BYTE> m_bTransOn{0};
+    std::atomic<BYTE> m_bRecOn{0};
+    std::atomic<BYTE> m_bListenOn{0};
     std::atomic<BYTE> m_bAudioFlag{0};
-    int m_nPlayMode;
-    int m_nPlaySpeed;
+    std::atomic<int> m_nPlayMode{0};
+    std::atomic<int> m_nPlaySpeed{0};
     BYTE m_bPlayNewGeneration;
     BYTE m_bPlayReanchor;
     int m_nPlayState;
@@ -109,7 +113,7 @@ public:
     BYTE* m_streamBuf; // REASSEMBLY_BUFFER_SIZE bytes each
     DWORD m_nStreamFill;
     BYTE* m_transBuf;
-    DWORD m_nTransFill;
+    std::atomic<DWORD> m_nTransFill{0};
     BYTE* m_dbBuf;
     DWORD m_nDbFill;
     CWnd* m_pMainDlg;     // the main window: messages, notices, timer
@@ -119,21 +123,21 @@ public:
     char m_szUserID[16];
     char m_szPassword[16]; // only in memory; never logged, traced or shown; wiped at teardown
     char m_szDescription[260];
-    int m_nPtzChannel;
-    int m_nPtzAck;
-    DWORD m_dwAudioChannels;
+    std::atomic<int> m_nPtzChannel{0};
+    std::atomic<int> m_nPtzAck{0};
+    std::atomic<DWORD> m_dwAudioChannels{0};
     char m_szCamName[MAX_CHANNELS][128];
     DWORD m_dwPlayChannelMask;
     DWORD m_dwCovertSeen[MAX_CHANNELS];
-    WORD m_wVideoLossMask;
+    std::atomic<WORD> m_wVideoLossMask{0};
     int m_nPtzPresetNo;
     BYTE m_bPtzPresetMode;
-    DWORD m_nTransNeedMB;
-    DWORD m_nTransFreeMB;
+    std::atomic<int> m_nTransNeedMB{0}; // MB a download that did not fit needs
+    std::atomic<int> m_nTransFreeMB{0}; // free MB then, less 100
     PlayResume m_playResume;
     BYTE* m_pLogRecords[MAX_LOG_RECORDS]; // 256-byte blocks allocated with new[]
     DWORD m_nLogCount;
-    int m_nAccountIdx;
+    std::atomic<int> m_nAccountIdx{0};
     RightChange m_rightChange;
     RightChange2 m_rightChange2;
     BYTE m_byRights[RIGHT_ROWS][ACCOUNT_SLOTS];
@@ -143,12 +147,12 @@ public:
     BYTE m_rightPresetChange[RIGHT_PRESET_CHANGE_SIZE];
     BYTE m_bNewFirmware;
     int m_nModel;
-    BYTE m_bDbBusy;
-    BYTE m_bLiveReqPending;
-    BYTE m_bPlayReqPending;
-    BYTE m_bChannelMask;
-    BYTE m_bHelloAccepted;
-    BYTE m_bLiveFreeze;
+    std::atomic<BYTE> m_bDbBusy{0};
+    std::atomic<BYTE> m_bLiveReqPending{0};
+    std::atomic<BYTE> m_bPlayReqPending{0};
+    std::atomic<BYTE> m_bChannelMask{0};
+    std::atomic<BYTE> m_bHelloAccepted{0};
+    std::atomic<BYTE> m_bLiveFreeze{0};
     DWORD m_dwPlayAbsTime[2];
     BYTE m_camInfoChange[CAM_INFO_CHANGE_SIZE];
     BYTE m_byRelayState[4];
@@ -160,21 +164,25 @@ public:
     BYTE m_byCamType[MAX_CHANNELS];
     BYTE m_bListenSupported;
     BYTE m_bSetupFeature;
-    DWORD m_bUnicodeNames;
+    std::atomic<DWORD> m_bUnicodeNames{0};
     CDecodeThread* m_pDecoder[MAX_CHANNELS];
     CAudioThread* m_pAudioThread;
-    CTransferThread* m_pTransfer;
+    CTransferSink* m_pTransfer; // the running download writer; under m_csTransfer
     CAudioMikeThread* m_pAudioMike;
     CFwUpgradeDlg* m_pFwUpgradeDlg;
-    CRemoteSearchDlg* m_pSearchDlg;
+    CSearchReplySink* m_pSearchDlg; // the open remote search frame; under m_csSearch
     CRemoteSetupDlg* m_pSetupDlg;
     CDateTimeWnd* m_pPlayClock;
     CPtzDirectionDlg* m_pPtzDlg;
     CPtzPresetDlg* m_pPtzPresetDlg;
     CPtzDomeMenuDlg* m_pDomeMenuDlg;
-    CTransProgressDlg* m_pTransProgressDlg;
+    CWnd* m_pTransProgressDlg; // the download progress bar (the main window's CTransProgressDlg)
     BYTE m_bWaitKeyFrame[MAX_CHANNELS];
     CRITICAL_SECTION m_csQueue;
+    // Held while the recorder's records that other threads read are written or read: the rights
+    // (m_byRights, m_nAccountIdx's tables), the network-live and covert tables, the camera states and names
+    // (m_netLiveChChange, m_dbChange, m_dbChange2, m_camInfoChange).
+    mutable CRITICAL_SECTION m_csRecords;
     CDblBufThread* m_pDblBuf;
     FrameInfo m_playFrame[MAX_CHANNELS];
     int m_nPlayDone;
@@ -272,6 +280,12 @@ public:
     bool RecvFn_StatusInfoNack(const PacketHeader& h);
     bool RecvFn_EventInfoAck(const PacketHeader& h);
     bool RecvFn_EventInfoNack(const PacketHeader& h);
+    // Shared steps of the search replies and refusals.
+    bool RecvSearchReply(const PacketHeader& h, SearchReplyKind kind, UINT nMessage, bool bCache);
+    void OnSearchRefused(WORD wRefusal, int nCode);
+    void CacheSearchList(CSearchReplySink& frame, SearchReplyKind kind, DWORD nRecords);
+    void PostToSearchFrame(UINT nMessage, WPARAM wParam = 0);
+    void CloseSearchFrameForTeardown();
 
     // ---- calls into the live, playback, download and talk parts (built with those parts) -------------
     void StartLive();
@@ -279,14 +293,37 @@ public:
     // Stops every channel decoder by the worker stop sequence under m_csQueue (queued frames are decoded
     // first); nothing when there is none.
     void StopAllDecoders();
-    // The main window's media side (the decoders' owner) and its video window; null when the main window
-    // has none (tools, tests of the link alone).
-    CMainDlgMedia* GetMedia() const;
-    CVideoViewDlg* GetVideoWnd() const;
+    // The video side the link hands live view, frames and sound to (set by the main window before
+    // StartConnect; none: nothing is shown). Media() is never null.
+    CLinkMediaSink* m_pMediaSink = nullptr;
+    CLinkMediaSink& Media() const;
+    // One reading of what the video side draws by (any thread).
+    LinkViewState GetViewState() const;
+    // TRUE when a live frame of the channel must not be shown: video loss, a covert camera the account may
+    // not see, no network-live right.
+    bool IsLiveChannelBlocked(UINT nChannel) const;
+    // The recorder's name of a channel as text (at most nSize - 1 bytes and a zero); empty when unknown.
+    void GetCameraName(UINT nChannel, char* pszName, int nSize) const;
+    // The channel the PTZ requests steer; bResetAck forgets the last PTZ answer.
+    void SetPtzChannel(int nChannel, bool bResetAck);
     // Set while a stream message too long for the reassembly buffer is being read and dropped.
     bool m_bStreamDiscard = false;
     void StopRemotePlay();
     void StopTransfer();
+
+    // ---- remote search and download (DvrConnectionSearch.cpp, DvrConnectionTransfer.cpp) -------------
+    // m_pSearchDlg and the PlayResume caches are read and written under m_csSearch; m_pTransfer under
+    // m_csTransfer. Neither lock is held while the socket is read.
+    std::mutex m_csSearch;
+    std::mutex m_csTransfer;
+    // Set while a download message too long for the reassembly buffer is read and dropped.
+    bool m_bTransDiscard = false;
+    // The frame's opener and the frame's end: attaches or detaches the frame (null) under m_csSearch, so
+    // that no reply is written into a frame that is going.
+    void SetSearchDlg(CSearchReplySink* pFrame);
+    // Hands a writer to the link (StartBackup), under m_csTransfer; FALSE (and nothing changes) when one
+    // is already there.
+    BOOL SetTransfer(CTransferSink* pWriter);
     void SendAListenStopReq();
 
 protected:
@@ -308,8 +345,15 @@ protected:
     void KeepAliveLoop();
     void RunConnect();
 
+    // Wakes the receive loop's wait (after its stop flag is set).
+    void WakeReceiveLoop();
+
 private:
+    // The receive loop's event while the loop runs (WSA_INVALID_EVENT otherwise), under m_recvEventLock.
+    std::mutex m_recvEventLock;
+    WSAEVENT m_hRecvEvent = WSA_INVALID_EVENT;
     std::atomic<bool> m_bTornDown{false}; // read by the receive thread while a log-in ends
     bool m_bQueueLockAlive = false;
     uintptr_t m_hConnectThread = 0;
 };
+

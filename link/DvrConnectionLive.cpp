@@ -3,10 +3,6 @@
 #include "DvrConnection.h"
 
 #include "AppMessages.h"
-#include "decoderset.h"
-#include "decodethread.h"
-#include "mediahost.h"
-#include "videoviewdlg.h"
 
 #include <cstring>
 
@@ -14,13 +10,6 @@ namespace
 {
 
 // The video window's layout by the recorder's channel count: division mode and pages of modes 0..14.
-struct LiveLayout
-{
-    UINT nDivision;
-    int nSplitButton; // the main window's split button shown pressed
-    UINT nPages[VIDEO_DIVISION_MODES];
-};
-
 constexpr LiveLayout kLayout4 = {1, 1, {4, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}};
 constexpr LiveLayout kLayout7 = {3, 3, {7, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}};
 constexpr LiveLayout kLayout8 = {6, 5, {8, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}};
@@ -37,36 +26,20 @@ const LiveLayout& LayoutForChannels(int nChannels)
     return kLayout16;
 }
 
-void ApplyLayout(CVideoViewDlg* pVideo, const LiveLayout& layout)
-{
-    EnterCriticalSection(&pVideo->m_csLayout);
-    memcpy(pVideo->m_nPageCount, layout.nPages, sizeof(pVideo->m_nPageCount));
-    LeaveCriticalSection(&pVideo->m_csLayout);
-    pVideo->SetDivision(layout.nDivision);
-}
-
-void Repaint(CVideoViewDlg* pVideo)
-{
-    if (pVideo->GetSafeHwnd())
-        pVideo->Invalidate(FALSE);
-}
-
 DWORD LoadBE32At(const BYTE* p)
 {
     return (DWORD(p[0]) << 24) | (DWORD(p[1]) << 16) | (DWORD(p[2]) << 8) | DWORD(p[3]);
 }
 
+// A connection without video hands everything to a sink that does nothing.
+CLinkMediaSink g_noMedia;
+
 } // namespace
 
-CMainDlgMedia* CDvrConnection::GetMedia() const
+CLinkMediaSink& CDvrConnection::Media() const
 {
-    return dynamic_cast<CMainDlgMedia*>(m_pMainDlg);
-}
-
-CVideoViewDlg* CDvrConnection::GetVideoWnd() const
-{
-    CMainDlgMedia* pMedia = GetMedia();
-    return pMedia ? pMedia->m_pVideoWnd : nullptr;
+    CLinkMediaSink* pSink = m_pMediaSink;
+    return pSink ? *pSink : g_noMedia;
 }
 
 void CDvrConnection::StartLive()
@@ -74,20 +47,12 @@ void CDvrConnection::StartLive()
     if (m_bLiveReqPending || m_bPlayReqPending)
         return;
     m_bLiveReqPending = 1;
-    CMainDlgMedia* pMedia = GetMedia();
-    if ((m_pOwner && m_pOwner->IsLocalPlayerRunning()) || (pMedia && pMedia->m_pLocalPlayer))
+    if (m_pOwner && m_pOwner->IsLocalPlayerRunning())
         return;
 
     m_nLiveGeneration = 0;
-    CVideoViewDlg* pVideo = GetVideoWnd();
     const LiveLayout& layout = LayoutForChannels(m_hello.channel_num);
-    if (pVideo)
-    {
-        pVideo->SetLiveMask(0, 1);
-        Repaint(pVideo);
-        pVideo->m_nViewMode = VIEW_LIVE;
-        ApplyLayout(pVideo, layout);
-    }
+    Media().EnterLiveView(layout);
     if (m_pOwner)
         m_pOwner->SetSplitButtons(layout.nSplitButton);
 
@@ -95,12 +60,12 @@ void CDvrConnection::StartLive()
     int nChannels = m_hello.channel_num;
     if (nChannels > MAX_CHANNELS)
         nChannels = MAX_CHANNELS;
-    if (pMedia && m_bQueueLockAlive)
+    if (m_bQueueLockAlive)
     {
         for (int ch = 0; ch < nChannels; ++ch)
         {
             if (m_pDecoder[ch] == nullptr)
-                StartDecoder(&m_csQueue, &m_pDecoder[ch], pMedia, (UINT)ch);
+                Media().StartDecoder(&m_csQueue, &m_pDecoder[ch], (UINT)ch);
         }
     }
 
@@ -110,8 +75,7 @@ void CDvrConnection::StartLive()
 
     if (m_pOwner)
         m_pOwner->SetLiveButton(1);
-    if (pVideo)
-        pVideo->ClearPictureMask();
+    Media().ClearPictures();
     if (m_pOwner)
         m_pOwner->EnablePauseButton(true);
     m_bLiveFreeze = 0;
@@ -124,7 +88,7 @@ void CDvrConnection::StopAllDecoders()
     for (CDecodeThread*& pDecoder : m_pDecoder)
     {
         if (pDecoder != nullptr)
-            StopDecoder(&m_csQueue, &pDecoder, TRUE);
+            Media().StopDecoder(&m_csQueue, &pDecoder, TRUE);
     }
 }
 
@@ -151,13 +115,7 @@ void CDvrConnection::StopLive()
         m_pOwner->SetSplitButtons(kLayout16.nSplitButton);
     }
 
-    if (CVideoViewDlg* pVideo = GetVideoWnd())
-    {
-        pVideo->SetLiveMask(0, 1);
-        Repaint(pVideo);
-        pVideo->m_nViewMode = VIEW_IDLE;
-        ApplyLayout(pVideo, kLayout16);
-    }
+    Media().LeaveLiveView(kLayout16);
 }
 
 bool CDvrConnection::RecvFn_LiveChannelInfo(const PacketHeader& h)
@@ -183,16 +141,7 @@ bool CDvrConnection::RecvFn_LiveChannelInfo(const PacketHeader& h)
     m_bLiveReqPending = 0;
     m_nStreamFill = 0;
 
-    CVideoViewDlg* pVideo = GetVideoWnd();
-    WORD wLive = (WORD)(dwMask & 0xFFFF);
-    if (pVideo)
-    {
-        for (UINT ch = 0; ch < (UINT)MAX_CHANNELS; ++ch)
-        {
-            if (pVideo->IsChannelHidden(ch))
-                wLive &= (WORD) ~(1u << ch);
-        }
-    }
+    const WORD wLive = (WORD)(dwMask & 0xFFFF) & (WORD)~Media().GetHiddenChannels();
 
     // The new mask is stored in one step: the decoders read it while they work, and a channel whose loss goes
     // on must never look unlost for a moment (a late picture would cover its loss picture).
@@ -206,9 +155,8 @@ bool CDvrConnection::RecvFn_LiveChannelInfo(const PacketHeader& h)
             CDecodeThread* pDecoder = m_pDecoder[ch];
             if (((dwMask >> (ch + 16)) & 1) && pDecoder != nullptr)
             {
-                EnterCriticalSection(&pDecoder->m_csInfo);
                 wLoss |= (WORD)(1u << ch);
-                LeaveCriticalSection(&pDecoder->m_csInfo);
+                Media().MarkDecoderLost(pDecoder);
             }
         }
         m_wVideoLossMask = wLoss;
@@ -218,23 +166,11 @@ bool CDvrConnection::RecvFn_LiveChannelInfo(const PacketHeader& h)
     {
         m_wVideoLossMask = 0;
     }
-    if (pVideo)
-    {
-        // A decoder that asked before the mask changed may still be storing a picture of a lost channel; it
-        // does so under the channel's slot lock, so passing through that lock lets it finish before the
-        // streamed mask below drops the channel (later decoders see the loss and store nothing).
-        for (UINT ch = 0; ch < (UINT)MAX_CHANNELS; ++ch)
-        {
-            if ((wLoss >> ch) & 1)
-            {
-                EnterCriticalSection(&pVideo->m_csSlot[ch]);
-                LeaveCriticalSection(&pVideo->m_csSlot[ch]);
-            }
-        }
-    }
-
-    if (pVideo && pVideo->SetLiveMask(wLive, 0))
-        Repaint(pVideo);
+    // A decoder that asked before the mask changed may still be storing a picture of a lost channel; letting
+    // it finish before the streamed mask below drops the channel means later decoders see the loss and store
+    // nothing.
+    Media().FenceLostChannels(wLoss);
+    Media().SetLiveChannels(wLive);
     m_bLiveOn = 1;
     return true;
 }
@@ -262,7 +198,7 @@ bool CDvrConnection::RecvFn_LiveData(const PacketHeader& h)
         StreamHeader sh;
         if (ReadStreamHeader(pMsg, nLen, &sh))
             m_dwAudioChannels = sh.m_dwAudioMask;
-        // Without an audio thread the blocks have nowhere to go and are dropped.
+        Media().OnLiveAudio(pMsg, nLen);
         return true;
     }
 
@@ -278,9 +214,9 @@ bool CDvrConnection::RecvFn_LiveData(const PacketHeader& h)
     CDecodeThread* pDecoder = m_pDecoder[ch];
     if (pDecoder != nullptr)
     {
-        QueueLiveFrame(pDecoder, m_bWaitKeyFrame[ch], info, h, pMsg + LIVE_VIDEO_DATA_OFFSET);
+        Media().QueueLiveFrame(pDecoder, m_bWaitKeyFrame[ch], info, h, pMsg + LIVE_VIDEO_DATA_OFFSET);
         // Woken while m_csQueue still keeps the decoder from being stopped and freed.
-        SetEvent(pDecoder->m_hEvent);
+        Media().WakeDecoder(pDecoder);
     }
     LeaveCriticalSection(&m_csQueue);
     return true;
@@ -292,6 +228,8 @@ bool CDvrConnection::RecvFn_LiveNack(const PacketHeader& h)
     int nCode = ReadNackCode(this, m_hSocket, h);
     if (nCode == NACK_RECEIVE_FAILED)
         return false;
+    // The refusal answers the request: a flag left set would block every later StartLive on this link.
+    m_bLiveReqPending = 0;
     if (nCode == 1)
         PostNotice(NOTICE_LIVE_REC_NACK, 0);
     return true;

@@ -65,6 +65,8 @@ struct CodecFunctions
 };
 
 // What the thread keeps for itself.
+} // namespace
+
 struct DecoderState
 {
     CodecFunctions fn;
@@ -93,11 +95,14 @@ struct DecoderState
     char szTitle[128] = {};
     char szRecorderName[128] = {};
 
-    // Locks held at this moment, released if anything is raised while one item is handled.
-    CRITICAL_SECTION* pHeldSlot = nullptr;
-    CRITICAL_SECTION* pHeldPicture = nullptr;
-    CRITICAL_SECTION* pHeldQueue = nullptr;
+    // The item being handled: its description, the coded bytes it holds, its picture time.
+    FrameInfo info{};
+    size_t nFrame = 0;
+    UINT nPitch = 0; // YUV buffer pitch: the picture width + 32
 };
+
+namespace
+{
 
 // The size shown in the first OSD line for a decoded size (the stored picture keeps the real one).
 void ShownSize(UINT w, UINT h, UINT* pw, UINT* ph)
@@ -143,21 +148,6 @@ void CopyYuvPlanes(const ZrAvFrame* pFrame, BYTE* pDst, UINT w, UINT h)
     }
 }
 
-void Leave(CRITICAL_SECTION*& pHeld)
-{
-    if (pHeld != nullptr)
-    {
-        LeaveCriticalSection(pHeld);
-        pHeld = nullptr;
-    }
-}
-
-void Enter(CRITICAL_SECTION* pcs, CRITICAL_SECTION*& pHeld)
-{
-    EnterCriticalSection(pcs);
-    pHeld = pcs;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------
@@ -173,7 +163,10 @@ CDecodeThread::CDecodeThread(CMainDlgMedia* pMain, UINT nChannel)
     InitializeCriticalSection(&m_csPicture);
     m_nThreadID = 0;
     m_hEvent = CreateEvent(nullptr, TRUE, FALSE, nullptr);
-    StartWorkerThread(&DecodeThread);
+    // A decoder without a thread has given up from the start: producers queue nothing for it, so its queue
+    // cannot grow with nobody to empty it.
+    if (!StartWorkerThread(&DecodeThread))
+        m_bRestart = 1;
 }
 
 CDecodeThread::~CDecodeThread()
@@ -214,19 +207,51 @@ unsigned DecodeThread(void* pArg)
     return static_cast<CDecodeThread*>(pArg)->DecodeLoop();
 }
 
+
+// ---- the loop and its steps ------------------------------------------------------------------------------
+
+void CDecodeThread::FrameItemDeleter::operator()(FrameItem* pItem) const
+{
+    zr::CsLock lock(&pOwner->m_csQueue);
+    DeleteFrameItem(pItem);
+}
+
 UINT CDecodeThread::DecodeLoop()
 {
     DecoderState st;
-    CMainDlgMedia* pMain = m_pMain;
-    const UINT ch = m_nChannel;
-    CVideoViewDlg* pVideo = pMain ? pMain->m_pVideoWnd : nullptr;
-
-    // ---- set-up, one decoder at a time ----
-    bool bOk = false;
-    if (pMain != nullptr)
+    m_pVideo = m_pMain ? m_pMain->m_pVideoWnd : nullptr;
+    OpenCodec(st);
+    while (m_bStop == 0)
     {
-        EnterCriticalSection(&pMain->m_csCodec);
-        st.bResolved = st.fn.Resolve(pMain);
+        ItemPtr pItem = TakeNextItem();
+        if (!pItem)
+            continue;
+        try
+        {
+            HandleItem(st, std::move(pItem));
+        }
+        catch (...)
+        {
+            // Whatever was raised while this item was handled: the scoped locks and the item are released
+            // on the way out; the loop goes on.
+            ResetEvent(m_hEvent);
+        }
+    }
+    CloseCodec(st);
+    // The last access to the object: after this the owner may free it.
+    m_nThreadID = 0;
+    return 0;
+}
+
+// One decoder at a time resolves the library's functions and opens its codec. A decoder that cannot, or
+// that has no video window, gives up quietly: producers stop queuing and the loop only discards.
+void CDecodeThread::OpenCodec(DecoderState& st)
+{
+    bool bOk = false;
+    if (m_pMain != nullptr)
+    {
+        zr::CsLock codec(&m_pMain->m_csCodec);
+        st.bResolved = st.fn.Resolve(m_pMain);
         if (st.bResolved)
         {
             st.fn.register_all();
@@ -237,454 +262,431 @@ UINT CDecodeThread::DecodeLoop()
             st.bOpen = st.pContext && st.fn.open(st.pContext, pCodec) >= 0;
             bOk = st.bOpen;
         }
-        LeaveCriticalSection(&pMain->m_csCodec);
     }
-    if (!bOk || pVideo == nullptr)
+    if (!bOk || m_pVideo == nullptr)
     {
-        // Given up quietly: producers stop queuing and the loop only discards until stopped.
         m_bRestart = 1;
+        return;
+    }
+    m_bRestart = 0;
+    int nOsdSize = 0;
+    m_pVideo->GetOsdFontInfo(&nOsdSize, nullptr, nullptr);
+    st.nCharWidth = (int)(nOsdSize * 0.85);
+    m_bSkipToKey = 1;
+    st.nViewMode = m_pVideo->m_nViewMode;
+    m_pVideo->m_bSingleView = 0;
+    m_pVideo->m_nChromaOrder = CHROMA_ORDER_DECODER;
+}
+
+// Waits for work and takes the oldest item; null while the queue holds no more than its two sentinels.
+CDecodeThread::ItemPtr CDecodeThread::TakeNextItem()
+{
+    WaitForSingleObject(m_hEvent, 10);
+    UINT nCount;
+    {
+        zr::CsLock queue(&m_csQueue);
+        nCount = m_pFrameList ? (UINT)m_pFrameList->GetCount() : 0;
+    }
+    m_nQueueCount = nCount;
+    if (nCount <= 2)
+    {
+        Sleep(10);
+        return ItemPtr(nullptr, FrameItemDeleter{this});
+    }
+    FrameItem* pItem;
+    {
+        zr::CsLock queue(&m_csQueue);
+        pItem = static_cast<FrameItem*>(WorkerQueueTake(m_pFrameList));
+    }
+    if (pItem == nullptr)
+        ResetEvent(m_hEvent);
+    return ItemPtr(pItem, FrameItemDeleter{this});
+}
+
+// Prime, decode, store, compose the on-screen text, publish; each step may end the item's way early.
+void CDecodeThread::HandleItem(DecoderState& st, ItemPtr pItem)
+{
+    if (m_bRestart)
+        return; // given up: discard
+    st.bAnyFrame = true;
+    st.info = pItem->m_info;
+    // The coded bytes the item really holds.
+    st.nFrame = st.info.m_dwFrameSize < st.info.m_dwDataLen ? st.info.m_dwFrameSize : st.info.m_dwDataLen;
+    ReadFrameTitle(st);
+    if (m_pMain->IsLiveOn() && m_pMain->IsLiveChannelBlocked(m_nChannel))
+    {
+        st.bPrimed = false;
+        return;
+    }
+    StampPictureTime(st, *pItem);
+    if (!Prime(st, std::move(pItem)))
+        return;
+    if (!WantsDecoding(st.info))
+    {
+        ResetEvent(m_hEvent);
+        return;
+    }
+    if (!DecodeAndStore(st))
+    {
+        ResetEvent(m_hEvent);
+        return;
+    }
+    ComposeOsd(st);
+    Publish(st);
+    ResetEvent(m_hEvent);
+}
+
+// The camera title that playback frames carry (UTF-16BE or text).
+void CDecodeThread::ReadFrameTitle(DecoderState& st)
+{
+    memset(st.szTitle, 0, sizeof st.szTitle);
+    if (st.nViewMode > VIEW_LIVE && st.info.m_byTitleUnicode == 1)
+    {
+        int n = Utf16BeLength(st.info.m_szTitle, 32);
+        Utf16BeToAnsi(st.info.m_szTitle, st.szTitle, n);
+        TrimDbcsTail(st.szTitle, n);
     }
     else
     {
-        m_bRestart = 0;
-        int nOsdSize = 0;
-        pVideo->GetOsdFontInfo(&nOsdSize, nullptr, nullptr);
-        st.nCharWidth = (int)(nOsdSize * 0.85);
+        memcpy(st.szTitle, st.info.m_szTitle, 32);
+    }
+}
+
+// The picture time: the recorder's time in live view, the playback clock's otherwise.
+void CDecodeThread::StampPictureTime(const DecoderState& st, const FrameItem& item)
+{
+    LONG tTime = 0;
+    if (st.nViewMode == VIEW_LIVE)
+        tTime = (LONG)item.m_header.m_dwWord[3];
+    else if (st.nViewMode == VIEW_REMOTE_PLAY || st.nViewMode == VIEW_LOCAL_PLAY)
+        tTime = m_pMain->GetPlayClockTime((int)st.nViewMode);
+    m_pVideo->m_tFrameTime[m_nChannel] = tTime;
+}
+
+// A new picture size or generation waits for a key frame, which sets the picture buffers up. The item's
+// coded bytes are copied into the bit-stream buffer and the item is freed. FALSE: nothing to decode.
+bool CDecodeThread::Prime(DecoderState& st, ItemPtr pItem)
+{
+    const UINT w = st.info.m_wWidth;
+    const UINT h = st.info.m_wHeight;
+    if (w != st.nLastWidth || h != st.nLastHeight)
+    {
+        st.bPrimed = false;
+        st.nLastWidth = w;
+        st.nLastHeight = h;
+        st.nLastGeneration = st.info.m_nLiveGeneration;
+        st.bHaveGeneration = true;
+    }
+    else if (!st.bHaveGeneration || st.info.m_nLiveGeneration != st.nLastGeneration)
+    {
+        st.bPrimed = false;
+        st.nLastGeneration = st.info.m_nLiveGeneration;
+        st.bHaveGeneration = true;
+    }
+    // A frame without a picture size cannot be stored anywhere.
+    if (w == 0 || h == 0)
+    {
+        st.bPrimed = false;
+        ResetEvent(m_hEvent);
+        return false;
+    }
+    // The bit-stream buffer holds the frame and the library's zero padding; it only grows.
+    if (st.nStreamSize < st.nFrame + ZR_AV_INPUT_PADDING)
+    {
+        free(st.pStream);
+        st.nStreamSize = st.nFrame + ZR_AV_INPUT_PADDING;
+        st.pStream = static_cast<BYTE*>(malloc(st.nStreamSize));
+        if (st.pStream == nullptr)
+        {
+            st.nStreamSize = 0;
+            st.bPrimed = false;
+            return false;
+        }
+    }
+    st.nPitch = w + 32;
+    const bool bWasPrimed = st.bPrimed;
+    if (!bWasPrimed && st.info.m_byFrameType != FRAME_TYPE_KEY)
+    {
         m_bSkipToKey = 1;
-        st.nViewMode = pVideo->m_nViewMode;
-        pVideo->m_bSingleView = 0;
-        pVideo->m_nChromaOrder = CHROMA_ORDER_DECODER;
+        ResetEvent(m_hEvent);
+        return false;
     }
-
-    auto deleteItemLocked = [&](void* pItem)
+    memcpy(st.pStream, pItem->GetData(), st.nFrame);
+    memset(st.pStream + st.nFrame, 0, ZR_AV_INPUT_PADDING);
+    pItem.reset();
+    if (!bWasPrimed)
     {
-        Enter(&m_csQueue, st.pHeldQueue);
-        DeleteFrameItem(pItem);
-        Leave(st.pHeldQueue);
+        m_bSkipToKey = 0;
+        st.bPrimed = true;
+        SetUpPictureBuffers(st);
+    }
+    return true;
+}
+
+// The channel's picture buffer (and, in RGB mode, the scaler and its BGR picture) for the primed size.
+void CDecodeThread::SetUpPictureBuffers(DecoderState& st)
+{
+    const UINT w = st.info.m_wWidth;
+    const UINT h = st.info.m_wHeight;
+    m_pVideo->GetDrawMode(&st.bYuv);
+    zr::CsLock slot(&m_pVideo->m_csSlot[m_nChannel]);
+    m_pVideo->m_nPicWidth[m_nChannel] = w;
+    m_pVideo->m_nPicHeight[m_nChannel] = h;
+    if (st.bYuv)
+    {
+        m_pVideo->CreateChannelSurface(m_nChannel, st.nPitch, h);
+    }
+    else
+    {
+        int nSize = st.fn.get_size(ZR_PIX_FMT_BGR24, (int)w, (int)h);
+        free(st.pBgrBuffer);
+        st.pBgrBuffer = nSize > 0 ? static_cast<BYTE*>(malloc((size_t)nSize)) : nullptr;
+        st.nBgrSize = st.pBgrBuffer ? (size_t)nSize : 0;
+        if (st.pScaler != nullptr)
+            st.fn.sws_free(st.pScaler);
+        st.pScaler = nullptr;
+        if (st.pBgrBuffer != nullptr)
+        {
+            st.fn.fill(st.pBgr, st.pBgrBuffer, ZR_PIX_FMT_BGR24, (int)w, (int)h);
+            st.pScaler = st.fn.sws_get((int)w, (int)h, ZR_PIX_FMT_YUV420P, (int)w, (int)h, ZR_PIX_FMT_BGR24,
+                                       ZR_SWS_BICUBIC, nullptr, nullptr, nullptr);
+        }
+    }
+    zr::CsLock picture(&m_csPicture);
+    m_pVideo->AllocFrameBuffer(m_nChannel, st.bYuv ? st.nPitch : w, h, st.bYuv);
+}
+
+// A long backlog skips to the next key frame; frame types other than 0, 1 and 2 are never decoded.
+bool CDecodeThread::WantsDecoding(const FrameInfo& info)
+{
+    if (m_nQueueCount > kBacklogLimit)
+        m_bSkipToKey = 1;
+    if (info.m_byFrameType == FRAME_TYPE_KEY)
+    {
+        m_bSkipToKey = 0;
+        return true;
+    }
+    if (info.m_byFrameType == 1 || info.m_byFrameType == 2)
+        return m_bSkipToKey == 0;
+    return false;
+}
+
+// Decodes the bit-stream buffer and stores the picture in the channel's buffer, under the slot lock and then
+// the picture lock. A library error gives the decoder up (the main window replaces it); no picture unprimes
+// it. FALSE when nothing was stored.
+bool CDecodeThread::DecodeAndStore(DecoderState& st)
+{
+    const UINT w = st.info.m_wWidth;
+    const UINT h = st.info.m_wHeight;
+    zr::CsLock slot(&m_pVideo->m_csSlot[m_nChannel]);
+    zr::CsLock picture(&m_csPicture);
+    ZrAvPacket pkt{};
+    pkt.data = st.pStream;
+    pkt.size = (int)st.nFrame;
+    int nGot = 0;
+    const int nResult = st.fn.decode(st.pContext, st.pPicture, &nGot, &pkt);
+    if (nResult < 0)
+    {
+        picture.Unlock();
+        slot.Unlock();
+        if (!m_bRestart)
+        {
+            m_bRestart = 1;
+            m_pMain->PostMainMessage(WM_RESTART_VIDEO_THREAD, m_nChannel, 0);
+        }
+        return false;
+    }
+    if (nResult == 0)
+    {
+        st.bPrimed = false;
+        return false;
+    }
+    // The picture must be the one the buffers were made for.
+    const ZrAvFrame* pPic = st.pPicture;
+    BYTE* pBuffer = m_pVideo->GetFrameBuffer(m_nChannel);
+    const size_t nNeed = st.bYuv ? (size_t)st.nPitch * h * 3 / 2 : (size_t)w * h * 3;
+    const bool bFits = pBuffer != nullptr && m_pVideo->GetFrameBufferSize(m_nChannel) >= nNeed &&
+                       (UINT)pPic->width == w && (UINT)pPic->height == h &&
+                       (pPic->format == ZR_PIX_FMT_YUV420P || pPic->format == ZR_PIX_FMT_YUVJ420P) &&
+                       pPic->data[0] && pPic->data[1] && pPic->data[2];
+    if (!nGot || nResult != (int)st.nFrame || !bFits)
+        return false;
+    if (st.bYuv)
+    {
+        CopyYuvPlanes(pPic, pBuffer, w, h);
+        if (st.info.m_byInterlaced == 1)
+            m_pVideo->DeinterlaceFrame(m_nChannel, st.nPitch, h, 0, 0);
+        return true;
+    }
+    if (st.pScaler == nullptr || st.nBgrSize < (size_t)w * h * 3)
+        return false;
+    st.fn.sws_scale(st.pScaler, pPic->data, pPic->linesize, 0, (int)h, st.pBgr->data, st.pBgr->linesize);
+    memcpy(pBuffer, st.pBgrBuffer, (size_t)w * h * 3);
+    m_pVideo->FlipFrameBuffer(m_nChannel, w, h);
+    if (st.info.m_byInterlaced == 1)
+        m_pVideo->DeinterlaceFrame(m_nChannel, w, h, 1, 1);
+    return true;
+}
+
+// The two on-screen lines (name and size; mode and frame rate), the channel's title and its audio mark.
+void CDecodeThread::ComposeOsd(DecoderState& st)
+{
+    const UINT ch = m_nChannel;
+    char szLine1[OSD_LINE_SIZE] = {};
+    char szLine2[OSD_LINE_SIZE] = {};
+    SIZE cell{};
+    m_pVideo->GetCellSize(&cell, ch);
+    const bool bCellChanged = cell.cx != st.nLastCellWidth;
+    st.nLastCellWidth = cell.cx;
+    const UINT nOsdMode = m_pVideo->GetOsdMode();
+    UINT sw = 0, sh = 0;
+    ShownSize(st.info.m_wWidth, st.info.m_wHeight, &sw, &sh);
+
+    const char* pszName = UpdateChannelTitle(st, cell.cx, bCellChanged);
+    if (nOsdMode == 0)
+        snprintf(szLine1, sizeof szLine1, "%s %ux%u", pszName, sw, sh);
+    else if (nOsdMode == 1)
+        snprintf(szLine1, sizeof szLine1, "%s", pszName);
+    const UINT nRate = m_pVideo->GetFrameRate(ch);
+    if (st.nViewMode == VIEW_LIVE)
+        snprintf(szLine2, sizeof szLine2, "LIVE  %02u", nRate);
+    else if (st.nViewMode == VIEW_REMOTE_PLAY)
+        snprintf(szLine2, sizeof szLine2, "R-PLAY  %02u", nRate);
+    else if (st.nViewMode == VIEW_LOCAL_PLAY)
+        snprintf(szLine2, sizeof szLine2, "L-PLAY  %02u", nRate);
+    const UINT nLen1 = (UINT)strlen(szLine1);
+    const UINT nLen2 = (UINT)strlen(szLine2);
+
+    m_pVideo->CountFrame(ch, st.info.m_byInterlaced);
+    m_pVideo->SetOsdTexts(ch, szLine1, szLine2, nLen1, nLen2, RGB(0, 255, 0), RGB(0, 255, 255));
+    m_pVideo->SetPictureReady(ch, (int)nLen2 * st.nCharWidth + 80, 0);
+    UpdateAudioMark(st, (int)nLen2 * st.nCharWidth + 45);
+}
+
+// The name the first line shows: the user's own camera name where it applies, else the recorder's (live)
+// or the frame's title (playback). The video window's title follows when the name or the cell changed.
+const char* CDecodeThread::UpdateChannelTitle(DecoderState& st, LONG nCellWidth, bool bCellChanged)
+{
+    const UINT ch = m_nChannel;
+    const bool bLocal = !m_pMain->m_strCameraName[ch].IsEmpty() &&
+                        (((st.nViewMode == VIEW_LIVE || st.nViewMode == VIEW_REMOTE_PLAY) &&
+                          !m_pMain->IsUnicodeNames()) ||
+                         (st.nViewMode == VIEW_LOCAL_PLAY && st.info.m_byTitleUnicode == 0));
+    if (bLocal)
+    {
+        char* pszLocal = m_pMain->m_szCameraName[ch];
+        if (strncmp(pszLocal, st.szLastTitle, OSD_LINE_SIZE) != 0 || bCellChanged)
+        {
+            strncpy(st.szLastTitle, pszLocal, OSD_LINE_SIZE - 1);
+            memset(pszLocal, 0, 260);
+            strncpy(pszLocal, (LPCTSTR)m_pMain->m_strCameraName[ch], 259);
+            m_pVideo->SetChannelTitle(ch, nCellWidth, pszLocal, 0);
+        }
+        return pszLocal;
+    }
+    const char* pszName = st.szTitle;
+    if (st.nViewMode == VIEW_LIVE)
+    {
+        char szName[128] = {};
+        m_pMain->GetRecorderCameraName(ch, szName, sizeof szName);
+        memcpy(st.szRecorderName, szName, sizeof szName);
+        pszName = st.szRecorderName;
+    }
+    if (strncmp(pszName, st.szLastTitle, OSD_LINE_SIZE) != 0 || bCellChanged)
+    {
+        strncpy(st.szLastTitle, pszName, OSD_LINE_SIZE - 1);
+        char szShown[OSD_LINE_SIZE] = {};
+        snprintf(szShown, sizeof szShown, "%.127s", pszName);
+        m_pVideo->SetChannelTitle(ch, nCellWidth, szShown, 1);
+    }
+    return pszName;
+}
+
+// The audio mark: off without sound, else the channel's state (heard or with sound) by view mode.
+void CDecodeThread::UpdateAudioMark(const DecoderState& st, int x)
+{
+    const UINT ch = m_nChannel;
+    auto markByState = [&](int nMode)
+    {
+        const int nState = m_pMain->GetChannelAudioState(nMode, (int)ch);
+        if (nState == 2)
+            m_pVideo->SetAudioMark(ch, 0, x, 0);
+        else if (nState == 1)
+            m_pVideo->SetAudioMark(ch, 1, x, 0);
     };
-
-    while (m_bStop == 0)
+    if (st.nViewMode == VIEW_LIVE)
     {
-        WaitForSingleObject(m_hEvent, 10);
-        Enter(&m_csQueue, st.pHeldQueue);
-        UINT nCount = m_pFrameList ? (UINT)m_pFrameList->GetCount() : 0;
-        Leave(st.pHeldQueue);
-        m_nQueueCount = nCount;
-        if (nCount <= 2)
-        {
-            Sleep(10);
-            continue;
-        }
-        Enter(&m_csQueue, st.pHeldQueue);
-        auto* pItem = static_cast<FrameItem*>(WorkerQueueTake(m_pFrameList));
-        Leave(st.pHeldQueue);
-        if (pItem == nullptr)
-        {
-            ResetEvent(m_hEvent);
-            continue;
-        }
-
-        try
-        {
-            // 1. Given up: discard.
-            if (m_bRestart)
-            {
-                deleteItemLocked(pItem);
-                continue;
-            }
-            st.bAnyFrame = true;
-            const FrameInfo info = pItem->m_info;
-            const UINT w = info.m_wWidth;
-            const UINT h = info.m_wHeight;
-            // The coded bytes the item really holds.
-            const size_t nFrame =
-                info.m_dwFrameSize < info.m_dwDataLen ? info.m_dwFrameSize : info.m_dwDataLen;
-
-            // 2. Frame title (playback).
-            memset(st.szTitle, 0, sizeof st.szTitle);
-            if (st.nViewMode > VIEW_LIVE && info.m_byTitleUnicode == 1)
-            {
-                int n = Utf16BeLength(info.m_szTitle, 32);
-                Utf16BeToAnsi(info.m_szTitle, st.szTitle, n);
-                TrimDbcsTail(st.szTitle, n);
-            }
-            else
-            {
-                memcpy(st.szTitle, info.m_szTitle, 32);
-            }
-
-            // 3. Live channel filter.
-            if (pMain->IsLiveOn() && pMain->IsLiveChannelBlocked(ch))
-            {
-                deleteItemLocked(pItem);
-                st.bPrimed = false;
-                continue;
-            }
-
-            // 4. Picture time.
-            LONG tTime = 0;
-            if (st.nViewMode == VIEW_LIVE)
-                tTime = (LONG)pItem->m_header.m_dwWord[3];
-            else if (st.nViewMode == VIEW_REMOTE_PLAY || st.nViewMode == VIEW_LOCAL_PLAY)
-                tTime = pMain->GetPlayClockTime((int)st.nViewMode);
-            pVideo->m_tFrameTime[ch] = tTime;
-
-            // 5. Priming: a new picture size or generation waits for a key frame.
-            if (w != st.nLastWidth || h != st.nLastHeight)
-            {
-                st.bPrimed = false;
-                st.nLastWidth = w;
-                st.nLastHeight = h;
-                st.nLastGeneration = info.m_nLiveGeneration;
-                st.bHaveGeneration = true;
-            }
-            else if (!st.bHaveGeneration || info.m_nLiveGeneration != st.nLastGeneration)
-            {
-                st.bPrimed = false;
-                st.nLastGeneration = info.m_nLiveGeneration;
-                st.bHaveGeneration = true;
-            }
-            // A frame without a picture size cannot be stored anywhere.
-            if (w == 0 || h == 0)
-            {
-                deleteItemLocked(pItem);
-                st.bPrimed = false;
-                ResetEvent(m_hEvent);
-                continue;
-            }
-
-            // 6. The bit-stream buffer holds the frame and the library's zero padding; it only grows.
-            if (st.nStreamSize < nFrame + ZR_AV_INPUT_PADDING)
-            {
-                free(st.pStream);
-                st.nStreamSize = nFrame + ZR_AV_INPUT_PADDING;
-                st.pStream = static_cast<BYTE*>(malloc(st.nStreamSize));
-                if (st.pStream == nullptr)
-                {
-                    st.nStreamSize = 0;
-                    deleteItemLocked(pItem);
-                    st.bPrimed = false;
-                    continue;
-                }
-            }
-
-            UINT nPitch = w + 32;
-            if (!st.bPrimed)
-            {
-                // 7. Not primed: only a key frame goes on, and it sets the picture buffers up.
-                if (info.m_byFrameType != FRAME_TYPE_KEY)
-                {
-                    deleteItemLocked(pItem);
-                    m_bSkipToKey = 1;
-                    ResetEvent(m_hEvent);
-                    continue;
-                }
-                m_bSkipToKey = 0;
-                pVideo->GetDrawMode(&st.bYuv);
-                memcpy(st.pStream, pItem->GetData(), nFrame);
-                memset(st.pStream + nFrame, 0, ZR_AV_INPUT_PADDING);
-                deleteItemLocked(pItem);
-                pItem = nullptr;
-                st.bPrimed = true;
-
-                Enter(&pVideo->m_csSlot[ch], st.pHeldSlot);
-                pVideo->m_nPicWidth[ch] = w;
-                pVideo->m_nPicHeight[ch] = h;
-                if (st.bYuv)
-                {
-                    pVideo->CreateChannelSurface(ch, nPitch, h);
-                }
-                else
-                {
-                    int nSize = st.fn.get_size(ZR_PIX_FMT_BGR24, (int)w, (int)h);
-                    free(st.pBgrBuffer);
-                    st.pBgrBuffer = nSize > 0 ? static_cast<BYTE*>(malloc((size_t)nSize)) : nullptr;
-                    st.nBgrSize = st.pBgrBuffer ? (size_t)nSize : 0;
-                    if (st.pScaler != nullptr)
-                        st.fn.sws_free(st.pScaler);
-                    st.pScaler = nullptr;
-                    if (st.pBgrBuffer != nullptr)
-                    {
-                        st.fn.fill(st.pBgr, st.pBgrBuffer, ZR_PIX_FMT_BGR24, (int)w, (int)h);
-                        st.pScaler =
-                            st.fn.sws_get((int)w, (int)h, ZR_PIX_FMT_YUV420P, (int)w, (int)h,
-                                          ZR_PIX_FMT_BGR24, ZR_SWS_BICUBIC, nullptr, nullptr, nullptr);
-                    }
-                }
-                Enter(&m_csPicture, st.pHeldPicture);
-                pVideo->AllocFrameBuffer(ch, st.bYuv ? nPitch : w, h, st.bYuv);
-                Leave(st.pHeldPicture);
-                Leave(st.pHeldSlot);
-            }
-            else
-            {
-                // 8. Primed.
-                memcpy(st.pStream, pItem->GetData(), nFrame);
-                memset(st.pStream + nFrame, 0, ZR_AV_INPUT_PADDING);
-                deleteItemLocked(pItem);
-                pItem = nullptr;
-            }
-
-            // 9. Backlog and frame types.
-            if (m_nQueueCount > kBacklogLimit)
-                m_bSkipToKey = 1;
-            bool bDecode = false;
-            if (info.m_byFrameType == FRAME_TYPE_KEY)
-            {
-                m_bSkipToKey = 0;
-                bDecode = true;
-            }
-            else if (info.m_byFrameType == 1 || info.m_byFrameType == 2)
-            {
-                bDecode = m_bSkipToKey == 0;
-            }
-            if (!bDecode)
-            {
-                ResetEvent(m_hEvent);
-                continue;
-            }
-
-            // 10. Decoding, under the slot lock and then the picture lock.
-            Enter(&pVideo->m_csSlot[ch], st.pHeldSlot);
-            Enter(&m_csPicture, st.pHeldPicture);
-            ZrAvPacket pkt{};
-            pkt.data = st.pStream;
-            pkt.size = (int)nFrame;
-            int nGot = 0;
-            int nResult = st.fn.decode(st.pContext, st.pPicture, &nGot, &pkt);
-            if (nResult < 0)
-            {
-                Leave(st.pHeldPicture);
-                Leave(st.pHeldSlot);
-                if (!m_bRestart)
-                {
-                    m_bRestart = 1;
-                    pMain->PostMainMessage(WM_RESTART_VIDEO_THREAD, ch, 0);
-                }
-                ResetEvent(m_hEvent);
-                continue;
-            }
-            if (nResult == 0)
-            {
-                Leave(st.pHeldPicture);
-                Leave(st.pHeldSlot);
-                st.bPrimed = false;
-                ResetEvent(m_hEvent);
-                continue;
-            }
-            // The picture must be the one the buffers were made for.
-            const ZrAvFrame* pPic = st.pPicture;
-            BYTE* pBuffer = pVideo->GetFrameBuffer(ch);
-            size_t nNeed = st.bYuv ? (size_t)nPitch * h * 3 / 2 : (size_t)w * h * 3;
-            bool bFits = pBuffer != nullptr && pVideo->GetFrameBufferSize(ch) >= nNeed &&
-                         (UINT)pPic->width == w && (UINT)pPic->height == h &&
-                         (pPic->format == ZR_PIX_FMT_YUV420P || pPic->format == ZR_PIX_FMT_YUVJ420P) &&
-                         pPic->data[0] && pPic->data[1] && pPic->data[2];
-            if (!nGot || nResult != (int)nFrame || !bFits)
-            {
-                Leave(st.pHeldPicture);
-                Leave(st.pHeldSlot);
-                ResetEvent(m_hEvent);
-                continue;
-            }
-            bool bStored = true;
-            if (st.bYuv)
-            {
-                CopyYuvPlanes(pPic, pBuffer, w, h);
-                if (info.m_byInterlaced == 1)
-                    pVideo->DeinterlaceFrame(ch, nPitch, h, 0, 0);
-            }
-            else if (st.pScaler != nullptr && st.nBgrSize >= (size_t)w * h * 3)
-            {
-                st.fn.sws_scale(st.pScaler, pPic->data, pPic->linesize, 0, (int)h, st.pBgr->data,
-                                st.pBgr->linesize);
-                memcpy(pBuffer, st.pBgrBuffer, (size_t)w * h * 3);
-                pVideo->FlipFrameBuffer(ch, w, h);
-                if (info.m_byInterlaced == 1)
-                    pVideo->DeinterlaceFrame(ch, w, h, 1, 1);
-            }
-            else
-            {
-                bStored = false;
-            }
-            Leave(st.pHeldPicture);
-            Leave(st.pHeldSlot);
-            if (!bStored)
-            {
-                ResetEvent(m_hEvent);
-                continue;
-            }
-
-            // 11. On-screen texts, then publish and draw the cell.
-            {
-                char szLine1[OSD_LINE_SIZE] = {};
-                char szLine2[OSD_LINE_SIZE] = {};
-                SIZE cell{};
-                pVideo->GetCellSize(&cell, ch);
-                bool bCellChanged = cell.cx != st.nLastCellWidth;
-                st.nLastCellWidth = cell.cx;
-                UINT nOsdMode = pVideo->GetOsdMode();
-                UINT sw = 0, sh = 0;
-                ShownSize(w, h, &sw, &sh);
-
-                const char* pszName = "";
-                bool bLocal = !pMain->m_strCameraName[ch].IsEmpty() &&
-                              (((st.nViewMode == VIEW_LIVE || st.nViewMode == VIEW_REMOTE_PLAY) &&
-                                !pMain->IsUnicodeNames()) ||
-                               (st.nViewMode == VIEW_LOCAL_PLAY && info.m_byTitleUnicode == 0));
-                if (bLocal)
-                {
-                    char* pszLocal = pMain->m_szCameraName[ch];
-                    if (strncmp(pszLocal, st.szLastTitle, OSD_LINE_SIZE) != 0 || bCellChanged)
-                    {
-                        strncpy(st.szLastTitle, pszLocal, OSD_LINE_SIZE - 1);
-                        memset(pszLocal, 0, 260);
-                        strncpy(pszLocal, (LPCTSTR)pMain->m_strCameraName[ch], 259);
-                        pVideo->SetChannelTitle(ch, cell.cx, pszLocal, 0);
-                    }
-                    pszName = pszLocal;
-                }
-                else if (st.nViewMode == VIEW_LIVE)
-                {
-                    char szName[128] = {};
-                    pMain->GetRecorderCameraName(ch, szName, sizeof szName);
-                    if (strncmp(szName, st.szLastTitle, OSD_LINE_SIZE) != 0 || bCellChanged)
-                    {
-                        strncpy(st.szLastTitle, szName, OSD_LINE_SIZE - 1);
-                        char szShown[OSD_LINE_SIZE] = {};
-                        snprintf(szShown, sizeof szShown, "%.127s", szName);
-                        pVideo->SetChannelTitle(ch, cell.cx, szShown, 1);
-                    }
-                    memcpy(st.szRecorderName, szName, sizeof szName);
-                    pszName = st.szRecorderName;
-                }
-                else
-                {
-                    if (strncmp(st.szTitle, st.szLastTitle, OSD_LINE_SIZE) != 0 || bCellChanged)
-                    {
-                        strncpy(st.szLastTitle, st.szTitle, OSD_LINE_SIZE - 1);
-                        char szShown[OSD_LINE_SIZE] = {};
-                        snprintf(szShown, sizeof szShown, "%.127s", st.szTitle);
-                        pVideo->SetChannelTitle(ch, cell.cx, szShown, 1);
-                    }
-                    pszName = st.szTitle;
-                }
-
-                if (nOsdMode == 0)
-                    snprintf(szLine1, sizeof szLine1, "%s %ux%u", pszName, sw, sh);
-                else if (nOsdMode == 1)
-                    snprintf(szLine1, sizeof szLine1, "%s", pszName);
-                UINT nRate = pVideo->GetFrameRate(ch);
-                if (st.nViewMode == VIEW_LIVE)
-                    snprintf(szLine2, sizeof szLine2, "LIVE  %02u", nRate);
-                else if (st.nViewMode == VIEW_REMOTE_PLAY)
-                    snprintf(szLine2, sizeof szLine2, "R-PLAY  %02u", nRate);
-                else if (st.nViewMode == VIEW_LOCAL_PLAY)
-                    snprintf(szLine2, sizeof szLine2, "L-PLAY  %02u", nRate);
-                UINT nLen1 = (UINT)strlen(szLine1);
-                UINT nLen2 = (UINT)strlen(szLine2);
-
-                pVideo->CountFrame(ch, info.m_byInterlaced);
-                pVideo->SetOsdTexts(ch, szLine1, szLine2, nLen1, nLen2, RGB(0, 255, 0), RGB(0, 255, 255));
-                pVideo->SetPictureReady(ch, (int)nLen2 * st.nCharWidth + 80, 0);
-
-                int x = (int)nLen2 * st.nCharWidth + 45;
-                auto markByState = [&](int nMode)
-                {
-                    int nState = pMain->GetChannelAudioState(nMode, (int)ch);
-                    if (nState == 2)
-                        pVideo->SetAudioMark(ch, 0, x, 0);
-                    else if (nState == 1)
-                        pVideo->SetAudioMark(ch, 1, x, 0);
-                };
-                if (st.nViewMode == VIEW_LIVE)
-                {
-                    if (pMain->HasConnection())
-                    {
-                        if (pMain->GetAudioChannels() == 0)
-                            pVideo->SetAudioMark(ch, -1, 0, 0);
-                        else
-                            markByState(1);
-                    }
-                }
-                else if (st.nViewMode == VIEW_REMOTE_PLAY)
-                {
-                    if (pMain->HasConnection())
-                    {
-                        if (pMain->GetAudioChannels() != 0 && pMain->IsNormalForwardPlay(VIEW_REMOTE_PLAY))
-                            markByState(2);
-                        else
-                            pVideo->SetAudioMark(ch, -1, 0, 0);
-                    }
-                }
-                else if (st.nViewMode == VIEW_LOCAL_PLAY)
-                {
-                    if (pMain->HasLocalPlayer())
-                    {
-                        if (pMain->IsNormalForwardPlay(VIEW_LOCAL_PLAY))
-                            markByState(3);
-                        else
-                            pVideo->SetAudioMark(ch, -1, 0, 0);
-                    }
-                }
-                else
-                {
-                    pVideo->SetAudioMark(ch, -1, 0, 0);
-                }
-            }
-
-            Enter(&pVideo->m_csSlot[ch], st.pHeldSlot);
-            pVideo->m_nPicWidth[ch] = st.bYuv ? nPitch : w;
-            pVideo->m_nPicHeight[ch] = h;
-            // A video-loss notice may have come while this picture was decoded: the notice marks the channel
-            // before it draws the loss picture under this slot lock, so asking again here keeps a late
-            // picture from covering that picture (and freezing the cell).
-            if (!(pMain->IsLiveOn() && pMain->IsLiveChannelBlocked(ch)))
-            {
-                pVideo->MarkChannelPicture(ch);
-                pVideo->DrawChannel(ch);
-            }
-            Leave(st.pHeldSlot);
-            ResetEvent(m_hEvent);
-        }
-        catch (...)
-        {
-            // Whatever was raised while this item was handled: release what is held and go on.
-            Leave(st.pHeldPicture);
-            Leave(st.pHeldSlot);
-            Leave(st.pHeldQueue);
-            if (pItem != nullptr)
-                deleteItemLocked(pItem);
-            ResetEvent(m_hEvent);
-        }
+        if (!m_pMain->HasConnection())
+            return;
+        if (m_pMain->GetAudioChannels() == 0)
+            m_pVideo->SetAudioMark(ch, -1, 0, 0);
+        else
+            markByState(1);
     }
+    else if (st.nViewMode == VIEW_REMOTE_PLAY)
+    {
+        if (!m_pMain->HasConnection())
+            return;
+        if (m_pMain->GetAudioChannels() != 0 && m_pMain->IsNormalForwardPlay(VIEW_REMOTE_PLAY))
+            markByState(2);
+        else
+            m_pVideo->SetAudioMark(ch, -1, 0, 0);
+    }
+    else if (st.nViewMode == VIEW_LOCAL_PLAY)
+    {
+        if (!m_pMain->HasLocalPlayer())
+            return;
+        if (m_pMain->IsNormalForwardPlay(VIEW_LOCAL_PLAY))
+            markByState(3);
+        else
+            m_pVideo->SetAudioMark(ch, -1, 0, 0);
+    }
+    else
+    {
+        m_pVideo->SetAudioMark(ch, -1, 0, 0);
+    }
+}
 
-    // ---- end of the thread ----
+// The stored picture counts and is drawn, unless a video-loss notice came while it was decoded: the notice
+// marks the channel before it draws the loss picture under this slot lock, so asking again here keeps a late
+// picture from covering that picture (and freezing the cell).
+void CDecodeThread::Publish(const DecoderState& st)
+{
+    const UINT ch = m_nChannel;
+    zr::CsLock slot(&m_pVideo->m_csSlot[ch]);
+    m_pVideo->m_nPicWidth[ch] = st.bYuv ? st.nPitch : st.info.m_wWidth;
+    m_pVideo->m_nPicHeight[ch] = st.info.m_wHeight;
+    if (!(m_pMain->IsLiveOn() && m_pMain->IsLiveChannelBlocked(ch)))
+    {
+        m_pVideo->MarkChannelPicture(ch);
+        m_pVideo->DrawChannel(ch);
+    }
+}
+
+// The codec closed under the codec lock, the library's objects freed, the channel's buffer given back.
+void CDecodeThread::CloseCodec(DecoderState& st)
+{
     if (st.pPicture != nullptr)
         st.fn.free(st.pPicture);
     if (st.pBgr != nullptr)
         st.fn.free(st.pBgr);
     if (st.pContext != nullptr)
     {
-        EnterCriticalSection(&pMain->m_csCodec);
-        st.fn.close(st.pContext);
-        LeaveCriticalSection(&pMain->m_csCodec);
+        {
+            zr::CsLock codec(&m_pMain->m_csCodec);
+            st.fn.close(st.pContext);
+        }
         st.fn.free(st.pContext);
     }
     if (st.pScaler != nullptr)
         st.fn.sws_free(st.pScaler);
-    if (st.bAnyFrame && pVideo != nullptr)
+    if (st.bAnyFrame && m_pVideo != nullptr)
     {
-        pVideo->m_nAudioMark[ch] = -1;
-        EnterCriticalSection(&pVideo->m_csSlot[ch]);
-        EnterCriticalSection(&m_csPicture);
-        pVideo->FreeFrameBuffer(ch);
-        LeaveCriticalSection(&m_csPicture);
-        LeaveCriticalSection(&pVideo->m_csSlot[ch]);
+        m_pVideo->m_nAudioMark[m_nChannel] = -1;
+        zr::CsLock slot(&m_pVideo->m_csSlot[m_nChannel]);
+        zr::CsLock picture(&m_csPicture);
+        m_pVideo->FreeFrameBuffer(m_nChannel);
     }
     free(st.pBgrBuffer);
     free(st.pStream);
-    // The last access to the object: after this the owner may free it.
-    m_nThreadID = 0;
-    return 0;
 }

@@ -12,6 +12,9 @@
 #include "worker.h"
 
 #include <atomic>
+#include <memory>
+
+struct DecoderState;
 
 class CDecodeThread : public CWorkerObject
 {
@@ -58,6 +61,32 @@ public:
     UINT DecodeLoop();
 
 private:
+    // A queue item the thread has taken: freed under m_csQueue, whichever way its handling ends.
+    struct FrameItemDeleter
+    {
+        CDecodeThread* pOwner;
+        void operator()(FrameItem* pItem) const;
+    };
+    using ItemPtr = std::unique_ptr<FrameItem, FrameItemDeleter>;
+
+    // The loop's steps (the thread only).
+    void OpenCodec(DecoderState& st);
+    ItemPtr TakeNextItem();
+    void HandleItem(DecoderState& st, ItemPtr pItem);
+    void ReadFrameTitle(DecoderState& st);
+    void StampPictureTime(const DecoderState& st, const FrameItem& item);
+    bool Prime(DecoderState& st, ItemPtr pItem);
+    void SetUpPictureBuffers(DecoderState& st);
+    bool WantsDecoding(const FrameInfo& info);
+    bool DecodeAndStore(DecoderState& st);
+    void ComposeOsd(DecoderState& st);
+    const char* UpdateChannelTitle(DecoderState& st, LONG nCellWidth, bool bCellChanged);
+    void UpdateAudioMark(const DecoderState& st, int x);
+    void Publish(const DecoderState& st);
+    void CloseCodec(DecoderState& st);
+
+    // The video window the thread draws into, read when it starts.
+    CVideoViewDlg* m_pVideo = nullptr;
     BOOL m_bLocksDeleted = FALSE;
 };
 

@@ -1,9 +1,9 @@
 // The main window's part that the video subsystem reads, and the loading of the decoding library.
 #include "mediahost.h"
+#include "snapshot.h"
 
 #include "DvrConnection.h"
 #include "afxffmpeg.h"
-#include "textconv.h"
 
 #include <cstring>
 
@@ -14,29 +14,30 @@ CMainDlgMedia::CMainDlgMedia()
 
 CMainDlgMedia::~CMainDlgMedia()
 {
+    DeleteSnapshotJobs();
     DeleteCriticalSection(&m_csCodec);
+}
+
+LinkViewState CMainDlgMedia::GetLinkViewState()
+{
+    const CDvrConnection* pConn = m_pConnection;
+    return pConn != nullptr ? pConn->GetViewState() : LinkViewState{};
+}
+
+void CMainDlgMedia::SetPtzChannel(int nChannel, bool bResetAck)
+{
+    if (CDvrConnection* pConn = m_pConnection)
+        pConn->SetPtzChannel(nChannel, bResetAck);
 }
 
 BOOL CMainDlgMedia::IsLiveChannelBlocked(UINT nChannel)
 {
-    const CDvrConnection* pConn = m_pConnection;
-    if (pConn == nullptr || nChannel >= MAX_VIDEO_CHANNELS)
-        return FALSE;
-    if ((pConn->m_wVideoLossMask >> nChannel) & 1)
-        return TRUE;
-    const int nAccount = pConn->m_nAccountIdx;
-    // An account index outside the tables grants nothing.
-    if (nAccount < 0 || nAccount >= ACCOUNT_SLOTS)
-        return TRUE;
-    if (pConn->m_byRights[5][nAccount] == 0 && pConn->m_dbChange.m_byCovert[nChannel] == 1)
-        return TRUE;
-    size_t nIndex = (size_t)nAccount * 16 + nChannel;
-    return nIndex >= NETLIVE_CH_CHANGE_SIZE || pConn->m_netLiveChChange[nIndex] == 0;
+    return nChannel < MAX_VIDEO_CHANNELS && ((GetLinkViewState().wLiveBlocked >> nChannel) & 1);
 }
 
 BOOL CMainDlgMedia::IsLiveOn()
 {
-    return m_pConnection != nullptr && m_pConnection->m_bLiveOn;
+    return GetLinkViewState().bLiveOn;
 }
 
 LONG CMainDlgMedia::GetPlayClockTime(int)
@@ -46,60 +47,40 @@ LONG CMainDlgMedia::GetPlayClockTime(int)
 
 BOOL CMainDlgMedia::IsRemotePlayOn()
 {
-    const CDvrConnection* pConn = m_pConnection;
-    return pConn != nullptr && pConn->m_bPlayOn != 0;
+    return GetLinkViewState().bPlayOn;
 }
 
 BOOL CMainDlgMedia::HasConnection()
 {
-    return m_pConnection != nullptr;
+    return GetLinkViewState().bConnection;
 }
 
 BOOL CMainDlgMedia::HasLocalPlayer()
 {
-    return FALSE;
+    return m_pLocalPlayer != nullptr;
 }
 
 DWORD CMainDlgMedia::GetAudioChannels()
 {
-    return m_pConnection != nullptr ? m_pConnection->m_dwAudioChannels : 0;
+    return GetLinkViewState().dwAudioChannels;
 }
 
 BOOL CMainDlgMedia::IsUnicodeNames()
 {
-    return m_pConnection != nullptr && m_pConnection->m_bUnicodeNames != 0;
+    return GetLinkViewState().bUnicodeNames;
 }
 
 void CMainDlgMedia::GetRecorderCameraName(UINT nChannel, char* pszName, int nSize)
 {
-    if (pszName == nullptr || nSize <= 0)
-        return;
-    memset(pszName, 0, (size_t)nSize);
-    const CDvrConnection* pConn = m_pConnection;
-    if (pConn == nullptr || nChannel >= MAX_VIDEO_CHANNELS)
-        return;
-    char szName[128] = {};
-    if (pConn->m_bUnicodeNames)
-    {
-        // The channel's 128-byte UTF-16BE name, the channels one after the other.
-        const BYTE* pSrc = pConn->m_dbChange2 + (size_t)nChannel * 128;
-        int n = Utf16BeLength(pSrc, 128);
-        Utf16BeToAnsi(pSrc, szName, n);
-        TrimDbcsTail(szName, n);
-    }
-    else
-    {
-        const char* pSrc = pConn->m_dbChange.m_szCamName[nChannel];
-        memcpy(szName, pSrc, strnlen(pSrc, 32));
-    }
-    strncpy(pszName, szName, (size_t)nSize - 1);
+    if (pszName != nullptr && nSize > 0)
+        memset(pszName, 0, (size_t)nSize);
+    if (const CDvrConnection* pConn = m_pConnection)
+        pConn->GetCameraName(nChannel, pszName, nSize);
 }
 
 BOOL CMainDlgMedia::IsNormalForwardPlay(int nViewMode)
 {
-    if (nViewMode == 2 && m_pConnection != nullptr)
-        return m_pConnection->m_nPlayMode == 3 && m_pConnection->m_nPlaySpeed == 1;
-    return FALSE;
+    return nViewMode == 2 /* remote playback */ && GetLinkViewState().bNormalForward;
 }
 
 void LoadCodecModules(CMainDlgMedia* pMain)

@@ -5,11 +5,15 @@
 
 #include "AppMessages.h"
 #include "AppState.h"
+#include "LinkMediaSink.h"
 #include "afxwin.h"
+
+#include <vector>
 
 class CVideoViewDlg;
 class CDvrConnection;
 class CLocalPlayer;
+class CSnapshotSaver;
 
 // A decoder that gave up posts WM_RESTART_VIDEO_THREAD (AppMessages.h) to the main window (wParam = channel).
 
@@ -37,31 +41,44 @@ public:
     CString m_strCameraName[MAX_VIDEO_CHANNELS];
     char m_szCameraName[MAX_VIDEO_CHANNELS][260] = {};
 
+    // Snapshot jobs, one slot per channel (main thread only). A job still running when a newer job of its
+    // channel takes the slot waits in m_pRetiredSnapshotJobs until it ends; the sweep deletes both kinds.
+    CSnapshotSaver* m_pSnapshotJob[MAX_VIDEO_CHANNELS] = {};
+    std::vector<CSnapshotSaver*> m_pRetiredSnapshotJobs;
+    void AddSnapshotJob(int nChannel, CSnapshotSaver* pJob);
+    // Destroys and deletes every finished job; TRUE when no job is left.
+    BOOL SweepSnapshotJobs();
+    // Waits for every job and deletes it (shut-down).
+    void DeleteSnapshotJobs();
+
+    // What the video side reads of the link, at one moment; without a connection nothing is on.
+    virtual LinkViewState GetLinkViewState();
+    // The channel the PTZ requests steer (a click, a page change); bResetAck forgets the last PTZ answer.
+    virtual void SetPtzChannel(int nChannel, bool bResetAck);
     // The audio state of a channel for the audio mark: 2 = the channel heard, 1 = a channel with audio,
     // 0 = none, -1 = no source of sound (nMode: 1 live, 2 remote playback, 3 local playback, else -1).
     virtual int GetChannelAudioState(int nMode, int nChannel);
     // TRUE when a live frame of the channel must not be shown: video loss, a covert camera the user may not
     // see, no network-live right. Asked only while live view is on.
-    virtual BOOL IsLiveChannelBlocked(UINT nChannel);
+    BOOL IsLiveChannelBlocked(UINT nChannel);
     // TRUE while live view is on (the connection exists and its live flag is set).
-    virtual BOOL IsLiveOn();
+    BOOL IsLiveOn();
     // The picture time of view mode 2 (the playback clock's time) or 3 (the local player's clock); 0 without
     // a clock.
     virtual LONG GetPlayClockTime(int nViewMode);
     // TRUE while a connection exists (view modes 1 and 2) / while a local player exists (view mode 3).
-    virtual BOOL HasConnection();
+    BOOL HasConnection();
     virtual BOOL HasLocalPlayer();
-    // The channels whose audio the recorder sends (CDvrConnection.m_dwAudioChannels); 0 without a connection.
-    virtual DWORD GetAudioChannels();
-    // TRUE when the recorder's camera names are UTF-16BE (CDvrConnection.m_bUnicodeNames).
-    virtual BOOL IsUnicodeNames();
+    // The channels whose audio the recorder sends; 0 without a connection.
+    DWORD GetAudioChannels();
+    // TRUE when the recorder's camera names are UTF-16BE.
+    BOOL IsUnicodeNames();
     // The recorder's name of a channel as text (at most nSize - 1 bytes and a zero); empty when unknown.
     virtual void GetRecorderCameraName(UINT nChannel, char* pszName, int nSize);
     // TRUE in normal forward play at speed 1: view mode 2 on the connection, 3 on the local player.
     virtual BOOL IsNormalForwardPlay(int nViewMode);
-    // TRUE while the connection plays back from the recorder (CDvrConnection.m_bPlayOn); the sound player
-    // asks when it starts.
-    virtual BOOL IsRemotePlayOn();
+    // TRUE while the connection plays back from the recorder; the sound player asks when it starts.
+    BOOL IsRemotePlayOn();
 
     // ---- the listened channel (audiochannel.cpp) ---------------------------------------------------------
     // The audio mask of the local play list (its first entry's, when that entry is valid); FALSE when there

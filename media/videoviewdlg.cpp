@@ -1,7 +1,6 @@
 // The video window's pictures, masks and on-screen texts.
 #include "videoviewdlg.h"
 
-#include "DvrConnection.h"
 #include "yuv.h"
 
 #include <cstdlib>
@@ -425,7 +424,8 @@ void CVideoViewDlg::GetDivision(UINT* pnMode, WORD* pwPageSlots)
 
 void CVideoViewDlg::UpdatePageSlotsLocked()
 {
-    const UINT mode = m_nDivision < VIDEO_DIVISION_MODES ? m_nDivision : 14;
+    const UINT nDivision = m_nDivision;
+    const UINT mode = nDivision < VIDEO_DIVISION_MODES ? nDivision : 14;
     const UINT p = m_nPage;
     UINT first = 0, count = 0;
     bool bCut = false; // only slots below the channel count
@@ -527,16 +527,15 @@ void CVideoViewDlg::AfterPageChange()
         pCommands->EnableZoomButton(m_nDivision == 0);
 
     // The PTZ channel follows the page: the first slot whose channel has no video loss.
-    CDvrConnection* pConn = m_pMainDlg ? m_pMainDlg->m_pConnection : nullptr;
-    if (pConn != nullptr && pConn->m_pPtzDlg != nullptr && pConn->m_bLiveOn)
+    const LinkViewState link = LinkState();
+    if (link.bPtzPanel && link.bLiveOn)
     {
         for (int slot = 0; slot < MAX_VIDEO_CHANNELS; ++slot)
         {
             const UINT ch = m_nSlotChannel[slot];
-            if (((m_wPageSlots >> slot) & 1) && ch < MAX_VIDEO_CHANNELS &&
-                !((pConn->m_wVideoLossMask >> ch) & 1))
+            if (((m_wPageSlots >> slot) & 1) && ch < MAX_VIDEO_CHANNELS && !((link.wVideoLoss >> ch) & 1))
             {
-                pConn->m_nPtzChannel = (int)ch;
+                m_pMainDlg->SetPtzChannel((int)ch, false);
                 if (pCommands != nullptr)
                     pCommands->SendPtzChannelReq();
                 break;
@@ -868,6 +867,8 @@ void CVideoViewDlg::SetOsdTexts(UINT nChannel, const char* pszLine1, const char*
 {
     if (nChannel >= MAX_VIDEO_CHANNELS || m_pszOsdLine1[nChannel] == nullptr)
         return;
+    // The drawing reads the texts under the channel's slot lock.
+    zr::CsLock lock(&m_csSlot[nChannel]);
     nLen1 = nLen1 > OSD_LINE_SIZE ? OSD_LINE_SIZE : nLen1;
     nLen2 = nLen2 > OSD_LINE_SIZE ? OSD_LINE_SIZE : nLen2;
     if (pszLine1 != nullptr)
@@ -1077,8 +1078,7 @@ void CVideoViewDlg::DrawStatePicture(UINT nChannel, HBITMAP hbm, BOOL bThroughMe
                 HGDIOBJ hOld = SelectObject(hdcMem, hbmCell);
                 SetStretchBltMode(hdcMem, COLORONCOLOR);
                 StretchBlt(hdcMem, 0, 0, cw, chh, hdcBmp, sx, sy, sw, sh, SRCCOPY);
-                const CDvrConnection* pConn = m_pMainDlg ? m_pMainDlg->m_pConnection : nullptr;
-                if (bLossText && m_nOsdMode <= 1 && pConn != nullptr && pConn->m_camInfoChange[nChannel] == 1)
+                if (bLossText && m_nOsdMode <= 1 && ((LinkState().wCameraOff >> nChannel) & 1))
                 {
                     char szText[32];
                     if (m_nOsdMode == 0)
@@ -1150,24 +1150,18 @@ void CVideoViewDlg::DrawSlot(const RECT& rcUpdate, UINT nSlot)
     if (ch >= MAX_VIDEO_CHANNELS)
         return;
     EnterCriticalSection(&m_csSlot[ch]);
-    const CDvrConnection* pConn = m_pMainDlg ? m_pMainDlg->m_pConnection : nullptr;
+    const LinkViewState link = LinkState();
     const WORD bit = (WORD)(1u << ch);
-    const bool bLive = pConn != nullptr && pConn->m_bLiveOn;
-    const bool bPlay = pConn != nullptr && pConn->m_bPlayOn && pConn->m_bHelloAccepted;
-    const bool bLoss = pConn != nullptr && (pConn->m_wVideoLossMask & bit);
+    const bool bConnection = link.bConnection;
+    const bool bLive = link.bLiveOn;
+    const bool bPlay = link.bPlayOn && link.bHelloAccepted;
+    const bool bLoss = (link.wVideoLoss & bit) != 0;
     const bool bHidden = m_bChannelHidden[ch] != 0;
     const bool bPicture = (m_wPictureMask & bit) != 0;
     if (((m_wPageSlots >> nSlot) & 1) && (m_wViewMask & bit))
     {
-        bool bRight = false;
-        if (bLive)
-        {
-            int nAccount = pConn->m_nAccountIdx;
-            size_t nIndex = (size_t)nAccount * 16 + ch;
-            bRight =
-                nAccount >= 0 && nIndex < NETLIVE_CH_CHANGE_SIZE && pConn->m_netLiveChChange[nIndex] == 1;
-        }
-        if (pConn == nullptr || (!bLive && !bPlay))
+        const bool bRight = bLive && (link.wNetLive & bit) != 0;
+        if (!bConnection || (!bLive && !bPlay))
             bPicture ? DrawChannel(ch) : DrawNoVideo(ch);
         else if (bHidden)
             DrawHiddenChannel(ch);
@@ -1176,7 +1170,7 @@ void CVideoViewDlg::DrawSlot(const RECT& rcUpdate, UINT nSlot)
         else
             DrawHiddenChannel(ch);
     }
-    else if (pConn == nullptr)
+    else if (!bConnection)
         DrawNoVideo(ch);
     else if (bLive)
         bLoss ? DrawVideoLoss(ch) : (bHidden ? DrawHiddenChannel(ch) : DrawNoVideo(ch));

@@ -161,9 +161,9 @@ public:
     std::atomic<BYTE> m_bSingleView{0};
     UINT m_nGap = 1;
     UINT m_nChannelCount = MAX_VIDEO_CHANNELS;
-    UINT m_nDivision = 14;
-    UINT m_nPage = 0;
-    WORD m_wPageSlots = 0;
+    std::atomic<UINT> m_nDivision{14};
+    std::atomic<UINT> m_nPage{0};
+    std::atomic<WORD> m_wPageSlots{0};
     std::atomic<WORD> m_wLiveMask{0};
     std::atomic<WORD> m_wViewMask{0};
     std::atomic<WORD> m_wPictureMask{0};
@@ -180,7 +180,7 @@ public:
     UINT m_nDrawKind = 256;
 
     // ---- on-screen display ------------------------------------------------------------------------------
-    UINT m_nOsdMode = 0;
+    std::atomic<UINT> m_nOsdMode{0};
     int m_nOsdFontHeight = -17;
     char* m_pszOsdLine1[MAX_VIDEO_CHANNELS];
     char* m_pszOsdLine2[MAX_VIDEO_CHANNELS];
@@ -192,12 +192,12 @@ public:
     BYTE m_bChannelHidden[MAX_VIDEO_CHANNELS];
     std::atomic<UINT> m_nFrameRate[MAX_VIDEO_CHANNELS];
     std::atomic<UINT> m_nFrameCount[MAX_VIDEO_CHANNELS];
-    int m_nWatermarkMarkX = 0;
+    std::atomic<int> m_nWatermarkMarkX{0};
     int m_nSpeedMarkX = 117;
     BYTE m_bSpeedMarkTop = 0;
-    int m_nAudioMarkX = 157;
+    std::atomic<int> m_nAudioMarkX{157};
     int m_nPtzMarkX = 100;
-    BYTE m_bAudioMarkTop = 0;
+    std::atomic<BYTE> m_bAudioMarkTop{0};
     // OSD icons in mask / image pairs (bitmaps 1600-1607, 1610-1613, 1733-1736, 2291-2294, 2303-2306 of the
     // resource module, loaded by the constructor from the current resource module).
     CBitmap m_bmpSpeed[8];
@@ -226,6 +226,8 @@ public:
     // ---- single view, split commands, pointer and zoom ----------------------------------------------------
     CVideoViewCommands* m_pCommands = nullptr; // null: the owner's, when it implements them
     CVideoViewCommands* Commands() const;
+    // What the window reads of the link through the main window; nothing is on without an owner.
+    LinkViewState LinkState() const { return m_pMainDlg ? m_pMainDlg->GetLinkViewState() : LinkViewState{}; }
     UINT m_nSavedDivision = 0; // the split and page a double click returns to
     UINT m_nSavedPage = 0;
     POINT m_ptDown{};
@@ -284,6 +286,19 @@ public:
     void CutTitleToWidth(char* pszTitle, size_t nSize, int nMaxWidth);
 
     BOOL DestroyWindow() override;
+
+    // ---- snapshots ----------------------------------------------------------------------------------------
+    // Channels chosen for the snapshot being taken.
+    BYTE m_bSnapSel[MAX_VIDEO_CHANNELS] = {};
+    // The Save button's body: one snapshot job for every channel on the page that streams, after the user
+    // gave a file-name prefix.
+    void CaptureShownChannels();
+    // m_bSnapSel: 1 for the channels of the page's slots whose channel is in the live mask, else 0.
+    void MarkSnapshotChannels();
+    // The user's file-name prefix (the entry dialog, string 6063); empty for names made from the time.
+    CString AskSnapshotPrefix();
+    // Test seam: answers the prefix question in place of the dialog.
+    CString (*m_pfnSnapshotPrefix)(CVideoViewDlg* pView) = nullptr;
 
     // Set-up after Create: the frame-rate timer, the drawing surfaces (ours are always there) and the
     // channel count.

@@ -2,7 +2,6 @@
 // and dropping it on another, the PTZ channel by click, the keys that leave full screen and the zoom.
 #include "videoviewdlg.h"
 
-#include "DvrConnection.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -47,11 +46,10 @@ BOOL CVideoViewDlg::SetSingleChannelLayout(UINT nChannel)
     LeaveCriticalSection(&m_csLayout);
 
     CVideoViewCommands* pCommands = Commands();
-    CDvrConnection* pConn = m_pMainDlg ? m_pMainDlg->m_pConnection : nullptr;
-    if (pConn != nullptr && pConn->m_bLiveOn && pConn->m_pPtzDlg != nullptr &&
-        pConn->m_nPtzChannel != (int)nChannel)
+    const LinkViewState link = LinkState();
+    if (link.bLiveOn && link.bPtzPanel && link.nPtzChannel != (int)nChannel)
     {
-        pConn->m_nPtzChannel = (int)nChannel;
+        m_pMainDlg->SetPtzChannel((int)nChannel, false);
         if (pCommands != nullptr)
             pCommands->SendPtzChannelReq();
     }
@@ -199,14 +197,13 @@ void CVideoViewDlg::OnLButtonUp(UINT /*nFlags*/, CPoint point)
         m_nSlotChannel[target] = nPicked;
         for (int ch = 0; ch < MAX_VIDEO_CHANNELS; ++ch)
             LeaveCriticalSection(&m_csSlot[ch]);
-        CDvrConnection* pConn = m_pMainDlg ? m_pMainDlg->m_pConnection : nullptr;
-        if (target == picked && pConn != nullptr && pConn->m_bLiveOn && pConn->m_pPtzDlg != nullptr)
+        const LinkViewState link = LinkState();
+        if (target == picked && link.bLiveOn && link.bPtzPanel)
         {
             const int ch = (int)m_nSlotChannel[target];
-            if (pConn->m_nPtzChannel != ch)
+            if (link.nPtzChannel != ch)
             {
-                pConn->m_nPtzAck = 0;
-                pConn->m_nPtzChannel = ch;
+                m_pMainDlg->SetPtzChannel(ch, true);
                 if (CVideoViewCommands* pCommands = Commands())
                     pCommands->SendPtzChannelReq();
             }
@@ -247,12 +244,12 @@ void CVideoViewDlg::DrawFrameRect()
 void CVideoViewDlg::SendPageChannels()
 {
     CVideoViewCommands* pCommands = Commands();
-    CDvrConnection* pConn = m_pMainDlg ? m_pMainDlg->m_pConnection : nullptr;
-    if (pConn == nullptr || pCommands == nullptr)
+    const LinkViewState link = LinkState();
+    if (!link.bConnection || pCommands == nullptr)
         return;
-    if (pConn->m_bLiveOn)
+    if (link.bLiveOn)
         pCommands->SendLiveReq(GetChannelsOnPage());
-    else if (pConn->m_bChannelMask && pConn->m_bPlayOn)
+    else if (link.bChannelMask && link.bPlayOn)
         pCommands->UpdatePlayChannels();
 }
 
@@ -300,8 +297,8 @@ void CVideoViewDlg::OnLButtonDblClk(UINT /*nFlags*/, CPoint /*point*/)
     const WORD wPage = GetChannelsOnPage();
     if (pCommands != nullptr)
         pCommands->NotePageChannels(wPage);
-    CDvrConnection* pConn = m_pMainDlg ? m_pMainDlg->m_pConnection : nullptr;
-    if (pConn != nullptr && pConn->m_bLiveOn && pConn->m_bLiveFreeze && GetSafeHwnd() != nullptr)
+    const LinkViewState link = LinkState();
+    if (link.bLiveOn && link.bLiveFreeze && GetSafeHwnd() != nullptr)
     {
         // Frozen pictures are drawn again in their new cells.
         Sleep(100);

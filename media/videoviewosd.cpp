@@ -2,7 +2,6 @@
 // the channel heard, the PTZ channel, the playback speed and the watermark check, and the watermark warning.
 #include "videoviewdlg.h"
 
-#include "DvrConnection.h"
 
 #include <cstdio>
 #include <cstring>
@@ -230,12 +229,12 @@ void CVideoViewDlg::DrawOsd(UINT nChannel, HDC hdc, int x, int y, int w, int h)
             }
             if (nViewMode == VIEW_LIVE)
             {
-                const CDvrConnection* pConn = m_pMainDlg ? m_pMainDlg->m_pConnection : nullptr;
-                if (pConn != nullptr && pConn->m_nPtzAck != 0 && pConn->m_nPtzChannel == (int)nChannel)
+                const LinkViewState link = LinkState();
+                if (link.nPtzAck != 0 && link.nPtzChannel == (int)nChannel)
                 {
-                    if (pConn->m_nPtzAck == 2)
+                    if (link.nPtzAck == 2)
                         DrawIcon(hdc, m_bmpPtz[0], m_bmpPtz[1], x + m_nPtzMarkX, y + h - 18, 16);
-                    else if (pConn->m_nPtzAck == 1)
+                    else if (link.nPtzAck == 1)
                         DrawIcon(hdc, m_bmpPtz[2], m_bmpPtz[3], x + m_nPtzMarkX, y + h - 18, 16);
                 }
             }

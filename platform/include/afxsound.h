@@ -45,21 +45,9 @@ typedef WAVEFORMATEX* LPWAVEFORMATEX;
 typedef const WAVEFORMATEX* LPCWAVEFORMATEX;
 
 // ---- DirectSound -----------------------------------------------------------------------------------------
-struct GUID
-{
-    DWORD Data1;
-    WORD Data2;
-    WORD Data3;
-    BYTE Data4[8];
-};
-typedef const GUID* LPCGUID;
-typedef const GUID& REFIID;
-bool operator==(const GUID& a, const GUID& b);
-
 extern const GUID IID_IDirectSoundNotify;
 
 #define DS_OK S_OK
-#define E_NOINTERFACE ((HRESULT)0x80004002L)
 #define DSERR_INVALIDPARAM ((HRESULT)0x80070057L)
 #define DSERR_OUTOFMEMORY ((HRESULT)0x8007000EL)
 #define DSERR_NOINTERFACE E_NOINTERFACE

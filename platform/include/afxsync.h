@@ -58,7 +58,9 @@ uintptr_t _beginthreadex(void* pSecurity, unsigned nStackSize, unsigned (*pfnSta
 namespace zr
 {
 uintptr_t BeginThreadAtomicId(unsigned (*pfnStart)(void*), void* pArg, std::atomic<unsigned>* pThreadId);
-}
+// Test seam: the next nCount thread starts fail as when the system has no threads left.
+void FailThreadStartsForTesting(int nCount);
+} // namespace zr
 // The same with an atomic id field. (A template, so that a NULL id still picks the plain form.)
 template <class T, std::enable_if_t<std::is_same_v<T, std::atomic<unsigned>>, int> = 0>
 uintptr_t _beginthreadex(void*, unsigned, unsigned (*pfnStart)(void*), void* pArg, unsigned, T* pThreadId)
@@ -121,6 +123,32 @@ public:
 
     CRITICAL_SECTION m_sect;
 };
+
+namespace zr
+{
+// Holds a critical section for a scope (null: holds nothing); Unlock leaves it early, once.
+class CsLock
+{
+public:
+    explicit CsLock(LPCRITICAL_SECTION pcs) : m_pcs(pcs)
+    {
+        if (m_pcs != nullptr)
+            EnterCriticalSection(m_pcs);
+    }
+    ~CsLock() { Unlock(); }
+    CsLock(const CsLock&) = delete;
+    CsLock& operator=(const CsLock&) = delete;
+    void Unlock()
+    {
+        if (m_pcs != nullptr)
+            LeaveCriticalSection(m_pcs);
+        m_pcs = nullptr;
+    }
+
+private:
+    LPCRITICAL_SECTION m_pcs;
+};
+} // namespace zr
 
 // ---------------------------------------------------------------------------------------------------------
 // Events and waits

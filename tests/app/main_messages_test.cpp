@@ -102,6 +102,7 @@ protected:
     CDvrConnection* Connect(DWORD dwHelloWaitMs = 60000)
     {
         CDvrConnection* pConn = new CDvrConnection(m_main.get(), m_main.get());
+        pConn->m_pMediaSink = &m_main->m_liveSink;
         m_main->m_pConnection = pConn;
         strcpy(pConn->m_szHost, "127.0.0.1");
         pConn->m_nPort = sim->port();
@@ -153,6 +154,16 @@ TEST_F(MainMessagesTest, SilentRecorderEndsInTheLogInTimeOutAndDisconnect)
     PumpFor(300ms);
     EXPECT_EQ(m_main->teardowns, 1);
     EXPECT_EQ(m_main->m_pConnection, nullptr);
+}
+
+TEST_F(MainMessagesTest, ARefusedLogInEndsTheConnectionSoTheNextConnectStartsAfresh)
+{
+    config.password = "other";
+    StartSim();
+    Connect(5000);
+    ASSERT_TRUE(PumpUntil([&] { return m_main->m_pConnection == nullptr; }));
+    EXPECT_GE(m_main->CountNotices(MAKE_NOTICE(NOTICE_BYE, 0)), 1);
+    EXPECT_EQ(m_main->teardowns, 1);
 }
 
 TEST_F(MainMessagesTest, LostLinkDisconnectsOnceThroughConnectionClosed)

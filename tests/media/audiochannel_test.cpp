@@ -11,8 +11,13 @@ namespace
 class SoundMain : public CMainDlgMedia
 {
 public:
-    DWORD GetAudioChannels() override { return m_dwAudio; }
-    BOOL HasConnection() override { return m_bConnected; }
+    LinkViewState GetLinkViewState() override
+    {
+        LinkViewState state;
+        state.bConnection = m_bConnected != FALSE;
+        state.dwAudioChannels = m_bConnected ? m_dwAudio : 0;
+        return state;
+    }
     BOOL HasLocalPlayer() override { return m_bLocal; }
     BOOL GetLocalPlayAudioMask(DWORD* pdwMask) override
     {

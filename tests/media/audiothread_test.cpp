@@ -29,7 +29,13 @@ constexpr DWORD kRunPcm = kRunBlocks * AUDIO_BLOCK_SIZE * 2; // one write
 class AudioOwner : public CMainDlgMedia
 {
 public:
-    BOOL IsRemotePlayOn() override { return m_bPlayOn.load(); }
+    LinkViewState GetLinkViewState() override
+    {
+        LinkViewState state;
+        state.bConnection = true;
+        state.bPlayOn = m_bPlayOn.load() != FALSE;
+        return state;
+    }
     std::atomic<BOOL> m_bPlayOn{FALSE};
 };
 

@@ -34,8 +34,13 @@ public:
         (void)lParam;
         return TRUE;
     }
-    BOOL IsLiveOn() override { return m_bLiveOn; }
-    BOOL IsLiveChannelBlocked(UINT nChannel) override { return (m_wBlocked >> nChannel) & 1; }
+    LinkViewState GetLinkViewState() override
+    {
+        LinkViewState st;
+        st.bConnection = st.bLiveOn = m_bLiveOn;
+        st.wLiveBlocked = m_wBlocked;
+        return st;
+    }
 
     std::atomic<int> m_nRestartPosts{0};
     std::atomic<int> m_nRestartChannel{-1};
@@ -226,9 +231,12 @@ TEST_P(DecodeThreadTest, PicturesAppearAfterTheFirstKeyFrameInTheBufferLayout)
     // The picture time of live view is the recorder's time from the header copy.
     EXPECT_EQ(video->m_tFrameTime[kChannel], 1700000000);
     EXPECT_EQ(video->m_nChromaOrder, CHROMA_ORDER_DECODER);
-    // The OSD texts of live view.
-    EXPECT_EQ(std::string(video->m_pszOsdLine1[kChannel], video->m_nOsdLen1[kChannel]), " 352x240");
-    EXPECT_EQ(std::string(video->m_pszOsdLine2[kChannel], 4), "LIVE");
+    // The OSD texts of live view (read under the slot lock, as the drawing reads them).
+    {
+        zr::CsLock slot(&video->m_csSlot[kChannel]);
+        EXPECT_EQ(std::string(video->m_pszOsdLine1[kChannel], video->m_nOsdLen1[kChannel]), " 352x240");
+        EXPECT_EQ(std::string(video->m_pszOsdLine2[kChannel], 4), "LIVE");
+    }
 
     StopWorker(decoder, TRUE);
     EXPECT_EQ(decoder, nullptr);
@@ -392,6 +400,30 @@ TEST(DecodeThreadSetup, WithoutTheLibraryTheDecoderGivesUpQuietlyAndStillDrains)
     SetEvent(decoder->m_hEvent);
     ASSERT_TRUE(WaitFor([&] { return decoder->GetQueueEntryCount() <= 2; }));
     EXPECT_EQ(main.m_nRestartPosts, 0);
+    StopWorker(decoder, TRUE);
+    EXPECT_EQ(decoder, nullptr);
+    main.m_pVideoWnd = nullptr;
+}
+
+TEST(DecodeThreadSetup, ADecoderWhoseThreadCannotStartTakesNoFrames)
+{
+    CTestMain main;
+    CVideoViewDlg video(&main);
+    main.m_pVideoWnd = &video;
+    zr::FailThreadStartsForTesting(1);
+    auto* decoder = new CDecodeThread(&main, 0);
+    EXPECT_EQ(decoder->m_nThreadID.load(), 0u);
+    EXPECT_EQ(decoder->m_bRestart, 1);
+    // Nobody would ever take these: the producer's hand-over refuses them.
+    FrameInfo info{};
+    info.m_wWidth = kW;
+    info.m_wHeight = kH;
+    info.m_byFrameType = FRAME_TYPE_KEY;
+    const std::vector<BYTE> bytes(64, 0);
+    BYTE waitKeyFrame = 1;
+    for (int i = 0; i < 10; ++i)
+        EXPECT_FALSE(QueueLiveFrame(decoder, waitKeyFrame, info, PacketHeader{}, bytes.data()));
+    EXPECT_EQ(decoder->GetQueueEntryCount(), 2);
     StopWorker(decoder, TRUE);
     EXPECT_EQ(decoder, nullptr);
     main.m_pVideoWnd = nullptr;

@@ -28,7 +28,13 @@ constexpr DWORD kSize = kBlock * 16; // the buffer
 class PlayerOwner : public CMainDlgMedia
 {
 public:
-    BOOL IsRemotePlayOn() override { return m_bPlayOn.load(); }
+    LinkViewState GetLinkViewState() override
+    {
+        LinkViewState state;
+        state.bConnection = true;
+        state.bPlayOn = m_bPlayOn.load() != FALSE;
+        return state;
+    }
     std::atomic<BOOL> m_bPlayOn{FALSE};
 };
 

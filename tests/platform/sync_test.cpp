@@ -84,6 +84,43 @@ TEST(CriticalSection, ExcludesOtherThreads)
 // ---------------------------------------------------------------------------------------------------------
 // Events and waits
 
+TEST(CriticalSection, ScopedLockHoldsUntilItsScopeEndsOrItIsUnlockedOnce)
+{
+    CRITICAL_SECTION cs;
+    InitializeCriticalSection(&cs);
+    auto heldElsewhere = [&]
+    {
+        return std::async(std::launch::async,
+                          [&]
+                          {
+                              if (!TryEnterCriticalSection(&cs))
+                                  return true;
+                              LeaveCriticalSection(&cs);
+                              return false;
+                          })
+            .get();
+    };
+    {
+        zr::CsLock lock(&cs);
+        EXPECT_TRUE(heldElsewhere());
+        lock.Unlock();
+        EXPECT_FALSE(heldElsewhere());
+        lock.Unlock(); // a second unlock leaves nothing it does not hold
+        EXPECT_FALSE(heldElsewhere());
+        EnterCriticalSection(&cs);
+    }
+    EXPECT_TRUE(heldElsewhere()); // the scope's end left only what the lock itself entered
+    LeaveCriticalSection(&cs);
+    {
+        zr::CsLock none(nullptr);
+    }
+    {
+        zr::CsLock lock(&cs);
+    }
+    EXPECT_FALSE(heldElsewhere());
+    DeleteCriticalSection(&cs);
+}
+
 TEST(Events, ManualResetStaysSetAndReleasesEveryWaiter)
 {
     HANDLE ev = CreateEvent(NULL, TRUE, FALSE, NULL);

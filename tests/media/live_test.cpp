@@ -8,6 +8,7 @@
 #include "channel_code.h"
 #include "decoderset.h"
 #include "decodethread.h"
+#include "livesink.h"
 #include "mediahost.h"
 #include "recorder_sim.h"
 #include "videoviewdlg.h"
@@ -56,8 +57,6 @@ public:
     {
         return GetSafeHwnd() ? ::PostMessage(GetSafeHwnd(), nMessage, wParam, lParam) : FALSE;
     }
-    BOOL IsLiveOn() override { return m_pConnection != nullptr && m_pConnection->m_bLiveOn; }
-    BOOL HasConnection() override { return m_pConnection != nullptr; }
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         if (message == WM_RESTART_VIDEO_THREAD)
@@ -163,6 +162,7 @@ protected:
     zrsim::SimConfig config;
     std::unique_ptr<zrsim::RecorderSim> sim;
     LiveMainWnd main;
+    CLiveMediaSink sink{&main};
     LiveButtons buttons;
     CVideoViewDlg* video = nullptr;
     CDvrConnection* conn = nullptr;
@@ -210,6 +210,7 @@ protected:
             ASSERT_TRUE(sim->WaitMediaReady());
         }
         conn = new CDvrConnection(&main, &buttons);
+        conn->m_pMediaSink = &sink;
         main.m_pConnection = conn;
         strcpy(conn->m_szHost, "127.0.0.1");
         conn->m_nPort = sim->port();
@@ -649,6 +650,22 @@ TEST_F(LiveRequestTest, StartAfterAStopBeforeTheAnswerWorks)
     EXPECT_EQ(conn->m_bLiveOn, 0);
     EXPECT_EQ(DecoderCount(), 0);
     EXPECT_EQ(video->m_nViewMode.load(), (UINT)VIEW_IDLE);
+}
+
+TEST_F(LiveRequestTest, StartAfterARefusedRequestAsksAgain)
+{
+    config.video.loopSeconds = 1;
+    config.script.refuse[LIVE_REQ] = 1;
+    Start(16, true, 0);
+    ASSERT_TRUE(sim->WaitForRequest(LIVE_REQ, 30s));
+    // The refusal ends the request: nothing waits for an answer any more.
+    ASSERT_TRUE(PumpUntil([&] { return conn->m_bLiveReqPending == 0; }, 10s));
+    EXPECT_EQ(conn->m_bLiveOn, 0);
+
+    sim->UpdateScript([](zrsim::Script& s) { s.refuse.clear(); });
+    conn->StartLive();
+    ASSERT_TRUE(sim->WaitForRequest(LIVE_REQ, 10s, 2));
+    ASSERT_TRUE(PumpUntil([&] { return conn->m_bLiveOn != 0; }, 30s));
 }
 
 // Without the decoding library every decoder gives up quietly at its set-up: frames are not queued, no

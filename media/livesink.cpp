@@ -1,0 +1,107 @@
+#include "livesink.h"
+
+#include "decoderset.h"
+#include "decodethread.h"
+#include "videoviewdlg.h"
+
+#include <cstring>
+
+static_assert(LIVE_DIVISION_MODES == VIDEO_DIVISION_MODES, "a live layout names every division mode");
+
+namespace
+{
+void Repaint(CVideoViewDlg* pVideo)
+{
+    if (pVideo->GetSafeHwnd())
+        pVideo->Invalidate(FALSE);
+}
+} // namespace
+
+void CLiveMediaSink::ShowLiveMode(UINT nViewMode, const LiveLayout& layout)
+{
+    CVideoViewDlg* pVideo = m_pMain->m_pVideoWnd;
+    if (pVideo == nullptr)
+        return;
+    pVideo->SetLiveMask(0, 1);
+    Repaint(pVideo);
+    pVideo->m_nViewMode = nViewMode;
+    EnterCriticalSection(&pVideo->m_csLayout);
+    memcpy(pVideo->m_nPageCount, layout.nPages, sizeof(pVideo->m_nPageCount));
+    LeaveCriticalSection(&pVideo->m_csLayout);
+    pVideo->SetDivision(layout.nDivision);
+}
+
+void CLiveMediaSink::EnterLiveView(const LiveLayout& layout)
+{
+    ShowLiveMode(VIEW_LIVE, layout);
+}
+
+void CLiveMediaSink::LeaveLiveView(const LiveLayout& layout)
+{
+    ShowLiveMode(VIEW_IDLE, layout);
+}
+
+void CLiveMediaSink::ClearPictures()
+{
+    if (CVideoViewDlg* pVideo = m_pMain->m_pVideoWnd)
+        pVideo->ClearPictureMask();
+}
+
+void CLiveMediaSink::StartDecoder(CRITICAL_SECTION* pcsQueue, CDecodeThread** ppDecoder, UINT nChannel)
+{
+    ::StartDecoder(pcsQueue, ppDecoder, m_pMain, nChannel);
+}
+
+void CLiveMediaSink::StopDecoder(CRITICAL_SECTION* pcsQueue, CDecodeThread** ppDecoder, BOOL bDrain)
+{
+    ::StopDecoder(pcsQueue, ppDecoder, bDrain);
+}
+
+WORD CLiveMediaSink::GetHiddenChannels()
+{
+    CVideoViewDlg* pVideo = m_pMain->m_pVideoWnd;
+    WORD wHidden = 0;
+    for (UINT ch = 0; pVideo != nullptr && ch < (UINT)MAX_VIDEO_CHANNELS; ++ch)
+    {
+        if (pVideo->IsChannelHidden(ch))
+            wHidden |= (WORD)(1u << ch);
+    }
+    return wHidden;
+}
+
+void CLiveMediaSink::MarkDecoderLost(CDecodeThread* pDecoder)
+{
+    EnterCriticalSection(&pDecoder->m_csInfo);
+    LeaveCriticalSection(&pDecoder->m_csInfo);
+}
+
+void CLiveMediaSink::FenceLostChannels(WORD wLoss)
+{
+    CVideoViewDlg* pVideo = m_pMain->m_pVideoWnd;
+    for (UINT ch = 0; pVideo != nullptr && ch < (UINT)MAX_VIDEO_CHANNELS; ++ch)
+    {
+        if ((wLoss >> ch) & 1)
+        {
+            EnterCriticalSection(&pVideo->m_csSlot[ch]);
+            LeaveCriticalSection(&pVideo->m_csSlot[ch]);
+        }
+    }
+}
+
+void CLiveMediaSink::SetLiveChannels(WORD wLive)
+{
+    CVideoViewDlg* pVideo = m_pMain->m_pVideoWnd;
+    if (pVideo != nullptr && pVideo->SetLiveMask(wLive, 0))
+        Repaint(pVideo);
+}
+
+BOOL CLiveMediaSink::QueueLiveFrame(CDecodeThread* pDecoder, BYTE& bWaitKeyFrame, const FrameInfo& info,
+                                    const PacketHeader& header, const BYTE* pFrame)
+{
+    return ::QueueLiveFrame(pDecoder, bWaitKeyFrame, info, header, pFrame);
+}
+
+void CLiveMediaSink::WakeDecoder(CDecodeThread* pDecoder)
+{
+    SetEvent(pDecoder->m_hEvent);
+}
