@@ -694,8 +694,10 @@ BOOL CDvrConnection::DestroyWindow()
     {
         StopLive();
     }
-    // Decoders made by a live request that was never answered (or by a playback) go too.
+    // Decoders and the audio thread made by a live request that was never answered (or by a playback) go
+    // too.
     StopAllDecoders();
+    StopAudioThread();
     if (m_bPlayOn)
     {
         StopRemotePlay();
@@ -756,6 +758,7 @@ BOOL CDvrConnection::DestroyWindow()
         Sleep(50);
     }
     StopAllDecoders();
+    StopAudioThread();
     // 10.
     if (m_bQueueLockAlive)
     {

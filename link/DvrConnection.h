@@ -324,12 +324,31 @@ public:
     // Hands a writer to the link (StartBackup), under m_csTransfer; FALSE (and nothing changes) when one
     // is already there.
     BOOL SetTransfer(CTransferSink* pWriter);
+
+    // ---- sound and talk (DvrConnectionSound.cpp) --------------------------------------------------------
+    // The audio thread of live view (bLive) or remote playback, through the media sink; a new one forgets
+    // the channels with sound. The stop plays what is queued first when bDrain.
+    void StartAudioThread(bool bLive);
+    void StopAudioThread(BOOL bDrain = FALSE);
+    // 1 lets the sound of live view and playback play; any other value mutes it (and forgets the channels
+    // with sound).
+    void SetAudioOutput(int nOn);
+    // The recorder's sound on (AUDIO_ONOFF_REQ with the audio flag) and off; only with a sound output.
+    void SendAudioOnReq();
+    void SendAudioOffReq();
+    // Talk: the request (only with a sound output); its end stops the microphone sender, sets the Mike button
+    // to 0 and clears m_bListenOn (main thread).
+    void SendAListenReq();
     void SendAListenStopReq();
+    // The operator's re-positioning of remote playback (remote playback control).
+    void ResumeRemotePlay(int nA, int nB, int nC, int nD);
 
 protected:
     // Posts to the main window (nothing when there is none).
     void PostToMain(UINT nMessage, WPARAM wParam, LPARAM lParam);
     void PostNotice(int nCategory, int nCode);
+    // The computer has a sound output (the owner says; none without an owner).
+    bool HasSoundOutput() const;
     void SetMainTimer(UINT_PTR nId, UINT nElapse);
     void KillMainTimer(UINT_PTR nId);
     void WriteLog(int nCode);

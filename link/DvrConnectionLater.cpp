@@ -173,16 +173,6 @@ bool CDvrConnection::RecvFn_RecStatus(const PacketHeader& h)
     return DropPayload(this, h);
 }
 
-bool CDvrConnection::RecvFn_AListenAck(const PacketHeader& h)
-{
-    return DropPayload(this, h);
-}
-
-bool CDvrConnection::RecvFn_AListenNack(const PacketHeader& h)
-{
-    return DropPayload(this, h);
-}
-
 bool CDvrConnection::RecvFn_PtzChannelAck(const PacketHeader& h)
 {
     return DropPayload(this, h);
@@ -242,16 +232,12 @@ void CDvrConnection::StopRemotePlay()
 {
     m_bPlayOn = 0;
 }
-void CDvrConnection::SendAListenStopReq()
-{
-    m_bListenOn = 0;
-}
+void CDvrConnection::ResumeRemotePlay(int, int, int, int) {}
 
-// The remote search frame, the remote setup frame, the microphone sender, the firmware dialog, the PTZ
-// panels and the progress bar are set by their openers; none of them exists yet.
+// The remote search frame, the remote setup frame, the firmware dialog, the PTZ panels and the progress bar
+// are set by their openers; none of them exists yet.
 void CDvrConnection::CloseFramesForTeardown()
 {
     CloseSearchFrameForTeardown();
 }
-void CDvrConnection::StopMikeForTeardown() {}
 void CDvrConnection::ClosePanelsForTeardown() {}

@@ -1,12 +1,13 @@
 // What the link hands to the video side: the video window's live mode and layout, the channel decoders it
-// starts and stops, each live frame, the channel notices and loss masks, and live sound. The link owns the
-// decoder pointers (CDvrConnection.m_pDecoder) and its producer lock (CDvrConnection.m_csQueue) but never
-// looks inside a decoder; the media layer implements this interface and the main window plugs it into each
-// connection it creates. The defaults do nothing, so a connection runs without video (tests, tools).
+// starts and stops, each live frame, the channel notices and loss masks, live sound and the audio thread, and
+// the end of talk. The link owns the decoder, audio thread and microphone pointers (CDvrConnection.m_pDecoder,
+// m_pAudioThread, m_pAudioMike) and its producer lock (CDvrConnection.m_csQueue) but never looks inside them;
+// the media layer implements this interface and the main window plugs it into each connection it creates.
+// The defaults do nothing, so a connection runs without video or sound (tests, tools).
 //
 // Threads: the live start and stop run on the main thread, or on the receive thread when the log-in answer
-// starts live view; the channel notice, frames and sound come on the receive thread. Implementations store,
-// queue or post; they never wait for the main thread.
+// starts live view; the channel notice, frames and sound come on the receive thread; talk ends on the main
+// thread. Implementations store, queue or post; they never wait for the main thread.
 #pragma once
 
 #include "stream.h"
@@ -14,6 +15,8 @@
 #include "afxsync.h"
 
 class CDecodeThread;
+class CAudioThread;
+class CAudioMikeThread;
 
 constexpr int LIVE_DIVISION_MODES = 15;
 
@@ -69,8 +72,28 @@ public:
     // Still under the producer lock (which keeps the decoder from being freed): the decoder looks at its
     // queue.
     virtual void WakeDecoder(CDecodeThread* /*pDecoder*/) {}
-    // One whole live audio message (StreamHeader and the AudioBlocks of the channels in its mask).
-    virtual void OnLiveAudio(const BYTE* /*pMessage*/, DWORD /*nLength*/) {}
+    // One whole live audio message (StreamHeader and the AudioBlocks of the channels in its mask): the
+    // listened channel follows the channels with sound, and when one of the message's channels is shown the
+    // listened channel's block goes to the audio thread *ppAudio, read and fed under pcsQueue (the producer
+    // lock that keeps it from being stopped meanwhile).
+    virtual void OnLiveAudio(CRITICAL_SECTION* /*pcsQueue*/, CAudioThread** /*ppAudio*/, const BYTE* /*pMessage*/,
+                             DWORD /*nLength*/)
+    {
+    }
+
+    // ---- sound: the audio thread, built and stopped under the producer lock pcsQueue ---------------------
+    // When the computer has a sound output: a new audio thread into *ppAudio with the sound buffer setting of
+    // live view (bLive) or remote playback; one already there is stopped first. The listened channel's last
+    // mask is forgotten either way.
+    virtual void StartAudioThread(CRITICAL_SECTION* /*pcsQueue*/, CAudioThread** /*ppAudio*/, bool /*bLive*/) {}
+    // The worker stop sequence (with bDrain the queued sound is played first); *ppAudio cleared.
+    virtual void StopAudioThread(CRITICAL_SECTION* /*pcsQueue*/, CAudioThread** /*ppAudio*/, BOOL /*bDrain*/) {}
+    // Mutes the audio thread (blocks dropped, nothing written counts, its buffer silenced) or lets it play.
+    virtual void MuteAudioThread(CRITICAL_SECTION* /*pcsQueue*/, CAudioThread** /*ppAudio*/, bool /*bMute*/) {}
+
+    // ---- talk (main thread) ------------------------------------------------------------------------------
+    // Stops the microphone sender *ppMike (capture and sending end, nothing of it is left) and clears it.
+    virtual void StopMike(CAudioMikeThread** /*ppMike*/) {}
 };
 
 // What the video side reads of the link at one moment (CDvrConnection::GetViewState).

@@ -34,6 +34,9 @@ public:
     // The Mike button (`CMainDlg.m_btnMike`): shown when the recorder takes talk; its state.
     virtual void ShowMikeButton(bool /*bShow*/) {}
     virtual void SetMikeButton(int /*nState*/) {}
+    // True when the computer has a sound output (`CMainDlg.m_bHasWaveOut`): the sound and talk requests
+    // are sent only then.
+    virtual bool HasSoundOutput() { return false; }
     // True while a local playback runs (`CMainDlg.m_pLocalPlayer` is set): the log-in then starts no live
     // view.
     virtual bool IsLocalPlayerRunning() { return false; }

@@ -24,6 +24,14 @@ public:
                         const PacketHeader& header, const BYTE* pFrame) override;
     void WakeDecoder(CDecodeThread* pDecoder) override;
 
+    // Sound and talk (soundsink.cpp).
+    void OnLiveAudio(CRITICAL_SECTION* pcsQueue, CAudioThread** ppAudio, const BYTE* pMessage,
+                     DWORD nLength) override;
+    void StartAudioThread(CRITICAL_SECTION* pcsQueue, CAudioThread** ppAudio, bool bLive) override;
+    void StopAudioThread(CRITICAL_SECTION* pcsQueue, CAudioThread** ppAudio, BOOL bDrain) override;
+    void MuteAudioThread(CRITICAL_SECTION* pcsQueue, CAudioThread** ppAudio, bool bMute) override;
+    void StopMike(CAudioMikeThread** ppMike) override;
+
 private:
     // Live view with the video window in view mode nViewMode and the layout.
     void ShowLiveMode(UINT nViewMode, const LiveLayout& layout);
