@@ -259,6 +259,8 @@ public:
     void SetInputSignal(std::function<short(unsigned long long)> signal);
     // Manual pace: the input may give this many more samples (frames).
     void FeedInput(size_t nFrames);
+    // Manual pace: frames fed that no input has given yet.
+    size_t InputLeft() const;
     int OpenInputs() const;
     int InputsOpened() const;
 

@@ -439,6 +439,12 @@ void TestSoundCard::FeedInput(size_t nFrames)
     m_state->cv.notify_all();
 }
 
+size_t TestSoundCard::InputLeft() const
+{
+    std::lock_guard<std::mutex> lock(m_state->m);
+    return m_state->nInFed;
+}
+
 int TestSoundCard::OpenInputs() const
 {
     std::lock_guard<std::mutex> lock(m_state->m);

@@ -21,8 +21,8 @@ class WaveInDevice
 public:
     WaveInDevice(HWAVEIN hSelf, std::unique_ptr<zr::PcmIn> pIn, const WAVEFORMATEX& format,
                  LPWAVEINPROC pfnProc, DWORD_PTR dwInstance)
-        : m_hSelf(hSelf), m_pIn(std::move(pIn)), m_format(format), m_pfnProc(pfnProc),
-          m_dwInstance(dwInstance), m_nPeriod(zr::SoundPeriodBytes(format))
+        : m_hSelf(hSelf), m_pIn(std::move(pIn)), m_pfnProc(pfnProc), m_dwInstance(dwInstance),
+          m_nPeriod(zr::SoundPeriodBytes(format))
     {
         m_worker = std::thread([this] { WorkLoop(); });
     }
@@ -206,7 +206,6 @@ private:
 
     const HWAVEIN m_hSelf;
     std::unique_ptr<zr::PcmIn> m_pIn;
-    const WAVEFORMATEX m_format;
     const LPWAVEINPROC m_pfnProc;
     const DWORD_PTR m_dwInstance;
     const DWORD m_nPeriod;

@@ -189,6 +189,15 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return conn->m_bLiveOn != 0; }));
     }
 
+    // The audio thread pointer, read under the link's producer lock as its writers hold it.
+    CAudioThread* AudioThreadNow()
+    {
+        EnterCriticalSection(&conn->m_csQueue);
+        CAudioThread* p = conn->m_pAudioThread;
+        LeaveCriticalSection(&conn->m_csQueue);
+        return p;
+    }
+
     void Disconnect()
     {
         if (conn)
@@ -208,7 +217,7 @@ TEST_F(SoundLinkTest, LiveViewStartsTheAudioThreadHandsOverEverySoundMessageAndS
     config.script.audioMask = 0b0110;
     Connect();
     EXPECT_EQ(sink.Calls().front(), "start live");
-    EXPECT_EQ(conn->m_pAudioThread, FakeAudio());
+    EXPECT_EQ(AudioThreadNow(), FakeAudio());
     ASSERT_TRUE(PumpUntil([&] { return sink.audioMessages >= 5; }));
     EXPECT_TRUE(sink.lockHeldOk);
     EXPECT_EQ(conn->m_dwAudioChannels.load(), 0b0110u);
@@ -221,7 +230,7 @@ TEST_F(SoundLinkTest, LiveViewStartsTheAudioThreadHandsOverEverySoundMessageAndS
 
     conn->StopLive();
     EXPECT_EQ(sink.Calls().back(), "stop drained");
-    EXPECT_EQ(conn->m_pAudioThread, nullptr);
+    EXPECT_EQ(AudioThreadNow(), nullptr);
     // Live view off: what still comes is dropped before the sink.
     const int nSeen = sink.audioMessages;
     ASSERT_TRUE(sim->WaitForRequest(LIVE_STOP, 5s));
@@ -236,13 +245,13 @@ TEST_F(SoundLinkTest, ARefusedLiveRequestAndTheTeardownLeaveNoAudioThread)
     conn->StopLive();
     sim->UpdateScript([](zrsim::Script& s) { s.refuse[LIVE_REQ] = 1; });
     conn->StartLive();
-    EXPECT_EQ(conn->m_pAudioThread, FakeAudio());
-    ASSERT_TRUE(PumpUntil([&] { return conn->m_pAudioThread == nullptr; }));
+    EXPECT_EQ(AudioThreadNow(), FakeAudio());
+    ASSERT_TRUE(PumpUntil([&] { return AudioThreadNow() == nullptr; }));
     EXPECT_EQ(sink.Calls().back(), "stop");
 
     sim->UpdateScript([](zrsim::Script& s) { s.refuse.clear(); });
     conn->StartLive();
-    ASSERT_EQ(conn->m_pAudioThread, FakeAudio());
+    ASSERT_EQ(AudioThreadNow(), FakeAudio());
     conn->m_bLiveOn = 0; // a live request the recorder never answered
     Disconnect();
     EXPECT_EQ(sink.Calls().back(), "stop");

@@ -21,9 +21,8 @@ using namespace std::chrono_literals;
 namespace
 {
 
-constexpr DWORD kBlock = 640;        // 20 ms per write
-constexpr DWORD kHalf = kBlock / 2;  // the device takes 20 ms stretches: half a block each
-constexpr DWORD kSize = kBlock * 16; // the buffer
+constexpr DWORD kBlock = 640;       // 20 ms per write
+constexpr DWORD kHalf = kBlock / 2; // the device takes 20 ms stretches: half a block each
 
 class PlayerOwner : public CMainDlgMedia
 {

@@ -3,6 +3,7 @@
 // close; and the no-device paths.
 #include "afxsound.h"
 #include "afxsync.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -329,9 +330,7 @@ protected:
 
     bool WaitReturned(size_t n)
     {
-        for (int i = 0; i < 1000 && Returned() < n; ++i)
-            std::this_thread::sleep_for(5ms);
-        return Returned() >= n;
+        return zrtest::PumpUntil([&] { return Returned() >= n; }, 10s);
     }
 
     // Sample k of what the signal gave.
@@ -384,9 +383,8 @@ TEST_F(CaptureTest, StopReturnsThePartBufferResetReturnsTheRestAndCloseWaitsForT
     ASSERT_EQ(waveInStart(m_hIn), MMSYSERR_NOERROR);
     m_card.FeedInput(kFrames + 160);
     ASSERT_TRUE(WaitReturned(1));
-    // Wait until the second buffer holds its 160 frames (the device reads in 20 ms stretches).
-    for (int i = 0; i < 1000 && m_hdr[1].dwBytesRecorded < 320; ++i)
-        std::this_thread::sleep_for(5ms);
+    // Every frame fed was taken: the second buffer holds 160 of them (the stop comes after they are in).
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return m_card.InputLeft() == 0; }, 10s));
     ASSERT_EQ(waveInStop(m_hIn), MMSYSERR_NOERROR);
     ASSERT_EQ(Returned(), 2u); // returned before waveInStop came back
     EXPECT_EQ(m_hdr[1].dwBytesRecorded, 320u);
