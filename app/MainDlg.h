@@ -13,6 +13,7 @@
 #include "afxwin.h"
 
 #include "LinkOwner.h"
+#include "SearchOwner.h"
 #include "SkinButton.h"
 #include "SkinSlider.h"
 #include "SkinToolTip.h"
@@ -30,6 +31,7 @@ class CPasswordDlg;
 class CDateTimeWnd;
 class CSnapshotSaver;
 class CLocalSearchDlg;
+class CRemoteSearchDlg;
 class CLocalSetupDlg;
 class CPreviewFileDlg;
 class CPictureViewDlg;
@@ -80,7 +82,8 @@ struct LocalSetupRecord
 
 // ---- the main dialog ----------------------------------------------------------------------------------------
 
-class CMainDlg : public CDialog, public CMainDlgMedia, public CLinkOwner, public CVideoViewCommands
+class CMainDlg : public CDialog, public CMainDlgMedia, public CLinkOwner, public CVideoViewCommands,
+                 public CSearchOwner
 {
     DECLARE_MESSAGE_MAP()
 
@@ -127,6 +130,7 @@ public:
     // The connection calls these from its worker threads too: each stores the button's state at once and
     // leaves the repaint to the window system (MainLinkButtons.cpp).
     void WriteClientLog(int nClass, int nCode, const char* pszAddress, const char* pszUser) override;
+    // Also CSearchOwner's: the remote Play buttons send nothing while a local playback runs.
     bool IsLocalPlayerRunning() override { return m_pLocalPlayer != nullptr; }
     void SetAudioButton(int nState) override;
     void SetConnectButton(int nState) override;
@@ -318,6 +322,36 @@ public:
     // The main window's timers; ids it does not own do nothing.
     void HandleMainTimer(UINT_PTR nIDEvent);
 
+    // ---- control buttons on the recorder and what the link reports of it (MainControlButtons.cpp) --------
+    // REC (344): recording on or off, by the account's right (NOTICE_NO_RIGHT without it); the button's look
+    // follows the recorder's answer.
+    afx_msg void ToggleRecord();
+    // Audio (379): the recorder's sound on or off while live view or remote playback runs.
+    afx_msg void ToggleRecorderAudio();
+    // SysOff (1072): the system-off notice, whose password check leads to the reboot.
+    afx_msg void RequestSystemOff();
+    // Relay1 to Relay4 (1074-1077): m_nLastRelay, then ToggleRelay.
+    afx_msg void OnRelay1();
+    afx_msg void OnRelay2();
+    afx_msg void OnRelay3();
+    afx_msg void OnRelay4();
+    // Asks the recorder to switch relay n (0 to 3) from the state it last reported; nothing for an absent one.
+    void ToggleRelay(int nRelay);
+    // The requests of the notices after OK (resend the setup record, reboot, initialise the setup, repeat
+    // the relay change), each only while logged in.
+    void CarryOutRecorderNoticeAction(int nAction);
+    // WM_RAISE_ON_ALARM: brings the window up as the MaxAlarm setting says. Returns 0.
+    afx_msg LRESULT OnRaiseOnAlarm(WPARAM wParam, LPARAM lParam);
+    void PostNoRightNotice();
+    // CLinkOwner: the setup record into m_setupRecord, the REC button, the relay buttons.
+    void StoreSetupRecord(const BYTE* pRecord, DWORD nLength) override;
+    void SetRecordButton(int nState) override;
+    void SetRelayButtons(const BYTE* pbyState) override;
+    // CVideoViewCommands: the PTZ channel request on the link.
+    void SendPtzChannelReq() override;
+    // The version of the program's own file into m_dwFileVersionMS and m_dwFileVersionLS (0 without one).
+    void ReadProgramVersion();
+
     // ---- local setup (MainLocalSetup.cpp) ------------------------------------------------------------------
     // Button 364: the local setup frame, run modally over m_localSetup, then ApplyLocalSetup.
     afx_msg void OpenLocalSetup();
@@ -330,6 +364,31 @@ public:
     void InitVideoWindow();
     void InitWorkspaceFolders();
 
+    // ---- remote search (MainSearch.cpp) ---------------------------------------------------------------------
+    // Button 361: OpenRemoteSearch without a marked span.
+    afx_msg void OnRemoteSearch();
+    // Opens the remote search frame modally over the logged-in connection when the account may (else
+    // NOTICE_NO_RIGHT, or nothing); bSection 1 with the two times opens it for the backup of that span
+    // (firmware 1.1 or higher). Nothing while a frame is open.
+    void OpenRemoteSearch(BYTE bSection, DWORD tStart, DWORD tEnd);
+    // The open remote search frame, null when none.
+    CRemoteSearchDlg* GetRemoteSearchFrame() const;
+    // CSearchOwner: the download writer of a backup view, and the free and total megabytes (of 1,024,000
+    // bytes) of the filesystem that holds the storage root; FALSE for an optical or read-only one.
+    CTransferSink* CreateTransferWriter(CMainDlgMedia* pMain, DWORD nSizeKB, DWORD nShown, DWORD bShownMB,
+                                        LPCSTR pszName) override;
+    BOOL GetSaveDriveSpace(DWORD* pFreeMB, DWORD* pTotalMB) override;
+
+    // ---- download progress (MainTransfer.cpp) ----------------------------------------------------------------
+    // The download writer's messages: WM_TRANS_PROGRESS_OPEN (wParam = size in KB) opens the connection's
+    // progress bar (replacing one left over), WM_TRANS_PROGRESS_STEP (wParam = KB written) advances it,
+    // WM_TRANS_END removes it. Nothing without a connection. Each returns 0.
+    afx_msg LRESULT OnTransProgressOpen(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnTransProgressStep(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnTransEnd(WPARAM wParam, LPARAM lParam);
+    // Destroys and deletes the connection's progress bar, if any, and clears its pointer.
+    void RemoveTransProgress();
+
     // ---- snapshots and saved pictures (MainSnapshots.cpp) -------------------------------------------------
     // Button 372: a snapshot job for every channel shown (with the Saved folder and a view), the sweep timer
     // started and the button disabled until every job has ended.
@@ -339,19 +398,15 @@ public:
     // Button 373: the open dialog on the Saved folder, then the viewer of the chosen picture.
     afx_msg void OpenSavedPicture();
 
-    // ---- sound and talk (MainSoundButtons.cpp) --------------------------------------------------------------
-    // Button 379: the recorder's sound on or off (with live view or remote playback on).
-    afx_msg void ToggleRecorderAudio();
+    // ---- talk (MainSoundButtons.cpp) ------------------------------------------------------------------------
     // Button 376: talk on or off (a logged-in account of level 0; a new request 2 s after the last at least).
-    // Button 368 is NextAudioChannel (CMainDlgMedia).
+    // Button 368 is NextAudioChannel (CMainDlgMedia); 379 is ToggleRecorderAudio (MainControlButtons.cpp).
     afx_msg void ToggleMike();
     // WM_LISTEN_STARTED: the recorder agreed; the microphone sender for the connection's socket, talk on,
     // Mike pressed. WM_LISTEN_FAILED: the sender goes, talk off; Mike back to normal. Both return 0.
     afx_msg LRESULT OnListenStarted(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnListenFailed(WPARAM wParam, LPARAM lParam);
-    // CLinkOwner: the sound and talk requests go only with a sound output.
-    bool HasSoundOutput() override;
-    // What the sound buttons decide by.
+    // What the Mike button decides by.
     SoundPressState GetSoundPressState();
     // The Mike button's last talk request.
     bool m_bListenAsked = false;

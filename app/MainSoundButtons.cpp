@@ -1,6 +1,4 @@
-// The main window's sound buttons: Audio (the recorder's sound on and off), Mike (talk on and off, with the
-// recorder's agreement and refusal), SelAudio (the next channel to listen to), and the sound output the link
-// asks about.
+// The main window's talk button: Mike (talk on and off), and the recorder's agreement and refusal.
 #include "MainDlg.h"
 #include "SoundButtons.h"
 
@@ -20,13 +18,6 @@ MikeAction DecideMike(const SoundPressState& state)
     return MikeAction::Ask;
 }
 
-RecorderAudioAction DecideRecorderAudio(const SoundPressState& state)
-{
-    if (!state.bConnection || (!state.bLiveOn && !state.bPlayOn))
-        return RecorderAudioAction::None;
-    return state.bAudioFlag ? RecorderAudioAction::Off : RecorderAudioAction::On;
-}
-
 SoundPressState CMainDlg::GetSoundPressState()
 {
     SoundPressState state;
@@ -39,16 +30,8 @@ SoundPressState CMainDlg::GetSoundPressState()
         state.bLoggedIn = pConn->m_bHello != 0;
         state.nAccountLevel = pConn->m_hello.account;
         state.bListenOn = pConn->m_bListenOn != 0;
-        state.bLiveOn = pConn->m_bLiveOn != 0;
-        state.bPlayOn = pConn->m_bPlayOn != 0;
-        state.bAudioFlag = pConn->m_bAudioFlag != 0;
     }
     return state;
-}
-
-bool CMainDlg::HasSoundOutput()
-{
-    return m_bHasWaveOut != 0;
 }
 
 void CMainDlg::ToggleMike()
@@ -68,21 +51,6 @@ void CMainDlg::ToggleMike()
         m_pConnection->SendAListenReq();
         break;
     case MikeAction::None:
-        break;
-    }
-}
-
-void CMainDlg::ToggleRecorderAudio()
-{
-    switch (DecideRecorderAudio(GetSoundPressState()))
-    {
-    case RecorderAudioAction::On:
-        m_pConnection->SendAudioOnReq();
-        break;
-    case RecorderAudioAction::Off:
-        m_pConnection->SendAudioOffReq();
-        break;
-    case RecorderAudioAction::None:
         break;
     }
 }

@@ -213,6 +213,8 @@ void CMainDlg::InitWorkspaceFolders()
         }
     }
 
+    ReadProgramVersion();
+
     for (int i = 0; i < MAX_VIDEO_CHANNELS; ++i)
     {
         m_pSnapshotJob[i] = nullptr;

@@ -1,5 +1,5 @@
-// What the Mike and Audio buttons do, decided apart from the window: the state they look at and the action
-// that follows, so that every case is a row of a table test.
+// What the Mike button does, decided apart from the window: the state it looks at and the action that
+// follows, so that every case is a row of a table test.
 #pragma once
 
 #include "wintypes.h"
@@ -11,9 +11,6 @@ struct SoundPressState
     bool bLoggedIn = false;    // CDvrConnection.m_bHello
     int nAccountLevel = 0;     // HelloAck.account
     bool bListenOn = false;    // CDvrConnection.m_bListenOn
-    bool bLiveOn = false;      // CDvrConnection.m_bLiveOn
-    bool bPlayOn = false;      // CDvrConnection.m_bPlayOn
-    bool bAudioFlag = false;   // the last header received carried the audio flag
     DWORD dwNow = 0;           // GetTickCount at the press
     bool bListenAsked = false; // the button has sent an A_LISTEN_REQ before
     DWORD dwLastListenAsk = 0; // and when
@@ -27,19 +24,9 @@ enum class MikeAction
     Ask,     // SendAListenReq
 };
 
-enum class RecorderAudioAction
-{
-    None,
-    On,  // SendAudioOnReq
-    Off, // SendAudioOffReq
-};
-
 // The Mike button: talk needs a logged-in account of level 0 (both rights models); a talk that runs stops; a
 // new request goes out only 2,000 ms or more after the button's last one.
 MikeAction DecideMike(const SoundPressState& state);
-// The Audio button: with live view or remote playback on, the recorder's sound goes off when its packets
-// carry the audio flag and on when they do not.
-RecorderAudioAction DecideRecorderAudio(const SoundPressState& state);
 
 // The least time between two talk requests of the Mike button.
 constexpr DWORD MIKE_REPEAT_MS = 2000;

@@ -42,7 +42,7 @@ public:
 class BenchOwner : public CLinkOwner
 {
 public:
-    bool HasSoundOutput() override { return true; }
+    BOOL HasWaveOut() override { return TRUE; }
 };
 
 double CpuSeconds()

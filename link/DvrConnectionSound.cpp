@@ -1,5 +1,5 @@
-// Sound on the link: the audio thread of live view and playback, the recorder's sound switched on and off,
-// and talk (the listen requests, their answers and the end of the microphone sender). The audio thread and
+// Sound on the link: the audio thread of live view and playback, and talk (the listen requests, their
+// answers and the end of the microphone sender). The audio thread and
 // the microphone sender belong to the media layer; the link keeps their pointers and hands them to its
 // media sink.
 #include "DvrConnection.h"
@@ -27,7 +27,7 @@ constexpr ListenRefusal kListenRefusals[] = {
 
 bool CDvrConnection::HasSoundOutput() const
 {
-    return m_pOwner != nullptr && m_pOwner->HasSoundOutput();
+    return m_pOwner != nullptr && m_pOwner->HasWaveOut();
 }
 
 // ---- the audio thread -------------------------------------------------------------------------------------
@@ -45,43 +45,17 @@ void CDvrConnection::StopAudioThread(BOOL bDrain)
         Media().StopAudioThread(&m_csQueue, &m_pAudioThread, bDrain);
 }
 
-void CDvrConnection::SetAudioOutput(int nOn)
+void CDvrConnection::MuteAudioThread(BOOL bMute)
 {
-    // The pacing object's own audio switch comes with remote playback.
-    if (nOn != 1)
-        m_dwAudioChannels = 0;
-    if (m_bQueueLockAlive)
-        Media().MuteAudioThread(&m_csQueue, &m_pAudioThread, nOn != 1);
-}
-
-// ---- the recorder's sound ---------------------------------------------------------------------------------
-
-void CDvrConnection::SendAudioOnReq()
-{
-    if (!HasSoundOutput())
+    if (!m_bQueueLockAlive)
         return;
-    PacketHeader header = MakePacketHeader(AUDIO_ONOFF_REQ, 0, 0, true);
-    SendPacket(m_hSocket, &header, nullptr, 0);
-    if (m_bPlayOn)
-    {
-        ResumeRemotePlay(0, 1, 0, 1);
-        if (m_nPlaySpeed == 1)
-            SetAudioOutput(1);
-    }
+    EnterCriticalSection(&m_csQueue);
+    if (m_pAudioThread != nullptr)
+        Media().MuteAudioThread(m_pAudioThread, bMute);
+    LeaveCriticalSection(&m_csQueue);
 }
 
-void CDvrConnection::SendAudioOffReq()
-{
-    if (!HasSoundOutput())
-        return;
-    PacketHeader header = MakePacketHeader(AUDIO_ONOFF_REQ, 0);
-    SendPacket(m_hSocket, &header, nullptr, 0);
-    if (m_bPlayOn)
-        SetAudioOutput(0);
-}
-
-// ---- talk
-// ---------------------------------------------------------------------------------------------------
+// ---- talk -------------------------------------------------------------------------------------------------
 
 void CDvrConnection::SendAListenReq()
 {

@@ -6,6 +6,8 @@
 #include "LinkMediaSink.h"
 #include "mediahost.h"
 
+class CPlayReleaseObserver;
+
 class CLiveMediaSink : public CLinkMediaSink
 {
 public:
@@ -23,13 +25,33 @@ public:
     BOOL QueueLiveFrame(CDecodeThread* pDecoder, BYTE& bWaitKeyFrame, const FrameInfo& info,
                         const PacketHeader& header, const BYTE* pFrame) override;
     void WakeDecoder(CDecodeThread* pDecoder) override;
+    void SetChannelHidden(UINT nChannel, BYTE bHidden) override;
+    void ResetLiveChannels() override;
+    void RepaintVideo() override;
+
+    // Remote playback.
+    void EnterPlayView(const LiveLayout& layout) override;
+    void SetPlayChannels(WORD wMask) override;
+    WORD GetChannelsOnPage() override;
+    void ClearEventPlay() override;
+    CDblBufThread* StartPlayPacer(CDvrConnection* pConnection, int nCreditWindow) override;
+    void StopPlayPacer(CDblBufThread* pPacer) override;
+    PlayQueueResult QueuePlayData(CDblBufThread* pPacer, const PacketHeader& header, const BYTE* pMessage,
+                                  DWORD nLength, BOOL bAudio) override;
+    void SetPlayCreditWindow(CDblBufThread* pPacer, int nWindow) override;
+    void FlushPlayQueues(CDblBufThread* pPacer) override;
+    void MutePlayAudio(CDblBufThread* pPacer, BOOL bMute) override;
+    void WakePlayPacer(CDblBufThread* pPacer) override;
+
+    // Watches the frames every pacing object of this sink releases (tests, benchmarks); set before playback.
+    CPlayReleaseObserver* m_pPlayObserver = nullptr;
 
     // Sound and talk (soundsink.cpp).
     void OnLiveAudio(CRITICAL_SECTION* pcsQueue, CAudioThread** ppAudio, const BYTE* pMessage,
                      DWORD nLength) override;
     void StartAudioThread(CRITICAL_SECTION* pcsQueue, CAudioThread** ppAudio, bool bLive) override;
     void StopAudioThread(CRITICAL_SECTION* pcsQueue, CAudioThread** ppAudio, BOOL bDrain) override;
-    void MuteAudioThread(CRITICAL_SECTION* pcsQueue, CAudioThread** ppAudio, bool bMute) override;
+    void MuteAudioThread(CAudioThread* pAudio, BOOL bMute) override;
     void StopMike(CAudioMikeThread** ppMike) override;
 
 private:

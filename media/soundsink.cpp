@@ -52,20 +52,17 @@ void CLiveMediaSink::StopAudioThread(CRITICAL_SECTION* pcsQueue, CAudioThread** 
     LeaveCriticalSection(pcsQueue);
 }
 
-void CLiveMediaSink::MuteAudioThread(CRITICAL_SECTION* pcsQueue, CAudioThread** ppAudio, bool bMute)
+void CLiveMediaSink::MuteAudioThread(CAudioThread* pAudio, BOOL bMute)
 {
-    EnterCriticalSection(pcsQueue);
-    if (CAudioThread* pAudio = *ppAudio)
+    if (pAudio == nullptr)
+        return;
+    pAudio->m_bMute = bMute ? 1 : 0;
+    if (bMute)
     {
-        pAudio->m_bMute = bMute ? 1 : 0;
-        if (bMute)
-        {
-            pAudio->m_nWriteCount = 0;
-            if (pAudio->m_pPlayer != nullptr)
-                pAudio->m_pPlayer->SilenceBuffer();
-        }
+        pAudio->m_nWriteCount = 0;
+        if (pAudio->m_pPlayer != nullptr)
+            pAudio->m_pPlayer->SilenceBuffer();
     }
-    LeaveCriticalSection(pcsQueue);
 }
 
 void CLiveMediaSink::StopMike(CAudioMikeThread** ppMike)

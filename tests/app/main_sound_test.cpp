@@ -1,4 +1,4 @@
-// The main window's sound buttons: the Mike and Audio decisions as a table, and against the recorder
+// The main window's sound buttons: the Mike decisions as a table, and against the recorder
 // simulator with the test sound card: talk sends the captured tone, which the simulator decodes back; the
 // refusals and the right; the 2 s between two requests; the recorder's sound switched on and heard; and talk,
 // sound and their devices gone after the button, a lost link and a teardown.
@@ -77,23 +77,6 @@ TEST(SoundButtons, MikeDecisions)
     };
     for (const Case& c : cases)
         EXPECT_EQ(DecideMike(c.state), c.action) << c.what;
-}
-
-TEST(SoundButtons, RecorderAudioDecisions)
-{
-    SoundPressState live = LoggedIn();
-    live.bLiveOn = true;
-    SoundPressState liveWithSound = live;
-    liveWithSound.bAudioFlag = true;
-    SoundPressState playing = LoggedIn();
-    playing.bPlayOn = true;
-    SoundPressState idle = LoggedIn();
-    idle.bAudioFlag = true;
-    EXPECT_EQ(DecideRecorderAudio(live), RecorderAudioAction::On);
-    EXPECT_EQ(DecideRecorderAudio(liveWithSound), RecorderAudioAction::Off);
-    EXPECT_EQ(DecideRecorderAudio(playing), RecorderAudioAction::On);
-    EXPECT_EQ(DecideRecorderAudio(idle), RecorderAudioAction::None);
-    EXPECT_EQ(DecideRecorderAudio(SoundPressState{}), RecorderAudioAction::None);
 }
 
 // ---- against the simulator

@@ -77,7 +77,7 @@ public:
     std::atomic<int> mikeButton{-1};
     std::atomic<int> audioButton{-1};
     std::atomic<int> mikeDecided{0};
-    bool HasSoundOutput() override { return soundOutput; }
+    BOOL HasWaveOut() override { return soundOutput ? TRUE : FALSE; }
     void SetMikeButton(int n) override { mikeButton = n; }
     void SetAudioButton(int n) override { audioButton = n; }
     void ShowMikeButton(bool) override { ++mikeDecided; }
@@ -121,10 +121,7 @@ public:
         if (bThere)
             Add(bDrain ? "stop drained" : "stop");
     }
-    void MuteAudioThread(CRITICAL_SECTION*, CAudioThread**, bool bMute) override
-    {
-        Add(bMute ? "mute" : "unmute");
-    }
+    void MuteAudioThread(CAudioThread*, BOOL bMute) override { Add(bMute ? "mute" : "unmute"); }
     void OnLiveAudio(CRITICAL_SECTION* pcs, CAudioThread** ppAudio, const BYTE* pMessage,
                      DWORD nLength) override
     {

@@ -90,6 +90,7 @@ TEST_F(AudioMikeTest, EachCapturedBufferGoesAsOneMessageOfMuLaw)
     EXPECT_EQ(m_pMike->m_pSoundIn->m_bRecording.load(), 1);
     EXPECT_EQ(m_pMike->m_pSoundIn->m_nBuffers.load(), 3);
     constexpr int kBuffers = 3;
+    const auto fed = std::chrono::steady_clock::now();
     m_card.FeedInput(kBuffers * CAudioMikeThread::FRAMES_PER_BUFFER);
     std::vector<std::chrono::steady_clock::time_point> arrived;
     for (int b = 0; b < kBuffers; ++b)
@@ -106,9 +107,9 @@ TEST_F(AudioMikeTest, EachCapturedBufferGoesAsOneMessageOfMuLaw)
             ASSERT_EQ(packet.payload[i], LinearToUlaw(Tone(b * 4000ull + i)))
                 << "buffer " << b << " byte " << i;
     }
-    // At most one message every 100 ms.
-    for (int b = 1; b < kBuffers; ++b)
-        EXPECT_GE(arrived[b] - arrived[b - 1], 90ms);
+    // At most one message every 100 ms: the third went 200 ms after the first at the earliest (a late read
+    // only makes it later).
+    EXPECT_GE(arrived[kBuffers - 1] - fed, 200ms);
 }
 
 TEST_F(AudioMikeTest, TheListKeepsTheNewest200Chunks)

@@ -74,7 +74,7 @@ protected:
 class SoundOwner : public CLinkOwner
 {
 public:
-    bool HasSoundOutput() override { return true; }
+    BOOL HasWaveOut() override { return TRUE; }
 };
 
 // A channel's tone as the player gives it: the simulator's mu-law loop expanded.

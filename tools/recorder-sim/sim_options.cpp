@@ -40,7 +40,8 @@ const char* SimUsage()
            "  --fragment N        LIVE_DATA fragment size in bytes (default 32768)\n"
            "  --threads N         encoder threads at start (default 4)\n"
            "  --help\n"
-           "While running, lines on standard input: 'loss CH on|off' (CH 1..16), 'close', 'quit'.\n";
+           "While running, lines on standard input: 'loss CH on|off' (CH 1..16), 'rights ROW on|off' (the\n"
+           "account's right of row 0..8), 'rec on|off', 'relay N on|off' (N 1..4), 'alarm', 'close', 'quit'.\n";
 }
 
 bool ParseSimOptions(const std::vector<std::string>& args, SimConfig& c, std::string& error)
