@@ -7,50 +7,10 @@
 
 #include "SetupPage.h"
 
-class CSysBasicPage : public CSetupPage // language, date, video, ID, resolution mode, level, Initialize
-{
-public:
-    enum
-    {
-        IDD = 172
-    };
-    explicit CSysBasicPage(CWnd* pParent = nullptr) : CSetupPage(IDD, pParent) {}
-};
-
-class CSysAccountPage : public CSetupPage // accounts and their rights
-{
-public:
-    enum
-    {
-        IDD = 175
-    };
-    explicit CSysAccountPage(CWnd* pParent = nullptr) : CSetupPage(IDD, pParent) {}
-    // nReturn 1 and the account shown when coming back from the live-channel page; 0, 0 from the menu.
-    BOOL Create(CRemoteSetupDlg* pFrame, int nReturn, int nAccount)
-    {
-        m_nReturn = nReturn;
-        m_nAccount = nAccount;
-        return CSetupPage::Create(pFrame);
-    }
-    int m_nReturn = 0;
-    int m_nAccount = 0;
-};
-
-class CSysAccountLiveChPage : public CSetupPage // live-view right per account and channel
-{
-public:
-    enum
-    {
-        IDD = 1002
-    };
-    explicit CSysAccountLiveChPage(CWnd* pParent = nullptr) : CSetupPage(IDD, pParent) {}
-    BOOL Create(CRemoteSetupDlg* pFrame, int nAccount)
-    {
-        m_nAccount = nAccount;
-        return CSetupPage::Create(pFrame);
-    }
-    int m_nAccount = 0;
-};
+// Pages with their own files.
+#include "SysAccountPages.h" // client accounts, account live channels
+#include "SysBasicPages.h"   // basic system, resolution mode
+#include "SysDstPage.h"      // daylight saving
 
 class CSysSensorEtcPage : public CSetupPage // alarm timer and key switch
 {
@@ -102,17 +62,6 @@ public:
     explicit CSysPtzControllerPage(CWnd* pParent = nullptr) : CSetupPage(IDD, pParent) {}
 };
 
-// The link posts WM_DVR_TIME to this page's window while it exists (CRemoteSetupDlg::m_pSysDstPage).
-class CSysDstPage : public CSetupPage
-{
-public:
-    enum
-    {
-        IDD = 183
-    };
-    explicit CSysDstPage(CWnd* pParent = nullptr) : CSetupPage(IDD, pParent) {}
-};
-
 class CSysNtpPage : public CSetupPage
 {
 public:
@@ -141,14 +90,4 @@ public:
         IDD = 184
     };
     explicit CSysEtcPage(CWnd* pParent = nullptr) : CSetupPage(IDD, pParent) {}
-};
-
-class CSysBasicExPage : public CSetupPage // resolution mode with per-channel names
-{
-public:
-    enum
-    {
-        IDD = 10041
-    };
-    explicit CSysBasicExPage(CWnd* pParent = nullptr) : CSetupPage(IDD, pParent) {}
 };

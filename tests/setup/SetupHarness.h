@@ -53,6 +53,12 @@ public:
         m_boxes.push_back(lines);
         return IDOK;
     }
+    void RequestSetupInit(CRemoteSetupDlg* pFrame) override { m_initRequests.push_back(pFrame); }
+
+    void SendTestMail(const BYTE* pMailBlock, DWORD nLength) override
+    {
+        m_mails.emplace_back(pMailBlock, pMailBlock + nLength);
+    }
 
     DWORD m_nReceived = DWORD(SETUP_RECORD_SIZE);
     BOOL m_bRight = TRUE;
@@ -60,6 +66,8 @@ public:
     std::vector<DWORD> m_crc;
     std::vector<int> m_grabs;
     std::vector<std::string> m_boxes; // the lines of every message box shown, joined with "|"
+    std::vector<CRemoteSetupDlg*> m_initRequests; // the frames whose Initialize was asked for
+    std::vector<std::vector<BYTE>> m_mails; // every test-mail block handed over
 };
 
 inline std::string BinDir()

@@ -8,7 +8,9 @@
 
 #include "sim_catalog.h"
 #include "sim_media.h"
+#include "sim_mail.h"
 #include "sim_setup.h"
+#include "sim_system.h"
 
 #include <array>
 #include <chrono>
@@ -113,6 +115,11 @@ struct Script
 
     // The setup record exchange (sim_setup.h).
     SetupScript setup;
+    // Accounts, language lists and DST presets of the records sent after log-in (sim_system.h).
+    SystemScript system;
+
+    // The test mail (sim_mail.h).
+    MailScript mail;
 
     // Remote playback (PLAY_ON_REQ / PLAY_EVENT_REQ and the PLAY_DATA stream) from the recording catalogue.
     struct Playback

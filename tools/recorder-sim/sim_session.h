@@ -542,9 +542,6 @@ struct RecorderSim::Impl
             script.audioOn = rec.audioFlag();
             return true;
         }
-        case SEND_TEST_MAIL_REQ:
-            Send(SEND_TEST_MAIL_ACK, {});
-            return true;
         default:
         {
             bool bKeep = true;
