@@ -26,6 +26,7 @@
 #include "mediahost.h"
 #include "videoviewdlg.h"
 #include "protocol.h"
+#include "SoundButtons.h"
 
 #include <memory>
 
@@ -455,4 +456,18 @@ public:
     void OnSnapshotSweep();
     // Button 373: the open dialog on the Saved folder, then the viewer of the chosen picture.
     afx_msg void OpenSavedPicture();
+
+    // ---- talk (MainSoundButtons.cpp) ------------------------------------------------------------------------
+    // Button 376: talk on or off (a logged-in account of level 0; a new request 2 s after the last at least).
+    // Button 368 is NextAudioChannel (CMainDlgMedia); 379 is ToggleRecorderAudio (MainControlButtons.cpp).
+    afx_msg void ToggleMike();
+    // WM_LISTEN_STARTED: the recorder agreed; the microphone sender for the connection's socket, talk on,
+    // Mike pressed. WM_LISTEN_FAILED: the sender goes, talk off; Mike back to normal. Both return 0.
+    afx_msg LRESULT OnListenStarted(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnListenFailed(WPARAM wParam, LPARAM lParam);
+    // What the Mike button decides by.
+    SoundPressState GetSoundPressState();
+    // The Mike button's last talk request.
+    bool m_bListenAsked = false;
+    DWORD m_dwLastListenAsk = 0;
 };

@@ -157,6 +157,17 @@ struct SimConfig
     bool demoCatalog = true;
 };
 
+// What the client said through talk (A_MIKE_DATA), as the recorder heard it.
+struct TalkReceived
+{
+    bool listening = false;    // a talk is on now
+    size_t listenRequests = 0; // talks agreed to (A_LISTEN_ACK sent)
+    size_t stopRequests = 0;   // A_LISTEN_STOP_REQs
+    std::vector<size_t> sizes; // payload size of every A_MIKE_DATA, in order
+    size_t outsideTalk = 0;    // A_MIKE_DATAs that came while no talk was on (not decoded)
+    std::vector<int16_t> pcm;  // the sound of the others, decoded from mu-law, in order
+};
+
 // One packet received from the client.
 struct RequestRecord
 {
@@ -220,6 +231,12 @@ public:
     uint64_t PlaybackAudioSent() const;
     int64_t PlaybackCredit() const;
     int PlaybackLevel() const;
+
+    // Talk: what arrived so far (thread-safe copy); waits until `messages` A_MIKE_DATAs have arrived; forgets
+    // what arrived (the listening state stays).
+    TalkReceived Talk() const;
+    bool WaitForTalk(size_t messages, std::chrono::milliseconds timeout) const;
+    void ClearTalk();
 
     // Script changes while running.
     void UpdateScript(const std::function<void(Script&)>& change);

@@ -13,6 +13,8 @@ bool HandleControlRequest(RecorderSim::Impl& sim, const RequestRecord& rec, cons
 // The test mail (sim_mail.cpp).
 bool HandleMailRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const Script& s, bool* pKeep);
 void EndMailSession(RecorderSim::Impl& sim);
+// Talk: listen requests and the microphone's sound (sim_talk.cpp).
+bool HandleTalkRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const Script& s, bool* pKeep);
 
 namespace
 {
@@ -24,6 +26,7 @@ constexpr SimFeatureHandler kFeatures[] = {
     HandlePlaybackRequest, // sim_playback.cpp: remote playback stream, credit, speed levels and stop
     HandleControlRequest,  // sim_control.cpp: recording, PTZ, reboot and relays
     HandleMailRequest,     // sim_mail.cpp: the test mail, acknowledged or refused by script
+    HandleTalkRequest,     // sim_talk.cpp: listen requests and the microphone's sound
 };
 // What each feature ends when a client session ends.
 constexpr SimFeatureSessionEnd kSessionEnds[] = {
