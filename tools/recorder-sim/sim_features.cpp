@@ -13,6 +13,8 @@ bool HandleControlRequest(RecorderSim::Impl& sim, const RequestRecord& rec, cons
 // The test mail (sim_mail.cpp).
 bool HandleMailRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const Script& s, bool* pKeep);
 void EndMailSession(RecorderSim::Impl& sim);
+// The recorder's status (sim_status.cpp).
+bool HandleStatusRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const Script& s, bool* pKeep);
 
 namespace
 {
@@ -24,6 +26,7 @@ constexpr SimFeatureHandler kFeatures[] = {
     HandlePlaybackRequest, // sim_playback.cpp: remote playback stream, credit, speed levels and stop
     HandleControlRequest,  // sim_control.cpp: recording, PTZ, reboot and relays
     HandleMailRequest,     // sim_mail.cpp: the test mail, acknowledged or refused by script
+    HandleStatusRequest,   // sim_status.cpp: the status block of 16 or 28 bytes
 };
 // What each feature ends when a client session ends.
 constexpr SimFeatureSessionEnd kSessionEnds[] = {
