@@ -10,6 +10,7 @@
 #include "sim_media.h"
 #include "sim_mail.h"
 #include "sim_setup.h"
+#include "sim_status.h"
 #include "sim_system.h"
 
 #include <array>
@@ -120,6 +121,9 @@ struct Script
 
     // The test mail (sim_mail.h).
     MailScript mail;
+
+    // The status block of STATUS_INFO_ACK (sim_status.h).
+    StatusScript status;
 
     // Remote playback (PLAY_ON_REQ / PLAY_EVENT_REQ and the PLAY_DATA stream) from the recording catalogue.
     struct Playback

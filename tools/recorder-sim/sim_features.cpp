@@ -15,6 +15,8 @@ bool HandleMailRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const S
 void EndMailSession(RecorderSim::Impl& sim);
 // Talk: listen requests and the microphone's sound (sim_talk.cpp).
 bool HandleTalkRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const Script& s, bool* pKeep);
+// The recorder's status (sim_status.cpp).
+bool HandleStatusRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const Script& s, bool* pKeep);
 
 namespace
 {
@@ -27,6 +29,7 @@ constexpr SimFeatureHandler kFeatures[] = {
     HandleControlRequest,  // sim_control.cpp: recording, PTZ, reboot and relays
     HandleMailRequest,     // sim_mail.cpp: the test mail, acknowledged or refused by script
     HandleTalkRequest,     // sim_talk.cpp: listen requests and the microphone's sound
+    HandleStatusRequest,   // sim_status.cpp: the status block of 16 or 28 bytes
 };
 // What each feature ends when a client session ends.
 constexpr SimFeatureSessionEnd kSessionEnds[] = {
