@@ -6,6 +6,7 @@
 #pragma once
 
 #include "SetupPage.h"
+#include "SysEtcPages.h" // auto delete, smart, ETC, sensor ETC
 
 class CSysBasicPage : public CSetupPage // language, date, video, ID, resolution mode, level, Initialize
 {
@@ -50,26 +51,6 @@ public:
         return CSetupPage::Create(pFrame);
     }
     int m_nAccount = 0;
-};
-
-class CSysSensorEtcPage : public CSetupPage // alarm timer and key switch
-{
-public:
-    enum
-    {
-        IDD = 1061
-    };
-    explicit CSysSensorEtcPage(CWnd* pParent = nullptr) : CSetupPage(IDD, pParent) {}
-};
-
-class CSysAutoDeletePage : public CSetupPage
-{
-public:
-    enum
-    {
-        IDD = 178
-    };
-    explicit CSysAutoDeletePage(CWnd* pParent = nullptr) : CSetupPage(IDD, pParent) {}
 };
 
 class CSysPtzSetupPage : public CSetupPage
@@ -121,26 +102,6 @@ public:
         IDD = 982
     };
     explicit CSysNtpPage(CWnd* pParent = nullptr) : CSetupPage(IDD, pParent) {}
-};
-
-class CSysSmartPage : public CSetupPage
-{
-public:
-    enum
-    {
-        IDD = 999
-    };
-    explicit CSysSmartPage(CWnd* pParent = nullptr) : CSetupPage(IDD, pParent) {}
-};
-
-class CSysEtcPage : public CSetupPage
-{
-public:
-    enum
-    {
-        IDD = 184
-    };
-    explicit CSysEtcPage(CWnd* pParent = nullptr) : CSetupPage(IDD, pParent) {}
 };
 
 class CSysBasicExPage : public CSetupPage // resolution mode with per-channel names
