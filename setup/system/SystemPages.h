@@ -7,6 +7,7 @@
 
 #include "SetupPage.h"
 #include "SysEtcPages.h" // auto delete, smart, ETC, sensor ETC
+#include "SysNtpPage.h"  // time server and city
 
 class CSysBasicPage : public CSetupPage // language, date, video, ID, resolution mode, level, Initialize
 {
@@ -92,16 +93,6 @@ public:
         IDD = 183
     };
     explicit CSysDstPage(CWnd* pParent = nullptr) : CSetupPage(IDD, pParent) {}
-};
-
-class CSysNtpPage : public CSetupPage
-{
-public:
-    enum
-    {
-        IDD = 982
-    };
-    explicit CSysNtpPage(CWnd* pParent = nullptr) : CSetupPage(IDD, pParent) {}
 };
 
 class CSysBasicExPage : public CSetupPage // resolution mode with per-channel names

@@ -81,6 +81,8 @@ public:
         const char* name;
         std::function<void(SystemFixture&)> act;
         std::function<std::vector<BYTE>(SystemFixture&)> expected;
+        std::pair<int, int> since{0, 0}; // the first record version that has the edited field
+        std::vector<std::pair<size_t, int>> bytes{}; // set in the generated record before it is opened
     };
     // Runs every edit on every record version: after OK exactly the expected record is sent.
     void RunEdits(const std::vector<Edit>& edits)
@@ -89,9 +91,14 @@ public:
         {
             for (const Edit& e : edits)
             {
+                if (std::pair<int, int>(major, minor) < e.since)
+                    continue;
                 SCOPED_TRACE(std::string(e.name) + " in " + std::to_string(major) + "." + std::to_string(minor));
                 Connect(16);
-                OpenRecord(major, minor);
+                std::vector<BYTE> record = MakeRecord(major, minor);
+                for (auto [off, value] : e.bytes)
+                    record[off] = BYTE(value);
+                Open(record);
                 e.act(*this);
                 PressOK();
                 const std::vector<BYTE> expected = e.expected(*this);
