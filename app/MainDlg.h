@@ -13,6 +13,9 @@
 #include "afxwin.h"
 
 #include "LinkOwner.h"
+#include "LocalPlayResume.h"
+#include "LocalPlayerOwner.h"
+#include "LocalSearchOwner.h"
 #include "SearchOwner.h"
 #include "SkinButton.h"
 #include "SkinSlider.h"
@@ -45,24 +48,6 @@ struct BackupEntry;
 constexpr int MAX_MONITORS = 4;
 constexpr int MAX_BACKUP_ENTRIES = 100000;
 
-// A node of the local playback resume list: a copy of a day-view list entry (the local recordings fill the
-// rest of it).
-struct LocalPlayResumeNode
-{
-    LocalPlayResumeNode* m_pNext;
-};
-
-// How the last local playback was started (written and read by the local views and the local search menu).
-struct LocalPlayResume
-{
-    BYTE m_bValid;      // 1 when set
-    BYTE m_nSourceView; // 1 event list, 2 day view, 3 bookmark list, 4 file list
-    BYTE m_nChoice;     // the event-list or file-list choice
-    DWORD m_nValue;     // day view
-    LocalPlayResumeNode* m_pHead;
-    LocalPlayResumeNode* m_pTail;
-};
-
 // The editable copy of the local settings that the local setup pages change in place.
 struct LocalSetupRecord
 {
@@ -82,7 +67,7 @@ struct LocalSetupRecord
 // ---- the main dialog ----------------------------------------------------------------------------------------
 
 class CMainDlg : public CDialog, public CMainDlgMedia, public CLinkOwner, public CVideoViewCommands,
-                 public CSearchOwner
+                 public CSearchOwner, public CLocalPlayerOwner, public CLocalSearchOwner
 {
     DECLARE_MESSAGE_MAP()
 
@@ -275,7 +260,8 @@ public:
     void ShutDownClient();
     // ShutDownClient, then the window goes.
     BOOL DestroyWindow() override;
-    // WM_AUTO_LOCAL_SEARCH: the connect dialog, unless the program runs from removable media. Returns 0.
+    // WM_AUTO_LOCAL_SEARCH: the local search frame when the program runs from removable media, else the
+    // connect dialog. Returns 0.
     afx_msg LRESULT OnAutoLocalSearch(WPARAM wParam, LPARAM lParam);
     BOOL m_bClientShutDown = FALSE;
     // The monitor record (0 to 3) whose work area holds the centre of the main window, or -1; its work area
@@ -387,6 +373,55 @@ public:
     afx_msg LRESULT OnTransEnd(WPARAM wParam, LPARAM lParam);
     // Destroys and deletes the connection's progress bar, if any, and clears its pointer.
     void RemoveTransProgress();
+
+    // ---- local search and local playback (MainLocalPlay.cpp) ----------------------------------------------
+    // Button 363: OpenLocalSearch.
+    afx_msg void OnLocalSearch();
+    // The local search frame, run modally with or without a connection (with the Download folder; nothing
+    // while a setup-record exchange runs or a frame is open). bSubToolbarMode: opened from the playback sub
+    // toolbar, with the bookmark list only.
+    void OpenLocalSearch(BOOL bSubToolbarMode = FALSE);
+    // The stop sequence of the local player: its thread, its decoders and controls, the object, then the
+    // play list. The listened channel is forgotten in every case.
+    void StopLocalPlayer(BOOL bKeepToolbar) override;
+    // CLocalSearchOwner.
+    LocalPlayResume* GetLocalPlayResume() override { return &m_localPlayResume; }
+    void ForgetLocalPlayResume() override { ClearLocalPlayResume(); }
+    CLocalPlayerOwner* GetLocalPlayerOwner() override { return this; }
+    void OnLocalPlayStarting() override;
+    // CLocalPlayerOwner: the play buttons, the position slider, the sub toolbar, the clock and the strip.
+    void SetPlayButtonStates(int nCode) override;
+    void EnablePlayButtons(BOOL bEnable) override;
+    void ShowPositionSlider(BOOL bShow) override;
+    void SetSliderRange(int nMax) override;
+    void SetSliderPos(int nPos) override;
+    void LayoutSubToolbar() override;
+    void DestroySubToolbar() override;
+    void CreatePlaybackClock() override;
+    void DestroyPlaybackClock() override;
+    void RepaintInfoArea() override;
+    void RepaintVideo() override;
+    // The local player's clock time (view mode 3) and its normal forward play.
+    LONG GetPlayClockTime(int nViewMode) override;
+    BOOL IsNormalForwardPlay(int nViewMode) override;
+    // WM_LOCAL_PLAYER_UI: one posted action of the playback thread. Returns 0.
+    afx_msg LRESULT OnLocalPlayerUi(WPARAM wParam, LPARAM lParam);
+    // Play buttons 340-343, 346 and 347: the code of the button for the playback that runs (a live view
+    // freezes with 343); 345 stops the playback.
+    afx_msg void OnPlayButton(UINT nId);
+    afx_msg void StopPlayback();
+    // The position slider (420) during local playback: press and drag hold the slider against the player's
+    // moves, release seeks there.
+    afx_msg LRESULT OnSliderPress(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnSliderDrag(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnSliderRelease(WPARAM wParam, LPARAM lParam);
+    // WM_SUB_TOOLBAR_OPEN (wParam: 1 local playback, 0 remote) and WM_SUB_TOOLBAR_CLOSE. Return 0.
+    afx_msg LRESULT OnSubToolbarOpen(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnSubToolbarClose(WPARAM wParam, LPARAM lParam);
+    // A playback clock exists for the local player (the clock reads GetPlayClockTime(3)).
+    BOOL m_bLocalPlayClock = FALSE;
+    // The operator holds the position slider's thumb.
+    BOOL m_bSliderHeld = FALSE;
 
     // ---- snapshots and saved pictures (MainSnapshots.cpp) -------------------------------------------------
     // Button 372: a snapshot job for every channel shown (with the Saved folder and a view), the sweep timer

@@ -294,10 +294,13 @@ void CMainDlg::MinimizeWindow()
 
 LRESULT CMainDlg::OnAutoLocalSearch(WPARAM /*wParam*/, LPARAM /*lParam*/)
 {
-    if (!m_bRemovableMedia)
+    // From removable media the recordings beside the program are all there is to see.
+    if (m_bRemovableMedia)
     {
-        OnConnect();
+        OpenLocalSearch(FALSE);
+        return 0;
     }
+    OnConnect();
     return 0;
 }
 
@@ -309,6 +312,8 @@ void CMainDlg::ShutDownClient()
     }
     m_bClientShutDown = TRUE;
     WriteClientLog(CLIENT_LOG_RECORD_SIZE, 1, 2, 0, nullptr, nullptr);
+    // A local player reads the video window's play list and draws into it: it goes first.
+    StopLocalPlayer(FALSE);
     Disconnect();
     DestroyVideoWindow();
     if (m_hResDll != nullptr)
@@ -337,6 +342,7 @@ BOOL CMainDlg::DestroyWindow()
 
 void CMainDlg::QuitClient()
 {
+    StopLocalPlayer(FALSE);
     m_nAudioChannel = -1;
     Disconnect();
     if (DestroyVideoWindow())

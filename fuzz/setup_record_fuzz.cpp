@@ -1,8 +1,8 @@
 // Fuzz target: a setup record from the recorder, any bytes of any length, through the setup frame: the
-// byte-order conversion, every Display page (names typed in either encoding) and every Rec page and tab
-// filled from it (profiles, alarm inputs, motion channels, schedule modes, copies of every record type) and
-// OK turning it back. The first input byte chooses the
-// recorder: channel count, camera types, relay type, name encoding, or no connection at all.
+// byte-order conversion, every Display page (names typed in either encoding), every Rec page and tab filled
+// from it (profiles, alarm inputs, motion channels, schedule modes, copies of every record type), every Event
+// page and sub-page, and OK turning it back. The first input byte chooses the recorder: channel count,
+// camera types, relay type, name encoding, or no connection at all.
 #include "RemoteSetupDlg.h"
 #include "RemoteSetupSlots.h"
 
@@ -121,6 +121,26 @@ void FillEveryRecPage(CRemoteSetupDlg& frame, int nChannels)
     }
     frame.OpenRecOptionPage();
 }
+
+// Every Event page and sub-page, the mail times of every layout and the action table of every kind.
+void FillEveryEventPage(CRemoteSetupDlg& frame)
+{
+    frame.OnEventTab();
+    frame.OpenEventMailPage();
+    for (int nMode : {0, 1, 2, 255})
+        frame.OpenEventMailTimePage(nMode);
+    frame.OpenEventMailNotifyPage();
+    frame.OpenEventMailAttachPage();
+    frame.OpenEventNotifyPage();
+    frame.OpenEventActionPage();
+    for (int nKind = 0; nKind < 6; ++nKind)
+    {
+        frame.OpenEventActionMatrixPage(nKind);
+        frame.OpenEventActionChannelPage(nKind);
+    }
+    frame.OpenEventActionEtcPage(6);
+    frame.OpenEventActionEtcPage(8);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -161,6 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {
             FillEveryDisplayPage(frame);
             FillEveryRecPage(frame, frame.ChannelCount());
+            FillEveryEventPage(frame);
             frame.SendMessage(WM_COMMAND, IDOK, 0);
         }
     }

@@ -213,9 +213,14 @@ void CSearchListPicker::OnCell(int i)
 {
     if (i < m_nFirstChoice || i < 0 || i >= (int)m_pRequest->m_nCount)
         return;
-    if (m_pSearchDlg != nullptr)
-        m_pSearchDlg->OnListPicked(m_pView, m_nFieldId, i);
+    DeliverChoice(i);
     DestroyWindow();
+}
+
+void CSearchListPicker::DeliverChoice(int nIndex)
+{
+    if (m_pSearchDlg != nullptr)
+        m_pSearchDlg->OnListPicked(m_pView, m_nFieldId, nIndex);
 }
 
 // ---- the time picker -------------------------------------------------------------------------------------
@@ -313,9 +318,14 @@ BOOL CSearchTimePicker::OnEraseBkgnd(CDC* pDC)
     return TRUE;
 }
 
-void CSearchTimePicker::PostNcDestroy()
+void CSearchTimePicker::DeliverTime()
 {
     if (m_pSearchDlg != nullptr)
         m_pSearchDlg->OnTimePicked(m_pView, m_nFieldId, m_nHour, m_nMinute, m_nSecond);
+}
+
+void CSearchTimePicker::PostNcDestroy()
+{
+    DeliverTime();
     CSearchChildDlg::PostNcDestroy();
 }

@@ -69,8 +69,11 @@ public:
     ~CSearchListPicker() override;
     // Creates the popup owned by the frame.
     BOOL Create(CRemoteSearchDlg* pFrame) override;
-    // A click on cell i: a selectable choice goes to the frame (OnListPicked), then the picker closes.
+    // A click on cell i: a selectable choice goes to the frame (DeliverChoice), then the picker closes.
     void OnCell(int i);
+    // Hands a choice to the frame that opened the picker (the remote frame's OnListPicked; the local
+    // frame's picker overrides it).
+    virtual void DeliverChoice(int nIndex);
 
     CSkinStatic m_cell[LIST_PICKER_MAX + 1]; // 790-828 (the last one is never used)
     CWnd* m_pView;
@@ -112,6 +115,9 @@ public:
 
     // WM_SLIDER_DRAG (wParam: the slider's id).
     afx_msg LRESULT OnSliderDrag(WPARAM wParam, LPARAM lParam);
+    // Hands the values to the frame that opened the picker (the remote frame's OnTimePicked; the local
+    // frame's picker overrides it).
+    virtual void DeliverTime();
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

@@ -75,8 +75,9 @@ public:
     // What the frame reaches (null without one).
     CMainDlgMedia* Main() const;
     CDvrConnection* Connection() const;
-    // The resource module (CMainDlg.m_hResDll, else the current one) and a text of it.
-    HINSTANCE Resources() const;
+    // The resource module (CMainDlg.m_hResDll, else the current one) and a text of it. Virtual for the
+    // local frame's pickers, which take the local frame's module.
+    virtual HINSTANCE Resources() const;
     CString Text(UINT nId) const;
 
 protected:

@@ -54,12 +54,18 @@ public:
         return IDOK;
     }
 
+    void SendTestMail(const BYTE* pMailBlock, DWORD nLength) override
+    {
+        m_mails.emplace_back(pMailBlock, pMailBlock + nLength);
+    }
+
     DWORD m_nReceived = DWORD(SETUP_RECORD_SIZE);
     BOOL m_bRight = TRUE;
     std::vector<std::vector<BYTE>> m_sent;
     std::vector<DWORD> m_crc;
     std::vector<int> m_grabs;
     std::vector<std::string> m_boxes; // the lines of every message box shown, joined with "|"
+    std::vector<std::vector<BYTE>> m_mails; // every test-mail block handed over
 };
 
 inline std::string BinDir()

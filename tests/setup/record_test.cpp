@@ -105,7 +105,13 @@ TEST(SetupRecord, FieldsReadAsTheRecordersFormatPutsThem)
     EXPECT_EQ(r.m_byScheduleMode[3].m_byCode[2], 9);
     EXPECT_EQ(SetupFieldText(r.m_szCamName[1], 32), "CAM 02");
     EXPECT_EQ(SetupFieldText(r.m_mailBlock.m_szMail[2], 128), "admin@example.com");
-    EXPECT_EQ(r.m_mailBlock.m_byMailMode, 1);
+    EXPECT_EQ(r.m_mailBlock.m_byMailMode, 4); // a mode without an item
+    EXPECT_EQ(r.m_byEventRelay, 9);
+    EXPECT_EQ(r.m_byRelayDuration[1], 7);
+    EXPECT_EQ(r.m_byRelayMode[2], 5);
+    EXPECT_EQ(r.m_byMailTime[9], 12);
+    EXPECT_EQ(r.m_byNotifyOnEvent[1], 2);
+    EXPECT_EQ(r.m_byMailAttach[5], 7);
     EXPECT_GE(r.m_wAlarmPreset[15][3], 1);
     EXPECT_LE(r.m_wAlarmPreset[15][3], 999);
     EXPECT_EQ(r.m_wszCamName[0][1], 'C'); // UTF-16 big-endian, never converted

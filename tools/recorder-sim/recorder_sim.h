@@ -8,6 +8,7 @@
 
 #include "sim_catalog.h"
 #include "sim_media.h"
+#include "sim_mail.h"
 #include "sim_setup.h"
 
 #include <array>
@@ -113,6 +114,9 @@ struct Script
 
     // The setup record exchange (sim_setup.h).
     SetupScript setup;
+
+    // The test mail (sim_mail.h).
+    MailScript mail;
 
     // Remote playback (PLAY_ON_REQ / PLAY_EVENT_REQ and the PLAY_DATA stream) from the recording catalogue.
     struct Playback

@@ -10,6 +10,9 @@ namespace zrsim
 bool HandleSetupRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const Script& s, bool* pKeep);
 // Recording, PTZ, reboot and relays (sim_control.cpp).
 bool HandleControlRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const Script& s, bool* pKeep);
+// The test mail (sim_mail.cpp).
+bool HandleMailRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const Script& s, bool* pKeep);
+void EndMailSession(RecorderSim::Impl& sim);
 
 namespace
 {
@@ -20,11 +23,13 @@ constexpr SimFeatureHandler kFeatures[] = {
     HandleSetupRequest,    // sim_setup.cpp: the setup record exchange
     HandlePlaybackRequest, // sim_playback.cpp: remote playback stream, credit, speed levels and stop
     HandleControlRequest,  // sim_control.cpp: recording, PTZ, reboot and relays
+    HandleMailRequest,     // sim_mail.cpp: the test mail, acknowledged or refused by script
 };
 // What each feature ends when a client session ends.
 constexpr SimFeatureSessionEnd kSessionEnds[] = {
     EndDownloadSession,
     EndPlaybackSession,
+    EndMailSession,
 };
 } // namespace
 

@@ -544,9 +544,6 @@ struct RecorderSim::Impl
         case A_LISTEN_STOP_REQ:
             Send(A_LISTEN_STOP_ACK, {});
             return true;
-        case SEND_TEST_MAIL_REQ:
-            Send(SEND_TEST_MAIL_ACK, {});
-            return true;
         default:
         {
             bool bKeep = true;

@@ -245,8 +245,56 @@ void WriteSystem(Writer& w, Pattern& p)
     w.U8(4024, 1);
 }
 
+// The Event pages' fields: action masks (bits 0..3 relays; some bytes carry high bits the client keeps),
+// the event relay output, relay durations and modes, notification and mail flags, mail times and pictures.
+void WriteEvents(Writer& w, Pattern& p)
+{
+    for (size_t i = 0; i < 66; ++i)
+        w.U8(kEventAction + i, p.Below(16) | (i % 7 == 0 ? 0xA0 : 0));
+    w.U8(kEventRelay, p.Below(5));
+    for (size_t o = 0; o < 4; ++o)
+    {
+        static const int kSeconds[10] = {5, 10, 30, 60, 90, 120, 150, 180, 210, 240};
+        w.U8(kRelayDuration + o, kSeconds[p.Below(10)]);
+        w.U8(kRelayMode + o, p.Below(3));
+    }
+    for (size_t k = 0; k < 4; ++k)
+    {
+        w.U8(kMailOnEvent + k, p.Below(2));
+        w.U8(kNotifyOnEvent + k, p.Below(2));
+    }
+    w.U8(kMailOnKind5, p.Below(2));
+    w.U8(kNotifyOnKind5, p.Below(2));
+    w.U8(kMailOnKind3, p.Below(2));
+    w.U8(kNotifyOnKind3, p.Below(2));
+    for (size_t t = 0; t < 4; ++t)
+    {
+        const size_t at = kMailTime + (t < 3 ? 3 * t : 10);
+        w.U8(at, p.Below(24));
+        w.U8(at + 1, p.Below(60));
+        w.U8(at + 2, p.Below(60));
+    }
+    w.U8(kMailTime + 9, p.Below(7));
+    for (size_t ch = 0; ch < 16; ++ch)
+        w.U8(kMailAttach + ch, p.Below(2));
+}
+
+void WriteEventQuirks(Writer& w)
+{
+    w.U8(kEventRelay, 9);
+    w.U8(kRelayDuration + 1, 7);
+    w.U8(kRelayMode + 2, 5);
+    w.U8(kMailMode, 4);
+    w.U8(kMailTime + 9, 12);     // no day
+    w.U8(kMailTime + 10, 31);    // hour 31 of time 4
+    w.U8(kNotifyOnEvent + 1, 2); // a flag that is neither 0 nor 1
+    w.U8(kMailOnEvent + 2, 3);
+    w.U8(kMailAttach + 5, 7);
+}
+
 void WriteQuirks(Writer& w)
 {
+    WriteEventQuirks(w);
     for (int ch : {3, 9})
     {
         w.U8(kCamEnable + size_t(ch), 0);
@@ -316,6 +364,7 @@ std::vector<uint8_t> MakeSetupFixture(const SetupFixtureSpec& spec)
     WriteSchedule(w, p);
     WriteOptionsAndAlarms(w, p);
     WriteSystem(w, p);
+    WriteEvents(w, p);
     if (spec.quirks)
         WriteQuirks(w);
     return r;

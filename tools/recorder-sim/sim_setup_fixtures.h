@@ -25,7 +25,9 @@ struct SetupFixtureSpec
     // alarm-preset action of 5 and a repeated preset camera; sensor type and mode 9; schedule-mode codes 3
     // and 9 and a profile byte of 7; rate-0 channels with audio 1; hue 150 (channel 1) and brightness 255
     // (channel 2), covert 2 (channel 0), spot rows 1, 3, 7, 9, 10, 13 and 14 beyond their lists, the text
-    // name of channel 15 and the UTF-16 name of channel 14 without a terminator.
+    // name of channel 15 and the UTF-16 name of channel 14 without a terminator; an event relay output of 9,
+    // a relay duration of 7 and a relay mode of 5, a mail mode of 4, a mail day of 12 and an hour of 31,
+    // notify, mail and attach flags of 2, 3 and 7.
     bool quirks = false;
 };
 
@@ -85,6 +87,21 @@ constexpr size_t kCamName = 88;        // 16 x 32 bytes, the system's code page 
 constexpr size_t kCamNameUtf16 = 11372; // 16 x 128 bytes, UTF-16BE
 // The spot output rows 1 to 14, top to bottom.
 constexpr size_t kSpotRow[14] = {636, 10228, 10229, 10230, 637, 638, 10610, 5124, 5421, 5422, 5125, 5126, 639, 10224};
+constexpr size_t kMailBlock = 3512;     // 4 x 128 texts, then the mode and three bytes
+constexpr size_t kMailMode = 4024;
+constexpr size_t kMailOnEvent = 4028;   // 4
+constexpr size_t kNotifyOnEvent = 4032; // 4
+constexpr size_t kNotifyDuration = 4460; // u32 BE
+constexpr size_t kMailOnKind5 = 4519;
+constexpr size_t kNotifyOnKind5 = 4520;
+constexpr size_t kEventRelay = 5420;
+constexpr size_t kMailOnKind3 = 10104;
+constexpr size_t kNotifyOnKind3 = 10105;
+constexpr size_t kMailTime = 10192;     // 13
+constexpr size_t kMailAttach = 10208;   // 16
+constexpr size_t kEventAction = 10612;  // 4 x 16 channel masks, kind 4, kind 5
+constexpr size_t kRelayDuration = 10679; // 4
+constexpr size_t kRelayMode = 10683;    // 4
 } // namespace setupfmt
 
 } // namespace zrsim
