@@ -8,6 +8,7 @@
 #include "SetupPage.h"
 #include "SysEtcPages.h" // auto delete, smart, ETC, sensor ETC
 #include "SysNtpPage.h"  // time server and city
+#include "SysPtzPages.h" // PTZ setup, speeds and controller
 
 class CSysBasicPage : public CSetupPage // language, date, video, ID, resolution mode, level, Initialize
 {
@@ -52,36 +53,6 @@ public:
         return CSetupPage::Create(pFrame);
     }
     int m_nAccount = 0;
-};
-
-class CSysPtzSetupPage : public CSetupPage
-{
-public:
-    enum
-    {
-        IDD = 180
-    };
-    explicit CSysPtzSetupPage(CWnd* pParent = nullptr) : CSetupPage(IDD, pParent) {}
-};
-
-class CSysPtzSpeedPage : public CSetupPage
-{
-public:
-    enum
-    {
-        IDD = 182
-    };
-    explicit CSysPtzSpeedPage(CWnd* pParent = nullptr) : CSetupPage(IDD, pParent) {}
-};
-
-class CSysPtzControllerPage : public CSetupPage
-{
-public:
-    enum
-    {
-        IDD = 181
-    };
-    explicit CSysPtzControllerPage(CWnd* pParent = nullptr) : CSetupPage(IDD, pParent) {}
 };
 
 // The link posts WM_DVR_TIME to this page's window while it exists (CRemoteSetupDlg::m_pSysDstPage).
