@@ -53,6 +53,7 @@ public:
         m_boxes.push_back(lines);
         return IDOK;
     }
+    void RequestSetupInit(CRemoteSetupDlg* pFrame) override { m_initRequests.push_back(pFrame); }
 
     void SendTestMail(const BYTE* pMailBlock, DWORD nLength) override
     {
@@ -65,6 +66,7 @@ public:
     std::vector<DWORD> m_crc;
     std::vector<int> m_grabs;
     std::vector<std::string> m_boxes; // the lines of every message box shown, joined with "|"
+    std::vector<CRemoteSetupDlg*> m_initRequests; // the frames whose Initialize was asked for
     std::vector<std::vector<BYTE>> m_mails; // every test-mail block handed over
 };
 

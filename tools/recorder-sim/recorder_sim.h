@@ -10,6 +10,7 @@
 #include "sim_media.h"
 #include "sim_mail.h"
 #include "sim_setup.h"
+#include "sim_system.h"
 
 #include <array>
 #include <chrono>
@@ -114,6 +115,8 @@ struct Script
 
     // The setup record exchange (sim_setup.h).
     SetupScript setup;
+    // Accounts, language lists and DST presets of the records sent after log-in (sim_system.h).
+    SystemScript system;
 
     // The test mail (sim_mail.h).
     MailScript mail;

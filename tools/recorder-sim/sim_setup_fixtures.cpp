@@ -2,6 +2,7 @@
 #include "sim_setup_fixtures.h"
 
 #include "sim_records.h"
+#include "sim_system.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -364,6 +365,7 @@ std::vector<uint8_t> MakeSetupFixture(const SetupFixtureSpec& spec)
     WriteSchedule(w, p);
     WriteOptionsAndAlarms(w, p);
     WriteSystem(w, p);
+    WriteSystemFixture(r, spec);
     WriteEvents(w, p);
     if (spec.quirks)
         WriteQuirks(w);
