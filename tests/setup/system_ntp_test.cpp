@@ -321,7 +321,7 @@ TEST_F(NtpPage, ModesKindsAndServerFields)
 TEST_F(NtpPage, OlderRecordsShowTheCityViewAloneAndOldOffsets)
 {
     Connect(16);
-    OpenRecord(2, 0, {{kCityOld, 2}, {kCity, 7}});
+    OpenRecord(2, 0, {{kCityOld, 2}, {kCity, 7}, {kDstMode, 0}, {kDateFormat, 0}});
     CSysNtpPage& page = Page();
     EXPECT_FALSE(Shown(page.Tab(0)));
     EXPECT_FALSE(Shown(page.Text(795)));
@@ -341,7 +341,7 @@ TEST_F(NtpPage, OlderRecordsShowTheCityViewAloneAndOldOffsets)
 TEST_F(NtpPage, ValuesOutsideTheTablesShowBlankAndStay)
 {
     Connect(16);
-    OpenRecord(3, 4, {{kNtpMode, 2}, {kKind, 9}, {kCity, 30}}); // SNTP is not known before 3.5
+    OpenRecord(3, 4, {{kNtpMode, 2}, {kKind, 9}, {kCity, 30}, {kDstMode, 0}, {kDateFormat, 0}}); // SNTP is not known before 3.5
     CSysNtpPage& page = Page();
     EXPECT_EQ(TextOf(page.Text(795)), "");
     EXPECT_EQ(TextOf(page.Text(796)), "");

@@ -21,6 +21,7 @@ constexpr size_t kKbdId = 3156;
 constexpr size_t kKbdProtocol = 3172;
 constexpr size_t kKbdBaud = 3188;
 constexpr size_t kPanHigh = 4352; // u16 BE per channel
+constexpr size_t kLanguage = 2660;
 
 // What the link does with SYS_ETC_INFO and SYS_ETC_INFO_EX.
 void LoadTables(CDvrConnection& conn, const ProtocolTables& tables, bool bExtended)
@@ -90,9 +91,13 @@ TEST_F(PtzPages, VisitingChangesNothingInAnyVersion)
         for (auto [major, minor] : zrsim::SetupFixtureVersions())
         {
             SCOPED_TRACE(std::to_string(major) + "." + std::to_string(minor) + (bExtended ? " named" : " numbered"));
-            ConnectWith(bExtended ? zrsim::NamedProtocolTables(64, true) : zrsim::BuiltInProtocolTables(), bExtended,
-                        bExtended ? 4 : 16);
-            Open(MakeRecord(major, minor, {}, bExtended));
+            CDvrConnection& conn = ConnectWith(
+                bExtended ? zrsim::NamedProtocolTables(64, true) : zrsim::BuiltInProtocolTables(), bExtended,
+                bExtended ? 4 : 16);
+            // The System tab opens the basic page first, which resets a language the recorder does not name:
+            // the record's language is one the recorder names.
+            std::memcpy(conn.m_sysEtcInfoEx.reserved0, "English", 7);
+            Open(MakeRecord(major, minor, {{kLanguage, 0}}, bExtended));
             CSysPtzSetupPage& setup = SetupPage();
             for (int tab : {471, 472, 470})
             {
