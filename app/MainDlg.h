@@ -17,6 +17,7 @@
 #include "LocalPlayerOwner.h"
 #include "LocalSearchOwner.h"
 #include "SearchOwner.h"
+#include "SetupOwner.h"
 #include "SkinButton.h"
 #include "SkinSlider.h"
 #include "SkinToolTip.h"
@@ -34,6 +35,7 @@ class CDateTimeWnd;
 class CSnapshotSaver;
 class CLocalSearchDlg;
 class CRemoteSearchDlg;
+class CRemoteSetupDlg;
 class CLocalSetupDlg;
 class CPreviewFileDlg;
 class CPictureViewDlg;
@@ -67,7 +69,8 @@ struct LocalSetupRecord
 // ---- the main dialog ----------------------------------------------------------------------------------------
 
 class CMainDlg : public CDialog, public CMainDlgMedia, public CLinkOwner, public CVideoViewCommands,
-                 public CSearchOwner, public CLocalPlayerOwner, public CLocalSearchOwner
+                 public CSearchOwner, public CLocalPlayerOwner, public CLocalSearchOwner,
+                 public CSetupOwner
 {
     DECLARE_MESSAGE_MAP()
 
@@ -363,6 +366,27 @@ public:
     CTransferSink* CreateTransferWriter(CMainDlgMedia* pMain, DWORD nSizeKB, DWORD nShown, DWORD bShownMB,
                                         LPCSTR pszName) override;
     BOOL GetSaveDriveSpace(DWORD* pFreeMB, DWORD* pTotalMB) override;
+
+    // ---- remote setup (MainSetup.cpp, MainChannelPicture.cpp) ---------------------------------------------
+    // Button 362: with a logged-in connection and the setup right (else NOTICE_NO_RIGHT), DB_INFO_REQ; the
+    // frame opens when the record has arrived.
+    afx_msg void OpenRemoteSetup();
+    // WM_SETUP_RECORD_READY: with a logged-in connection and no frame open, runs the setup frame modally over
+    // m_setupRecord (registered on the link while its window exists). Returns 0.
+    afx_msg LRESULT OnSetupRecordReady(WPARAM wParam, LPARAM lParam);
+    // After the frame: without IDOK the exchange ends (when a connection is left), the connection's pointer
+    // is cleared, and the frame is deleted in every case.
+    void EndRemoteSetup(CRemoteSetupDlg* pFrame, INT_PTR nResult);
+    // CSetupOwner (the frame's calls, UI thread).
+    DWORD GetReceivedRecordLength() override;
+    void SendSetupRecord(const BYTE* pRecord, DWORD nLength, DWORD dwCrc) override;
+    BOOL HasSetupRight() override;
+    // Also the remote search's log-region grid: a still of the channel's current picture, when the video
+    // window shows it, with its top 8 rows dropped.
+    void GrabChannelPicture(CMotionGridView* pGrid, int nChannel) override;
+    INT_PTR RunNoticeBox(CSkinMsgBox& box) override;
+    void RequestSetupInit(CRemoteSetupDlg* pFrame) override;
+    void SendTestMail(const BYTE* pMailBlock, DWORD nLength) override;
 
     // ---- download progress (MainTransfer.cpp) ----------------------------------------------------------------
     // The download writer's messages: WM_TRANS_PROGRESS_OPEN (wParam = size in KB) opens the connection's

@@ -53,6 +53,9 @@ BEGIN_MESSAGE_MAP(CMainDlg, CDialog)
     ON_MESSAGE(WM_SLIDER_RELEASE, OnSliderRelease)
     ON_MESSAGE(WM_SUB_TOOLBAR_OPEN, OnSubToolbarOpen)
     ON_MESSAGE(WM_SUB_TOOLBAR_CLOSE, OnSubToolbarClose)
+    // Remote setup (MainSetup.cpp).
+    ON_BN_CLICKED(362, OpenRemoteSetup)
+    ON_MESSAGE(WM_SETUP_RECORD_READY, OnSetupRecordReady)
 END_MESSAGE_MAP()
 
 LRESULT CMainDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
