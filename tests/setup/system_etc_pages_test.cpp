@@ -164,7 +164,7 @@ TEST_F(SystemEtcPages, AutoDeleteAndSmartShowTheirValues)
     EXPECT_EQ(Rec()->m_byAutoDeleteDays, 7);
 
     CSysSmartPage& smart = Smart();
-    EXPECT_EQ(TextOf(smart.Text(793)), "05 hours");
+    EXPECT_EQ(TextOf(smart.Text(793)), "05 °C");
     // A row byte of 2 shows Off pressed; On stores 1.
     EXPECT_EQ(smart.RowOff(0).m_nState, SKIN_SELECTED);
     EXPECT_EQ(smart.RowOn(0).m_nState, SKIN_NORMAL);
