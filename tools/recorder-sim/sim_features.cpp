@@ -15,6 +15,10 @@ bool HandlePtzRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const Sc
 // The test mail (sim_mail.cpp).
 bool HandleMailRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const Script& s, bool* pKeep);
 void EndMailSession(RecorderSim::Impl& sim);
+// Talk: listen requests and the microphone's sound (sim_talk.cpp).
+bool HandleTalkRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const Script& s, bool* pKeep);
+// The recorder's status (sim_status.cpp).
+bool HandleStatusRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const Script& s, bool* pKeep);
 
 namespace
 {
@@ -27,6 +31,8 @@ constexpr SimFeatureHandler kFeatures[] = {
     HandlePtzRequest,      // sim_ptz.cpp: PTZ channel, moves, presets, tours and the dome's menu
     HandleControlRequest,  // sim_control.cpp: recording, reboot and relays
     HandleMailRequest,     // sim_mail.cpp: the test mail, acknowledged or refused by script
+    HandleTalkRequest,     // sim_talk.cpp: listen requests and the microphone's sound
+    HandleStatusRequest,   // sim_status.cpp: the status block of 16 or 28 bytes
 };
 // What each feature ends when a client session ends.
 constexpr SimFeatureSessionEnd kSessionEnds[] = {
