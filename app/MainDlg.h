@@ -316,4 +316,33 @@ public:
     afx_msg void OnTimer(UINT_PTR nIDEvent);
     // The main window's timers; ids it does not own do nothing.
     void HandleMainTimer(UINT_PTR nIDEvent);
+
+    // ---- division, channel and audio-channel selection (MainSplitCommands.cpp) ------------------------------
+    // Buttons 300-315 (one channel alone) and 320-328 (division modes 0, 1, 2, 3, 5, 6, 7, 13, 14).
+    afx_msg void OnChannelButton(UINT nId);
+    afx_msg void OnSplitButton(UINT nId);
+    // A division mode (the same mode again turns the page), its split button, the shown channels requested.
+    void SetDivisionMode(UINT nMode) override;
+    // One channel alone; bKeepSingleView 1 from the video window's double click, which keeps its single-view
+    // mark.
+    void ShowSingleChannel(UINT nChannel, BYTE bKeepSingleView) override;
+    // Button 371: the slots back in channel order.
+    afx_msg void ArrangeSlots();
+    // The channel shown alone becomes the listened one when it carries audio.
+    void ListenToShownChannel(UINT nChannel);
+    // The recorder streams the channels on the page (live view) or plays them (remote playback with channel
+    // masks).
+    void RequestShownChannels();
+    // The video window's request for the page's channels.
+    void SendLiveReq(WORD wChannels) override;
+    // A local player that plays, is paused or plays slowly re-reads its channels when the page's changed.
+    void TellLocalPlayerChannels();
+    // After the video window's double click: the local player, or remote playback's new generation.
+    void NotePageChannels(WORD wChannels) override;
+    // A frozen live view draws its pictures again in the new cells.
+    void RepaintFrozenLive();
+    // The local player's share (its own issue brings it): the re-read flag of its channels and the stop of
+    // its sound when the shown channels change.
+    virtual void SetLocalChannelsChanged() {}
+    virtual void StopLocalPlayerAudio() {}
 };

@@ -26,6 +26,11 @@ BEGIN_MESSAGE_MAP(CMainDlg, CDialog)
     ON_WM_NCHITTEST()
     ON_WM_ACTIVATEAPP()
     ON_WM_CAPTURECHANGED()
+    // Division, channel and audio-channel selection.
+    ON_CONTROL_RANGE(BN_CLICKED, 300, 315, OnChannelButton)
+    ON_CONTROL_RANGE(BN_CLICKED, 320, 328, OnSplitButton)
+    ON_BN_CLICKED(368, NextAudioChannel)
+    ON_BN_CLICKED(371, ArrangeSlots)
 END_MESSAGE_MAP()
 
 LRESULT CMainDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

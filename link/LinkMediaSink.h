@@ -45,6 +45,11 @@ public:
     }
     // The worker stop sequence (queued frames decoded first with bDrain); *ppDecoder cleared.
     virtual void StopDecoder(CRITICAL_SECTION* /*pcsQueue*/, CDecodeThread** /*ppDecoder*/, BOOL /*bDrain*/) {}
+    // The decoders of the channels in wChannels (ppDecoders[channel]) stopped together, without decoding
+    // what they still hold, and the pictures of those channels forgotten; the pointers cleared. Main thread.
+    virtual void StopDecoders(CRITICAL_SECTION* /*pcsQueue*/, CDecodeThread** /*ppDecoders*/, WORD /*wChannels*/)
+    {
+    }
 
     // ---- the channel notice (receive thread) ----------------------------------------------------------------
     // Channels that no cell of the video window shows.

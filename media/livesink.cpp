@@ -19,6 +19,7 @@ void Repaint(CVideoViewDlg* pVideo)
 
 void CLiveMediaSink::ShowLiveMode(UINT nViewMode, const LiveLayout& layout)
 {
+    zr::CsLock guard(&m_pMain->m_csVideoWnd);
     CVideoViewDlg* pVideo = m_pMain->m_pVideoWnd;
     if (pVideo == nullptr)
         return;
@@ -43,6 +44,7 @@ void CLiveMediaSink::LeaveLiveView(const LiveLayout& layout)
 
 void CLiveMediaSink::ClearPictures()
 {
+    zr::CsLock guard(&m_pMain->m_csVideoWnd);
     if (CVideoViewDlg* pVideo = m_pMain->m_pVideoWnd)
         pVideo->ClearPictureMask();
 }
@@ -57,8 +59,23 @@ void CLiveMediaSink::StopDecoder(CRITICAL_SECTION* pcsQueue, CDecodeThread** ppD
     ::StopDecoder(pcsQueue, ppDecoder, bDrain);
 }
 
+void CLiveMediaSink::StopDecoders(CRITICAL_SECTION* pcsQueue, CDecodeThread** ppDecoders, WORD wChannels)
+{
+    ::StopDecoders(pcsQueue, ppDecoders, wChannels);
+    zr::CsLock guard(&m_pMain->m_csVideoWnd);
+    if (CVideoViewDlg* pVideo = m_pMain->m_pVideoWnd)
+    {
+        for (UINT ch = 0; ch < (UINT)MAX_VIDEO_CHANNELS; ++ch)
+        {
+            if ((wChannels >> ch) & 1)
+                pVideo->ClearChannelPicture(ch);
+        }
+    }
+}
+
 WORD CLiveMediaSink::GetHiddenChannels()
 {
+    zr::CsLock guard(&m_pMain->m_csVideoWnd);
     CVideoViewDlg* pVideo = m_pMain->m_pVideoWnd;
     WORD wHidden = 0;
     for (UINT ch = 0; pVideo != nullptr && ch < (UINT)MAX_VIDEO_CHANNELS; ++ch)
@@ -77,6 +94,7 @@ void CLiveMediaSink::MarkDecoderLost(CDecodeThread* pDecoder)
 
 void CLiveMediaSink::FenceLostChannels(WORD wLoss)
 {
+    zr::CsLock guard(&m_pMain->m_csVideoWnd);
     CVideoViewDlg* pVideo = m_pMain->m_pVideoWnd;
     for (UINT ch = 0; pVideo != nullptr && ch < (UINT)MAX_VIDEO_CHANNELS; ++ch)
     {
@@ -90,6 +108,7 @@ void CLiveMediaSink::FenceLostChannels(WORD wLoss)
 
 void CLiveMediaSink::SetLiveChannels(WORD wLive)
 {
+    zr::CsLock guard(&m_pMain->m_csVideoWnd);
     CVideoViewDlg* pVideo = m_pMain->m_pVideoWnd;
     if (pVideo != nullptr && pVideo->SetLiveMask(wLive, 0))
         Repaint(pVideo);
@@ -104,4 +123,9 @@ BOOL CLiveMediaSink::QueueLiveFrame(CDecodeThread* pDecoder, BYTE& bWaitKeyFrame
 void CLiveMediaSink::WakeDecoder(CDecodeThread* pDecoder)
 {
     SetEvent(pDecoder->m_hEvent);
+}
+
+void CLiveMediaSink::OnLiveAudio(const BYTE* /*pMessage*/, DWORD /*nLength*/)
+{
+    m_pMain->UpdateAudioChannel(0);
 }

@@ -16,6 +16,7 @@ public:
     void LeaveLiveView(const LiveLayout& layout) override;
     void StartDecoder(CRITICAL_SECTION* pcsQueue, CDecodeThread** ppDecoder, UINT nChannel) override;
     void StopDecoder(CRITICAL_SECTION* pcsQueue, CDecodeThread** ppDecoder, BOOL bDrain) override;
+    void StopDecoders(CRITICAL_SECTION* pcsQueue, CDecodeThread** ppDecoders, WORD wChannels) override;
     WORD GetHiddenChannels() override;
     void MarkDecoderLost(CDecodeThread* pDecoder) override;
     void FenceLostChannels(WORD wLoss) override;
@@ -23,6 +24,10 @@ public:
     BOOL QueueLiveFrame(CDecodeThread* pDecoder, BYTE& bWaitKeyFrame, const FrameInfo& info,
                         const PacketHeader& header, const BYTE* pFrame) override;
     void WakeDecoder(CDecodeThread* pDecoder) override;
+    // A live audio message: the listened channel follows the channels that carry audio (the connection has
+    // stored the message's mask before). The hand-over of the listened channel's block to the audio thread
+    // follows that step.
+    void OnLiveAudio(const BYTE* pMessage, DWORD nLength) override;
 
 private:
     // Live view with the video window in view mode nViewMode and the layout.

@@ -9,10 +9,12 @@
 CMainDlgMedia::CMainDlgMedia()
 {
     InitializeCriticalSection(&m_csCodec);
+    InitializeCriticalSection(&m_csVideoWnd);
 }
 
 CMainDlgMedia::~CMainDlgMedia()
 {
+    DeleteCriticalSection(&m_csVideoWnd);
     DeleteCriticalSection(&m_csCodec);
 }
 
@@ -26,11 +28,6 @@ void CMainDlgMedia::SetPtzChannel(int nChannel, bool bResetAck)
 {
     if (CDvrConnection* pConn = m_pConnection)
         pConn->SetPtzChannel(nChannel, bResetAck);
-}
-
-int CMainDlgMedia::GetChannelAudioState(int, int)
-{
-    return 0;
 }
 
 BOOL CMainDlgMedia::IsLiveChannelBlocked(UINT nChannel)

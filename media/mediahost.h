@@ -11,6 +11,7 @@
 class CVideoViewDlg;
 class CDvrConnection;
 class CLocalPlayer;
+struct PlayListEntry;
 
 // A decoder that gave up posts WM_RESTART_VIDEO_THREAD (AppMessages.h) to the main window (wParam = channel).
 
@@ -32,6 +33,10 @@ public:
     HMODULE m_hSwscale = nullptr;
 
     CVideoViewDlg* m_pVideoWnd = nullptr;
+    // Held while the main thread replaces the video window (RebuildVideoWindow) and while another thread
+    // uses the window m_pVideoWnd points to (the receive thread's live-view calls, the live clock), so that
+    // no thread reaches a window that is being freed. The main thread reads the pointer without it.
+    mutable CRITICAL_SECTION m_csVideoWnd;
     CDvrConnection* m_pConnection = nullptr;
     CLocalPlayer* m_pLocalPlayer = nullptr;
     // The user's own camera names, and their copies in text buffers that the decoders show.
@@ -42,9 +47,28 @@ public:
     virtual LinkViewState GetLinkViewState();
     // The channel the PTZ requests steer (a click, a page change); bResetAck forgets the last PTZ answer.
     virtual void SetPtzChannel(int nChannel, bool bResetAck);
-    // The audio state of a channel for the audio mark: 2 = the channel heard, 1 = a channel with audio,
-    // 0 = none (nMode: 1 live, 2 remote playback, 3 local playback).
+    // ---- the listened channel (audiochannel.cpp) ----------------------------------------------------------
+    // The audio state of a channel for the audio mark (nMode: 1 live, 2 remote playback, 3 local playback):
+    // -1 no audio source, 0 the channel carries no audio, 1 it carries audio, 2 it carries audio and is the
+    // listened channel.
     virtual int GetChannelAudioState(int nMode, int nChannel);
+    // The channels that carry audio: the local play list's during local playback, else the recorder's.
+    DWORD GetAudioMask();
+    // SelAudio: the next channel of the audio mask that is shown on the page becomes the listened one (-1
+    // when none is).
+    void NextAudioChannel();
+    // Keeps the listened channel valid: unless bForce, nothing while the audio mask is the one seen last;
+    // otherwise a listened channel that is still audible on the page stays, else the next audible one, else
+    // -1. Main thread, receive thread (live audio) and the audio threads.
+    void UpdateAudioChannel(BYTE bForce);
+    // The position of the listened channel among the set bits of the mask (the number of set bits when it
+    // is not among them); with no listened channel the mask's lowest channel becomes the listened one and 0
+    // is returned. Receive thread and audio readers.
+    UINT GetAudioChannelIndex(DWORD dwMask);
+    // TRUE when the channel is in the mask and its slot is on the video window's current page.
+    BOOL IsChannelAudible(int nChannel, DWORD dwMask);
+    // The first entry of the video window's local play list when it is valid, else null.
+    const PlayListEntry* GetFirstPlayListEntry();
     // TRUE when a live frame of the channel must not be shown: video loss, a covert camera the user may not
     // see, no network-live right. Asked only while live view is on.
     BOOL IsLiveChannelBlocked(UINT nChannel);

@@ -564,17 +564,27 @@ BOOL CVideoViewDlg::SetDivision(UINT nMode)
     {
         m_nPage = (m_nPage + 1) % nPages;
     }
+    const BOOL bFound = ShowStreamingPage();
+    LeaveCriticalSection(&m_csLayout);
+    return bFound;
+}
+
+BOOL CVideoViewDlg::ShowStreamingPage()
+{
+    const UINT nMode = m_nDivision;
+    const UINT nPages = nMode < VIDEO_DIVISION_MODES && m_nPageCount[nMode] ? m_nPageCount[nMode] : 1;
     UpdatePageSlotsLocked();
-    WORD wLive = m_wLiveMask;
-    if (wLive == 0)
+    // The page search looks at every channel the recorder offers: after a page request the live mask holds
+    // only that page's channels, and searching by it would bring every press back to the same page.
+    const WORD wOffered = GetOfferedMask();
+    if (m_wLiveMask == 0 || wOffered == 0)
     {
         AfterPageChange();
-        LeaveCriticalSection(&m_csLayout);
         return FALSE;
     }
     WORD wLiveSlots = 0;
     for (int slot = 0; slot < MAX_VIDEO_CHANNELS; ++slot)
-        if (m_nSlotChannel[slot] < MAX_VIDEO_CHANNELS && ((wLive >> m_nSlotChannel[slot]) & 1))
+        if (m_nSlotChannel[slot] < MAX_VIDEO_CHANNELS && ((wOffered >> m_nSlotChannel[slot]) & 1))
             wLiveSlots |= (WORD)(1u << slot);
     // Find the first page, within 17 steps, that shows a streaming channel; else page 0.
     int nSteps = 0;
@@ -591,7 +601,6 @@ BOOL CVideoViewDlg::SetDivision(UINT nMode)
     }
     // The page search itself needs no pauses: the follow-up and the repaint run once, for the page found.
     AfterPageChange();
-    LeaveCriticalSection(&m_csLayout);
     return TRUE;
 }
 
@@ -599,10 +608,12 @@ BOOL CVideoViewDlg::SetDivisionPage(UINT nMode, UINT nPage)
 {
     if (nMode >= VIDEO_DIVISION_MODES)
         return FALSE;
-    m_nPage = nPage;
+    // A page the mode does not have (a saved layout of another recorder) starts at the first page.
+    zr::CsLock layout(&m_csLayout);
+    const UINT nPages = m_nPageCount[nMode] ? m_nPageCount[nMode] : 1;
+    m_nPage = nPage < nPages ? nPage : 0;
     m_nDivision = nMode;
-    UpdatePageSlots();
-    return m_wLiveMask != 0;
+    return ShowStreamingPage();
 }
 
 int CVideoViewDlg::FindChannelSlot(UINT nChannel) const
@@ -660,6 +671,10 @@ BOOL CVideoViewDlg::SetLiveMask(WORD wMask, BYTE bResetSlots)
 {
     WORD wOld = m_wLiveMask.exchange(wMask);
     m_wViewMask = wMask;
+    if (wMask == 0)
+        m_wOfferedMask = 0;
+    else
+        m_wOfferedMask |= wMask;
     if (bResetSlots && wMask == 0)
     {
         for (int ch = 0; ch < MAX_VIDEO_CHANNELS; ++ch)
@@ -678,6 +693,23 @@ void CVideoViewDlg::GetLiveMask(WORD* pwMask) const
         *pwMask = m_wLiveMask;
 }
 
+WORD CVideoViewDlg::GetOfferedMask() const
+{
+    WORD wHidden = 0;
+    for (UINT ch = 0; ch < MAX_VIDEO_CHANNELS; ++ch)
+    {
+        if (m_bChannelHidden[ch])
+            wHidden |= (WORD)(1u << ch);
+    }
+    return (WORD)((m_wOfferedMask | m_wLiveMask) & ~wHidden);
+}
+
+void CVideoViewDlg::ClearChannelPicture(UINT nChannel)
+{
+    if (nChannel < MAX_VIDEO_CHANNELS)
+        m_wPictureMask &= (WORD)~(1u << nChannel);
+}
+
 void CVideoViewDlg::SetViewMask(WORD wMask)
 {
     m_wViewMask = wMask;
@@ -694,6 +726,7 @@ void CVideoViewDlg::MarkChannelPicture(UINT nChannel)
         return;
     WORD bit = (WORD)(1u << nChannel);
     m_wLiveMask |= bit;
+    m_wOfferedMask |= bit;
     m_wViewMask |= bit;
     m_wPictureMask |= bit;
 }

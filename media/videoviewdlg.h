@@ -80,6 +80,11 @@ struct PlayListEntry
 static_assert(offsetof(PlayListEntry, m_pPrev) == 584, "PlayListEntry data is 584 bytes");
 static_assert(sizeof(PlayListEntry) == 584 + 2 * sizeof(void*), "PlayListEntry is data plus two links");
 
+// The division modes of the nine split buttons (main window 320-328, split bar 400-408), in button order.
+constexpr UINT SPLIT_BUTTON_MODES[9] = {0, 1, 2, 3, 5, 6, 7, 13, 14};
+// The split button (0 to 8) of a division mode; -1 for the modes without one (4, 8 to 12) and any other value.
+int SplitButtonOfMode(UINT nMode);
+
 // Event copies held by the video window: as many as a list can show.
 constexpr UINT MAX_EVENT_ITEMS = 100000;
 
@@ -165,6 +170,10 @@ public:
     std::atomic<UINT> m_nPage{0};
     std::atomic<WORD> m_wPageSlots{0};
     std::atomic<WORD> m_wLiveMask{0};
+    // Every channel the recorder has streamed since the live mask was last reset: the channels it offers.
+    // A page request narrows the live mask to the page's channels, so the page search and the single view
+    // look at this mask instead, and another page or channel can still be chosen.
+    std::atomic<WORD> m_wOfferedMask{0};
     std::atomic<WORD> m_wViewMask{0};
     std::atomic<WORD> m_wPictureMask{0};
     UINT m_nSlotChannel[MAX_VIDEO_CHANNELS];
@@ -305,6 +314,8 @@ public:
     void SetLayout(int nLeft, int nTop, int nRight, int nBottom, UINT nGap, COLORREF crBack);
     void GetDivision(UINT* pnMode, WORD* pwPageSlots);
     BOOL SetDivision(UINT nMode);
+    // As SetDivision, with the page given (the first page when the mode has no such page) and without the
+    // hold rule (saved layouts).
     BOOL SetDivisionPage(UINT nMode, UINT nPage);
     UINT GetPage() const { return m_nPage; }
     UINT GetSlotChannel(UINT nSlot) const { return nSlot < MAX_VIDEO_CHANNELS ? m_nSlotChannel[nSlot] : 0; }
@@ -328,8 +339,12 @@ public:
     {
         return nChannel < MAX_VIDEO_CHANNELS && m_bChannelHidden[nChannel];
     }
+    // The channels the recorder offers, less the hidden ones.
+    WORD GetOfferedMask() const;
     void SetViewMask(WORD wMask);
     void ClearPictureMask();
+    // The channel's decoder has gone: it has no picture to draw until a new decoder stores one.
+    void ClearChannelPicture(UINT nChannel);
     // The decoder stored a picture: the channel is streamed, expected and has a picture to draw.
     void MarkChannelPicture(UINT nChannel);
     void SetChannelHidden(UINT nChannel, BYTE bHidden);
@@ -391,13 +406,18 @@ public:
     // Every cell of the current page that meets the rectangle (WM_PAINT).
     void PaintSlots(const RECT& rcUpdate);
 
+    // Both zoom windows hidden (when they exist) and the zoom marked as not shown.
+    void HideZoomWindows();
+
 private:
     void UpdatePageSlotsLocked();
+    // With m_csLayout held: the slots of the current page, and when that page shows none of the channels
+    // the recorder offers, the first page within 17 steps that does (else page 0); then the follow-up.
+    // FALSE when the recorder streams nothing.
+    BOOL ShowStreamingPage();
     // After the page's slots changed: the zoom windows and the split bar's Zoom button by the mode, the PTZ
     // channel follows the page, and the window is repainted.
     void AfterPageChange();
-    // Both zoom windows hidden (when they exist).
-    void HideZoomWindows();
     // Draws a bottom-up 24-bit picture of nWidth x nRows (already cut) into the cell with its OSD; with
     // prcSource only that part (counted from the picture's top-left corner) is stretched into the cell.
     void DrawPictureInCell(UINT nChannel, HDC hdcTarget, const RECT& rcCell, const BYTE* pBits, UINT nWidth,

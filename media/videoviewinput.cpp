@@ -6,19 +6,16 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace
-{
-// The division modes of the nine split buttons, in button order.
-const UINT kSplitModes[9] = {0, 1, 2, 3, 5, 6, 7, 13, 14};
-
 int SplitButtonOfMode(UINT nMode)
 {
     for (int i = 0; i < 9; ++i)
-        if (kSplitModes[i] == nMode)
+        if (SPLIT_BUTTON_MODES[i] == nMode)
             return i;
     return -1;
 }
 
+namespace
+{
 bool Contains(const RECT& rc, POINT pt)
 {
     return pt.x >= rc.left && pt.x < rc.right && pt.y >= rc.top && pt.y < rc.bottom;
@@ -36,8 +33,10 @@ CVideoViewCommands* CVideoViewDlg::Commands() const
 
 BOOL CVideoViewDlg::SetSingleChannelLayout(UINT nChannel)
 {
+    // A channel the recorder offers: the page shown before may have narrowed the streamed channels to
+    // its own.
     const int slot = FindChannelSlot(nChannel);
-    if (slot < 0 || nChannel >= MAX_VIDEO_CHANNELS || !((m_wLiveMask >> nChannel) & 1))
+    if (slot < 0 || nChannel >= MAX_VIDEO_CHANNELS || !((GetOfferedMask() >> nChannel) & 1))
         return FALSE;
     EnterCriticalSection(&m_csLayout);
     m_nDivision = 0;
@@ -75,7 +74,7 @@ LRESULT CVideoViewDlg::OnSplitCommand(WPARAM wParam, LPARAM /*lParam*/)
     if (nId >= 400 && nId <= 408)
     {
         if (CVideoViewCommands* pCommands = Commands())
-            pCommands->SetDivisionMode(kSplitModes[nId - 400]);
+            pCommands->SetDivisionMode(SPLIT_BUTTON_MODES[nId - 400]);
     }
     else if (nId == 410)
         ToggleZoom();
