@@ -267,6 +267,8 @@ public:
     void InitClient();
     // The video window, the local settings and the storage folders.
     void InitWorkspace();
+    // The program's file version into m_dwFileVersionMS and m_dwFileVersionLS (0 when it has none).
+    void ReadProgramVersion();
     // The end event, the modules freed and the speaker given back its volume and mute. Runs once.
     void ShutDownClient();
     // ShutDownClient, then the window goes.
@@ -345,4 +347,21 @@ public:
     // its sound when the shown channels change.
     virtual void SetLocalChannelsChanged() {}
     virtual void StopLocalPlayerAudio() {}
+
+    // ---- commands on the view and the window (MainViewCommands.cpp) -----------------------------------------
+    // Button 329: the video window in full screen on the monitor whose work area holds the main window's
+    // centre (the primary one when none does).
+    afx_msg void EnterFullScreenView();
+    // Button 343 in live view: freezes the live pictures or lets them run again.
+    afx_msg void TogglePause();
+    // Button 369: live view off when on, on when off (not during a playback).
+    afx_msg void ToggleLive();
+    // Button 370: on-screen display 0 -> 1 -> 2 -> 0.
+    afx_msg void CycleOsdMode();
+    // Buttons 1070 and 1071: the top toolbar's second set (system off, relays) or back to its first.
+    afx_msg void OnTogDown();
+    afx_msg void OnTogUp();
+    void ShowToolbarSet(BOOL bSecond);
+    // Button 375: the version notice.
+    afx_msg void ShowVersionInfo();
 };

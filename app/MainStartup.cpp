@@ -2,6 +2,7 @@
 // folders on the way in; the end event, the modules and the speaker's own settings on the way out.
 #include "MainDlg.h"
 
+#include "FileVersion.h"
 #include "MainLayout.h"
 #include "MixerVolume.h"
 #include "afxfile.h"
@@ -204,6 +205,8 @@ void CMainDlg::InitWorkspace()
         }
     }
 
+    ReadProgramVersion();
+
     for (int i = 0; i < MAX_VIDEO_CHANNELS; ++i)
     {
         m_pSnapshotJob[i] = nullptr;
@@ -213,6 +216,21 @@ void CMainDlg::InitWorkspace()
     ClearLocalPlayResume();
     m_bAppActive = 0;
     m_rcInfoArea = RECT{251, 668, 678, 682};
+}
+
+void CMainDlg::ReadProgramVersion()
+{
+    m_dwFileVersionMS = 0;
+    m_dwFileVersionLS = 0;
+    char szPath[4096] = {};
+    const DWORD nLength = GetModuleFileNameA(nullptr, szPath, sizeof(szPath));
+    WORD wVersion[4] = {0, 0, 0, 0};
+    if (nLength == 0 || nLength >= sizeof(szPath) || !GetFileVersion(szPath, wVersion))
+    {
+        return;
+    }
+    m_dwFileVersionMS = MAKELONG(wVersion[1], wVersion[0]);
+    m_dwFileVersionLS = MAKELONG(wVersion[3], wVersion[2]);
 }
 
 int CMainDlg::FindWindowMonitor(RECT* prcMonitor, RECT* prcWindow)
