@@ -26,7 +26,6 @@
 
 class CSkinMsgBox;
 class CPasswordDlg;
-class CDateTimeWnd;
 class CSnapshotSaver;
 class CLocalSearchDlg;
 class CLocalSetupDlg;
@@ -189,7 +188,7 @@ public:
     // m_pVideoWnd, m_pConnection and m_pLocalPlayer: CMainDlgMedia.
     // The video side that every connection of this window hands live view, frames and sound to.
     CLiveMediaSink m_liveSink{this};
-    CDateTimeWnd* m_pDateTimeWnd = nullptr;
+    // m_pDateTimeWnd: CMainDlgMedia.
     CSkinToolTip m_tipMain;
     CSnapshotSaver* m_pSnapshotJob[MAX_VIDEO_CHANNELS] = {};
     CSkinMsgBox* m_pNoticeDlg = nullptr;
@@ -217,8 +216,7 @@ public:
     DWORD m_nLastViewMask = 0;
     DWORD m_bAppActive = 0;
     BYTE m_bRememberPassword = 1;
-    int m_nWindowWidth = 928;
-    int m_nWindowHeight = 712;
+    // m_nWindowWidth and m_nWindowHeight: CMainDlgMedia.
     int m_nPrimaryMonitor = 0;
     MONITORINFOEXA m_monitors[MAX_MONITORS];
     RECT m_rcInfoArea = {251, 668, 678, 682};
@@ -290,6 +288,8 @@ public:
     void QuitClient();
     // Destroys and deletes the video window; FALSE when there was none.
     BOOL DestroyVideoWindow();
+    // Replaces m_pVideoWnd under m_csVideoWnd and returns the window it pointed to.
+    CVideoViewDlg* SwapVideoWindow(CVideoViewDlg* pNew);
     // Enter, Escape and Alt+F4 never close the main window.
     BOOL PreTranslateMessage(MSG* pMsg) override;
     // A close request from outside the window: the quit sequence, then the dialog ends.

@@ -5,6 +5,7 @@
 #include "FileVersion.h"
 #include "MainLayout.h"
 #include "MixerVolume.h"
+#include "datetimewnd.h"
 #include "afxfile.h"
 #include "afxmodule.h"
 #include "afxres.h"
@@ -206,6 +207,10 @@ void CMainDlg::InitWorkspace()
     }
 
     ReadProgramVersion();
+    if (m_pDateTimeWnd == nullptr)
+    {
+        m_pDateTimeWnd = new CDateTimeWnd(this, CLOCK_MODE_LIVE);
+    }
 
     for (int i = 0; i < MAX_VIDEO_CHANNELS; ++i)
     {
@@ -317,6 +322,13 @@ void CMainDlg::ShutDownClient()
     m_bClientShutDown = TRUE;
     WriteClientLog(CLIENT_LOG_RECORD_SIZE, 1, 2, 0, nullptr, nullptr);
     Disconnect();
+    // The live clock goes once no link can hand it a time any more.
+    if (CDateTimeWnd* pClock = m_pDateTimeWnd)
+    {
+        m_pDateTimeWnd = nullptr;
+        pClock->DestroyWindow();
+        delete pClock;
+    }
     DestroyVideoWindow();
     if (m_hResDll != nullptr)
     {
@@ -358,11 +370,25 @@ BOOL CMainDlg::DestroyVideoWindow()
     {
         return FALSE;
     }
-    CVideoViewDlg* pVideo = m_pVideoWnd;
+    // Other threads (the live clock, the link) stop finding the window before it goes.
+    CVideoViewDlg* pVideo = SwapVideoWindow(nullptr);
     pVideo->DestroyWindow();
-    m_pVideoWnd = nullptr;
     delete pVideo;
     return TRUE;
+}
+
+CVideoViewDlg* CMainDlg::SwapVideoWindow(CVideoViewDlg* pNew)
+{
+    // The guard is taken in short tries: a thread that holds it may wait for a message this thread serves
+    // inside Sleep.
+    while (!TryEnterCriticalSection(&m_csVideoWnd))
+    {
+        Sleep(1);
+    }
+    CVideoViewDlg* pOld = m_pVideoWnd;
+    m_pVideoWnd = pNew;
+    LeaveCriticalSection(&m_csVideoWnd);
+    return pOld;
 }
 
 void CMainDlg::OnQuit()

@@ -76,6 +76,8 @@ public:
     virtual void WakeDecoder(CDecodeThread* /*pDecoder*/) {}
     // One whole live audio message (StreamHeader and the AudioBlocks of the channels in its mask).
     virtual void OnLiveAudio(const BYTE* /*pMessage*/, DWORD /*nLength*/) {}
+    // The recorder's time of a live video message (its header's word 3) for the live clock.
+    virtual void SetLiveClockTime(DWORD /*dwTime*/) {}
 };
 
 // What the video side reads of the link at one moment (CDvrConnection::GetViewState).

@@ -1,5 +1,6 @@
 #include "livesink.h"
 
+#include "datetimewnd.h"
 #include "decoderset.h"
 #include "decodethread.h"
 #include "videoviewdlg.h"
@@ -128,4 +129,10 @@ void CLiveMediaSink::WakeDecoder(CDecodeThread* pDecoder)
 void CLiveMediaSink::OnLiveAudio(const BYTE* /*pMessage*/, DWORD /*nLength*/)
 {
     m_pMain->UpdateAudioChannel(0);
+}
+
+void CLiveMediaSink::SetLiveClockTime(DWORD dwTime)
+{
+    if (CDateTimeWnd* pClock = m_pMain->m_pDateTimeWnd)
+        pClock->m_tTime = (LONG)dwTime;
 }

@@ -28,6 +28,8 @@ public:
     // stored the message's mask before). The hand-over of the listened channel's block to the audio thread
     // follows that step.
     void OnLiveAudio(const BYTE* pMessage, DWORD nLength) override;
+    // The live clock shows the recorder's time.
+    void SetLiveClockTime(DWORD dwTime) override;
 
 private:
     // Live view with the video window in view mode nViewMode and the layout.

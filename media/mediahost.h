@@ -8,10 +8,13 @@
 #include "LinkMediaSink.h"
 #include "afxwin.h"
 
+#include <atomic>
+
 class CVideoViewDlg;
 class CDvrConnection;
 class CLocalPlayer;
 struct PlayListEntry;
+class CDateTimeWnd;
 
 // A decoder that gave up posts WM_RESTART_VIDEO_THREAD (AppMessages.h) to the main window (wParam = channel).
 
@@ -38,6 +41,11 @@ public:
     // no thread reaches a window that is being freed. The main thread reads the pointer without it.
     mutable CRITICAL_SECTION m_csVideoWnd;
     CDvrConnection* m_pConnection = nullptr;
+    // The main window's size (the clocks draw at its bottom edge from their own threads).
+    std::atomic<int> m_nWindowWidth{928};
+    std::atomic<int> m_nWindowHeight{712};
+    // The live clock, for the whole run of the main window (the link hands it the recorder's time).
+    CDateTimeWnd* m_pDateTimeWnd = nullptr;
     CLocalPlayer* m_pLocalPlayer = nullptr;
     // The user's own camera names, and their copies in text buffers that the decoders show.
     CString m_strCameraName[MAX_VIDEO_CHANNELS];

@@ -833,8 +833,111 @@ void PaintDialog(QPainter& p, const QRect& r, const Context& c)
                border);
 }
 
+// ---- clock glyphs: digits, colon, dash, blank and the AM, PM and 24-hour marks, drawn as strokes ----
+
+// A letter of the AM and PM marks as strokes in the box.
+void Letter(QPainter& p, const QRectF& b, char letter)
+{
+    const QPointF tl = b.topLeft(), tr = b.topRight(), bl = b.bottomLeft(), br = b.bottomRight();
+    const QPointF mid(b.center().x(), b.top());
+    switch (letter)
+    {
+    case 'A':
+        p.drawPolyline(QPolygonF() << bl << mid << br);
+        p.drawLine(QPointF(b.left() + b.width() * 0.25, b.center().y() + 1),
+                   QPointF(b.right() - b.width() * 0.25, b.center().y() + 1));
+        break;
+    case 'P':
+        p.drawPolyline(QPolygonF() << bl << tl << tr << QPointF(b.right(), b.center().y())
+                                   << QPointF(b.left(), b.center().y()));
+        break;
+    case 'M':
+        p.drawPolyline(QPolygonF() << bl << tl << QPointF(b.center().x(), b.center().y()) << tr << br);
+        break;
+    default:
+        break;
+    }
+}
+
+// One glyph of a clock strip in the frame r: '0'-'9', 'A' AM, 'P' PM, 'h' 24 hours, ':' colon, '-' dash,
+// '_' blank.
+bool PaintGlyph(QPainter& p, const QRect& r, char glyph, const QColor& ink)
+{
+    p.fillRect(r, kChromeBottom);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const int stroke = r.height() >= 16 ? 2 : 1;
+    p.setPen(QPen(ink, stroke, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    p.setBrush(Qt::NoBrush);
+    // The digit box: whole pixels, centred, leaving a margin for the strokes.
+    const int bh = r.height() - 2 * stroke - (r.height() >= 16 ? 2 : 0);
+    const int bw = std::max(2, std::min(r.width() - 2 * stroke - 1, bh * 6 / 10));
+    const QRectF box(r.left() + (r.width() - bw) / 2, r.top() + (r.height() - bh) / 2, bw, bh);
+    if (glyph >= '0' && glyph <= '9')
+    {
+        SegmentDigit(p, box, glyph - '0');
+        return true;
+    }
+    switch (glyph)
+    {
+    case ':':
+    {
+        Fill(p, ink);
+        const double cx = r.left() + r.width() / 2 - stroke / 2;
+        p.drawRect(QRectF(cx, box.top() + bh / 4, stroke, stroke));
+        p.drawRect(QRectF(cx, box.bottom() - bh / 4 - stroke, stroke, stroke));
+        return true;
+    }
+    case '-':
+        p.drawLine(QPointF(box.left(), box.center().y()), QPointF(box.right(), box.center().y()));
+        return true;
+    case '_':
+        return true;
+    case 'A':
+    case 'P':
+    case 'h':
+    {
+        // Two small glyphs side by side: "AM", "PM" or "24".
+        p.setPen(QPen(ink, 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        const int lh = std::min(r.height() - 2, 7);
+        const int lw = std::max(3, std::min((r.width() - 3) / 2 - 1, 5));
+        const double top = r.top() + (r.height() - lh) / 2;
+        const double left = r.left() + (r.width() - 2 * lw - 2) / 2;
+        const QRectF first(left, top, lw - 1, lh - 1), second(left + lw + 2, top, lw - 1, lh - 1);
+        if (glyph == 'h')
+        {
+            SegmentDigit(p, first, 2);
+            SegmentDigit(p, second, 4);
+        }
+        else
+        {
+            Letter(p, first, glyph);
+            Letter(p, second, 'M');
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 bool PaintFrame(QPainter& p, const QRect& r, const Context& c, int frame, std::string& error)
 {
+    if (c.recipe.kind == "glyphs")
+    {
+        // One glyph per frame, in the order of the set option.
+        const std::string set = c.recipe.Option("set", "");
+        if (int(set.size()) != c.recipe.frames)
+        {
+            error = "a glyph strip needs one glyph of set= per frame";
+            return false;
+        }
+        if (!PaintGlyph(p, r, set[size_t(frame)], kLightCyan))
+        {
+            error = std::string("unknown glyph '") + set[size_t(frame)] + "'";
+            return false;
+        }
+        return true;
+    }
     const FrameState s = StateOf(frame);
     const std::string& kind = c.recipe.kind;
     bool picto = true;
