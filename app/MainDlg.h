@@ -348,6 +348,24 @@ public:
     virtual void SetLocalChannelsChanged() {}
     virtual void StopLocalPlayerAudio() {}
 
+    // ---- the video window made and made anew (VideoWindowRebuild.cpp) ---------------------------------------
+    // A video window as start-up makes it (template 104, display, OSD font, layout, monitor table); null
+    // when its window cannot be made.
+    CVideoViewDlg* CreateVideoWindow();
+    // The video area of the main window's size, gap 1, grey 150, and the monitor table.
+    void LayOutVideoWindow(CVideoViewDlg* pVideo);
+    // A new video window in the drawing mode of m_nDrawMode (0 YUV, 1 RGB) takes the old one's place and
+    // state: the local setup calls it when the drawing mode changed. The decoders stop first and start
+    // again into the new window; full screen ends. FALSE (the old window stays) when none can be made.
+    BOOL RebuildVideoWindow();
+    // The connection's channel decoders stopped; the channels that had one.
+    WORD StopChannelDecoders();
+    // Decoders again: in live view for the shown channels (requested anew), else for the channels given.
+    void RestartChannelDecoders(WORD wDecoded);
+    // The local player's decoders around a rebuild (its own issue brings them).
+    virtual void StopLocalPlayerDecoders() {}
+    virtual void StartLocalPlayerDecoders() {}
+
     // ---- commands on the view and the window (MainViewCommands.cpp) -----------------------------------------
     // Button 329: the video window in full screen on the monitor whose work area holds the main window's
     // centre (the primary one when none does).

@@ -93,8 +93,8 @@ void CMainDlg::InitClient()
     m_hResDll = LoadLibrary("MrecRes.dll");
     LoadCodecModules(this);
 
+    // The mixer opens itself: opening it again here would leave the first handle open.
     m_pMixer = new CMixerVolume();
-    m_pMixer->Open();
     m_nSavedVolume = m_pMixer->GetVolume();
     m_bSavedMute = m_pMixer->GetMute() ? 1 : 0;
     m_pMixer->SetMute(false);
@@ -123,31 +123,14 @@ void CMainDlg::InitClient()
 
 void CMainDlg::InitWorkspace()
 {
-    const RECT rcVideo = GetMainVideoArea(m_nWindowWidth, m_nWindowHeight);
     if (m_pVideoWnd == nullptr)
     {
-        CVideoViewDlg* pVideo = new CVideoViewDlg(this);
-        if (pVideo->Create(IDD_VIDEO_VIEW, this))
-        {
-            m_pVideoWnd = pVideo;
-            pVideo->InitDisplay(MAX_VIDEO_CHANNELS);
-            pVideo->SetOsdFont(13, 700, "Arial");
-        }
-        else
-        {
-            delete pVideo;
-        }
+        m_pVideoWnd = CreateVideoWindow();
     }
     else
     {
         m_pVideoWnd->SetFocus();
-    }
-    if (m_pVideoWnd != nullptr)
-    {
-        m_pVideoWnd->SetLayout(rcVideo.left, rcVideo.top, rcVideo.right, rcVideo.bottom, 1,
-                               RGB(150, 150, 150));
-        // Full screen goes onto one of these monitors.
-        m_pVideoWnd->SetMonitorRects(m_monitors);
+        LayOutVideoWindow(m_pVideoWnd);
     }
 
     LoadLocalSetup();

@@ -296,6 +296,11 @@ public:
 
     BOOL DestroyWindow() override;
 
+    // The window takes the place of old (the drawing mode changed): the view mode, layout, slot table,
+    // masks, OSD mode and monitor table are copied, the play list and the event-play block move over, and
+    // no picture is kept. Main thread, with no decoder drawing into either window.
+    void TakeOverFrom(CVideoViewDlg& old);
+
     // Set-up after Create: the frame-rate timer, the drawing surfaces (ours are always there) and the
     // channel count.
     void InitDisplay(int nChannelCount);
