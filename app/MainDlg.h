@@ -190,7 +190,7 @@ public:
     CLiveMediaSink m_liveSink{this};
     // m_pDateTimeWnd: CMainDlgMedia.
     CSkinToolTip m_tipMain;
-    CSnapshotSaver* m_pSnapshotJob[MAX_VIDEO_CHANNELS] = {};
+    // m_pSnapshotJob: CMainDlgMedia.
     CSkinMsgBox* m_pNoticeDlg = nullptr;
     CLocalSearchDlg* m_pLocalSearchDlg = nullptr;
     CLocalSetupDlg* m_pLocalSetupDlg = nullptr;
@@ -382,4 +382,23 @@ public:
     void ShowToolbarSet(BOOL bSecond);
     // Button 375: the version notice.
     afx_msg void ShowVersionInfo();
+
+    // ---- local setup (MainLocalSetup.cpp) ------------------------------------------------------------------
+    // Button 364: the local setup frame, run modally over m_localSetup, then ApplyLocalSetup.
+    afx_msg void OpenLocalSetup();
+    // IDOK: the record becomes the settings in force (a new drawing mode rebuilds the video window), which
+    // are saved and logged (not from removable media). Any other result refills the record.
+    void ApplyLocalSetup(INT_PTR nResult);
+    // Start-up steps of InitWorkspace: the video window with its layout, and the record and folders.
+    void InitVideoWindow();
+    void InitWorkspaceFolders();
+
+    // ---- snapshots and saved pictures (MainSnapshots.cpp) -------------------------------------------------
+    // Button 372: a snapshot job for every channel shown (with the Saved folder and a view), the sweep timer
+    // started and the button disabled until every job has ended.
+    afx_msg void SaveSnapshots();
+    // TIMER_SNAPSHOT_JOBS: deletes the finished jobs; with none left, the timer stops and Save comes back.
+    void OnSnapshotSweep();
+    // Button 373: the open dialog on the Saved folder, then the viewer of the chosen picture.
+    afx_msg void OpenSavedPicture();
 };

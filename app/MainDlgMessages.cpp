@@ -22,6 +22,9 @@ BEGIN_MESSAGE_MAP(CMainDlg, CDialog)
     ON_BN_CLICKED(365, OnQuit)
     ON_BN_CLICKED(377, MinimizeWindow)
     ON_BN_CLICKED(378, ToggleMaximize)
+    ON_BN_CLICKED(364, OpenLocalSetup)
+    ON_BN_CLICKED(372, SaveSnapshots)
+    ON_BN_CLICKED(373, OpenSavedPicture)
     ON_MESSAGE(WM_PRODUCT_REFUSED, OnProductRefused)
     ON_WM_NCHITTEST()
     ON_WM_ACTIVATEAPP()
@@ -226,8 +229,10 @@ void CMainDlg::HandleMainTimer(UINT_PTR nIDEvent)
                         MAKE_NOTICE(NOTICE_CONNECT_FAIL, 4));
         Disconnect();
         break;
+    case TIMER_SNAPSHOT_JOBS:
+        OnSnapshotSweep();
+        break;
     default:
-        // The snapshot-job sweep joins here with the Save button's snapshot jobs.
         break;
     }
 }

@@ -123,6 +123,13 @@ void CMainDlg::InitClient()
 
 void CMainDlg::InitWorkspace()
 {
+    InitVideoWindow();
+    LoadLocalSetup();
+    InitWorkspaceFolders();
+}
+
+void CMainDlg::InitVideoWindow()
+{
     if (m_pVideoWnd == nullptr)
     {
         m_pVideoWnd = CreateVideoWindow();
@@ -132,8 +139,10 @@ void CMainDlg::InitWorkspace()
         m_pVideoWnd->SetFocus();
         LayOutVideoWindow(m_pVideoWnd);
     }
+}
 
-    LoadLocalSetup();
+void CMainDlg::InitWorkspaceFolders()
+{
     FillLocalSetupRecord();
 
     m_bUpgradeDirOk = 0;

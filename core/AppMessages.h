@@ -44,6 +44,9 @@
 #define WM_SUB_TOOLBAR_OPEN ZR_OWN_MESSAGE(54)
 #define WM_RAISE_ON_ALARM ZR_OWN_MESSAGE(56)
 #define WM_SUB_TOOLBAR_CLOSE ZR_OWN_MESSAGE(58)
+// The recorder's download size (wParam, KB) for the open remote search frame's backup view; posted by the
+// receive thread so that the view is only ever touched on the UI thread.
+#define WM_SEARCH_TRANS_SIZE ZR_OWN_MESSAGE(60)
 #define WM_RESTART_VIDEO_THREAD ZR_OWN_MESSAGE(81)
 // The recorder answered the log-in as another product (the connection's receive thread posts it).
 #define WM_PRODUCT_REFUSED ZR_OWN_MESSAGE(90)

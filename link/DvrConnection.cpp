@@ -93,7 +93,7 @@ CDvrConnection::CDvrConnection(CWnd* pMainWnd, CLinkOwner* pOwner)
     m_bSysEtcInfoEx = 0;
     m_nLiveGeneration = 0;
     m_nPlayGeneration = 0;
-    m_bLiveOn = m_bPlayOn = m_bTransOn = m_bRecOn = m_bListenOn = 0;
+    m_bLiveOn = m_bPlayOn = m_bRecOn = m_bListenOn = 0;
     m_nPlayMode = m_nPlaySpeed = 0;
     m_bPlayNewGeneration = m_bPlayReanchor = 0;
     m_nPlayState = 0;
@@ -101,7 +101,7 @@ CDvrConnection::CDvrConnection(CWnd* pMainWnd, CLinkOwner* pOwner)
     m_streamBuf = new BYTE[REASSEMBLY_BUFFER_SIZE]();
     m_transBuf = new BYTE[REASSEMBLY_BUFFER_SIZE]();
     m_dbBuf = new BYTE[REASSEMBLY_BUFFER_SIZE]();
-    m_nStreamFill = m_nTransFill = m_nDbFill = 0;
+    m_nStreamFill = m_nDbFill = 0;
     m_pMainDlg = pMainWnd;
     m_pOwner = pOwner;
     memset(m_szHost, 0, sizeof(m_szHost));
@@ -117,7 +117,6 @@ CDvrConnection::CDvrConnection(CWnd* pMainWnd, CLinkOwner* pOwner)
     m_wVideoLossMask = 0;
     m_nPtzPresetNo = 0;
     m_bPtzPresetMode = 0;
-    m_nTransNeedMB = m_nTransFreeMB = 0;
     memset(&m_playResume, 0, sizeof(m_playResume));
     memset(m_pLogRecords, 0, sizeof(m_pLogRecords));
     m_nLogCount = 0;
@@ -347,12 +346,16 @@ void CDvrConnection::ReceiveLoop()
     {
         WSAEventSelect(s, hEvent, FD_READ | FD_CLOSE);
     }
+    {
+        std::lock_guard<std::mutex> lock(m_recvEventLock);
+        m_hRecvEvent = hEvent;
+    }
 
     while (!m_bStopRecv && hEvent != WSA_INVALID_EVENT)
     {
-        if (WSAWaitForMultipleEvents(1, &hEvent, FALSE, 0, FALSE) == WSA_WAIT_TIMEOUT)
+        // Waits for the socket, or for a stop that sets the event, at most the loop's period.
+        if (WSAWaitForMultipleEvents(1, &hEvent, FALSE, 100, FALSE) == WSA_WAIT_TIMEOUT)
         {
-            Sleep(100);
             continue;
         }
         WSANETWORKEVENTS events;
@@ -376,9 +379,13 @@ void CDvrConnection::ReceiveLoop()
         }
     }
 
-    if (hEvent != WSA_INVALID_EVENT)
     {
-        WSACloseEvent(hEvent);
+        std::lock_guard<std::mutex> lock(m_recvEventLock);
+        m_hRecvEvent = WSA_INVALID_EVENT;
+        if (hEvent != WSA_INVALID_EVENT)
+        {
+            WSACloseEvent(hEvent);
+        }
     }
     closesocket(s);
     m_hSocket = INVALID_SOCKET;
@@ -646,6 +653,15 @@ void CDvrConnection::KeepAliveLoop()
     }
 }
 
+void CDvrConnection::WakeReceiveLoop()
+{
+    std::lock_guard<std::mutex> lock(m_recvEventLock);
+    if (m_hRecvEvent != WSA_INVALID_EVENT)
+    {
+        WSASetEvent(m_hRecvEvent);
+    }
+}
+
 // ---- teardown ----------------------------------------------------------------------------------------
 
 BOOL CDvrConnection::DestroyWindow()
@@ -725,9 +741,13 @@ BOOL CDvrConnection::DestroyWindow()
     while (m_nSockThreadID != 0)
     {
         m_bStopRecv = 1;
+        WakeReceiveLoop();
         Sleep(100);
     }
     m_bStopRecv = 1;
+    // The log-in answer timer of a link torn down before its answer: left running it would fire later on the
+    // main window and end whatever connection is being made by then.
+    KillMainTimer(TIMER_HELLO_WAIT);
     // The receive thread may have answered a log-in after step 6 and step 2: what it started goes now, before
     // the queue lock and the object do.
     m_bStopKeepAlive = 1;

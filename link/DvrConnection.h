@@ -7,6 +7,8 @@
 #include "LinkMediaSink.h"
 #include "LinkOwner.h"
 #include "LinkWire.h"
+#include "SearchReplySink.h"
+#include "TransferSink.h"
 #include "protocol.h"
 #include "stream.h"
 
@@ -14,19 +16,17 @@
 #include "afxwnd.h"
 
 #include <atomic>
+#include <mutex>
 
 class CDecodeThread;
 class CAudioThread;
-class CTransferThread;
 class CAudioMikeThread;
 class CFwUpgradeDlg;
-class CRemoteSearchDlg;
 class CRemoteSetupDlg;
 class CDateTimeWnd;
 class CPtzDirectionDlg;
 class CPtzPresetDlg;
 class CPtzDomeMenuDlg;
-class CTransProgressDlg;
 class CDblBufThread;
 
 // How the last remote playback was started; the connection owns and frees the four lists (allocated with
@@ -113,7 +113,7 @@ public:
     BYTE* m_streamBuf; // REASSEMBLY_BUFFER_SIZE bytes each
     DWORD m_nStreamFill;
     BYTE* m_transBuf;
-    DWORD m_nTransFill;
+    std::atomic<DWORD> m_nTransFill{0};
     BYTE* m_dbBuf;
     DWORD m_nDbFill;
     CWnd* m_pMainDlg;     // the main window: messages, notices, timer
@@ -132,8 +132,8 @@ public:
     std::atomic<WORD> m_wVideoLossMask{0};
     int m_nPtzPresetNo;
     BYTE m_bPtzPresetMode;
-    DWORD m_nTransNeedMB;
-    DWORD m_nTransFreeMB;
+    std::atomic<int> m_nTransNeedMB{0}; // MB a download that did not fit needs
+    std::atomic<int> m_nTransFreeMB{0}; // free MB then, less 100
     PlayResume m_playResume;
     BYTE* m_pLogRecords[MAX_LOG_RECORDS]; // 256-byte blocks allocated with new[]
     DWORD m_nLogCount;
@@ -167,16 +167,16 @@ public:
     std::atomic<DWORD> m_bUnicodeNames{0};
     CDecodeThread* m_pDecoder[MAX_CHANNELS];
     CAudioThread* m_pAudioThread;
-    CTransferThread* m_pTransfer;
+    CTransferSink* m_pTransfer; // the running download writer; under m_csTransfer
     CAudioMikeThread* m_pAudioMike;
     CFwUpgradeDlg* m_pFwUpgradeDlg;
-    CRemoteSearchDlg* m_pSearchDlg;
+    CSearchReplySink* m_pSearchDlg; // the open remote search frame; under m_csSearch
     CRemoteSetupDlg* m_pSetupDlg;
     CDateTimeWnd* m_pPlayClock;
     CPtzDirectionDlg* m_pPtzDlg;
     CPtzPresetDlg* m_pPtzPresetDlg;
     CPtzDomeMenuDlg* m_pDomeMenuDlg;
-    CTransProgressDlg* m_pTransProgressDlg;
+    CWnd* m_pTransProgressDlg; // the download progress bar (the main window's CTransProgressDlg)
     BYTE m_bWaitKeyFrame[MAX_CHANNELS];
     CRITICAL_SECTION m_csQueue;
     // Held while the recorder's records that other threads read are written or read: the rights
@@ -280,6 +280,12 @@ public:
     bool RecvFn_StatusInfoNack(const PacketHeader& h);
     bool RecvFn_EventInfoAck(const PacketHeader& h);
     bool RecvFn_EventInfoNack(const PacketHeader& h);
+    // Shared steps of the search replies and refusals.
+    bool RecvSearchReply(const PacketHeader& h, SearchReplyKind kind, UINT nMessage, bool bCache);
+    void OnSearchRefused(WORD wRefusal, int nCode);
+    void CacheSearchList(CSearchReplySink& frame, SearchReplyKind kind, DWORD nRecords);
+    void PostToSearchFrame(UINT nMessage, WPARAM wParam = 0);
+    void CloseSearchFrameForTeardown();
 
     // ---- calls into the live, playback, download and talk parts (built with those parts) -------------
     void StartLive();
@@ -308,6 +314,20 @@ public:
     bool m_bStreamDiscard = false;
     void StopRemotePlay();
     void StopTransfer();
+
+    // ---- remote search and download (DvrConnectionSearch.cpp, DvrConnectionTransfer.cpp) -------------
+    // m_pSearchDlg and the PlayResume caches are read and written under m_csSearch; m_pTransfer under
+    // m_csTransfer. Neither lock is held while the socket is read.
+    std::mutex m_csSearch;
+    std::mutex m_csTransfer;
+    // Set while a download message too long for the reassembly buffer is read and dropped.
+    bool m_bTransDiscard = false;
+    // The frame's opener and the frame's end: attaches or detaches the frame (null) under m_csSearch, so
+    // that no reply is written into a frame that is going.
+    void SetSearchDlg(CSearchReplySink* pFrame);
+    // Hands a writer to the link (StartBackup), under m_csTransfer; FALSE (and nothing changes) when one
+    // is already there.
+    BOOL SetTransfer(CTransferSink* pWriter);
     void SendAListenStopReq();
 
 protected:
@@ -329,7 +349,13 @@ protected:
     void KeepAliveLoop();
     void RunConnect();
 
+    // Wakes the receive loop's wait (after its stop flag is set).
+    void WakeReceiveLoop();
+
 private:
+    // The receive loop's event while the loop runs (WSA_INVALID_EVENT otherwise), under m_recvEventLock.
+    std::mutex m_recvEventLock;
+    WSAEVENT m_hRecvEvent = WSA_INVALID_EVENT;
     std::atomic<bool> m_bTornDown{false}; // read by the receive thread while a log-in ends
     bool m_bQueueLockAlive = false;
     uintptr_t m_hConnectThread = 0;

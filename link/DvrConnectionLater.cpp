@@ -48,36 +48,6 @@ bool CDvrConnection::RecvFn_PlayOnDone(const PacketHeader& h)
     return DropPayload(this, h);
 }
 
-bool CDvrConnection::RecvFn_TransOnAck(const PacketHeader& h)
-{
-    return DropPayload(this, h);
-}
-
-bool CDvrConnection::RecvFn_TransOnNack(const PacketHeader& h)
-{
-    return DropPayload(this, h);
-}
-
-bool CDvrConnection::RecvFn_TransOffNack(const PacketHeader& h)
-{
-    return DropPayload(this, h);
-}
-
-bool CDvrConnection::RecvFn_TransOnData(const PacketHeader& h)
-{
-    return DropPayload(this, h);
-}
-
-bool CDvrConnection::RecvFn_TransOnDone(const PacketHeader& h)
-{
-    return DropPayload(this, h);
-}
-
-bool CDvrConnection::RecvFn_TransOnFail(const PacketHeader& h)
-{
-    return DropPayload(this, h);
-}
-
 bool CDvrConnection::RecvFn_SysEtcInfoEx(const PacketHeader& h)
 {
     return DropPayload(this, h);
@@ -268,93 +238,9 @@ bool CDvrConnection::RecvFn_RightChange2(const PacketHeader& h)
     return DropPayload(this, h);
 }
 
-bool CDvrConnection::RecvFn_PlayInfoMonthAck(const PacketHeader& h)
-{
-    return DropPayload(this, h);
-}
-
-bool CDvrConnection::RecvFn_PlayInfoMonthNack(const PacketHeader& h)
-{
-    return DropPayload(this, h);
-}
-
-bool CDvrConnection::RecvFn_PlayInfoDayAck(const PacketHeader& h)
-{
-    return DropPayload(this, h);
-}
-
-bool CDvrConnection::RecvFn_PlayInfoDayNack(const PacketHeader& h)
-{
-    return DropPayload(this, h);
-}
-
-bool CDvrConnection::RecvFn_TransInfoMonthAck(const PacketHeader& h)
-{
-    return DropPayload(this, h);
-}
-
-bool CDvrConnection::RecvFn_TransInfoMonthNack(const PacketHeader& h)
-{
-    return DropPayload(this, h);
-}
-
-bool CDvrConnection::RecvFn_TransInfoDayAck(const PacketHeader& h)
-{
-    return DropPayload(this, h);
-}
-
-bool CDvrConnection::RecvFn_TransInfoDayNack(const PacketHeader& h)
-{
-    return DropPayload(this, h);
-}
-
-bool CDvrConnection::RecvFn_LogInfoAck(const PacketHeader& h)
-{
-    return DropPayload(this, h);
-}
-
-bool CDvrConnection::RecvFn_LogInfoNack(const PacketHeader& h)
-{
-    return DropPayload(this, h);
-}
-
-bool CDvrConnection::RecvFn_SystemInfoAck(const PacketHeader& h)
-{
-    return DropPayload(this, h);
-}
-
-bool CDvrConnection::RecvFn_SystemInfoNack(const PacketHeader& h)
-{
-    return DropPayload(this, h);
-}
-
-bool CDvrConnection::RecvFn_StatusInfoAck(const PacketHeader& h)
-{
-    return DropPayload(this, h);
-}
-
-bool CDvrConnection::RecvFn_StatusInfoNack(const PacketHeader& h)
-{
-    return DropPayload(this, h);
-}
-
-bool CDvrConnection::RecvFn_EventInfoAck(const PacketHeader& h)
-{
-    return DropPayload(this, h);
-}
-
-bool CDvrConnection::RecvFn_EventInfoNack(const PacketHeader& h)
-{
-    return DropPayload(this, h);
-}
-
 void CDvrConnection::StopRemotePlay()
 {
     m_bPlayOn = 0;
-}
-void CDvrConnection::StopTransfer()
-{
-    m_bTransOn = 0;
 }
 void CDvrConnection::SendAListenStopReq()
 {
@@ -363,7 +249,9 @@ void CDvrConnection::SendAListenStopReq()
 
 // The remote search frame, the remote setup frame, the microphone sender, the firmware dialog, the PTZ
 // panels and the progress bar are set by their openers; none of them exists yet.
-void CDvrConnection::CloseFramesForTeardown() {}
+void CDvrConnection::CloseFramesForTeardown()
+{
+    CloseSearchFrameForTeardown();
+}
 void CDvrConnection::StopMikeForTeardown() {}
 void CDvrConnection::ClosePanelsForTeardown() {}
-void CDvrConnection::DestroyProgressForTeardown() {}

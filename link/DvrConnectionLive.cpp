@@ -229,6 +229,8 @@ bool CDvrConnection::RecvFn_LiveNack(const PacketHeader& h)
     int nCode = ReadNackCode(this, m_hSocket, h);
     if (nCode == NACK_RECEIVE_FAILED)
         return false;
+    // The refusal answers the request: a flag left set would block every later StartLive on this link.
+    m_bLiveReqPending = 0;
     if (nCode == 1)
         PostNotice(NOTICE_LIVE_REC_NACK, 0);
     return true;

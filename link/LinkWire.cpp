@@ -159,7 +159,10 @@ bool LoopReceive(CLinkSocketState* pConn, SOCKET s, void* pBuffer, DWORD n)
                 return false;
             }
             nEmpty = 0;
-            Sleep(1);
+            // Nothing there yet: wait for the rest of the message to arrive (at most a millisecond, so the
+            // stop flag and the time limit are still looked at as often as before).
+            WSAPOLLFD readable{s, POLLRDNORM, 0};
+            WSAPoll(&readable, 1, 1);
             continue;
         }
         if (got == 0)

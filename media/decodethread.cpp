@@ -163,7 +163,10 @@ CDecodeThread::CDecodeThread(CMainDlgMedia* pMain, UINT nChannel)
     InitializeCriticalSection(&m_csPicture);
     m_nThreadID = 0;
     m_hEvent = CreateEvent(nullptr, TRUE, FALSE, nullptr);
-    StartWorkerThread(&DecodeThread);
+    // A decoder without a thread has given up from the start: producers queue nothing for it, so its queue
+    // cannot grow with nobody to empty it.
+    if (!StartWorkerThread(&DecodeThread))
+        m_bRestart = 1;
 }
 
 CDecodeThread::~CDecodeThread()

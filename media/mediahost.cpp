@@ -1,5 +1,6 @@
 // The main window's part that the video subsystem reads, and the loading of the decoding library.
 #include "mediahost.h"
+#include "snapshot.h"
 
 #include "DvrConnection.h"
 #include "afxffmpeg.h"
@@ -15,6 +16,7 @@ CMainDlgMedia::CMainDlgMedia()
 CMainDlgMedia::~CMainDlgMedia()
 {
     DeleteCriticalSection(&m_csVideoWnd);
+    DeleteSnapshotJobs();
     DeleteCriticalSection(&m_csCodec);
 }
 

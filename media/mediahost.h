@@ -9,12 +9,14 @@
 #include "afxwin.h"
 
 #include <atomic>
+#include <vector>
 
 class CVideoViewDlg;
 class CDvrConnection;
 class CLocalPlayer;
 struct PlayListEntry;
 class CDateTimeWnd;
+class CSnapshotSaver;
 
 // A decoder that gave up posts WM_RESTART_VIDEO_THREAD (AppMessages.h) to the main window (wParam = channel).
 
@@ -50,6 +52,16 @@ public:
     // The user's own camera names, and their copies in text buffers that the decoders show.
     CString m_strCameraName[MAX_VIDEO_CHANNELS];
     char m_szCameraName[MAX_VIDEO_CHANNELS][260] = {};
+
+    // Snapshot jobs, one slot per channel (main thread only). A job still running when a newer job of its
+    // channel takes the slot waits in m_pRetiredSnapshotJobs until it ends; the sweep deletes both kinds.
+    CSnapshotSaver* m_pSnapshotJob[MAX_VIDEO_CHANNELS] = {};
+    std::vector<CSnapshotSaver*> m_pRetiredSnapshotJobs;
+    void AddSnapshotJob(int nChannel, CSnapshotSaver* pJob);
+    // Destroys and deletes every finished job; TRUE when no job is left.
+    BOOL SweepSnapshotJobs();
+    // Waits for every job and deletes it (shut-down).
+    void DeleteSnapshotJobs();
 
     // What the video side reads of the link, at one moment; without a connection nothing is on.
     virtual LinkViewState GetLinkViewState();

@@ -300,6 +300,18 @@ public:
     // masks, OSD mode and monitor table are copied, the play list and the event-play block move over, and
     // no picture is kept. Main thread, with no decoder drawing into either window.
     void TakeOverFrom(CVideoViewDlg& old);
+    // ---- snapshots ----------------------------------------------------------------------------------------
+    // Channels chosen for the snapshot being taken.
+    BYTE m_bSnapSel[MAX_VIDEO_CHANNELS] = {};
+    // The Save button's body: one snapshot job for every channel on the page that streams, after the user
+    // gave a file-name prefix.
+    void CaptureShownChannels();
+    // m_bSnapSel: 1 for the channels of the page's slots whose channel is in the live mask, else 0.
+    void MarkSnapshotChannels();
+    // The user's file-name prefix (the entry dialog, string 6063); empty for names made from the time.
+    CString AskSnapshotPrefix();
+    // Test seam: answers the prefix question in place of the dialog.
+    CString (*m_pfnSnapshotPrefix)(CVideoViewDlg* pView) = nullptr;
 
     // Set-up after Create: the frame-rate timer, the drawing surfaces (ours are always there) and the
     // channel count.

@@ -129,6 +129,16 @@
 #define SOCKET_SEND_STALL_MS 60000u
 
 // The types live in their own namespace so that they never meet the system's definitions at link time.
+// The poll flags of WSAPoll, as Winsock numbers them (the platform's own poll.h is never included with this
+// header).
+#ifndef POLLRDNORM
+#define POLLRDNORM 0x0100
+#define POLLWRNORM 0x0010
+#define POLLERR 0x0001
+#define POLLHUP 0x0002
+#define POLLNVAL 0x0004
+#endif
+
 namespace zrsock
 {
 
@@ -265,6 +275,18 @@ DWORD WSAWaitForMultipleEvents(DWORD cEvents, const WSAEVENT* lphEvents, BOOL fW
                                BOOL fAlertable);
 // Reports the pending network events among those selected and resets the event.
 int WSAEnumNetworkEvents(SOCKET s, WSAEVENT hEventObject, LPWSANETWORKEVENTS lpNetworkEvents);
+
+// Readiness of sockets: waits up to timeout milliseconds (negative: without end) until one asks no longer.
+// events: POLLRDNORM (data or the peer's end to read), POLLWRNORM (room to send); revents adds POLLERR,
+// POLLHUP or POLLNVAL (not a socket). Returns the number of sockets with revents, 0 on time-out,
+// SOCKET_ERROR on failure.
+struct WSAPOLLFD
+{
+    SOCKET fd;
+    SHORT events;
+    SHORT revents;
+};
+int WSAPoll(WSAPOLLFD* fdArray, ULONG fds, INT timeout);
 
 } // namespace zrsock
 

@@ -58,7 +58,9 @@ uintptr_t _beginthreadex(void* pSecurity, unsigned nStackSize, unsigned (*pfnSta
 namespace zr
 {
 uintptr_t BeginThreadAtomicId(unsigned (*pfnStart)(void*), void* pArg, std::atomic<unsigned>* pThreadId);
-}
+// Test seam: the next nCount thread starts fail as when the system has no threads left.
+void FailThreadStartsForTesting(int nCount);
+} // namespace zr
 // The same with an atomic id field. (A template, so that a NULL id still picks the plain form.)
 template <class T, std::enable_if_t<std::is_same_v<T, std::atomic<unsigned>>, int> = 0>
 uintptr_t _beginthreadex(void*, unsigned, unsigned (*pfnStart)(void*), void* pArg, unsigned, T* pThreadId)

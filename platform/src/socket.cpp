@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -327,6 +328,38 @@ DWORD WSAWaitForMultipleEvents(DWORD cEvents, const WSAEVENT* lphEvents, BOOL fW
         return WSA_WAIT_FAILED;
     }
     return zr::sockimpl::EventWait(cEvents, lphEvents, dwTimeout);
+}
+
+int WSAPoll(WSAPOLLFD* fdArray, ULONG fds, INT timeout)
+{
+    if (fdArray == nullptr || fds == 0 || fds > 1024)
+    {
+        WSASetLastError(WSAEINVAL);
+        return SOCKET_ERROR;
+    }
+    std::vector<uintptr_t> sockets(fds);
+    std::unique_ptr<bool[]> bRead(new bool[fds]), bWrite(new bool[fds]);
+    std::vector<short> ready(fds);
+    for (ULONG i = 0; i < fds; ++i)
+    {
+        sockets[i] = (uintptr_t)fdArray[i].fd;
+        bRead[i] = (fdArray[i].events & POLLRDNORM) != 0;
+        bWrite[i] = (fdArray[i].events & POLLWRNORM) != 0;
+    }
+    const int n = zr::sockimpl::PollSockets((int)fds, sockets.data(), bRead.get(), bWrite.get(), ready.data(),
+                                            timeout);
+    if (n < 0)
+    {
+        WSASetLastError(WSAEINVAL);
+        return SOCKET_ERROR;
+    }
+    for (ULONG i = 0; i < fds; ++i)
+    {
+        const short r = ready[i];
+        fdArray[i].revents = SHORT(((r & 1) ? POLLRDNORM : 0) | ((r & 2) ? POLLWRNORM : 0) |
+                                   ((r & 4) ? (POLLERR | POLLHUP) : 0) | ((r & 8) ? POLLNVAL : 0));
+    }
+    return n;
 }
 
 int WSAEnumNetworkEvents(SOCKET s, WSAEVENT hEventObject, LPWSANETWORKEVENTS lpNetworkEvents)

@@ -40,6 +40,11 @@ bool EventSet(void* pEvent, bool bSignaled);
 int EventSelect(uintptr_t s, void* pEvent, long nMask);
 // Index of the first ready event, 0x102 on time-out, 0xFFFFFFFF on failure.
 uint32_t EventWait(uint32_t nCount, void* const* ppEvents, uint32_t nTimeoutMs);
+// Waits up to nTimeoutMs (negative: without end) for the sockets' readiness: bRead[i] asks for data (or the
+// peer's end), bWrite[i] for room to send. pReady[i] gets 1 for readable, 2 for writable, 4 for an error or
+// hang-up, 8 for a handle that is no socket. Returns how many sockets are ready, -1 on failure.
+int PollSockets(int nCount, const uintptr_t* pSockets, const bool* bRead, const bool* bWrite, short* pReady,
+                int nTimeoutMs);
 int EventEnum(uintptr_t s, void* pEvent, long* pEvents, int* pErrors, int nErrors);
 
 } // namespace zr::sockimpl

@@ -861,6 +861,38 @@ uint32_t EventWait(uint32_t nCount, void* const* ppEvents, uint32_t nTimeoutMs)
     }
 }
 
+int PollSockets(int nCount, const uintptr_t* pSockets, const bool* bRead, const bool* bWrite, short* pReady,
+                int nTimeoutMs)
+{
+    std::vector<pollfd> fds((size_t)nCount);
+    std::vector<std::shared_ptr<Sock>> held((size_t)nCount);
+    int nReady = 0;
+    for (int i = 0; i < nCount; ++i)
+    {
+        held[(size_t)i] = Lookup(pSockets[i]);
+        pReady[i] = 0;
+        const short events = short((bRead[i] ? POLLIN | POLLRDHUP : 0) | (bWrite[i] ? POLLOUT : 0));
+        fds[(size_t)i] = pollfd{held[(size_t)i] ? held[(size_t)i]->fd : -1, events, 0};
+        if (!held[(size_t)i])
+        {
+            pReady[i] = 8;
+            ++nReady;
+        }
+    }
+    if (nReady == 0 && ::poll(fds.data(), fds.size(), nTimeoutMs < 0 ? -1 : nTimeoutMs) < 0 && errno != EINTR)
+        return -1;
+    nReady = 0;
+    for (int i = 0; i < nCount; ++i)
+    {
+        const short r = fds[(size_t)i].revents;
+        if (fds[(size_t)i].fd >= 0)
+            pReady[i] = short(((r & (POLLIN | POLLRDHUP)) ? 1 : 0) | ((r & POLLOUT) ? 2 : 0) |
+                              ((r & (POLLERR | POLLHUP)) ? 4 : 0));
+        nReady += pReady[i] != 0;
+    }
+    return nReady;
+}
+
 int EventEnum(uintptr_t s, void* pEvent, long* pEvents, int* pErrors, int nErrors)
 {
     auto sock = Lookup(s);

@@ -177,10 +177,21 @@ DWORD NewThreadId()
     return id;
 }
 
+// Thread starts that are made to fail, as when the system has no threads left (tests).
+std::atomic<int> g_nFailThreadStarts{0};
+
 // Starts the thread and gives its handle, or null. The id is chosen and published by the caller first.
 HANDLE StartThread(DWORD id, std::function<void()> body)
 {
     auto object = std::make_shared<ThreadObject>();
+    for (int n = g_nFailThreadStarts.load(); n > 0;)
+    {
+        if (g_nFailThreadStarts.compare_exchange_weak(n, n - 1))
+        {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return nullptr;
+        }
+    }
     try
     {
         std::thread(
@@ -490,3 +501,11 @@ DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAl
     int index = WaitCore(objects, bWaitAll != FALSE, dwMilliseconds);
     return index < 0 ? WAIT_TIMEOUT : WAIT_OBJECT_0 + static_cast<DWORD>(index);
 }
+
+namespace zr
+{
+void FailThreadStartsForTesting(int nCount)
+{
+    g_nFailThreadStarts = nCount;
+}
+} // namespace zr

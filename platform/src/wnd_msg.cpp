@@ -320,6 +320,25 @@ static void StopTimer(HWND h, UINT_PTR id)
     rec->timers.erase(it);
 }
 
+// Counts a SetTimer or KillTimer call for the id; returns its number.
+static uint64_t NoteTimerCall(HWND h, UINT_PTR id)
+{
+    WndPtr rec = FindWnd(h);
+    if (!rec)
+        return 0;
+    std::lock_guard<std::recursive_mutex> lk(WndLock());
+    return ++rec->timerCalls[id];
+}
+
+static bool IsLatestTimerCall(HWND h, UINT_PTR id, uint64_t nCall)
+{
+    WndPtr rec = FindWnd(h);
+    if (!rec)
+        return false;
+    std::lock_guard<std::recursive_mutex> lk(WndLock());
+    return rec->timerCalls[id] == nCall;
+}
+
 void ForgetTimers(WndRec* rec)
 {
     for (auto& t : rec->timers)
@@ -516,10 +535,16 @@ UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC proc)
     }
     if (!FindWnd(hWnd))
         return 0;
+    const uint64_t nCall = NoteTimerCall(hWnd, nIDEvent);
     if (IsGuiThread())
         StartTimer(hWnd, nIDEvent, uElapse, proc);
     else
-        PostEffect([=]() { StartTimer(hWnd, nIDEvent, uElapse, proc); });
+        PostEffect(
+            [=]()
+            {
+                if (IsLatestTimerCall(hWnd, nIDEvent, nCall))
+                    StartTimer(hWnd, nIDEvent, uElapse, proc);
+            });
     return nIDEvent ? nIDEvent : 1;
 }
 
@@ -537,6 +562,7 @@ BOOL KillTimer(HWND hWnd, UINT_PTR id)
     auto rec = FindWnd(hWnd);
     if (!rec)
         return FALSE;
+    NoteTimerCall(hWnd, id);
     if (IsGuiThread())
     {
         bool had = rec->timers.count(id) != 0;

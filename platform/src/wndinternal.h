@@ -81,6 +81,9 @@ struct WndRec
     HRGN windowRgn = nullptr;
 
     std::map<UINT_PTR, TimerRec> timers;
+    // The number of SetTimer and KillTimer calls per id (under WndLock): a start that a worker posted is
+    // applied only when no later call came for the same id.
+    std::map<UINT_PTR, uint64_t> timerCalls;
 
     // Standard control state.
     int check = 0;

@@ -156,6 +156,16 @@ TEST_F(MainMessagesTest, SilentRecorderEndsInTheLogInTimeOutAndDisconnect)
     EXPECT_EQ(m_main->m_pConnection, nullptr);
 }
 
+TEST_F(MainMessagesTest, ARefusedLogInEndsTheConnectionSoTheNextConnectStartsAfresh)
+{
+    config.password = "other";
+    StartSim();
+    Connect(5000);
+    ASSERT_TRUE(PumpUntil([&] { return m_main->m_pConnection == nullptr; }));
+    EXPECT_GE(m_main->CountNotices(MAKE_NOTICE(NOTICE_BYE, 0)), 1);
+    EXPECT_EQ(m_main->teardowns, 1);
+}
+
 TEST_F(MainMessagesTest, LostLinkDisconnectsOnceThroughConnectionClosed)
 {
     StartSim();

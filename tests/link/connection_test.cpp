@@ -258,6 +258,19 @@ TEST_F(ConnectionTest, SilentRecorderEndsInTheLogInTimeOut)
         EXPECT_EQ(call.rfind("log 2,2", 0), std::string::npos) << call;
 }
 
+TEST_F(ConnectionTest, ATeardownBeforeTheLogInAnswerTakesTheAnswerTimerWithIt)
+{
+    config.script.silent = true;
+    StartSim();
+    Connect(sim->port(), [](CDvrConnection* c) { c->m_dwHelloWaitMs = 150; });
+    ASSERT_TRUE(sim->WaitForRequest(HELLO, 5s)); // the timer is armed before HELLO goes out
+    Disconnect();
+    // A timer left running would fire within its period and, in the program, tear down whatever connection
+    // is being made by then.
+    PumpFor(600ms);
+    EXPECT_EQ(wnd.helloTimeouts, 0);
+}
+
 TEST_F(ConnectionTest, SendsKeepAliveEveryPeriod)
 {
     StartSim();

@@ -80,6 +80,38 @@ TEST(Sockets, EventSelectReportsDataBeforeClose)
     EXPECT_EQ(WSAEnumNetworkEvents(s, nullptr, &ne), SOCKET_ERROR);
 }
 
+TEST(Sockets, PollWaitsForDataOrTheEndAndNamesAHandleThatIsNoSocket)
+{
+    SocketPair pair;
+    WSAPOLLFD p{pair.server, POLLRDNORM | POLLWRNORM, 0};
+    // Room to send at once; nothing to read yet.
+    EXPECT_EQ(WSAPoll(&p, 1, 0), 1);
+    EXPECT_EQ(p.revents, POLLWRNORM);
+    p.events = POLLRDNORM;
+    EXPECT_EQ(WSAPoll(&p, 1, 20), 0);
+    EXPECT_EQ(p.revents, 0);
+
+    // Data wakes a wait without end.
+    std::thread writer([&] { send(pair.client, "x", 1, 0); });
+    EXPECT_EQ(WSAPoll(&p, 1, -1), 1);
+    EXPECT_EQ(p.revents & POLLRDNORM, POLLRDNORM);
+    writer.join();
+    char c = 0;
+    ASSERT_EQ(recv(pair.server, &c, 1, 0), 1);
+
+    // The peer's end reads as readable (a read then gives 0).
+    closesocket(pair.client);
+    pair.client = INVALID_SOCKET;
+    EXPECT_EQ(WSAPoll(&p, 1, 1000), 1);
+    EXPECT_NE(p.revents & POLLRDNORM, 0);
+    EXPECT_EQ(recv(pair.server, &c, 1, 0), 0);
+
+    WSAPOLLFD bad{(SOCKET)123456789, POLLRDNORM, 0};
+    EXPECT_EQ(WSAPoll(&bad, 1, 0), 1);
+    EXPECT_EQ(bad.revents, POLLNVAL);
+    EXPECT_EQ(WSAPoll(nullptr, 1, 0), SOCKET_ERROR);
+}
+
 TEST(Sockets, KeepAliveAndConnectErrors)
 {
     SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);

@@ -404,3 +404,27 @@ TEST(DecodeThreadSetup, WithoutTheLibraryTheDecoderGivesUpQuietlyAndStillDrains)
     EXPECT_EQ(decoder, nullptr);
     main.m_pVideoWnd = nullptr;
 }
+
+TEST(DecodeThreadSetup, ADecoderWhoseThreadCannotStartTakesNoFrames)
+{
+    CTestMain main;
+    CVideoViewDlg video(&main);
+    main.m_pVideoWnd = &video;
+    zr::FailThreadStartsForTesting(1);
+    auto* decoder = new CDecodeThread(&main, 0);
+    EXPECT_EQ(decoder->m_nThreadID.load(), 0u);
+    EXPECT_EQ(decoder->m_bRestart, 1);
+    // Nobody would ever take these: the producer's hand-over refuses them.
+    FrameInfo info{};
+    info.m_wWidth = kW;
+    info.m_wHeight = kH;
+    info.m_byFrameType = FRAME_TYPE_KEY;
+    const std::vector<BYTE> bytes(64, 0);
+    BYTE waitKeyFrame = 1;
+    for (int i = 0; i < 10; ++i)
+        EXPECT_FALSE(QueueLiveFrame(decoder, waitKeyFrame, info, PacketHeader{}, bytes.data()));
+    EXPECT_EQ(decoder->GetQueueEntryCount(), 2);
+    StopWorker(decoder, TRUE);
+    EXPECT_EQ(decoder, nullptr);
+    main.m_pVideoWnd = nullptr;
+}

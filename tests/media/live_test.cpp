@@ -652,6 +652,22 @@ TEST_F(LiveRequestTest, StartAfterAStopBeforeTheAnswerWorks)
     EXPECT_EQ(video->m_nViewMode.load(), (UINT)VIEW_IDLE);
 }
 
+TEST_F(LiveRequestTest, StartAfterARefusedRequestAsksAgain)
+{
+    config.video.loopSeconds = 1;
+    config.script.refuse[LIVE_REQ] = 1;
+    Start(16, true, 0);
+    ASSERT_TRUE(sim->WaitForRequest(LIVE_REQ, 30s));
+    // The refusal ends the request: nothing waits for an answer any more.
+    ASSERT_TRUE(PumpUntil([&] { return conn->m_bLiveReqPending == 0; }, 10s));
+    EXPECT_EQ(conn->m_bLiveOn, 0);
+
+    sim->UpdateScript([](zrsim::Script& s) { s.refuse.clear(); });
+    conn->StartLive();
+    ASSERT_TRUE(sim->WaitForRequest(LIVE_REQ, 10s, 2));
+    ASSERT_TRUE(PumpUntil([&] { return conn->m_bLiveOn != 0; }, 30s));
+}
+
 // Without the decoding library every decoder gives up quietly at its set-up: frames are not queued, no
 // decoder asks to be replaced, and live view stops cleanly.
 TEST_F(LiveRequestTest, DecodersWithoutTheLibraryGiveUpWithoutRestarts)

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <climits>
@@ -31,6 +32,17 @@ QFileDialog* VisibleFileDialog()
             return pDialog;
     }
     return nullptr;
+}
+
+// Types a whole path into the dialog's name field, as a user would. (QFileDialog::selectFile leaves the
+// field alone while it has the focus, which depends on how fast the window system activates the dialog.)
+void TypeFileName(QFileDialog* pDialog, const std::string& path)
+{
+    auto* pEdit = pDialog->findChild<QLineEdit*>("fileNameEdit");
+    if (pEdit != nullptr)
+        pEdit->setText(QString::fromStdString(path));
+    else
+        pDialog->selectFile(QString::fromStdString(path));
 }
 
 // Runs act on the file dialog as soon as it shows.
@@ -103,7 +115,7 @@ TEST_F(FileDialogTest, OpenStartsInTheMappedFolderAndHandsBackTheChosenPath)
             startFolder = pDialog->directory().absolutePath();
             filters = pDialog->nameFilters();
             bOwnerEnabled = IsWindowEnabled(m_owner.m_hWnd);
-            pDialog->selectFile(QString::fromStdString(chosen));
+            TypeFileName(pDialog, chosen);
             QMetaObject::invokeMethod(pDialog, "accept");
         });
 
@@ -151,7 +163,7 @@ TEST_F(FileDialogTest, CancelAndAPathTooLongForTheBufferGiveNoFile)
     WhenFileDialogShows(
         [&](QFileDialog* pDialog)
         {
-            pDialog->selectFile(QString::fromStdString(chosen));
+            TypeFileName(pDialog, chosen);
             QMetaObject::invokeMethod(pDialog, "accept");
         });
     char szSmall[8] = "";
@@ -178,7 +190,7 @@ TEST_F(FileDialogTest, CFileDialogTakesMfcFiltersAndSavesWithoutAskingUnlessTold
         {
             bAcceptMode = pDialog->acceptMode() == QFileDialog::AcceptSave;
             filters = pDialog->nameFilters();
-            pDialog->selectFile(QString::fromStdString(existing));
+            TypeFileName(pDialog, existing);
             QMetaObject::invokeMethod(pDialog,
                                       "accept"); // an existing file: no question without OFN_OVERWRITEPROMPT
         });

@@ -252,6 +252,21 @@ TEST_F(RecorderFixture, TimersSetAndKilledByAWorker)
     EXPECT_EQ(w.timerTicks, ticks);
 }
 
+TEST_F(RecorderFixture, AKillOnTheGuiThreadCancelsAWorkersStartNotYetApplied)
+{
+    HWND h = w.m_hWnd;
+    // The worker's start is still waiting for the GUI thread when the GUI thread kills the timer: the kill
+    // is the later call and wins.
+    std::thread([h] { SetTimer(h, 11, 10, nullptr); }).join();
+    KillTimer(h, 11);
+    wtest::PumpFor(100);
+    EXPECT_EQ(w.timerTicks, 0);
+    // A start after the kill still starts it.
+    std::thread([h] { SetTimer(h, 11, 10, nullptr); }).join();
+    ASSERT_TRUE(wtest::PumpUntil([&] { return w.timerTicks >= 1; }));
+    KillTimer(h, 11);
+}
+
 // ---- message boxes asked for by workers
 // ---------------------------------------------------------------------
 TEST_F(RecorderFixture, AWorkersMessageBoxBlocksOnlyThatWorkerAndIsAnsweredByTheTest)

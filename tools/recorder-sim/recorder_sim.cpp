@@ -57,6 +57,13 @@ bool RecorderSim::Start()
                   "(Debian: libavcodec59 with libx264-164)";
         return false;
     }
+    if (m_config.catalog.Empty() && m_config.demoCatalog)
+    {
+        const uint32_t now = UnixNow(m_config.script.timeOffset);
+        const int fps = m_config.catalog.fps;
+        m_config.catalog = RecordingCatalog::MakeDemo(now, c.channels);
+        m_config.catalog.fps = fps;
+    }
     m_impl = std::make_unique<Impl>(*this);
     Impl& im = *m_impl;
     for (int ch = 0; ch < 16; ++ch)

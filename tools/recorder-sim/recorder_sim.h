@@ -6,6 +6,7 @@
 // SetVideoLoss) or disturbed by injecting bytes (SendMessage, SendPacketWords, SendRaw, CloseClient).
 #pragma once
 
+#include "sim_catalog.h"
 #include "sim_media.h"
 
 #include <array>
@@ -87,6 +88,19 @@ struct Script
     bool audioOn = false;              // audio flag in every packet and audio messages while live
     size_t streamFragmentSize = 32768; // fragment size of LIVE_DATA messages
     int32_t timeOffset = 0;            // seconds added to the recorder clock
+
+    // Downloads (TRANS_ON_REQ / TRANS_DATA_REQ) from the recording catalogue.
+    struct Download
+    {
+        int64_t sizeOverrideKB = -1;    // >= 0: TRANS_ON_ACK says this instead of the stream's size
+        int failAfterMessages = -1;     // >= 0: TRANS_ON_FAIL (failCode) after this many data messages
+        int32_t failCode = 1;
+        int holdAfterMessages = -1;     // >= 0: the stream waits after this many messages until changed
+        uint64_t bytesPerSecond = 0;    // > 0: TRANS_ON_DATA paced to this rate
+        size_t keyFrameBytes = 6000;    // coded sizes of the frames when no video loops are encoded
+        size_t frameBytes = 1500;
+        bool useVideoLoops = true;      // with encoded loops, their frames are the coded pictures
+    } download;
 };
 
 struct SimConfig
@@ -101,6 +115,10 @@ struct SimConfig
     int encodeThreads = 4;
     HelloSettings hello;
     Script script;
+    // What the recorder has recorded. Left empty, Start() fills it with a few days up to the current time
+    // (RecordingCatalog::MakeDemo) unless demoCatalog is false.
+    RecordingCatalog catalog;
+    bool demoCatalog = true;
 };
 
 // One packet received from the client.
@@ -157,6 +175,9 @@ public:
     // LIVE_DATA messages handed to the socket so far (video, per channel) and audio messages.
     uint64_t VideoMessagesSent(int channel) const;
     uint64_t AudioMessagesSent() const;
+    // TRANS_ON_DATA messages sent so far (the current and earlier downloads) and their bytes.
+    uint64_t DownloadMessagesSent() const;
+    uint64_t DownloadBytesSent() const;
 
     // Script changes while running.
     void UpdateScript(const std::function<void(Script&)>& change);

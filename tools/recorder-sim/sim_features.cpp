@@ -1,5 +1,6 @@
 // The requests the server hands to feature files: each feature answers its own commands and keeps its own
 // state. A new feature adds its handler to the list.
+#include "sim_download.h"
 #include "sim_session.h"
 
 namespace zrsim
@@ -7,8 +8,14 @@ namespace zrsim
 
 namespace
 {
+// Features answer in list order; the first that takes a command ends the search.
 constexpr SimFeatureHandler kFeatures[] = {
-    nullptr, // features answer in list order; the first that takes a command ends the search
+    HandleSearchRequest,   // sim_search.cpp: month, day and event searches from the catalogue
+    HandleDownloadRequest, // sim_download.cpp: download size, stream and stop
+};
+// What each feature ends when a client session ends.
+constexpr SimFeatureSessionEnd kSessionEnds[] = {
+    EndDownloadSession,
 };
 } // namespace
 
@@ -20,6 +27,12 @@ bool HandleFeatureRequest(RecorderSim::Impl& sim, const RequestRecord& rec, cons
             return true;
     }
     return false;
+}
+
+void EndFeatureSessions(RecorderSim::Impl& sim)
+{
+    for (SimFeatureSessionEnd pfn : kSessionEnds)
+        pfn(sim);
 }
 
 } // namespace zrsim

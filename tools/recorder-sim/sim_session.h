@@ -136,6 +136,10 @@ using SimFeatureHandler = bool (*)(RecorderSim::Impl& sim, const RequestRecord& 
                                    bool* pKeep);
 // The feature handlers, tried in order for commands the server itself does not answer.
 bool HandleFeatureRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const Script& s, bool* pKeep);
+// The end of a client session (its socket is shut for writing, the live stream has stopped): every feature
+// ends the threads and state of that session.
+using SimFeatureSessionEnd = void (*)(RecorderSim::Impl& sim);
+void EndFeatureSessions(RecorderSim::Impl& sim);
 
 struct RecorderSim::Impl
 {
@@ -201,6 +205,10 @@ struct RecorderSim::Impl
     // The setup record the recorder keeps (DB_INFO / DB_UPDATE).
     std::vector<uint8_t> setupRecord = DefaultSetupRecord();
     std::vector<uint8_t> relays = std::vector<uint8_t>(sizeof(DbUpdatable), 0);
+
+    // State kept by the feature files, each under its own name (they cast it back themselves).
+    std::mutex featureLock;
+    std::map<std::string, std::shared_ptr<void>> featureState;
 
     // ---------------------------------------------------------------------------------------------
     bool Listen(std::string& error)
@@ -324,6 +332,7 @@ struct RecorderSim::Impl
             ::shutdown(fd, SHUT_WR);
         }
         streamThread.join();
+        EndFeatureSessions(*this);
         {
             std::lock_guard<std::mutex> g(sendLock);
             clientFd = -1;
@@ -596,10 +605,11 @@ struct RecorderSim::Impl
         if (s.silent)
             return true;
         auto refusal = s.refuse.find(HELLO);
+        // A refused log-in ends the link after its BYE48, as a recorder that refuses does.
         if (refusal != s.refuse.end())
         {
             Send(BYE48, BuildNack(refusal->second));
-            return true;
+            return false;
         }
         uint8_t req[32] = {0};
         std::memcpy(req, rec.payload.data(), std::min<size_t>(32, rec.payload.size()));
@@ -609,7 +619,7 @@ struct RecorderSim::Impl
         if (!ok)
         {
             Send(BYE48, BuildNack(s.wrongLoginReason));
-            return true;
+            return false;
         }
         // Logged in from the moment the answer is decided (tests may look before they read it).
         {

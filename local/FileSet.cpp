@@ -1,0 +1,203 @@
+// Names and the reader of local file sets (FileSet.h).
+#include "FileSet.h"
+
+#include "TimeText.h"
+#include "stream.h"
+
+#include "afxfile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
+
+BOOL IsAcceptableDownloadName(LPCSTR pszName)
+{
+    if (pszName == nullptr || pszName[0] == '\0' || pszName[0] == '.' || pszName[0] == '-')
+        return FALSE;
+    for (const char* p = pszName; *p; ++p)
+    {
+        const unsigned char c = (unsigned char)*p;
+        if (c < 0x20 || c == 0x7F || strchr("\\/:*?\"<>|", c) != nullptr)
+            return FALSE;
+    }
+    return TRUE;
+}
+
+std::string CleanDownloadName(LPCSTR pszName)
+{
+    if (pszName == nullptr)
+        return std::string();
+    // At most 100 characters, counted as characters, never a cut one.
+    size_t nBytes = 0, nChars = 0;
+    const size_t nLength = strlen(pszName);
+    while (nBytes < nLength && nChars < DOWNLOAD_NAME_MAX)
+    {
+        size_t step = 1;
+        while (nBytes + step < nLength && ((unsigned char)pszName[nBytes + step] & 0xC0) == 0x80)
+            ++step;
+        nBytes += step;
+        ++nChars;
+    }
+    std::string name(pszName, nBytes);
+    return IsAcceptableDownloadName(name.c_str()) ? name : std::string();
+}
+
+std::string DownloadFolder(const CString& strRoot)
+{
+    std::string root = (LPCSTR)strRoot;
+    while (!root.empty() && (root.back() == '/' || root.back() == '\\'))
+        root.pop_back();
+    return root + "/Download/";
+}
+
+// ---- reading -------------------------------------------------------------------------------------------
+
+namespace
+{
+
+bool TagMatches(const char* pTag)
+{
+    return strncasecmp(pTag, FILE_SET_TAG, sizeof(FILE_SET_TAG) - 1) == 0;
+}
+
+bool ReadAll(LPCSTR pszPath, std::vector<BYTE>* pOut, ULONGLONG* pSize, size_t nTailOnly)
+{
+    HANDLE h = CreateFileA(pszPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    LARGE_INTEGER size{};
+    bool ok = GetFileSizeEx(h, &size) != FALSE && size.QuadPart >= 0;
+    if (ok)
+    {
+        *pSize = (ULONGLONG)size.QuadPart;
+        if (pOut)
+        {
+            const ULONGLONG nWant = nTailOnly ? std::min<ULONGLONG>(nTailOnly, *pSize) : *pSize;
+            ok = nWant < 0x40000000u; // an index never comes near this size
+            if (ok)
+            {
+                pOut->resize((size_t)nWant);
+                LARGE_INTEGER at;
+                at.QuadPart = (LONGLONG)(*pSize - nWant);
+                DWORD got = 0;
+                ok = SetFilePointerEx(h, at, nullptr, FILE_BEGIN) &&
+                     (nWant == 0 || (ReadFile(h, pOut->data(), (DWORD)nWant, &got, nullptr) && got == nWant));
+            }
+        }
+    }
+    CloseHandle(h);
+    return ok;
+}
+
+std::string SiblingPath(LPCSTR pszIdx, const char* pszExt)
+{
+    std::string p = pszIdx;
+    if (p.size() >= 3)
+        p.replace(p.size() - 3, 3, pszExt);
+    return p;
+}
+
+} // namespace
+
+BOOL ParseFileSet(const BYTE* pIdx, size_t nIdx, ULONGLONG nVidSize, const BYTE* pVidTrailer, size_t nVidTrailer,
+                  ULONGLONG nAudSize, FileSetInfo* pInfo)
+{
+    *pInfo = FileSetInfo();
+    if (pIdx == nullptr || nIdx < IDX_ENTRY_OFFSET)
+        return FALSE;
+    memcpy(&pInfo->header, pIdx, sizeof(FileHeader));
+    if (!TagMatches(pInfo->header.m_szTag) || pInfo->header.m_dwMagic != FILE_HEADER_MAGIC)
+        return FALSE;
+    pInfo->vidSize = nVidSize;
+    pInfo->audSize = nAudSize;
+
+    // Closed: the summary's magic and a trailer at the end of the index.
+    size_t nEntriesEnd = nIdx;
+    memcpy(&pInfo->summary, pIdx + IDX_SUMMARY_OFFSET, sizeof(IdxSummary));
+    if (nIdx >= IDX_ENTRY_OFFSET + FILE_HEADER_SIZE)
+    {
+        FileHeader trailer;
+        memcpy(&trailer, pIdx + nIdx - FILE_HEADER_SIZE, sizeof(trailer));
+        if (trailer.m_dwMagic == FILE_TRAILER_MAGIC && TagMatches(trailer.m_szTag) &&
+            pInfo->summary.m_dwMagic == IDX_SUMMARY_MAGIC)
+        {
+            pInfo->closed = true;
+            pInfo->idxTrailer = trailer;
+            nEntriesEnd = nIdx - FILE_HEADER_SIZE;
+        }
+    }
+    if (!pInfo->closed)
+        pInfo->summary = IdxSummary();
+    ULONGLONG nVidData = nVidSize;
+    if (pVidTrailer && nVidTrailer == FILE_HEADER_SIZE)
+    {
+        memcpy(&pInfo->vidTrailer, pVidTrailer, FILE_HEADER_SIZE);
+        if (pInfo->vidTrailer.m_dwMagic == FILE_TRAILER_MAGIC && nVidSize >= 2 * FILE_HEADER_SIZE)
+            nVidData = nVidSize - FILE_HEADER_SIZE;
+        else
+            pInfo->vidTrailer = FileHeader();
+    }
+
+    // Entries: whole ones, each pointing at a header that lies inside the video data.
+    const size_t nEntries = (nEntriesEnd - IDX_ENTRY_OFFSET) / IDX_ENTRY_SIZE;
+    pInfo->entries.reserve(nEntries);
+    for (size_t i = 0; i < nEntries; ++i)
+    {
+        IdxEntry e;
+        memcpy(&e, pIdx + IDX_ENTRY_OFFSET + i * IDX_ENTRY_SIZE, sizeof(e));
+        if (e.m_dwVidOffset < FILE_HEADER_SIZE || (ULONGLONG)e.m_dwVidOffset + VIDEO_FRAME_HEADER_SIZE > nVidData)
+            break; // a damaged index ends here
+        if (e.m_dwAudOffset < FILE_HEADER_SIZE || (ULONGLONG)e.m_dwAudOffset + AUD_FRAME_HEADER_SIZE > nAudSize)
+            e.m_dwAudOffset = 0; // no audio at this entry
+        pInfo->entries.push_back(e);
+    }
+    const DWORD nEntryEnd = (DWORD)(IDX_ENTRY_OFFSET + pInfo->entries.size() * IDX_ENTRY_SIZE);
+
+    // Slots: the summary's count when closed (at most 1,023), else every slot the writer finished.
+    DWORD nSlots = pInfo->closed ? std::min<DWORD>(pInfo->summary.m_nSegments, SET_MAX_SEGMENTS) : SET_MAX_SEGMENTS;
+    for (DWORD i = 0; i < nSlots; ++i)
+    {
+        IdxSegmentSlot slot;
+        memcpy(&slot, pIdx + IDX_SLOT_OFFSET + (size_t)i * IDX_SLOT_SIZE, sizeof(slot));
+        const bool bValid = slot.m_dwMagic == IDX_SEGMENT_MAGIC && slot.m_dwFirstEntry >= IDX_ENTRY_OFFSET &&
+                            (slot.m_dwFirstEntry - IDX_ENTRY_OFFSET) % IDX_ENTRY_SIZE == 0 &&
+                            slot.m_dwFirstEntry < nEntryEnd && slot.m_tStart <= slot.m_tEnd &&
+                            (pInfo->slots.empty() || slot.m_dwFirstEntry >= pInfo->slots.back().m_dwFirstEntry);
+        if (!bValid)
+            break;
+        pInfo->slots.push_back(slot);
+    }
+    if (pInfo->closed && pInfo->slots.size() != pInfo->summary.m_nSegments)
+        pInfo->summary.m_nSegments = (DWORD)pInfo->slots.size(); // count only what can be read
+    return TRUE;
+}
+
+BOOL ReadFileSet(LPCSTR pszIdxPath, FileSetInfo* pInfo)
+{
+    std::vector<BYTE> idx, vidTail;
+    ULONGLONG nIdx = 0, nVid = 0, nAud = 0;
+    if (!ReadAll(pszIdxPath, &idx, &nIdx, 0))
+        return FALSE;
+    const std::string vid = SiblingPath(pszIdxPath, "vid");
+    if (!ReadAll(vid.c_str(), &vidTail, &nVid, FILE_HEADER_SIZE))
+        nVid = 0;
+    const std::string aud = SiblingPath(pszIdxPath, "aud");
+    if (!ReadAll(aud.c_str(), nullptr, &nAud, 0))
+        nAud = 0;
+    return ParseFileSet(idx.data(), idx.size(), nVid, vidTail.size() == FILE_HEADER_SIZE ? vidTail.data() : nullptr,
+                        vidTail.size(), nAud, pInfo);
+}
+
+BOOL ReadVideoRecordHeader(HANDLE hVid, ULONGLONG nVidSize, DWORD dwOffset, BYTE header[192])
+{
+    if (dwOffset < FILE_HEADER_SIZE || (ULONGLONG)dwOffset + VIDEO_FRAME_HEADER_SIZE > nVidSize)
+        return FALSE;
+    LARGE_INTEGER at;
+    at.QuadPart = dwOffset;
+    DWORD got = 0;
+    if (!SetFilePointerEx(hVid, at, nullptr, FILE_BEGIN) ||
+        !ReadFile(hVid, header, VIDEO_FRAME_HEADER_SIZE, &got, nullptr) || got != VIDEO_FRAME_HEADER_SIZE)
+        return FALSE;
+    return LoadLE32(header) == VIDEO_FRAME_MARK &&
+           (ULONGLONG)dwOffset + VIDEO_FRAME_HEADER_SIZE + LoadLE32(header + 28) <= nVidSize;
+}

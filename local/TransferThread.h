@@ -1,0 +1,71 @@
+// CTransferThread: the download writer. A backup view creates it when the operator starts a download and
+// hands it to the connection (CDvrConnection::SetTransfer); the link's receive thread queues every complete
+// download message on it (CTransferSink); its own thread writes the local file sets (CFileSetWriter) and
+// reports progress to the main window (WM_TRANS_PROGRESS_OPEN, _STEP, WM_TRANS_END). The link ends it with
+// StopTransfer, which drains the queue, stops the thread (which closes the set) and deletes the object.
+#pragma once
+
+#include "FileSetWriter.h"
+#include "TransferSink.h"
+#include "worker.h"
+
+#include <atomic>
+
+class CMainDlgMedia;
+
+// One queued download message (allocated by QueueTransItem, freed by the writer's thread).
+struct TransItem
+{
+    PacketHeader m_header; // the message's last packet header, host order
+    BYTE m_bVideo;         // 1: starts with the video mark
+    BYTE m_byZero[3];
+    DWORD m_nLength;
+    BYTE* GetData() { return reinterpret_cast<BYTE*>(this + 1); }
+};
+static_assert(sizeof(TransItem) == 24);
+
+class CTransferThread : public CWorkerObject, public CTransferSink
+{
+public:
+    // pMain: the owner, which receives the progress messages and gives the storage root; nSizeKB the size
+    // the recorder announced; nShown and bShownMB as the backup view shows it; pszName the typed name.
+    CTransferThread(CMainDlgMedia* pMain, DWORD nSizeKB, DWORD nShown, DWORD bShownMB, LPCSTR pszName);
+    ~CTransferThread() override;
+
+    // CTransferSink.
+    void QueueTransItem(const PacketHeader& header, BYTE bVideo, const BYTE* pMsg, DWORD nLength) override;
+    void StopAndRelease() override;
+
+    BOOL DestroyWindow() override;
+    int GetQueueEntryCount() override;
+
+    static unsigned TransferLoop(void* pParam);
+
+    CPtrList* m_pQueue = nullptr;
+    DWORD m_file_size = 0;
+    std::atomic<ULONGLONG> m_llReceived{0};
+    std::atomic<int> m_nQueued{0};
+    std::string m_strName;
+
+    // The queue holds at most this many bytes of messages; the receive thread waits beyond it.
+    size_t m_nQueueByteLimit = 64u << 20;
+    // Tests: small set limits and a fixed clock for the writer.
+    DWORD m_dwVideoLimit = SET_VIDEO_LIMIT;
+    DWORD m_nSegmentLimit = SET_SEGMENT_LIMIT;
+    time_t (*m_pfnNow)() = nullptr;
+    // The writer's outcome, readable once the thread has ended.
+    std::vector<std::string> m_setNames;
+    BOOL m_bWriteFailed = FALSE;
+
+private:
+    void RunLoop();
+    TransItem* TakeItem();
+    void PostProgress(bool bForce);
+
+    HANDLE m_hSpace = INVALID_HANDLE_VALUE; // set when the writer has taken an item
+    size_t m_nQueuedBytes = 0;              // under m_csQueue
+    DWORD m_dwLastProgressTick = 0;
+    std::string m_folder;
+    BOOL m_bFolderOk = FALSE;
+    bool m_bReleased = false;
+};

@@ -1,0 +1,290 @@
+// The local recording file set as the download writer lays it out, and its reader: segments, one index
+// entry per second, back links, slots, summary and trailers, the cuts into a new set, names that never
+// replace a set, messages whose lengths disagree, a full disk, and damaged files.
+#include "local_test_util.h"
+
+#include "FileSetWriter.h"
+#include "protocol.h"
+
+#include <gtest/gtest.h>
+
+using namespace localtest;
+using zrsim::RecordingCatalog;
+
+namespace
+{
+
+const uint32_t T0 = zrsim::CatalogDayStart(2026, 5, 4) + 10 * 3600;
+
+time_t FixedNow()
+{
+    return 0x6A000000;
+}
+
+std::vector<std::string> Write(TempRoot& dir, const std::vector<Message>& msgs, const std::string& name,
+                               DWORD nSegmentLimit = SET_SEGMENT_LIMIT, DWORD dwVideoLimit = SET_VIDEO_LIMIT,
+                               ULONGLONG nBudget = ~0ull, BOOL* pFailed = nullptr)
+{
+    CFileSetWriter w(dir.download(), name, TRUE);
+    w.m_nSegmentLimit = nSegmentLimit;
+    w.m_dwVideoLimit = dwVideoLimit;
+    w.m_nWriteBudget = nBudget;
+    w.m_pfnNow = FixedNow;
+    w.Open();
+    for (const Message& m : msgs)
+        w.WriteMessage(m.video, m.bytes.data(), (DWORD)m.bytes.size());
+    w.Close(0);
+    if (pFailed)
+        *pFailed = w.Failed();
+    return w.SetNames();
+}
+
+FileSetInfo Read(TempRoot& dir, const std::string& base)
+{
+    FileSetInfo info;
+    EXPECT_TRUE(ReadFileSet((dir.download() + base + ".idx").c_str(), &info)) << base;
+    return info;
+}
+
+// Follows the back links of a set from the .vid trailer's head; the offsets in file order.
+std::vector<DWORD> BackChain(TempRoot& dir, const std::string& base)
+{
+    std::vector<uint8_t> vid = ReadBytes(dir.download() + base + ".vid");
+    std::vector<DWORD> chain;
+    DWORD at = LoadLE32(&vid[vid.size() - 64 + 36]);
+    while (chain.size() < 100000)
+    {
+        chain.insert(chain.begin(), at);
+        const DWORD prev = LoadLE32(&vid[at + 32]);
+        if (prev == at)
+            break;
+        at = prev;
+    }
+    return chain;
+}
+
+} // namespace
+
+TEST(FileSet, OneSegmentWithAudioIsOneClosedSet)
+{
+    TempRoot dir;
+    RecordingCatalog cat;
+    cat.fps = 3;
+    cat.Add(Seg(T0, T0 + 2, 0x0006)); // channels 1 and 2, three seconds
+    auto msgs = DownloadMessages(cat, 0xFFFF, T0, T0 + 2);
+    ASSERT_EQ(Write(dir, msgs, "clip"), std::vector<std::string>{"clip"});
+
+    FileSetInfo info = Read(dir, "clip");
+    ASSERT_TRUE(info.closed);
+    EXPECT_EQ(info.summary.m_nSegments, 1u);
+    EXPECT_EQ(info.summary.m_tFirst, T0);
+    EXPECT_EQ(info.summary.m_tLast, T0 + 2);
+    ASSERT_EQ(info.slots.size(), 1u);
+    const IdxSegmentSlot& s = info.slots[0];
+    EXPECT_EQ(s.m_dwVideoMask, 6u);
+    EXPECT_EQ(s.m_dwChannelMask, 6u);
+    EXPECT_EQ(s.m_dwAudioMask, 6u);
+    EXPECT_EQ(s.m_adwAudioBytes[1], (64u + 4 + 640) / 2);
+    EXPECT_EQ(s.m_adwAudioBytes[0], 0u);
+    EXPECT_EQ(s.m_dwFirstEntry, IDX_ENTRY_OFFSET);
+    // One entry per second; each points at a frame of that second, and the audio written before it.
+    ASSERT_EQ(info.entries.size(), 3u);
+    std::vector<uint8_t> idx = ReadBytes(dir.download() + "clip.idx");
+    EXPECT_EQ(idx.size(), IDX_ENTRY_OFFSET + 8 * 3 + 64);
+    for (size_t i = IDX_SLOT_OFFSET + IDX_SLOT_SIZE; i < IDX_ENTRY_OFFSET; ++i)
+        ASSERT_EQ(idx[i], 0) << "unused slots stay zero";
+    std::vector<uint8_t> vid = ReadBytes(dir.download() + "clip.vid");
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(LoadLE32(&vid[info.entries[i].m_dwVidOffset + 24]), T0 + i);
+        EXPECT_GE(info.entries[i].m_dwAudOffset, 64u);
+    }
+    // The back links run from the trailer's head to the first record, which links to itself (64).
+    std::vector<DWORD> chain = BackChain(dir, "clip");
+    EXPECT_EQ(chain.front(), 64u);
+    EXPECT_EQ(chain.size(), 3u * 3 * 2);
+    EXPECT_EQ(LoadLE32(&vid[vid.size() - 64 + 16]), FILE_TRAILER_MAGIC);
+    EXPECT_EQ(LoadLE32(&vid[16]), FILE_HEADER_MAGIC);
+    EXPECT_EQ(info.idxTrailer.m_tRollOver, 0u);
+}
+
+TEST(FileSet, SegmentsCutAtNewNumbersAndAtGapsOfTwoSeconds)
+{
+    TempRoot dir;
+    RecordingCatalog cat;
+    cat.fps = 4;
+    cat.Add(Seg(T0, T0 + 1, 0x1));
+    cat.Add(Seg(T0 + 2, T0 + 3, 0x9, 0x03)); // a new recorder segment, directly after: a new slot
+    cat.Add(Seg(T0 + 5, T0 + 5, 0x1));       // 2 s after the last frame: a new slot
+    auto msgs = DownloadMessages(cat, 0xFFFF, T0, T0 + 5);
+    // The same recorder segment number 1 second apart: one slot.
+    auto gap1 = DownloadMessages(cat, 0xFFFF, T0 + 5, T0 + 5);
+    Write(dir, msgs, "cuts");
+    FileSetInfo info = Read(dir, "cuts");
+    ASSERT_EQ(info.slots.size(), 3u);
+    EXPECT_EQ(info.slots[1].m_dwVideoMask, 9u) << "channels 0 and 3";
+    EXPECT_EQ(info.slots[1].m_byKind, 1);
+    EXPECT_EQ(info.slots[1].m_tStart, T0 + 2);
+    EXPECT_EQ(info.slots[2].m_tStart, T0 + 5);
+    // Several frames within one second: one entry each second; the first frame of a new segment always.
+    EXPECT_EQ(info.entries.size(), 2u + 2u + 1u);
+    EXPECT_EQ(info.slots[1].m_dwFirstEntry, IDX_ENTRY_OFFSET + 2 * 8);
+    (void)gap1;
+}
+
+TEST(FileSet, SegmentLimitCutsIntoANewSetThatStartsAfresh)
+{
+    TempRoot dir;
+    RecordingCatalog cat;
+    cat.fps = 1;
+    for (uint32_t i = 0; i < 5; ++i)
+        cat.Add(Seg(T0 + 3 * i, T0 + 3 * i + 1, 0x1, 1, false)); // five segments, 2 s gaps
+    auto msgs = DownloadMessages(cat, 0xFFFF, T0, T0 + 20);
+    auto names = Write(dir, msgs, "cam", /*segments*/ 2);
+    // Every set closes right after the frame that began its third segment: three sets.
+    ASSERT_EQ(names, (std::vector<std::string>{"cam", "cam_001", "cam_002"}));
+    FileSetInfo a = Read(dir, "cam"), b = Read(dir, "cam_001"), c = Read(dir, "cam_002");
+    EXPECT_EQ(a.summary.m_nSegments, 3u);
+    EXPECT_EQ(a.slots[2].m_tStart, T0 + 6);
+    EXPECT_EQ(a.slots[2].m_tEnd, T0 + 6);
+    // The recorder segment that straddles the cut continues as the next set's first segment.
+    EXPECT_EQ(b.summary.m_nSegments, 3u);
+    EXPECT_EQ(b.slots[0].m_tStart, T0 + 7);
+    EXPECT_EQ(b.slots[0].m_dwFirstEntry, IDX_ENTRY_OFFSET);
+    EXPECT_EQ(BackChain(dir, "cam_001").front(), 64u);
+    // The cut time links the two sets; the last set ends with 0.
+    EXPECT_EQ(a.idxTrailer.m_tRollOver, (DWORD)FixedNow());
+    EXPECT_EQ(b.header.m_tRollOver, (DWORD)FixedNow());
+    EXPECT_EQ(a.header.m_tRollOver, 0u);
+    EXPECT_EQ(b.idxTrailer.m_tRollOver, (DWORD)FixedNow());
+    EXPECT_EQ(c.summary.m_nSegments, 1u);
+    EXPECT_EQ(c.slots[0].m_tStart, T0 + 13);
+    EXPECT_EQ(c.idxTrailer.m_tRollOver, 0u);
+}
+
+TEST(FileSet, SizeLimitContinuesTheDownloadInTheNextSet)
+{
+    TempRoot dir;
+    RecordingCatalog cat;
+    cat.fps = 5;
+    cat.Add(Seg(T0, T0 + 9, 0x3));
+    auto msgs = DownloadMessages(cat, 0xFFFF, T0, T0 + 9);
+    size_t nVideo = 0;
+    for (const Message& m : msgs)
+        nVideo += m.video;
+    auto names = Write(dir, msgs, "", SET_SEGMENT_LIMIT, /*video limit*/ 20000);
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_EQ(names[0], "6a000000") << "named by the time, in hexadecimal";
+    EXPECT_EQ(names[1], "6a000000_001") << "never over the set of the same second";
+    size_t nFrames = 0;
+    for (const std::string& n : names)
+    {
+        FileSetInfo info = Read(dir, n);
+        EXPECT_TRUE(info.closed);
+        EXPECT_EQ(info.summary.m_nSegments, 1u);
+        nFrames += BackChain(dir, n).size();
+        EXPECT_LE(info.vidSize, 20000u + 64 + 192 + 900 + 64);
+    }
+    EXPECT_EQ(nFrames, nVideo) << "every frame is in one of the sets";
+}
+
+TEST(FileSet, NamesNeverReplaceASetAndBadNamesBecomeTimeNames)
+{
+    TempRoot dir;
+    RecordingCatalog cat;
+    cat.Add(Seg(T0, T0, 0x1));
+    auto msgs = DownloadMessages(cat, 0xFFFF, T0, T0);
+    EXPECT_EQ(Write(dir, msgs, "same"), std::vector<std::string>{"same"});
+    EXPECT_EQ(Write(dir, msgs, "same"), std::vector<std::string>{"same_001"});
+    std::ofstream(dir.download() + "same_002.aud") << "x"; // any file of the base name counts
+    EXPECT_EQ(Write(dir, msgs, "same"), std::vector<std::string>{"same_003"});
+
+    struct Case
+    {
+        const char* typed;
+        const char* used;
+    } cases[] = {
+        {"../escape", ""}, {"a/b", ""}, {"a\\b", ""}, {".hidden", ""}, {"-opt", ""}, {"..", ""},
+        {"ok name", "ok name"}, {"tab\there", ""}, {"quote\"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CleanDownloadName(c.typed), c.used) << c.typed;
+    EXPECT_EQ(CleanDownloadName(std::string(150, 'n').c_str()), std::string(100, 'n'));
+    // 100 characters, counted as characters: a two-byte character is never cut.
+    std::string wide;
+    for (int i = 0; i < 120; ++i)
+        wide += "\xc3\xa9";
+    EXPECT_EQ(CleanDownloadName(wide.c_str()).size(), 200u);
+}
+
+TEST(FileSet, MessagesWithWrongLengthsAreDroppedAndAFullDiskClosesTheSet)
+{
+    TempRoot dir;
+    RecordingCatalog cat;
+    cat.Add(Seg(T0, T0 + 3, 0x1));
+    auto msgs = DownloadMessages(cat, 0xFFFF, T0, T0 + 3);
+    std::vector<Message> bad;
+    bad.push_back({1, std::vector<uint8_t>(100, 0)}); // shorter than its header
+    Message wrongCoded = msgs[1].video ? msgs[1] : msgs[2];
+    StoreLE32(&wrongCoded.bytes[28], 5);
+    bad.push_back(wrongCoded);
+    bad.push_back({0, std::vector<uint8_t>(10, 0)});
+    Message wrongAudio = msgs[0];
+    StoreLE32(&wrongAudio.bytes[28], 100000);
+    bad.push_back(wrongAudio);
+    {
+        CFileSetWriter w(dir.download(), "bad", TRUE);
+        w.Open();
+        for (const Message& m : bad)
+            w.WriteMessage(m.video, m.bytes.data(), (DWORD)m.bytes.size());
+        w.Close();
+        EXPECT_EQ(w.DroppedMessages(), 4u);
+    }
+    FileSetInfo empty = Read(dir, "bad");
+    EXPECT_TRUE(empty.closed);
+    EXPECT_EQ(empty.summary.m_nSegments, 0u);
+
+    // The disk fills after about half the download: what was written stays a closed, readable set.
+    BOOL bFailed = FALSE;
+    size_t total = 0;
+    for (const Message& m : msgs)
+        total += m.bytes.size();
+    Write(dir, msgs, "full", SET_SEGMENT_LIMIT, SET_VIDEO_LIMIT, total / 2, &bFailed);
+    EXPECT_TRUE(bFailed);
+    FileSetInfo full = Read(dir, "full");
+    EXPECT_TRUE(full.closed);
+    EXPECT_EQ(full.summary.m_nSegments, 1u);
+    EXPECT_GE(full.entries.size(), 1u);
+    EXPECT_LT(full.summary.m_tLast, T0 + 3);
+}
+
+TEST(FileSet, ReaderRefusesForeignFilesAndKeepsTheFinishedPartOfAnInterruptedSet)
+{
+    TempRoot dir;
+    RecordingCatalog cat;
+    cat.Add(Seg(T0, T0 + 1, 0x1));
+    cat.Add(Seg(T0 + 4, T0 + 5, 0x1));
+    auto msgs = DownloadMessages(cat, 0xFFFF, T0, T0 + 5);
+    Write(dir, msgs, "whole");
+    std::vector<uint8_t> idx = ReadBytes(dir.download() + "whole.idx");
+
+    // Interrupted: no summary, no trailer; the finished slot still reads.
+    std::vector<uint8_t> cut(idx.begin(), idx.end() - 64);
+    std::fill(cut.begin() + IDX_SUMMARY_OFFSET, cut.begin() + IDX_SLOT_OFFSET, 0);
+    FileSetInfo info;
+    ASSERT_TRUE(ParseFileSet(cut.data(), cut.size(), 1u << 20, nullptr, 0, 0, &info));
+    EXPECT_FALSE(info.closed);
+    EXPECT_EQ(info.slots.size(), 2u);
+
+    // A foreign tag, a short index, a count far beyond the slots, entries past the video.
+    std::vector<uint8_t> foreign = idx;
+    foreign[0] = 'X';
+    EXPECT_FALSE(ParseFileSet(foreign.data(), foreign.size(), 1u << 20, nullptr, 0, 0, &info));
+    EXPECT_FALSE(ParseFileSet(idx.data(), 1000, 1u << 20, nullptr, 0, 0, &info));
+    std::vector<uint8_t> many = idx;
+    StoreLE32(&many[IDX_SUMMARY_OFFSET + 32], 0xFFFFFFFF);
+    ASSERT_TRUE(ParseFileSet(many.data(), many.size(), 1u << 20, nullptr, 0, 0, &info));
+    EXPECT_EQ(info.slots.size(), 2u);
+    ASSERT_TRUE(ParseFileSet(idx.data(), idx.size(), 300, nullptr, 0, 0, &info));
+    EXPECT_LE(info.entries.size(), 1u) << "entries stop where the video ends";
+}
