@@ -366,6 +366,13 @@ public:
     virtual void StopLocalPlayerDecoders() {}
     virtual void StartLocalPlayerDecoders() {}
 
+    // ---- full screen's split bar and digital zoom (MainFullScreen.cpp) --------------------------------------
+    // The split bar of full screen: made as a child of the video window, then a topmost popup centred at the
+    // bottom of the monitor (the video window owns it).
+    CWnd* CreateSplitBar(CVideoViewDlg* pVideo, const RECT& rcMonitor) override;
+    void ShowSplitBar(int nShow) override;
+    void EnableZoomButton(BOOL bEnable) override;
+
     // ---- commands on the view and the window (MainViewCommands.cpp) -----------------------------------------
     // Button 329: the video window in full screen on the monitor whose work area holds the main window's
     // centre (the primary one when none does).

@@ -1,0 +1,39 @@
+// The main window's side of the video window's full screen: the split bar and the digital zoom windows it
+// makes for the video window, and the calls that show, hide and enable them.
+#include "MainDlg.h"
+
+#include "SplitBarDlg.h"
+
+namespace
+{
+CSplitBarDlg* SplitBarOf(CVideoViewDlg* pVideo)
+{
+    return pVideo != nullptr ? dynamic_cast<CSplitBarDlg*>(pVideo->m_pSplitBar) : nullptr;
+}
+} // namespace
+
+CWnd* CMainDlg::CreateSplitBar(CVideoViewDlg* pVideo, const RECT& rcMonitor)
+{
+    auto* pBar = new CSplitBarDlg(pVideo);
+    if (!pBar->Create(IDD_SPLIT_BAR, pVideo))
+    {
+        delete pBar;
+        return nullptr;
+    }
+    pBar->MoveWindow(0, 0, SPLIT_BAR_WIDTH, SPLIT_BAR_HEIGHT);
+    pBar->ShowWindow(SW_SHOW);
+    pBar->PlaceSplitBarOnDesktop(rcMonitor.left, rcMonitor.top, rcMonitor.right, rcMonitor.bottom, 150);
+    return pBar;
+}
+
+void CMainDlg::ShowSplitBar(int nShow)
+{
+    if (CSplitBarDlg* pBar = SplitBarOf(m_pVideoWnd))
+        pBar->ShowSplitBar(nShow);
+}
+
+void CMainDlg::EnableZoomButton(BOOL bEnable)
+{
+    if (CSplitBarDlg* pBar = SplitBarOf(m_pVideoWnd))
+        pBar->EnableZoomButton(bEnable ? 1 : 0);
+}
