@@ -372,6 +372,8 @@ public:
     CWnd* CreateSplitBar(CVideoViewDlg* pVideo, const RECT& rcMonitor) override;
     void ShowSplitBar(int nShow) override;
     void EnableZoomButton(BOOL bEnable) override;
+    // The digital zoom's overview at the monitor's top-right corner and its frame, both hidden.
+    void CreateZoomWindows(CVideoViewDlg* pVideo, const RECT& rcMonitor, CWnd** ppView, CWnd** ppFrame) override;
 
     // ---- commands on the view and the window (MainViewCommands.cpp) -----------------------------------------
     // Button 329: the video window in full screen on the monitor whose work area holds the main window's

@@ -3,6 +3,7 @@
 #include "MainDlg.h"
 
 #include "SplitBarDlg.h"
+#include "ZoomView.h"
 
 namespace
 {
@@ -36,4 +37,31 @@ void CMainDlg::EnableZoomButton(BOOL bEnable)
 {
     if (CSplitBarDlg* pBar = SplitBarOf(m_pVideoWnd))
         pBar->EnableZoomButton(bEnable ? 1 : 0);
+}
+
+void CMainDlg::CreateZoomWindows(CVideoViewDlg* pVideo, const RECT& rcMonitor, CWnd** ppView, CWnd** ppFrame)
+{
+    *ppView = nullptr;
+    *ppFrame = nullptr;
+    auto* pView = new CZoomViewDlg(pVideo);
+    pView->SetZoomArea(rcMonitor.left, rcMonitor.top, rcMonitor.right, rcMonitor.bottom);
+    if (!pView->Create(IDD_ZOOM_VIEW, pVideo))
+    {
+        delete pView;
+        return;
+    }
+    pView->MoveZoomViewToCorner(2);
+    pView->ShowWindow(SW_HIDE);
+    pVideo->m_bZoomShown[0] = pVideo->m_bZoomShown[1] = 0;
+    // The frame finds the overview through the video window.
+    pVideo->m_pZoomView = pView;
+    *ppView = pView;
+    auto* pFrame = new CZoomFrameDlg(pVideo);
+    if (!pFrame->Create(IDD_ZOOM_FRAME, pView))
+    {
+        delete pFrame;
+        return;
+    }
+    pFrame->ShowWindow(SW_HIDE);
+    *ppFrame = pFrame;
 }

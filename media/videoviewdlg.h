@@ -257,7 +257,7 @@ public:
     CWnd* m_pSplitBar = nullptr;
     CWnd* m_pZoomFrame = nullptr;
     CWnd* m_pZoomView = nullptr;
-    BYTE m_bZoomShown[2] = {0, 0};
+    std::atomic<BYTE> m_bZoomShown[2] = {0, 0}; // the zoom view's flags: [0] its thread draws, [1] shown
 
     // One channel alone in mode 0 on its slot's page; FALSE (nothing changed) when it does not stream.
     BOOL SetSingleChannelLayout(UINT nChannel);
