@@ -374,6 +374,8 @@ public:
     void EnableZoomButton(BOOL bEnable) override;
     // The digital zoom's overview at the monitor's top-right corner and its frame, both hidden.
     void CreateZoomWindows(CVideoViewDlg* pVideo, const RECT& rcMonitor, CWnd** ppView, CWnd** ppFrame) override;
+    // WM_DISPLAYCHANGE: the monitor table again; full screen on a monitor that is gone ends. Returns 0.
+    afx_msg LRESULT OnDisplayChange(WPARAM wParam, LPARAM lParam);
 
     // ---- commands on the view and the window (MainViewCommands.cpp) -----------------------------------------
     // Button 329: the video window in full screen on the monitor whose work area holds the main window's

@@ -42,6 +42,7 @@ BEGIN_MESSAGE_MAP(CMainDlg, CDialog)
     ON_BN_CLICKED(1070, OnTogDown)
     ON_BN_CLICKED(1071, OnTogUp)
     ON_BN_CLICKED(375, ShowVersionInfo)
+    ON_MESSAGE(WM_DISPLAYCHANGE, OnDisplayChange)
 END_MESSAGE_MAP()
 
 LRESULT CMainDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

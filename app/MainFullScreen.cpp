@@ -4,6 +4,9 @@
 
 #include "SplitBarDlg.h"
 #include "ZoomView.h"
+#include "MainLayout.h"
+
+#include <cstring>
 
 namespace
 {
@@ -64,4 +67,25 @@ void CMainDlg::CreateZoomWindows(CVideoViewDlg* pVideo, const RECT& rcMonitor, C
     }
     pFrame->ShowWindow(SW_HIDE);
     *ppFrame = pFrame;
+}
+
+LRESULT CMainDlg::OnDisplayChange(WPARAM /*wParam*/, LPARAM /*lParam*/)
+{
+    // The monitors as they are now: full screen on a monitor that is gone ends, and the next full screen
+    // chooses among the monitors that exist.
+    m_nMonitorCount = 0;
+    std::memset(m_monitors, 0, sizeof(m_monitors));
+    EnumDisplayMonitors(nullptr, nullptr, MonitorEnumProc, reinterpret_cast<LPARAM>(this));
+    m_nPrimaryMonitor = FindPrimaryMonitor(m_monitors, m_nMonitorCount);
+    if (CVideoViewDlg* pVideo = m_pVideoWnd)
+    {
+        if (pVideo->IsFullScreen() && !CVideoViewDlg::IsMonitorPresent(pVideo->m_rcFullScreen))
+            pVideo->LeaveFullScreen();
+        pVideo->SetMonitorRects(m_monitors);
+    }
+    // A main window left off every monitor comes onto the primary one.
+    RECT rcMonitor{}, rcWindow{};
+    if (GetSafeHwnd() != nullptr && FindWindowMonitor(&rcMonitor, &rcWindow) < 0)
+        ToggleMaximize();
+    return 0;
 }

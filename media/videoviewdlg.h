@@ -250,6 +250,7 @@ public:
     HCURSOR m_hCursorHand = nullptr;
     HCURSOR m_hCursorNo = nullptr;
     RECT m_rcSaved{};
+    RECT m_rcFullScreen{}; // the monitor full screen is on
     RECT m_rcSplitBar{};
     MONITORINFOEXA m_monitors[4]{};
     // Full-screen companions (the owner makes them for EnterFullScreen) and the zoom view's two zoom-shown
@@ -263,6 +264,11 @@ public:
     BOOL SetSingleChannelLayout(UINT nChannel);
     afx_msg LRESULT OnSplitCommand(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnShowSplitBar(WPARAM wParam, LPARAM lParam);
+    // WM_DISPLAYCHANGE: full screen on a monitor that is gone (or has changed its geometry) ends, and the
+    // window goes back to its place in the main window. Returns 0.
+    afx_msg LRESULT OnDisplayChange(WPARAM wParam, LPARAM lParam);
+    // TRUE while a monitor of exactly that rectangle exists.
+    static BOOL IsMonitorPresent(const RECT& rcMonitor);
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);
     afx_msg void OnLButtonUp(UINT nFlags, CPoint point);

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 int SplitButtonOfMode(UINT nMode)
 {
@@ -340,6 +341,7 @@ void CVideoViewDlg::EnterFullScreen(UINT nMonitor)
     SetParent(nullptr);
     ShowWindow(SW_HIDE);
     const RECT rcMonitor = m_monitors[nMonitor].rcMonitor;
+    m_rcFullScreen = rcMonitor;
     CVideoViewCommands* pCommands = Commands();
     if (m_pSplitBar == nullptr && pCommands != nullptr)
         m_pSplitBar = pCommands->CreateSplitBar(this, rcMonitor);
@@ -396,6 +398,36 @@ void CVideoViewDlg::LeaveFullScreen()
         ModifyStyle(WS_POPUP, WS_CHILD);
     if (pMainWnd != nullptr && pMainWnd->GetSafeHwnd() != nullptr)
         pMainWnd->ShowWindow(SW_SHOW);
+}
+
+namespace
+{
+BOOL CALLBACK FindMonitorRect(HMONITOR hMonitor, HDC, LPRECT, LPARAM dwData)
+{
+    auto* pWanted = reinterpret_cast<std::pair<RECT, BOOL>*>(dwData);
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (GetMonitorInfo(hMonitor, &info) && EqualRect(&info.rcMonitor, &pWanted->first))
+    {
+        pWanted->second = TRUE;
+        return FALSE;
+    }
+    return TRUE;
+}
+} // namespace
+
+BOOL CVideoViewDlg::IsMonitorPresent(const RECT& rcMonitor)
+{
+    std::pair<RECT, BOOL> wanted{rcMonitor, FALSE};
+    EnumDisplayMonitors(nullptr, nullptr, &FindMonitorRect, reinterpret_cast<LPARAM>(&wanted));
+    return wanted.second;
+}
+
+LRESULT CVideoViewDlg::OnDisplayChange(WPARAM /*wParam*/, LPARAM /*lParam*/)
+{
+    if (m_bFullScreen && !IsMonitorPresent(m_rcFullScreen))
+        LeaveFullScreen();
+    return 0;
 }
 
 void CVideoViewDlg::ToggleZoom()

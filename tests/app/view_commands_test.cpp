@@ -145,3 +145,38 @@ TEST_F(ViewCommandsTest, PauseFreezesLiveViewAndLiveStopsAndStartsIt)
     Click(343);
     EXPECT_EQ(pConn->m_bLiveFreeze, 0);
 }
+
+TEST_F(ViewCommandsTest, FullScreenOnAMonitorThatGoesAwayReturnsTheWindowToItsPlace)
+{
+    Start();
+    CVideoViewDlg* pVideo = m_main->m_pVideoWnd;
+    m_main->ToggleMaximize(); // 928 x 712
+    m_main->MoveWindow(1600, 100, 928, 712);
+    const RECT rcVideoBefore = WindowRectOf(pVideo);
+    Click(329);
+    ASSERT_TRUE(pVideo->IsFullScreen());
+    EXPECT_EQ(Text(WindowRectOf(pVideo)), Text(RECT{1280, 0, 3200, 1080}));
+
+    // The primary monitor changes its panel: the full-screen monitor is still there.
+    m_monitors[0].rcWork.bottom = 1000;
+    m_main->PostMessage(WM_DISPLAYCHANGE, 32, 0);
+    pVideo->PostMessage(WM_DISPLAYCHANGE, 32, 0);
+    zrtest::PumpUntil([] { return false; }, 100ms);
+    EXPECT_TRUE(pVideo->IsFullScreen());
+
+    // The second monitor goes away.
+    m_monitors.pop_back();
+    pVideo->PostMessage(WM_DISPLAYCHANGE, 32, 0);
+    m_main->PostMessage(WM_DISPLAYCHANGE, 32, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !pVideo->IsFullScreen(); }));
+    EXPECT_NE(::GetParent(pVideo->m_hWnd), nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return m_main->m_nMonitorCount == 1; }));
+    // The main window, left off every monitor, fills the primary one with the video window in it.
+    EXPECT_EQ(Text(WindowRectOf(m_main.get())), Text(RECT{0, 0, 1280, 1000}));
+    EXPECT_NE(Text(WindowRectOf(pVideo)), Text(rcVideoBefore));
+    EXPECT_EQ(Text(WindowRectOf(pVideo)), Text(RECT{54, 67, 1280 - 54, 1000 - 51}));
+    // Full screen now goes on the primary monitor.
+    Click(329);
+    EXPECT_EQ(Text(WindowRectOf(pVideo)), Text(RECT{0, 0, 1280, 1024}));
+    pVideo->LeaveFullScreen();
+}
