@@ -35,6 +35,7 @@ class CMixerVolume;
 class CSubToolbarDlg;
 class CUsbBackupWorker;
 struct BackupEntry;
+struct ScreenPosRecord;
 
 #define IDD_MAIN_DIALOG 103
 #define IDR_MAINFRAME 101
@@ -226,7 +227,7 @@ public:
     BYTE m_bToolbarFolded = 0;
     std::unique_ptr<BackupEntry*[]> m_pBackupEntries; // MAX_BACKUP_ENTRIES slots
     CUsbBackupWorker* m_pUsbBackup = nullptr;
-    BYTE* m_pScreenPosBuf = nullptr;
+    ScreenPosRecord* m_pScreenPosBuf = nullptr; // SCREEN_LAYOUT_SLOTS records while a layout is loaded
     DWORD m_nLastRelay = 0;
 
     // ---- notices and layout ------------------------------------------------------------------------------
@@ -376,6 +377,24 @@ public:
     void CreateZoomWindows(CVideoViewDlg* pVideo, const RECT& rcMonitor, CWnd** ppView, CWnd** ppFrame) override;
     // WM_DISPLAYCHANGE: the monitor table again; full screen on a monitor that is gone ends. Returns 0.
     afx_msg LRESULT OnDisplayChange(WPARAM wParam, LPARAM lParam);
+
+    // ---- saved screen layouts (MainScreenLayouts.cpp) -------------------------------------------------------
+    // Log\ScreenePosInfo.log below the storage root.
+    CString GetScreenLayoutPath() const;
+    // Button 393: live view's arrangement stored under the name the operator gives.
+    afx_msg void SaveScreenLayout();
+    // Button 394 (bAutomatic 0): a layout chosen in the list; live start (1): the newest, without asking.
+    void LoadScreenLayout(BYTE bAutomatic);
+    afx_msg void OnLoadScreenLayout();
+    // The layout on the video window, its buttons, the shown channels requested, the listened channel.
+    void ApplyScreenLayout(const ScreenPosRecord& record);
+    // CLinkOwner: posts WM_APPLY_SCREEN_LAYOUT, so the layout is applied from the main window's loop.
+    void ApplySavedScreenLayout() override;
+    afx_msg LRESULT OnApplyScreenLayout(WPARAM wParam, LPARAM lParam);
+    // The name prompt (FALSE: nothing is saved) and the choice in the list (the slot, -1 for none); tests
+    // answer them.
+    virtual BOOL AskScreenLayoutName(CString& strName);
+    virtual int ChooseScreenLayout(ScreenPosRecord* pLayouts);
 
     // ---- commands on the view and the window (MainViewCommands.cpp) -----------------------------------------
     // Button 329: the video window in full screen on the monitor whose work area holds the main window's

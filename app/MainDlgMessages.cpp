@@ -43,6 +43,10 @@ BEGIN_MESSAGE_MAP(CMainDlg, CDialog)
     ON_BN_CLICKED(1071, OnTogUp)
     ON_BN_CLICKED(375, ShowVersionInfo)
     ON_MESSAGE(WM_DISPLAYCHANGE, OnDisplayChange)
+    // Saved screen layouts.
+    ON_BN_CLICKED(393, SaveScreenLayout)
+    ON_BN_CLICKED(394, OnLoadScreenLayout)
+    ON_MESSAGE(WM_APPLY_SCREEN_LAYOUT, OnApplyScreenLayout)
 END_MESSAGE_MAP()
 
 LRESULT CMainDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

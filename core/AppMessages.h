@@ -50,6 +50,8 @@
 #define WM_RESTART_VIDEO_THREAD ZR_OWN_MESSAGE(81)
 // The recorder answered the log-in as another product (the connection's receive thread posts it).
 #define WM_PRODUCT_REFUSED ZR_OWN_MESSAGE(90)
+// Live view started: the main window applies the newest saved screen layout from its own loop.
+#define WM_APPLY_SCREEN_LAYOUT ZR_OWN_MESSAGE(91)
 
 // Timer ids.
 #define TIMER_FRAME_RATE ZR_OWN_MESSAGE(2)

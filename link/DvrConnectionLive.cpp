@@ -79,6 +79,8 @@ void CDvrConnection::StartLive()
     if (m_pOwner)
         m_pOwner->EnablePauseButton(true);
     m_bLiveFreeze = 0;
+    if (m_pOwner)
+        m_pOwner->ApplySavedScreenLayout();
 }
 
 void CDvrConnection::StopAllDecoders()

@@ -43,6 +43,8 @@ public:
     virtual void ClosePasswordPrompt() {}
     // The video window leaves full screen (teardown).
     virtual void LeaveFullScreen() {}
+    // Live view has started: the main window applies its newest saved screen layout (from its own loop).
+    virtual void ApplySavedScreenLayout() {}
     // Client event log record: class 2 with code 1 (logged in), 2 (disconnected) or 4 (connect failed or
     // refused); the address and the user ID.
     virtual void WriteClientLog(int /*nClass*/, int /*nCode*/, const char* /*pszAddress*/,

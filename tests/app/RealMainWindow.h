@@ -85,9 +85,10 @@ protected:
         AppTestFolder::TearDown();
     }
 
-    void Start()
+    // The main window (pMain: a test's own kind of it, which the fixture then owns).
+    void Start(RecordingMainDlg* pMain = nullptr)
     {
-        m_main = std::make_unique<RecordingMainDlg>();
+        m_main.reset(pMain != nullptr ? pMain : new RecordingMainDlg());
         ASSERT_TRUE(m_main->Create(IDD_MAIN_DIALOG, nullptr));
         ASSERT_NE(m_main->m_pVideoWnd, nullptr);
     }
