@@ -16,6 +16,7 @@ class CDvrConnection;
 class CLocalPlayer;
 struct PlayListEntry;
 class CDateTimeWnd;
+class CMotionGridView;
 class CSnapshotSaver;
 
 // A decoder that gave up posts WM_RESTART_VIDEO_THREAD (AppMessages.h) to the main window (wParam = channel).
@@ -89,6 +90,13 @@ public:
     BOOL IsChannelAudible(int nChannel, DWORD dwMask);
     // The first entry of the video window's local play list when it is valid, else null.
     const PlayListEntry* GetFirstPlayListEntry();
+
+    // ---- a channel's still for a grid (channelpicture.cpp) ----------------------------------------------
+    // The channel's picture into the grid when it is shown: live view and remote playback a streamed channel
+    // on the page, local playback a played channel. Main thread (the grids' refresh timer).
+    void GrabChannelPicture(CMotionGridView* pGrid, UINT nChannel);
+    // Its body, with the channel's slot lock held: the picture without its top 8 rows, bottom-up RGB.
+    void CopyChannelPicture(CMotionGridView* pGrid, UINT nChannel);
     // TRUE when a live frame of the channel must not be shown: video loss, a covert camera the user may not
     // see, no network-live right. Asked only while live view is on.
     BOOL IsLiveChannelBlocked(UINT nChannel);
