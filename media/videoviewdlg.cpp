@@ -26,6 +26,7 @@ BEGIN_MESSAGE_MAP(CVideoViewDlg, CDialog)
     ON_WM_LBUTTONDBLCLK()
     ON_WM_RBUTTONUP()
     ON_WM_KEYUP()
+    ON_WM_CAPTURECHANGED()
 END_MESSAGE_MAP()
 
 CVideoViewDlg::CVideoViewDlg(CMainDlgMedia* pMainDlg) : CDialog(IDD_VIDEO_VIEW, nullptr), m_pMainDlg(pMainDlg)
@@ -84,6 +85,11 @@ void CVideoViewDlg::ReleaseResources()
     if (m_bReleased)
         return;
     m_bReleased = TRUE;
+    if (m_bDragging)
+    {
+        m_bDragging = 0;
+        EndDragImage();
+    }
     ClearEventPlay();
     // The zoom windows go with the video window (the split bar is a child of it and goes with its window).
     CWnd** zoom[] = {&m_pZoomFrame, &m_pZoomView};

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "AppMessages.h"
+#include "afximagelist.h"
 #include "afxwin.h"
 #include "mediahost.h"
 
@@ -249,6 +250,9 @@ public:
     SIZE m_szDrag{};
     HCURSOR m_hCursorHand = nullptr;
     HCURSOR m_hCursorNo = nullptr;
+    // The drag image (one image, under m_csDrag) and its bitmap while it is made.
+    CImageList m_imgDrag;
+    CBitmap m_bmpDrag;
     RECT m_rcSaved{};
     RECT m_rcFullScreen{}; // the monitor full screen is on
     RECT m_rcSplitBar{};
@@ -275,9 +279,16 @@ public:
     afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
     afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
     afx_msg void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
+    // A drag whose capture is taken away ends with its image.
+    afx_msg void OnCaptureChanged(CWnd* pWnd);
     BOOL PreTranslateMessage(MSG* pMsg) override;
     // The cell frames of the current mode (after a drop).
     void DrawFrameRect();
+    // The drag image of the picked cell (rcCell deflated by one pixel): the cell's screen content in a frame,
+    // shown at the pointer (client point ptDown). FALSE when it cannot be made.
+    BOOL BeginDragImage(const RECT& rcImage, POINT ptDown);
+    // The drag image hidden and forgotten.
+    void EndDragImage();
     BYTE IsFullScreen() const { return m_bFullScreen; }
     // Full screen on monitor 0 to 3 of m_monitors (the main window's choice); nothing when already there.
     void EnterFullScreen(UINT nMonitor);

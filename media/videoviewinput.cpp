@@ -137,11 +137,70 @@ void CVideoViewDlg::OnLButtonDown(UINT /*nFlags*/, CPoint point)
         SetCapture();
     // The picked cell less one pixel on every side; the pointer's place in it.
     const RECT& rc = m_rcCell[m_nDivision][slot];
+    const RECT rcImage{rc.left + 1, rc.top + 1, rc.right - 1, rc.bottom - 1};
     EnterCriticalSection(&m_csDrag);
-    m_szDrag = SIZE{rc.right - rc.left - 2, rc.bottom - rc.top - 2};
-    m_ptDragImage = POINT{rc.left + 1, rc.top + 1};
+    m_szDrag = SIZE{rcImage.right - rcImage.left, rcImage.bottom - rcImage.top};
+    m_ptDragImage = POINT{rcImage.left, rcImage.top};
     m_ptHotSpot = POINT{point.x - m_ptDragImage.x, point.y - m_ptDragImage.y};
     LeaveCriticalSection(&m_csDrag);
+    if (GetSafeHwnd() != nullptr && !BeginDragImage(rcImage, m_ptDown))
+    {
+        m_bDragging = 0;
+        ReleaseCapture();
+    }
+}
+
+BOOL CVideoViewDlg::BeginDragImage(const RECT& rcImage, POINT ptDown)
+{
+    const int cx = rcImage.right - rcImage.left;
+    const int cy = rcImage.bottom - rcImage.top;
+    if (cx <= 2 || cy <= 2)
+        return FALSE;
+    HDC hdcWnd = ::GetDC(m_hWnd);
+    HDC hdcMem = hdcWnd != nullptr ? CreateCompatibleDC(hdcWnd) : nullptr;
+    HBITMAP hbm = hdcMem != nullptr ? CreateCompatibleBitmap(hdcWnd, cx, cy) : nullptr;
+    if (hbm == nullptr)
+    {
+        if (hdcMem != nullptr)
+            DeleteDC(hdcMem);
+        if (hdcWnd != nullptr)
+            ::ReleaseDC(m_hWnd, hdcWnd);
+        return FALSE;
+    }
+    // A frame of 4 pixels, and the cell as it shows now stretched inside it.
+    HGDIOBJ hOldBitmap = SelectObject(hdcMem, hbm);
+    HPEN hPen = CreatePen(PS_SOLID, 4, RGB(150, 80, 80));
+    HGDIOBJ hOldPen = SelectObject(hdcMem, hPen);
+    Rectangle(hdcMem, 0, 0, cx, cy);
+    SetStretchBltMode(hdcMem, COLORONCOLOR);
+    StretchBlt(hdcMem, 1, 1, cx - 2, cy - 2, hdcWnd, rcImage.left, rcImage.top, cx, cy, SRCCOPY);
+    SelectObject(hdcMem, hOldPen);
+    DeleteObject(hPen);
+    SelectObject(hdcMem, hOldBitmap);
+    DeleteDC(hdcMem);
+    ::ReleaseDC(m_hWnd, hdcWnd);
+    m_bmpDrag.Attach(hbm);
+    {
+        zr::CsLock drag(&m_csDrag);
+        m_imgDrag.DeleteImageList();
+        m_imgDrag.Create(cx, cy, ILC_COLOR32 | ILC_MASK, 0, 1);
+        m_imgDrag.Add(&m_bmpDrag, RGB(0, 0, 0));
+        m_imgDrag.BeginDrag(0, CPoint(m_ptHotSpot.x, m_ptHotSpot.y));
+        POINT ptScreen = ptDown;
+        ClientToScreen(&ptScreen);
+        CImageList::DragEnter(nullptr, CPoint(ptScreen.x, ptScreen.y));
+    }
+    m_bmpDrag.DeleteObject();
+    return TRUE;
+}
+
+void CVideoViewDlg::EndDragImage()
+{
+    zr::CsLock drag(&m_csDrag);
+    CImageList::DragLeave(nullptr);
+    CImageList::EndDrag();
+    m_imgDrag.Remove(0);
+    m_imgDrag.DeleteImageList();
 }
 
 void CVideoViewDlg::OnMouseMove(UINT /*nFlags*/, CPoint point)
@@ -152,8 +211,12 @@ void CVideoViewDlg::OnMouseMove(UINT /*nFlags*/, CPoint point)
     if (m_bDragging)
     {
         ::SetCursor(m_hCursorHand);
+        POINT ptScreen{point.x, point.y};
+        if (GetSafeHwnd() != nullptr)
+            ClientToScreen(&ptScreen);
         EnterCriticalSection(&m_csDrag);
         m_ptDragImage = POINT{point.x - m_ptHotSpot.x, point.y - m_ptHotSpot.y};
+        CImageList::DragMove(CPoint(ptScreen.x, ptScreen.y));
         LeaveCriticalSection(&m_csDrag);
         return;
     }
@@ -181,6 +244,7 @@ void CVideoViewDlg::OnLButtonUp(UINT /*nFlags*/, CPoint point)
     m_ptDragImage = POINT{0, 0};
     m_bDragging = 0;
     LeaveCriticalSection(&m_csDrag);
+    EndDragImage();
     if (GetSafeHwnd() != nullptr)
         ReleaseCapture();
 
@@ -304,6 +368,20 @@ void CVideoViewDlg::OnLButtonDblClk(UINT /*nFlags*/, CPoint /*point*/)
         Sleep(100);
         InvalidateRect(nullptr, TRUE);
     }
+}
+
+void CVideoViewDlg::OnCaptureChanged(CWnd* pWnd)
+{
+    if (m_bDragging)
+    {
+        EnterCriticalSection(&m_csDrag);
+        m_bDragging = 0;
+        LeaveCriticalSection(&m_csDrag);
+        EndDragImage();
+        if (GetSafeHwnd() != nullptr)
+            InvalidateRect(nullptr, FALSE);
+    }
+    CDialog::OnCaptureChanged(pWnd);
 }
 
 void CVideoViewDlg::OnRButtonUp(UINT /*nFlags*/, CPoint /*point*/)
