@@ -103,6 +103,8 @@ struct Script
     } download;
 };
 
+struct RequestRecord;
+
 struct SimConfig
 {
     std::string bindAddress = "127.0.0.1";
@@ -119,6 +121,10 @@ struct SimConfig
     // (RecordingCatalog::MakeDemo) unless demoCatalog is false.
     RecordingCatalog catalog;
     bool demoCatalog = true;
+    // Every request received is also handed to onRequest (on the session's thread), when set;
+    // logRequests asks the program to print them.
+    bool logRequests = false;
+    std::function<void(const RequestRecord&)> onRequest;
 };
 
 // One packet received from the client.
