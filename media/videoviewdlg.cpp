@@ -401,6 +401,7 @@ void CVideoViewDlg::SetLayout(int nLeft, int nTop, int nRight, int nBottom, UINT
     const int w = nRight - nLeft;
     const int h = nBottom - nTop;
     const int g = (int)nGap;
+    AllSlotsLock slots(this);
     for (UINT mode = 0; mode < VIDEO_DIVISION_MODES; ++mode)
     {
         const ModeLayout& m = kModes[mode];
@@ -414,6 +415,7 @@ void CVideoViewDlg::SetLayout(int nLeft, int nTop, int nRight, int nBottom, UINT
             m_rcCell[mode][slot] = CellRect(m.cells[cell], m.n, w, h, g);
         }
     }
+    slots.Unlock();
     if (GetSafeHwnd() != nullptr)
     {
         Sleep(50);
@@ -507,7 +509,11 @@ void CVideoViewDlg::UpdatePageSlotsLocked()
 
 void CVideoViewDlg::UpdatePageSlots()
 {
-    UpdatePageSlotsLocked();
+    {
+        AllSlotsLock slots(this);
+        zr::CsLock layout(&m_csLayout);
+        UpdatePageSlotsLocked();
+    }
     AfterPageChange();
 }
 
@@ -556,11 +562,27 @@ void CVideoViewDlg::AfterPageChange()
     }
 }
 
+CVideoViewDlg::AllSlotsLock::AllSlotsLock(CVideoViewDlg* pVideo) : m_pVideo(pVideo)
+{
+    for (int ch = 0; ch < MAX_VIDEO_CHANNELS; ++ch)
+        EnterCriticalSection(&m_pVideo->m_csSlot[ch]);
+}
+
+void CVideoViewDlg::AllSlotsLock::Unlock()
+{
+    if (m_pVideo == nullptr)
+        return;
+    for (int ch = 0; ch < MAX_VIDEO_CHANNELS; ++ch)
+        LeaveCriticalSection(&m_pVideo->m_csSlot[ch]);
+    m_pVideo = nullptr;
+}
+
 BOOL CVideoViewDlg::SetDivision(UINT nMode)
 {
     if (nMode >= VIDEO_DIVISION_MODES)
         return FALSE;
-    EnterCriticalSection(&m_csLayout);
+    AllSlotsLock slots(this);
+    zr::CsLock layout(&m_csLayout);
     UINT nPages = m_nPageCount[nMode] ? m_nPageCount[nMode] : 1;
     if (nMode != m_nDivision)
     {
@@ -571,12 +593,14 @@ BOOL CVideoViewDlg::SetDivision(UINT nMode)
     {
         m_nPage = (m_nPage + 1) % nPages;
     }
-    const BOOL bFound = ShowStreamingPage();
-    LeaveCriticalSection(&m_csLayout);
+    const BOOL bFound = FindStreamingPage();
+    slots.Unlock();
+    // The follow-up and the repaint run once, for the page found.
+    AfterPageChange();
     return bFound;
 }
 
-BOOL CVideoViewDlg::ShowStreamingPage()
+BOOL CVideoViewDlg::FindStreamingPage()
 {
     const UINT nMode = m_nDivision;
     const UINT nPages = nMode < VIDEO_DIVISION_MODES && m_nPageCount[nMode] ? m_nPageCount[nMode] : 1;
@@ -585,10 +609,7 @@ BOOL CVideoViewDlg::ShowStreamingPage()
     // only that page's channels, and searching by it would bring every press back to the same page.
     const WORD wOffered = GetOfferedMask();
     if (m_wLiveMask == 0 || wOffered == 0)
-    {
-        AfterPageChange();
         return FALSE;
-    }
     WORD wLiveSlots = 0;
     for (int slot = 0; slot < MAX_VIDEO_CHANNELS; ++slot)
         if (m_nSlotChannel[slot] < MAX_VIDEO_CHANNELS && ((wOffered >> m_nSlotChannel[slot]) & 1))
@@ -606,8 +627,6 @@ BOOL CVideoViewDlg::ShowStreamingPage()
         m_nPage = (m_nPage + 1) % nPages;
         UpdatePageSlotsLocked();
     }
-    // The page search itself needs no pauses: the follow-up and the repaint run once, for the page found.
-    AfterPageChange();
     return TRUE;
 }
 
@@ -615,12 +634,16 @@ BOOL CVideoViewDlg::SetDivisionPage(UINT nMode, UINT nPage)
 {
     if (nMode >= VIDEO_DIVISION_MODES)
         return FALSE;
-    // A page the mode does not have (a saved layout of another recorder) starts at the first page.
+    AllSlotsLock slots(this);
     zr::CsLock layout(&m_csLayout);
+    // A page the mode does not have (a saved layout of another recorder) starts at the first page.
     const UINT nPages = m_nPageCount[nMode] ? m_nPageCount[nMode] : 1;
     m_nPage = nPage < nPages ? nPage : 0;
     m_nDivision = nMode;
-    return ShowStreamingPage();
+    const BOOL bFound = FindStreamingPage();
+    slots.Unlock();
+    AfterPageChange();
+    return bFound;
 }
 
 int CVideoViewDlg::FindChannelSlot(UINT nChannel) const

@@ -443,12 +443,29 @@ public:
     // Both zoom windows hidden (when they exist) and the zoom marked as not shown.
     void HideZoomWindows();
 
+    // All 16 slot locks, entered 0 to 15 and left in the same order: held while the cells' geometry (mode,
+    // page, page slots, cell rectangles) changes, so that a decoder drawing its channel (under its slot lock)
+    // draws wholly in the old cell or wholly in the new one, and the repaint after the change leaves nothing
+    // of the old layout behind.
+    class AllSlotsLock
+    {
+    public:
+        explicit AllSlotsLock(CVideoViewDlg* pVideo);
+        ~AllSlotsLock() { Unlock(); }
+        AllSlotsLock(const AllSlotsLock&) = delete;
+        AllSlotsLock& operator=(const AllSlotsLock&) = delete;
+        void Unlock();
+
+    private:
+        CVideoViewDlg* m_pVideo;
+    };
+
 private:
     void UpdatePageSlotsLocked();
-    // With m_csLayout held: the slots of the current page, and when that page shows none of the channels
-    // the recorder offers, the first page within 17 steps that does (else page 0); then the follow-up.
-    // FALSE when the recorder streams nothing.
-    BOOL ShowStreamingPage();
+    // With the slot locks and m_csLayout held: the slots of the current page, and when that page shows none
+    // of the channels the recorder offers, the first page within 17 steps that does (else page 0). FALSE
+    // when the recorder streams nothing.
+    BOOL FindStreamingPage();
     // After the page's slots changed: the zoom windows and the split bar's Zoom button by the mode, the PTZ
     // channel follows the page, and the window is repainted.
     void AfterPageChange();

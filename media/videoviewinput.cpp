@@ -39,11 +39,13 @@ BOOL CVideoViewDlg::SetSingleChannelLayout(UINT nChannel)
     const int slot = FindChannelSlot(nChannel);
     if (slot < 0 || nChannel >= MAX_VIDEO_CHANNELS || !((GetOfferedMask() >> nChannel) & 1))
         return FALSE;
-    EnterCriticalSection(&m_csLayout);
-    m_nDivision = 0;
-    m_nPage = (UINT)slot;
-    m_wPageSlots = (WORD)(1u << slot);
-    LeaveCriticalSection(&m_csLayout);
+    {
+        AllSlotsLock slots(this);
+        zr::CsLock layout(&m_csLayout);
+        m_nDivision = 0;
+        m_nPage = (UINT)slot;
+        m_wPageSlots = (WORD)(1u << slot);
+    }
 
     CVideoViewCommands* pCommands = Commands();
     const LinkViewState link = LinkState();
@@ -325,19 +327,20 @@ void CVideoViewDlg::OnLButtonDblClk(UINT /*nFlags*/, CPoint /*point*/)
     if (m_bSingleView)
     {
         // Back to the split and page the single view came from.
-        EnterCriticalSection(&m_csLayout);
-        m_nDivision = m_nSavedDivision < VIDEO_DIVISION_MODES ? m_nSavedDivision : 14;
-        m_nPage = m_nSavedPage;
-        LeaveCriticalSection(&m_csLayout);
+        {
+            AllSlotsLock slots(this);
+            zr::CsLock layout(&m_csLayout);
+            m_nDivision = m_nSavedDivision < VIDEO_DIVISION_MODES ? m_nSavedDivision : 14;
+            m_nPage = m_nSavedPage;
+            UpdatePageSlotsLocked();
+        }
         if (pCommands != nullptr)
         {
             pCommands->SetSplitButtons(SplitButtonOfMode(m_nDivision));
             pCommands->SetChannelButtons(-1);
         }
         m_bSingleView = 0;
-        EnterCriticalSection(&m_csLayout);
-        UpdatePageSlots();
-        LeaveCriticalSection(&m_csLayout);
+        AfterPageChange();
         SendPageChannels();
         HideZoomWindows();
         if (m_pSplitBar != nullptr && pCommands != nullptr)

@@ -44,7 +44,8 @@ void CVideoViewDlg::TakeOverFrom(CVideoViewDlg& old)
     std::swap(m_nPlayKey, old.m_nPlayKey);
 
     {
+        AllSlotsLock slots(this);
         zr::CsLock layout(&m_csLayout);
-        UpdatePageSlots();
+        UpdatePageSlotsLocked();
     }
 }
