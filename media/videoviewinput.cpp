@@ -471,12 +471,13 @@ void CVideoViewDlg::LeaveFullScreen()
     }
     m_bZoomShown[0] = m_bZoomShown[1] = 0;
     CWnd* pMainWnd = dynamic_cast<CWnd*>(m_pMainDlg);
+    // A child again before the parent changes: a popup given a parent would only be owned by it.
+    if (GetSafeHwnd() != nullptr)
+        ModifyStyle(WS_POPUP, WS_CHILD);
     if (GetSafeHwnd() != nullptr && pMainWnd != nullptr && pMainWnd->GetSafeHwnd() != nullptr)
         SetParent(pMainWnd);
     SetLayout(m_rcSaved.left, m_rcSaved.top, m_rcSaved.right, m_rcSaved.bottom, 1, RGB(150, 150, 150));
     m_bFullScreen = 0;
-    if (GetSafeHwnd() != nullptr)
-        ModifyStyle(WS_POPUP, WS_CHILD);
     if (pMainWnd != nullptr && pMainWnd->GetSafeHwnd() != nullptr)
         pMainWnd->ShowWindow(SW_SHOW);
 }

@@ -38,6 +38,11 @@ TEST_F(ViewCommandsTest, FullScreenGoesOnTheMonitorHoldingTheWindowsCentreAndKey
     EXPECT_FALSE(pVideo->IsFullScreen());
     EXPECT_TRUE(::IsWindow(pVideo->m_hWnd));
     EXPECT_EQ(Text(WindowRectOf(pVideo)), Text(rcBefore));
+    // Back in the main window as its child, not a window of its own lying under it.
+    EXPECT_TRUE(::IsChild(m_main->m_hWnd, pVideo->m_hWnd));
+    EXPECT_EQ(::GetAncestor(pVideo->m_hWnd, GA_ROOT), m_main->m_hWnd);
+    EXPECT_NE(pVideo->GetStyle() & WS_CHILD, 0u);
+    EXPECT_EQ(pVideo->GetStyle() & WS_POPUP, 0u);
 
     // On the second monitor.
     m_main->ToggleMaximize(); // 928 x 712
