@@ -353,7 +353,7 @@ fullscreen)
     grab "$tmp/clock.png" || return 1
     shown=$("$checker" clock "$tmp/clock.png" "$main_x" "$main_y" "$main_w" "$main_h" "$module" 2>"$tmp/clock.err") ||
       return 1
-    local now expected_day expected_time hh mm ss diff
+    local now hh mm ss diff
     now=$(($(date -u +%s) + time_offset))
     read -r _ shown_time shown_date <<<"$shown"
     expected_date=$(date -u -d "@$now" +%Y-%m-%d)
