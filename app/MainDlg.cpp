@@ -98,14 +98,7 @@ CMainDlg::~CMainDlg()
 
 int CMainDlg::ClearLocalPlayResume()
 {
-    LocalPlayResumeNode* pNode = m_localPlayResume.m_pHead;
-    while (pNode != nullptr)
-    {
-        LocalPlayResumeNode* pNext = pNode->m_pNext;
-        delete pNode;
-        pNode = pNext;
-    }
-    memset(&m_localPlayResume, 0, sizeof(m_localPlayResume));
+    ::ClearLocalPlayResume(m_localPlayResume);
     return 0;
 }
 

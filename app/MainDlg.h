@@ -13,6 +13,10 @@
 #include "afxwin.h"
 
 #include "LinkOwner.h"
+#include "LocalPlayResume.h"
+#include "LocalPlayerOwner.h"
+#include "LocalSearchOwner.h"
+#include "SearchOwner.h"
 #include "SkinButton.h"
 #include "SkinSlider.h"
 #include "SkinToolTip.h"
@@ -28,6 +32,7 @@ class CSkinMsgBox;
 class CPasswordDlg;
 class CSnapshotSaver;
 class CLocalSearchDlg;
+class CRemoteSearchDlg;
 class CLocalSetupDlg;
 class CPreviewFileDlg;
 class CPictureViewDlg;
@@ -42,24 +47,6 @@ struct ScreenPosRecord;
 
 constexpr int MAX_MONITORS = 4;
 constexpr int MAX_BACKUP_ENTRIES = 100000;
-
-// A node of the local playback resume list: a copy of a day-view list entry (the local recordings fill the
-// rest of it).
-struct LocalPlayResumeNode
-{
-    LocalPlayResumeNode* m_pNext;
-};
-
-// How the last local playback was started (written and read by the local views and the local search menu).
-struct LocalPlayResume
-{
-    BYTE m_bValid;      // 1 when set
-    BYTE m_nSourceView; // 1 event list, 2 day view, 3 bookmark list, 4 file list
-    BYTE m_nChoice;     // the event-list or file-list choice
-    DWORD m_nValue;     // day view
-    LocalPlayResumeNode* m_pHead;
-    LocalPlayResumeNode* m_pTail;
-};
 
 // The editable copy of the local settings that the local setup pages change in place.
 struct LocalSetupRecord
@@ -79,7 +66,8 @@ struct LocalSetupRecord
 
 // ---- the main dialog ----------------------------------------------------------------------------------------
 
-class CMainDlg : public CDialog, public CMainDlgMedia, public CLinkOwner, public CVideoViewCommands
+class CMainDlg : public CDialog, public CMainDlgMedia, public CLinkOwner, public CVideoViewCommands,
+                 public CSearchOwner, public CLocalPlayerOwner, public CLocalSearchOwner
 {
     DECLARE_MESSAGE_MAP()
 
@@ -126,6 +114,7 @@ public:
     // The connection calls these from its worker threads too: each stores the button's state at once and
     // leaves the repaint to the window system (MainLinkButtons.cpp).
     void WriteClientLog(int nClass, int nCode, const char* pszAddress, const char* pszUser) override;
+    // Also CSearchOwner's: the remote Play buttons send nothing while a local playback runs.
     bool IsLocalPlayerRunning() override { return m_pLocalPlayer != nullptr; }
     void SetAudioButton(int nState) override;
     void SetConnectButton(int nState) override;
@@ -266,13 +255,12 @@ public:
     void InitClient();
     // The video window, the local settings and the storage folders.
     void InitWorkspace();
-    // The program's file version into m_dwFileVersionMS and m_dwFileVersionLS (0 when it has none).
-    void ReadProgramVersion();
     // The end event, the modules freed and the speaker given back its volume and mute. Runs once.
     void ShutDownClient();
     // ShutDownClient, then the window goes.
     BOOL DestroyWindow() override;
-    // WM_AUTO_LOCAL_SEARCH: the connect dialog, unless the program runs from removable media. Returns 0.
+    // WM_AUTO_LOCAL_SEARCH: the local search frame when the program runs from removable media, else the
+    // connect dialog. Returns 0.
     afx_msg LRESULT OnAutoLocalSearch(WPARAM wParam, LPARAM lParam);
     BOOL m_bClientShutDown = FALSE;
     // The monitor record (0 to 3) whose work area holds the centre of the main window, or -1; its work area
@@ -400,8 +388,6 @@ public:
     // Button 329: the video window in full screen on the monitor whose work area holds the main window's
     // centre (the primary one when none does).
     afx_msg void EnterFullScreenView();
-    // Button 343 in live view: freezes the live pictures or lets them run again.
-    afx_msg void TogglePause();
     // Button 369: live view off when on, on when off (not during a playback).
     afx_msg void ToggleLive();
     // Button 370: on-screen display 0 -> 1 -> 2 -> 0.
@@ -412,6 +398,35 @@ public:
     void ShowToolbarSet(BOOL bSecond);
     // Button 375: the version notice.
     afx_msg void ShowVersionInfo();
+    // ---- control buttons on the recorder and what the link reports of it (MainControlButtons.cpp) --------
+    // REC (344): recording on or off, by the account's right (NOTICE_NO_RIGHT without it); the button's look
+    // follows the recorder's answer.
+    afx_msg void ToggleRecord();
+    // Audio (379): the recorder's sound on or off while live view or remote playback runs.
+    afx_msg void ToggleRecorderAudio();
+    // SysOff (1072): the system-off notice, whose password check leads to the reboot.
+    afx_msg void RequestSystemOff();
+    // Relay1 to Relay4 (1074-1077): m_nLastRelay, then ToggleRelay.
+    afx_msg void OnRelay1();
+    afx_msg void OnRelay2();
+    afx_msg void OnRelay3();
+    afx_msg void OnRelay4();
+    // Asks the recorder to switch relay n (0 to 3) from the state it last reported; nothing for an absent one.
+    void ToggleRelay(int nRelay);
+    // The requests of the notices after OK (resend the setup record, reboot, initialise the setup, repeat
+    // the relay change), each only while logged in.
+    void CarryOutRecorderNoticeAction(int nAction);
+    // WM_RAISE_ON_ALARM: brings the window up as the MaxAlarm setting says. Returns 0.
+    afx_msg LRESULT OnRaiseOnAlarm(WPARAM wParam, LPARAM lParam);
+    void PostNoRightNotice();
+    // CLinkOwner: the setup record into m_setupRecord, the REC button, the relay buttons.
+    void StoreSetupRecord(const BYTE* pRecord, DWORD nLength) override;
+    void SetRecordButton(int nState) override;
+    void SetRelayButtons(const BYTE* pbyState) override;
+    // CVideoViewCommands: the PTZ channel request on the link.
+    void SendPtzChannelReq() override;
+    // The version of the program's own file into m_dwFileVersionMS and m_dwFileVersionLS (0 without one).
+    void ReadProgramVersion();
 
     // ---- local setup (MainLocalSetup.cpp) ------------------------------------------------------------------
     // Button 364: the local setup frame, run modally over m_localSetup, then ApplyLocalSetup.
@@ -422,6 +437,80 @@ public:
     // Start-up steps of InitWorkspace: the video window with its layout, and the record and folders.
     void InitVideoWindow();
     void InitWorkspaceFolders();
+
+    // ---- remote search (MainSearch.cpp) ---------------------------------------------------------------------
+    // Button 361: OpenRemoteSearch without a marked span.
+    afx_msg void OnRemoteSearch();
+    // Opens the remote search frame modally over the logged-in connection when the account may (else
+    // NOTICE_NO_RIGHT, or nothing); bSection 1 with the two times opens it for the backup of that span
+    // (firmware 1.1 or higher). Nothing while a frame is open.
+    void OpenRemoteSearch(BYTE bSection, DWORD tStart, DWORD tEnd);
+    // The open remote search frame, null when none.
+    CRemoteSearchDlg* GetRemoteSearchFrame() const;
+    // CSearchOwner: the download writer of a backup view, and the free and total megabytes (of 1,024,000
+    // bytes) of the filesystem that holds the storage root; FALSE for an optical or read-only one.
+    CTransferSink* CreateTransferWriter(CMainDlgMedia* pMain, DWORD nSizeKB, DWORD nShown, DWORD bShownMB,
+                                        LPCSTR pszName) override;
+    BOOL GetSaveDriveSpace(DWORD* pFreeMB, DWORD* pTotalMB) override;
+
+    // ---- download progress (MainTransfer.cpp) ----------------------------------------------------------------
+    // The download writer's messages: WM_TRANS_PROGRESS_OPEN (wParam = size in KB) opens the connection's
+    // progress bar (replacing one left over), WM_TRANS_PROGRESS_STEP (wParam = KB written) advances it,
+    // WM_TRANS_END removes it. Nothing without a connection. Each returns 0.
+    afx_msg LRESULT OnTransProgressOpen(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnTransProgressStep(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnTransEnd(WPARAM wParam, LPARAM lParam);
+    // Destroys and deletes the connection's progress bar, if any, and clears its pointer.
+    void RemoveTransProgress();
+
+    // ---- local search and local playback (MainLocalPlay.cpp) ----------------------------------------------
+    // Button 363: OpenLocalSearch.
+    afx_msg void OnLocalSearch();
+    // The local search frame, run modally with or without a connection (with the Download folder; nothing
+    // while a setup-record exchange runs or a frame is open). bSubToolbarMode: opened from the playback sub
+    // toolbar, with the bookmark list only.
+    void OpenLocalSearch(BOOL bSubToolbarMode = FALSE);
+    // The stop sequence of the local player: its thread, its decoders and controls, the object, then the
+    // play list. The listened channel is forgotten in every case.
+    void StopLocalPlayer(BOOL bKeepToolbar) override;
+    // CLocalSearchOwner.
+    LocalPlayResume* GetLocalPlayResume() override { return &m_localPlayResume; }
+    void ForgetLocalPlayResume() override { ClearLocalPlayResume(); }
+    CLocalPlayerOwner* GetLocalPlayerOwner() override { return this; }
+    void OnLocalPlayStarting() override;
+    // CLocalPlayerOwner: the play buttons, the position slider, the sub toolbar, the clock and the strip.
+    void SetPlayButtonStates(int nCode) override;
+    void EnablePlayButtons(BOOL bEnable) override;
+    void ShowPositionSlider(BOOL bShow) override;
+    void SetSliderRange(int nMax) override;
+    void SetSliderPos(int nPos) override;
+    void LayoutSubToolbar() override;
+    void DestroySubToolbar() override;
+    void CreatePlaybackClock() override;
+    void DestroyPlaybackClock() override;
+    void RepaintInfoArea() override;
+    void RepaintVideo() override;
+    // The local player's clock time (view mode 3) and its normal forward play.
+    LONG GetPlayClockTime(int nViewMode) override;
+    BOOL IsNormalForwardPlay(int nViewMode) override;
+    // WM_LOCAL_PLAYER_UI: one posted action of the playback thread. Returns 0.
+    afx_msg LRESULT OnLocalPlayerUi(WPARAM wParam, LPARAM lParam);
+    // Play buttons 340-343, 346 and 347: the code of the button for the playback that runs (a live view
+    // freezes with 343); 345 stops the playback.
+    afx_msg void OnPlayButton(UINT nId);
+    afx_msg void StopPlayback();
+    // The position slider (420) during local playback: press and drag hold the slider against the player's
+    // moves, release seeks there.
+    afx_msg LRESULT OnSliderPress(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnSliderDrag(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnSliderRelease(WPARAM wParam, LPARAM lParam);
+    // WM_SUB_TOOLBAR_OPEN (wParam: 1 local playback, 0 remote) and WM_SUB_TOOLBAR_CLOSE. Return 0.
+    afx_msg LRESULT OnSubToolbarOpen(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnSubToolbarClose(WPARAM wParam, LPARAM lParam);
+    // A playback clock exists for the local player (the clock reads GetPlayClockTime(3)).
+    BOOL m_bLocalPlayClock = FALSE;
+    // The operator holds the position slider's thumb.
+    BOOL m_bSliderHeld = FALSE;
 
     // ---- snapshots and saved pictures (MainSnapshots.cpp) -------------------------------------------------
     // Button 372: a snapshot job for every channel shown (with the Saved folder and a view), the sweep timer

@@ -2,7 +2,6 @@
 // folders on the way in; the end event, the modules and the speaker's own settings on the way out.
 #include "MainDlg.h"
 
-#include "FileVersion.h"
 #include "MainLayout.h"
 #include "MixerVolume.h"
 #include "datetimewnd.h"
@@ -215,21 +214,6 @@ void CMainDlg::InitWorkspaceFolders()
     m_rcInfoArea = RECT{251, 668, 678, 682};
 }
 
-void CMainDlg::ReadProgramVersion()
-{
-    m_dwFileVersionMS = 0;
-    m_dwFileVersionLS = 0;
-    char szPath[4096] = {};
-    const DWORD nLength = GetModuleFileNameA(nullptr, szPath, sizeof(szPath));
-    WORD wVersion[4] = {0, 0, 0, 0};
-    if (nLength == 0 || nLength >= sizeof(szPath) || !GetFileVersion(szPath, wVersion))
-    {
-        return;
-    }
-    m_dwFileVersionMS = MAKELONG(wVersion[1], wVersion[0]);
-    m_dwFileVersionLS = MAKELONG(wVersion[3], wVersion[2]);
-}
-
 int CMainDlg::FindWindowMonitor(RECT* prcMonitor, RECT* prcWindow)
 {
     CRect rcWindow;
@@ -298,10 +282,13 @@ void CMainDlg::MinimizeWindow()
 
 LRESULT CMainDlg::OnAutoLocalSearch(WPARAM /*wParam*/, LPARAM /*lParam*/)
 {
-    if (!m_bRemovableMedia)
+    // From removable media the recordings beside the program are all there is to see.
+    if (m_bRemovableMedia)
     {
-        OnConnect();
+        OpenLocalSearch(FALSE);
+        return 0;
     }
+    OnConnect();
     return 0;
 }
 
@@ -313,6 +300,8 @@ void CMainDlg::ShutDownClient()
     }
     m_bClientShutDown = TRUE;
     WriteClientLog(CLIENT_LOG_RECORD_SIZE, 1, 2, 0, nullptr, nullptr);
+    // A local player reads the video window's play list and draws into it: it goes first.
+    StopLocalPlayer(FALSE);
     Disconnect();
     // The live clock goes once no link can hand it a time any more.
     if (CDateTimeWnd* pClock = m_pDateTimeWnd)
@@ -348,6 +337,7 @@ BOOL CMainDlg::DestroyWindow()
 
 void CMainDlg::QuitClient()
 {
+    StopLocalPlayer(FALSE);
     m_nAudioChannel = -1;
     Disconnect();
     if (DestroyVideoWindow())

@@ -1,6 +1,5 @@
-// The main window's commands on what the video window shows and on the window itself: full screen, the live
-// freeze, live view on and off, the on-screen display mode, the two sets of the top toolbar and the version
-// notice.
+// The main window's commands on what the video window shows and on the window itself: full screen, live view
+// on and off, the on-screen display mode, the two sets of the top toolbar and the version notice.
 #include "MainDlg.h"
 
 #include "DvrConnection.h"
@@ -38,26 +37,6 @@ void CMainDlg::EnterFullScreenView()
         nMonitor = m_nPrimaryMonitor >= 0 && m_nPrimaryMonitor < 4 ? m_nPrimaryMonitor : 0;
     pVideo->SetHoldPage(0);
     pVideo->EnterFullScreen((UINT)nMonitor);
-}
-
-void CMainDlg::TogglePause()
-{
-    CVideoViewDlg* pVideo = m_pVideoWnd;
-    CDvrConnection* pConn = m_pConnection;
-    if (pVideo == nullptr || pVideo->m_nViewMode != VIEW_LIVE || pConn == nullptr)
-        return;
-    // Live view: the freeze. While frozen the link drops the live frames; each freeze is a new generation.
-    if (pConn->m_bLiveFreeze)
-    {
-        pConn->m_bLiveFreeze = 0;
-        m_pPlayBtn[3]->SetState(SKIN_NORMAL);
-    }
-    else
-    {
-        pConn->m_nLiveGeneration += 1;
-        pConn->m_bLiveFreeze = 1;
-        m_pPlayBtn[3]->SetState(SKIN_SELECTED);
-    }
 }
 
 void CMainDlg::ToggleLive()

@@ -4,6 +4,7 @@
 #include "NoticeTable.h"
 
 #include "DvrConnection.h"
+#include "RemoteSearchDlg.h"
 #include "SkinMsgBox.h"
 
 #include <cstring>
@@ -51,16 +52,16 @@ public:
         }
         state.bConnection = true;
         state.bLoggedIn = pConn->m_bHello == 1;
-        const int nAccount = pConn->m_nAccountIdx;
-        state.bSystemRight = state.bLoggedIn && nAccount >= 0 && nAccount < ACCOUNT_SLOTS &&
-                             pConn->m_byRights[7][nAccount] == 1;
+        state.bSystemRight = state.bLoggedIn && pConn->GetRight(RIGHT_ROW_SYSTEM) == 1;
         state.bPlayResumeValid = pConn->m_playResume.m_bValid == 1;
         state.bDbBusy = pConn->m_bDbBusy != 0;
         state.nTransNeedMB = static_cast<int>(pConn->m_nTransNeedMB);
         state.nTransFreeMB = static_cast<int>(pConn->m_nTransFreeMB);
-        // The remote search frame's free-space figure joins here when that frame is built; until then no
-        // frame is ever open.
-        state.bSearchOpen = false;
+        if (const CRemoteSearchDlg* pFrame = m_main.GetRemoteSearchFrame())
+        {
+            state.bSearchOpen = state.bLoggedIn;
+            state.nSpaceLeftMB = pFrame->m_nSpareMB;
+        }
         return state;
     }
 
@@ -156,13 +157,9 @@ public:
     bool IsLoginPassword(const CString& strPassword) override
     {
         const CDvrConnection* pConn = m_main.m_pConnection;
-        if (pConn == nullptr)
-        {
-            return false;
-        }
-        const size_t nLength = strnlen(pConn->m_szPassword, sizeof(pConn->m_szPassword));
-        return static_cast<size_t>(strPassword.GetLength()) == nLength &&
-               std::memcmp(static_cast<LPCTSTR>(strPassword), pConn->m_szPassword, nLength) == 0;
+        return pConn != nullptr &&
+               pConn->IsLoginPassword(static_cast<LPCTSTR>(strPassword),
+                                      static_cast<size_t>(strPassword.GetLength()));
     }
 
 private:
@@ -257,14 +254,17 @@ void CMainDlg::CarryOutNoticeAction(int nAction)
         Disconnect();
         break;
     case NOTICE_ACTION_OPEN_REMOTE_SEARCH:
+        OpenRemoteSearch(0, 0, 0);
+        break;
     case NOTICE_ACTION_RESEND_SETUP:
     case NOTICE_ACTION_REBOOT:
-    case NOTICE_ACTION_RUN_FW_DIALOG:
-    case NOTICE_ACTION_DELETE_FW_DIALOG:
     case NOTICE_ACTION_INIT_SETUP:
     case NOTICE_ACTION_REPEAT_RELAY:
-        // Each of these is carried out by the command or request that it repeats, which come with the
-        // remote search, remote setup, firmware and relay commands.
+        CarryOutRecorderNoticeAction(nAction);
+        break;
+    case NOTICE_ACTION_RUN_FW_DIALOG:
+    case NOTICE_ACTION_DELETE_FW_DIALOG:
+        // Each of these is carried out by the firmware command, which comes with the firmware dialog.
         break;
     default:
         break;

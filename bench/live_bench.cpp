@@ -2,7 +2,9 @@
 // over loopback through CDvrConnection (receive thread, stream reassembly, hand-over) and the 16 channel
 // decoders into the video window's picture buffers, for a fixed number of decoded frames. It reports the
 // client process's CPU time per decoded frame next to the CPU time libavcodec alone needs to decode the same
-// frames, so that the ratio shows our overhead.
+// frames, so that the ratio shows our overhead: ratio_to_paced against libavcodec fed at the stream's pace
+// (one frame per channel per frame period, the fair baseline), ratio_to_libavcodec against libavcodec
+// decoding back to back.
 //
 // The simulator runs in a child process forked before anything else starts, so its sending costs are not
 // counted. The machine is shared: compare figures of one run, not across runs.
@@ -170,9 +172,11 @@ const std::vector<zrsim::ChannelLoop>& Loops()
 
 // libavcodec alone on the same frames, as the simulator sends them (each channel's loop over and over), one
 // thread and one decoder per channel running side by side as the channel decoders do, until kFrames pictures
-// came out: CPU seconds per picture. Measured again for every comparison, next to the run it is compared
-// with, since the shared machine's speed drifts.
-double LibavcodecCpuPerFrame()
+// came out: CPU seconds per picture. Back to back, or paced as the stream comes: one frame per channel per
+// frame period (a decoder that sleeps between frames finds less of its data in the caches, so the paced
+// figure is the fair baseline of the live path). Measured again for every comparison, next to the run it is
+// compared with, since the shared machine's speed drifts.
+double LibavcodecCpuPerFrame(bool bPaced)
 {
     const auto& loops = Loops();
     if ((int)loops.size() != kChannels)
@@ -180,6 +184,9 @@ double LibavcodecCpuPerFrame()
     av_log_set_level(AV_LOG_QUIET);
     const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
     std::atomic<int64_t> frames{0};
+    const auto period = std::chrono::nanoseconds(1000000000 / kFps);
+    // Every channel's first frame at the same moment, after all threads exist, as the recorder sends them.
+    const auto start = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
     auto decodeChannel = [&](int ch)
     {
         AVCodecContext* ctx = avcodec_alloc_context3(codec);
@@ -191,6 +198,8 @@ double LibavcodecCpuPerFrame()
         int64_t n = 0;
         for (size_t i = 0; n < kFrames / kChannels; ++i)
         {
+            if (bPaced)
+                std::this_thread::sleep_until(start + period * (int64_t)i);
             const auto& f = loops[ch].frames[i % loops[ch].frames.size()];
             pkt->data = const_cast<uint8_t*>(f.data.data());
             pkt->size = (int)f.data.size();
@@ -235,7 +244,8 @@ void BM_LiveLink16xD1(benchmark::State& state)
     av_log_set_level(AV_LOG_QUIET);
     for (auto _ : state)
     {
-        const double libavBefore = LibavcodecCpuPerFrame();
+        const double libavBefore = LibavcodecCpuPerFrame(false);
+        const double pacedBefore = LibavcodecCpuPerFrame(true);
         CBenchMainWnd main;
         if (!main.CreateHidden())
         {
@@ -287,13 +297,16 @@ void BM_LiveLink16xD1(benchmark::State& state)
             state.SkipWithError(bReady ? "too few frames decoded in 120 s" : "live view did not start");
             return;
         }
-        // The baseline on either side of the run.
-        const double libavPerFrame = (libavBefore + LibavcodecCpuPerFrame()) / 2;
+        // The baselines on either side of the run.
+        const double libavPerFrame = (libavBefore + LibavcodecCpuPerFrame(false)) / 2;
+        const double pacedPerFrame = (pacedBefore + LibavcodecCpuPerFrame(true)) / 2;
         state.SetIterationTime(cpu);
         const double perFrame = cpu / (double)frames;
         state.counters["cpu_us_per_frame"] = perFrame * 1e6;
         state.counters["libavcodec_us_per_frame"] = libavPerFrame * 1e6;
+        state.counters["libavcodec_paced_us_per_frame"] = pacedPerFrame * 1e6;
         state.counters["ratio_to_libavcodec"] = libavPerFrame > 0 ? perFrame / libavPerFrame : 0;
+        state.counters["ratio_to_paced"] = pacedPerFrame > 0 ? perFrame / pacedPerFrame : 0;
         state.counters["decoded_fps"] = (double)frames / wall;
         state.counters["offered_fps"] = (double)kChannels * kFps;
         state.counters["cores_busy"] = cpu / wall;
@@ -301,7 +314,8 @@ void BM_LiveLink16xD1(benchmark::State& state)
     }
 }
 
-// libavcodec alone, for the record: CPU time per picture of the same frames, 16 decoders side by side.
+// libavcodec alone, for the record: CPU time per picture of the same frames, 16 decoders side by side, back
+// to back and paced.
 void BM_LibavcodecAlone16xD1(benchmark::State& state)
 {
     if ((int)Loops().size() != kChannels)
@@ -311,9 +325,12 @@ void BM_LibavcodecAlone16xD1(benchmark::State& state)
     }
     for (auto _ : state)
     {
-        double perFrame = LibavcodecCpuPerFrame();
+        double perFrame = LibavcodecCpuPerFrame(false);
+        double pacedPerFrame = LibavcodecCpuPerFrame(true);
         state.SetIterationTime(perFrame * (double)kFrames);
         state.counters["cpu_us_per_frame"] = perFrame * 1e6;
+        state.counters["paced_us_per_frame"] = pacedPerFrame * 1e6;
+        state.counters["paced_over_back_to_back"] = perFrame > 0 ? pacedPerFrame / perFrame : 0;
         state.counters["same_frames_as_simulator"] = HashLoops(Loops()) == g_nSimHash ? 1 : 0;
     }
 }

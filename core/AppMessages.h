@@ -47,6 +47,9 @@
 // The recorder's download size (wParam, KB) for the open remote search frame's backup view; posted by the
 // receive thread so that the view is only ever touched on the UI thread.
 #define WM_SEARCH_TRANS_SIZE ZR_OWN_MESSAGE(60)
+// The local player's playback thread asks the UI thread to set a control (wParam: player serial << 8 |
+// action, lParam: value; local/LocalPlayerOwner.h).
+#define WM_LOCAL_PLAYER_UI ZR_OWN_MESSAGE(61)
 #define WM_RESTART_VIDEO_THREAD ZR_OWN_MESSAGE(81)
 // The recorder answered the log-in as another product (the connection's receive thread posts it).
 #define WM_PRODUCT_REFUSED ZR_OWN_MESSAGE(90)

@@ -125,7 +125,6 @@ CDvrConnection::CDvrConnection(CWnd* pMainWnd, CLinkOwner* pOwner)
     memset(&m_rightChange2, 0, sizeof(m_rightChange2));
     memset(m_byRights, 0, sizeof(m_byRights));
     memset(m_szAccountName, 0, sizeof(m_szAccountName));
-    memset(m_szAccountPass, 0, sizeof(m_szAccountPass));
     memset(m_netLiveChChange, 1, sizeof(m_netLiveChChange));
     memset(m_rightPresetChange, 1, sizeof(m_rightPresetChange));
     m_bNewFirmware = 0;
@@ -180,7 +179,6 @@ CDvrConnection::~CDvrConnection()
         DestroyWindow();
     }
     WipeSecret(m_szPassword, sizeof(m_szPassword));
-    WipeSecret(m_szAccountPass, sizeof(m_szAccountPass));
     delete[] m_streamBuf;
     delete[] m_transBuf;
     delete[] m_dbBuf;
@@ -700,6 +698,8 @@ BOOL CDvrConnection::DestroyWindow()
     {
         StopRemotePlay();
     }
+    // A pacing object made by a playback answer that the stop overtook goes too.
+    StopDblBufThread();
     if (m_bTransOn)
     {
         StopTransfer();
@@ -755,6 +755,8 @@ BOOL CDvrConnection::DestroyWindow()
     {
         Sleep(50);
     }
+    m_bPlayOn = 0;
+    StopDblBufThread();
     StopAllDecoders();
     // 10.
     if (m_bQueueLockAlive)

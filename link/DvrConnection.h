@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 class CDecodeThread;
 class CAudioThread;
@@ -28,6 +29,7 @@ class CPtzDirectionDlg;
 class CPtzPresetDlg;
 class CPtzDomeMenuDlg;
 class CDblBufThread;
+struct RefusalNotice;
 
 // How the last remote playback was started; the connection owns and frees the four lists (allocated with
 // new[]).
@@ -106,10 +108,12 @@ public:
     std::atomic<BYTE> m_bAudioFlag{0};
     std::atomic<int> m_nPlayMode{0};
     std::atomic<int> m_nPlaySpeed{0};
-    BYTE m_bPlayNewGeneration;
-    BYTE m_bPlayReanchor;
-    int m_nPlayState;
-    DWORD m_bPlayPaused;
+    // The playback state shared by the main thread (play buttons), the receive thread and the pacing threads;
+    // each writer stores whole values (DvrConnectionPlay.cpp gives their meanings).
+    std::atomic<BYTE> m_bPlayNewGeneration{0};
+    std::atomic<BYTE> m_bPlayReanchor{0};
+    std::atomic<int> m_nPlayState{0};
+    std::atomic<DWORD> m_bPlayPaused{0};
     BYTE* m_streamBuf; // REASSEMBLY_BUFFER_SIZE bytes each
     DWORD m_nStreamFill;
     BYTE* m_transBuf;
@@ -127,11 +131,11 @@ public:
     std::atomic<int> m_nPtzAck{0};
     std::atomic<DWORD> m_dwAudioChannels{0};
     char m_szCamName[MAX_CHANNELS][128];
-    DWORD m_dwPlayChannelMask;
+    std::atomic<DWORD> m_dwPlayChannelMask{0};
     DWORD m_dwCovertSeen[MAX_CHANNELS];
     std::atomic<WORD> m_wVideoLossMask{0};
     int m_nPtzPresetNo;
-    BYTE m_bPtzPresetMode;
+    std::atomic<BYTE> m_bPtzPresetMode{0}; // set by the PTZ panels, read by the receive thread
     std::atomic<int> m_nTransNeedMB{0}; // MB a download that did not fit needs
     std::atomic<int> m_nTransFreeMB{0}; // free MB then, less 100
     PlayResume m_playResume;
@@ -142,7 +146,7 @@ public:
     RightChange2 m_rightChange2;
     BYTE m_byRights[RIGHT_ROWS][ACCOUNT_SLOTS];
     char m_szAccountName[ACCOUNT_SLOTS][32];
-    char m_szAccountPass[ACCOUNT_SLOTS][32];
+    // The other accounts' passwords are not kept: only the logged-in user's own reaches m_szPassword.
     BYTE m_netLiveChChange[NETLIVE_CH_CHANGE_SIZE];
     BYTE m_rightPresetChange[RIGHT_PRESET_CHANGE_SIZE];
     BYTE m_bNewFirmware;
@@ -153,7 +157,7 @@ public:
     std::atomic<BYTE> m_bChannelMask{0};
     std::atomic<BYTE> m_bHelloAccepted{0};
     std::atomic<BYTE> m_bLiveFreeze{0};
-    DWORD m_dwPlayAbsTime[2];
+    DWORD m_dwPlayAbsTime[2]; // under m_csPlay
     BYTE m_camInfoChange[CAM_INFO_CHANGE_SIZE];
     BYTE m_byRelayState[4];
     DbUpdatable m_dbUpdatable;
@@ -181,11 +185,22 @@ public:
     CRITICAL_SECTION m_csQueue;
     // Held while the recorder's records that other threads read are written or read: the rights
     // (m_byRights, m_nAccountIdx's tables), the network-live and covert tables, the camera states and names
-    // (m_netLiveChChange, m_dbChange, m_dbChange2, m_camInfoChange).
+    // (m_netLiveChChange, m_dbChange, m_dbChange2, m_camInfoChange), and the records the setup pages read
+    // (m_sysEtcInfo, m_sysEtcInfoEx, m_byExNameNo, m_dstInfo, m_rightPresetChange, m_byCamType,
+    // m_dbUpdatable, m_byRelayState, m_szCamName, m_szAccountName).
     mutable CRITICAL_SECTION m_csRecords;
+    // The pacing object of the running remote playback (the video side's; opaque here). The pointer and
+    // m_playFrame are read and written under m_csPlay, which is never held while a thread is waited for.
     CDblBufThread* m_pDblBuf;
     FrameInfo m_playFrame[MAX_CHANNELS];
-    int m_nPlayDone;
+    std::atomic<int> m_nPlayDone{0};
+    mutable std::mutex m_csPlay;
+    // The recorded time of the last frame the pacing released: what the playback clock shows, and the
+    // position a re-positioning asks for (also before the main window has made its clock).
+    std::atomic<LONG> m_tPlayTime{0};
+    // The second the last re-positioning asked for (-1: the last request had no position). Frames the
+    // recorder sent before it read the request are on the wrong side of it and are dropped.
+    std::atomic<LONG> m_tPlaySeek{-1};
 
     // ---- timing (shortened by tests) ------------------------------------------------------------------
     DWORD m_dwHelloWaitMs = 60000;  // the log-in answer timer
@@ -315,6 +330,34 @@ public:
     void StopRemotePlay();
     void StopTransfer();
 
+    // ---- remote playback (DvrConnectionPlay.cpp) ---------------------------------------------------------
+    // Asks the recorder to play the channels of dwMask from tStart (to tEnd; 0 = the end of the recording),
+    // PLAY_ON_REQ or, with bEvent, PLAY_EVENT_REQ. FALSE (nothing sent) while a live or playback request is
+    // waiting for its answer or a playback runs. The search frame's Play and the tests start playback here.
+    BOOL RequestRemotePlay(DWORD dwMask, DWORD tStart, DWORD tEnd, BOOL bEvent);
+    // The operator's playback control (play buttons 1 backward, 2 forward, 3 pause, 7 play; codes below).
+    void ControlRemotePlay(int nCode);
+    // Re-positions the playback (or steps its speed) and grants a new credit window; returns bForward.
+    BOOL ResumeRemotePlay(BOOL bNoReposition, BOOL bForward, BOOL bFast, BOOL bWindowBySpeed);
+    void UpdatePlayChannels();
+    void SendPlayChannelChange();
+    void SetAudioOutput(int nOn);
+    // The speed shown on screen: 0 paused, the level forward, the level + 1 backward.
+    int GetPlaySpeed() const;
+    void StartDblBufThread();
+    void StopDblBufThread();
+    // The pacing thread's grant of nCount more PLAY_DATA messages (sent without the requests' pause, so the
+    // pacing keeps its time).
+    void SendPlayCredit(int nCount);
+    // The pacing thread's record of a released frame: the channel's position and the playback clock's time.
+    void SetPlayFrame(UINT nChannel, const FrameInfo& info, LONG tTime);
+    // A copy of a channel's playback position.
+    FrameInfo GetPlayFrame(UINT nChannel) const;
+    // Time between playback requests and after a control code (tests shorten them).
+    DWORD m_dwPlayRequestPauseMs = 50;
+    DWORD m_dwPlayControlPauseMs = 100;
+    DWORD m_dwPlayControlLongPauseMs = 500;
+
     // ---- remote search and download (DvrConnectionSearch.cpp, DvrConnectionTransfer.cpp) -------------
     // m_pSearchDlg and the PlayResume caches are read and written under m_csSearch; m_pTransfer under
     // m_csTransfer. Neither lock is held while the socket is read.
@@ -330,6 +373,61 @@ public:
     BOOL SetTransfer(CTransferSink* pWriter);
     void SendAListenStopReq();
 
+    // ---- setup record, recorder records, account rights and control requests --------------------------
+    // (DvrConnectionRecords.cpp, DvrConnectionRights.cpp, DvrConnectionControl.cpp, DvrConnectionWindows.cpp)
+    // The requests (main thread: the main window's buttons and notices, the remote setup frame).
+    // DB_INFO_REQ, unless a setup-record or relay exchange is in flight (m_bDbBusy), which it then starts.
+    void SendDBInfoReq();
+    // DB_UPDATE_REQ with the edited record (SETUP_RECORD_SIZE bytes in network order) behind a fresh CRC-32,
+    // completed from the record as it was received; the bytes sent are kept for ResendDBUpdateReq. False
+    // (nothing sent, the exchange ended) without a received record.
+    bool SendDBUpdateReq(const BYTE* pRecord);
+    // The DB_UPDATE_REQ sent last, again, byte for byte (never the record a setup frame may be editing since).
+    bool ResendDBUpdateReq();
+    // DB_INIT_REQ; then the remote setup frame is closed.
+    void SendDBInitReq();
+    // Relay n (0 to 3) asked to go to state byState (1 off, 2 on): SET_DB_UPDATABLE_EX with the whole record.
+    void SendSetDBUpdatableEx(int nRelay, BYTE byState);
+    // The last state the recorder reported for relay n (0 absent, 1 off, 2 on); 0 outside 0 to 3.
+    BYTE GetRelayState(int nRelay) const;
+    void SendRecOnReq();
+    void SendRecOffReq();
+    // The recorder's sound on and off (nothing without a sound output).
+    void SendAudioOnReq();
+    void SendAudioOffReq();
+    // PTZ: the channel m_nPtzChannel for the direction panel in its mode, a move (direction 0 to 3) or its
+    // stop (nRelease non-zero), a preset action.
+    void SendPtzChannelReq();
+    void SendPtzMoveReq(int nRelease, int nDirection);
+    void SendPtzPresetReq(int nAction, int nNumber);
+    // The mode of the open PTZ direction panel (0 pan/tilt, 1 zoom/focus), set by whoever opens or switches
+    // the panel; it chooses the move codes.
+    std::atomic<int> m_nPtzPanelMode{0};
+    void SendRebootReq();
+
+    // Rights of the logged-in user (any thread): the byte of a rights row at m_nAccountIdx (0 for a row or
+    // slot outside the tables), and whether the account level decides instead (the old firmware generation).
+    BYTE GetRight(int nRow) const;
+    bool IsLevelModel() const { return m_hello.product_major_ver == 0; }
+    // True when the text is the password of the current log-in, byte for byte (the system-off check).
+    bool IsLoginPassword(const char* pText, size_t nLength) const;
+
+    // The windows above the link that hang on it and have no reply sink of their own. Each registers its
+    // window handle here while its window exists (main thread) and clears it when the window goes; the
+    // receive thread posts their replies, notices and closes to these handles, so a window that has gone is
+    // never touched. (The remote search frame and its pop-up are reached through m_pSearchDlg.)
+    enum LinkWindow
+    {
+        LINK_WND_SETUP = 0,      // the remote setup frame
+        LINK_WND_SETUP_DST_PAGE, // its DST page (WM_DVR_TIME)
+        LINK_WND_FIRMWARE,       // the firmware upgrade dialog (its replies)
+        LINK_WND_COUNT
+    };
+    void SetLinkWindow(LinkWindow nWindow, HWND hWnd);
+    HWND GetLinkWindow(LinkWindow nWindow) const;
+    // Posts to a registered window; false when it is not there.
+    bool PostToLinkWindow(LinkWindow nWindow, UINT nMessage, WPARAM wParam, LPARAM lParam);
+
 protected:
     // Posts to the main window (nothing when there is none).
     void PostToMain(UINT nMessage, WPARAM wParam, LPARAM lParam);
@@ -344,6 +442,13 @@ protected:
     void ClosePanelsForTeardown();
     void DestroyProgressForTeardown();
     void FreePlayResumeLists();
+    // Remote playback steps (DvrConnectionPlay.cpp).
+    void SendPlayRequest(WORD wCommand, const void* pPayload, DWORD nLength);
+    int ShownChannelCount();
+    void ShowPlayButtons(int nPressed);
+    void EndPlayback(int nCode);
+    bool QueuePlayMessage(const PacketHeader& h, const BYTE* pMsg, DWORD nLen);
+    DWORD PagePlayMask();
     void FreeLogRecords();
     void ReceiveLoop();
     void KeepAliveLoop();
@@ -353,6 +458,35 @@ protected:
     void WakeReceiveLoop();
 
 private:
+    // Receive-thread helpers of the records, rights and control replies.
+    bool ReceivePayload(const PacketHeader& h, std::vector<BYTE>* pPayload);
+    // Reads a refusal and posts its notice by the table; false only when receiving failed.
+    bool ReadRefusal(const PacketHeader& h, const RefusalNotice* pTable, size_t nRows);
+    bool FinishSetupRecord();
+    void RefuseSetupRecord();
+    void ApplyCovertChannels();
+    void SetRecording(bool bOn);
+    bool ForwardToFirmwareDialog(const PacketHeader& h, UINT nMessage, bool bWithCode);
+    // Account rights: the table read, the user found, then what the new rights forbid withdrawn.
+    bool TakeUserAccount(const BYTE* pbyLoginRows, const char* pszPassword, int nSlot, bool bClearPassword);
+    void ApplyRights(bool bOldModel);
+    void WithdrawRemoteSetup();
+    void WithdrawSearchAndPlaybackOld();
+    void WithdrawSearchAndPlaybackNew();
+    void PostToSearchPopup(UINT nMessage);
+    bool IsSearchFrameOpen();
+    void StopPlaybackForRights();
+    void ForgetPlaybackForRights();
+    void WithdrawPtz();
+    void WithdrawCovertChannels();
+
+    std::atomic<bool> m_bDbInfoPending{false}; // DB_INFO_REQ sent, its record not complete yet
+    bool m_bDbDiscard = false;                 // a DB_INFO_ACK too long for the buffer is being dropped
+    std::vector<BYTE> m_dbSentCopy;            // the last DB_UPDATE_REQ payload (main thread)
+    int m_nFirstTableUserSlot = -1;            // slot 6 or 7 of a user found in RIGHT_CHANGE there
+    std::atomic<HWND> m_hLinkWnd[LINK_WND_COUNT] = {};
+    mutable std::mutex m_mxPassword; // m_szPassword once the link runs
+
     // The receive loop's event while the loop runs (WSA_INVALID_EVENT otherwise), under m_recvEventLock.
     std::mutex m_recvEventLock;
     WSAEVENT m_hRecvEvent = WSA_INVALID_EVENT;

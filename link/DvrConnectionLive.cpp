@@ -36,6 +36,11 @@ CLinkMediaSink g_noMedia;
 
 } // namespace
 
+const LiveLayout& LiveLayoutFor(int nChannels)
+{
+    return LayoutForChannels(nChannels);
+}
+
 CLinkMediaSink& CDvrConnection::Media() const
 {
     CLinkMediaSink* pSink = m_pMediaSink;

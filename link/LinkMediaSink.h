@@ -14,6 +14,17 @@
 #include "afxsync.h"
 
 class CDecodeThread;
+class CDblBufThread;
+class CAudioThread;
+class CDvrConnection;
+
+// What became of a PLAY_DATA message handed to the pacing object.
+enum PlayQueueResult
+{
+    PLAY_QUEUED = 0,  // on the video or audio queue
+    PLAY_DROPPED = 1, // not queued (no pacing object, or an audio message while the audio queue is full)
+    PLAY_OVERRUN = 2, // the video queue holds more than the credit can explain: the recorder ignores it
+};
 
 constexpr int LIVE_DIVISION_MODES = 15;
 
@@ -24,6 +35,10 @@ struct LiveLayout
     int nSplitButton; // the main window's split button shown pressed
     UINT nPages[LIVE_DIVISION_MODES];
 };
+
+// The layout of the video window by the recorder's channel count (live view and playback); 16 channels is
+// the idle layout.
+const LiveLayout& LiveLayoutFor(int nChannels);
 
 class CLinkMediaSink
 {
@@ -78,6 +93,52 @@ public:
     virtual void OnLiveAudio(const BYTE* /*pMessage*/, DWORD /*nLength*/) {}
     // The recorder's time of a live video message (its header's word 3) for the live clock.
     virtual void SetLiveClockTime(DWORD /*dwTime*/) {}
+
+    // ---- remote playback ----------------------------------------------------------------------------------
+    // PLAY_ON_ACK (receive thread): the video window forgets its channels and shows playback in the layout.
+    virtual void EnterPlayView(const LiveLayout& /*layout*/) {}
+    // PLAY_CHANNEL_INFO (receive thread): the streamed channels; when they changed, the cells of the page
+    // whose channel is not streamed show the no-video picture.
+    virtual void SetPlayChannels(WORD /*wMask*/) {}
+    // The channels on the video window's current page (any thread); all 16 without a video window.
+    virtual WORD GetChannelsOnPage() { return 0xFFFF; }
+    // The video window's event-play data is cleared (a playback not started from an event list).
+    virtual void ClearEventPlay() {}
+    // The pacing object (`CDblBufThread`) with its two threads for the connection, its credit window set;
+    // null when the video side has none. Main or receive thread.
+    virtual CDblBufThread* StartPlayPacer(CDvrConnection* /*pConnection*/, int /*nCreditWindow*/)
+    {
+        return nullptr;
+    }
+    // Stops both threads, frees what is still queued and deletes the object. The caller holds no lock the
+    // pacing threads take.
+    virtual void StopPlayPacer(CDblBufThread* /*pPacer*/) {}
+    // Receive thread, under CDvrConnection.m_csPlay: one whole PLAY_DATA message that the link has checked
+    // (a video message with its frame header and coded frame inside it, or an audio message) onto the
+    // pacing object's queue; header is the message's last packet header (host order).
+    virtual PlayQueueResult QueuePlayData(CDblBufThread* /*pPacer*/, const PacketHeader& /*header*/,
+                                          const BYTE* /*pMessage*/, DWORD /*nLength*/, BOOL /*bAudio*/)
+    {
+        return PLAY_DROPPED;
+    }
+    // Under CDvrConnection.m_csPlay: the credit window, the flush of both queues before a re-positioning,
+    // and the mute of the playback audio.
+    virtual void SetPlayCreditWindow(CDblBufThread* /*pPacer*/, int /*nWindow*/) {}
+    virtual void FlushPlayQueues(CDblBufThread* /*pPacer*/) {}
+    virtual void MutePlayAudio(CDblBufThread* /*pPacer*/, BOOL /*bMute*/) {}
+    // The audio thread's mute (with its write count zeroed and its player silenced when muting).
+    virtual void MuteAudioThread(CAudioThread* /*pAudio*/, BOOL /*bMute*/) {}
+    // The pacing object wakes at once to re-read the play state (a control code, a stop).
+    virtual void WakePlayPacer(CDblBufThread* /*pPacer*/) {}
+
+    // ---- covert channels and camera presence (receive thread) ------------------------------------------------
+    // A channel's picture must not (1) or may again (0) be shown.
+    virtual void SetChannelHidden(UINT /*nChannel*/, BYTE /*bHidden*/) {}
+    // The video window forgets its live channels and puts its slots back in channel order (the covert
+    // channels changed), then repaints.
+    virtual void ResetLiveChannels() {}
+    // The video window paints itself again.
+    virtual void RepaintVideo() {}
 };
 
 // What the video side reads of the link at one moment (CDvrConnection::GetViewState).

@@ -35,6 +35,9 @@ public:
 
     // Receive thread, while the frame is attached: the window the reply messages go to.
     virtual HWND GetReplyWindow() = 0;
+    // Receive thread, while the frame is attached: the pop-up dialog open over the frame (null when none),
+    // which a withdrawn right and the teardown close before the frame.
+    virtual HWND GetPopupWindow() { return nullptr; }
 
     // Guards the reply buffer, its fill count and the pending lists.
     std::mutex m_csReply;

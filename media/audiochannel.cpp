@@ -35,7 +35,7 @@ const PlayListEntry* CMainDlgMedia::GetFirstPlayListEntry()
 {
     zr::CsLock guard(&m_csVideoWnd);
     const CVideoViewDlg* pVideo = m_pVideoWnd;
-    const PlayListEntry* pEntry = pVideo != nullptr ? pVideo->m_pPlayListHead : nullptr;
+    const PlayListEntry* pEntry = pVideo != nullptr ? pVideo->m_pPlayListHead.load() : nullptr;
     // The head is the entry being played; the list starts where the previous-links end. A list of more
     // entries than any play list holds is not followed further.
     for (UINT nSteps = 0; pEntry != nullptr && pEntry->m_pPrev != nullptr && nSteps < MAX_EVENT_ITEMS; ++nSteps)

@@ -27,7 +27,9 @@ template <typename T> T ProcAs(HMODULE h, const char* name)
     return reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(h, name)));
 }
 
-// The library functions one decoder resolves at its start.
+// The library functions one decoder resolves at its start; any one missing is a set-up failure. The picture
+// size and fill functions are resolved with the others though the RGB store no longer needs a picture of
+// its own (the scaler writes into the channel's buffer).
 struct CodecFunctions
 {
     PFN_avcodec_register_all register_all = nullptr;
@@ -74,10 +76,8 @@ struct DecoderState
     ZrAvCodecContext* pContext = nullptr;
     bool bOpen = false;
     ZrAvFrame* pPicture = nullptr; // the decoded picture
-    ZrAvFrame* pBgr = nullptr;     // the BGR24 picture over pBgrBuffer
+    // RGB mode: YUV 4:2:0 to BGR24 of the primed size, written straight into the channel's buffer.
     ZrSwsContext* pScaler = nullptr;
-    BYTE* pBgrBuffer = nullptr;
-    size_t nBgrSize = 0;
     BYTE* pStream = nullptr; // the bit-stream buffer: the frame and zero padding
     size_t nStreamSize = 0;
 
@@ -121,6 +121,30 @@ void ShownSize(UINT w, UINT h, UINT* pw, UINT* ph)
         *ph = 180;
     else if (w == 944 && (h == 576 || h == 480))
         *pw = 960;
+}
+
+// RGB mode: the scaler writes the B, G, R picture straight into the channel's buffer with its rows
+// bottom-up, as the buffer keeps them, without a copy and a turn-over. It reads the planes from their last
+// row up (negative line sizes) and writes the buffer's rows in memory order, which streams faster than
+// writing rows downwards; with 4:2:0 chroma the rows keep their chroma rows that way only for an even
+// height, so an odd one is written downwards instead.
+void ScaleBottomUp(const DecoderState& st, const ZrAvFrame* pPic, BYTE* pBuffer, UINT w, UINT h)
+{
+    const int nRow = (int)w * 3;
+    if (h % 2 == 0)
+    {
+        const BYTE* const src[4] = {pPic->data[0] + (size_t)(h - 1) * pPic->linesize[0],
+                                    pPic->data[1] + (size_t)(h / 2 - 1) * pPic->linesize[1],
+                                    pPic->data[2] + (size_t)(h / 2 - 1) * pPic->linesize[2], nullptr};
+        const int srcStride[4] = {-pPic->linesize[0], -pPic->linesize[1], -pPic->linesize[2], 0};
+        BYTE* const dst[4] = {pBuffer, nullptr, nullptr, nullptr};
+        const int dstStride[4] = {nRow, 0, 0, 0};
+        st.fn.sws_scale(st.pScaler, src, srcStride, 0, (int)h, dst, dstStride);
+        return;
+    }
+    BYTE* const dst[4] = {pBuffer + (size_t)(h - 1) * (size_t)nRow, nullptr, nullptr, nullptr};
+    const int dstStride[4] = {-nRow, 0, 0, 0};
+    st.fn.sws_scale(st.pScaler, pPic->data, pPic->linesize, 0, (int)h, dst, dstStride);
 }
 
 // Copies the decoded planes row by row into the buffer layout the video window reads: luma rows of pitch
@@ -207,7 +231,6 @@ unsigned DecodeThread(void* pArg)
     return static_cast<CDecodeThread*>(pArg)->DecodeLoop();
 }
 
-
 // ---- the loop and its steps ------------------------------------------------------------------------------
 
 void CDecodeThread::FrameItemDeleter::operator()(FrameItem* pItem) const
@@ -261,8 +284,7 @@ void CDecodeThread::OpenCodec(DecoderState& st)
             st.fn.register_all();
             ZrAvCodec* pCodec = st.fn.find_decoder(ZR_CODEC_ID_H264);
             st.pPicture = pCodec ? st.fn.alloc_frame() : nullptr;
-            st.pBgr = st.pPicture ? st.fn.alloc_frame() : nullptr;
-            st.pContext = st.pBgr ? st.fn.alloc_context() : nullptr;
+            st.pContext = st.pPicture ? st.fn.alloc_context() : nullptr;
             st.bOpen = st.pContext && st.fn.open(st.pContext, pCodec) >= 0;
             bOk = st.bOpen;
         }
@@ -427,7 +449,7 @@ bool CDecodeThread::Prime(DecoderState& st, ItemPtr pItem)
     return true;
 }
 
-// The channel's picture buffer (and, in RGB mode, the scaler and its BGR picture) for the primed size.
+// The channel's picture buffer (and, in RGB mode, the scaler) for the primed size.
 void CDecodeThread::SetUpPictureBuffers(DecoderState& st)
 {
     const UINT w = st.info.m_wWidth;
@@ -442,19 +464,10 @@ void CDecodeThread::SetUpPictureBuffers(DecoderState& st)
     }
     else
     {
-        int nSize = st.fn.get_size(ZR_PIX_FMT_BGR24, (int)w, (int)h);
-        free(st.pBgrBuffer);
-        st.pBgrBuffer = nSize > 0 ? static_cast<BYTE*>(malloc((size_t)nSize)) : nullptr;
-        st.nBgrSize = st.pBgrBuffer ? (size_t)nSize : 0;
         if (st.pScaler != nullptr)
             st.fn.sws_free(st.pScaler);
-        st.pScaler = nullptr;
-        if (st.pBgrBuffer != nullptr)
-        {
-            st.fn.fill(st.pBgr, st.pBgrBuffer, ZR_PIX_FMT_BGR24, (int)w, (int)h);
-            st.pScaler = st.fn.sws_get((int)w, (int)h, ZR_PIX_FMT_YUV420P, (int)w, (int)h, ZR_PIX_FMT_BGR24,
-                                       ZR_SWS_BICUBIC, nullptr, nullptr, nullptr);
-        }
+        st.pScaler = st.fn.sws_get((int)w, (int)h, ZR_PIX_FMT_YUV420P, (int)w, (int)h, ZR_PIX_FMT_BGR24,
+                                   ZR_SWS_BICUBIC, nullptr, nullptr, nullptr);
     }
     zr::CsLock picture(&m_csPicture);
     m_pVideo->AllocFrameBuffer(m_nChannel, st.bYuv ? st.nPitch : w, h, st.bYuv);
@@ -522,11 +535,9 @@ bool CDecodeThread::DecodeAndStore(DecoderState& st)
             m_pVideo->DeinterlaceFrame(m_nChannel, st.nPitch, h, 0, 0);
         return true;
     }
-    if (st.pScaler == nullptr || st.nBgrSize < (size_t)w * h * 3)
+    if (st.pScaler == nullptr)
         return false;
-    st.fn.sws_scale(st.pScaler, pPic->data, pPic->linesize, 0, (int)h, st.pBgr->data, st.pBgr->linesize);
-    memcpy(pBuffer, st.pBgrBuffer, (size_t)w * h * 3);
-    m_pVideo->FlipFrameBuffer(m_nChannel, w, h);
+    ScaleBottomUp(st, pPic, pBuffer, w, h);
     if (st.info.m_byInterlaced == 1)
         m_pVideo->DeinterlaceFrame(m_nChannel, w, h, 1, 1);
     return true;
@@ -572,10 +583,10 @@ void CDecodeThread::ComposeOsd(DecoderState& st)
 const char* CDecodeThread::UpdateChannelTitle(DecoderState& st, LONG nCellWidth, bool bCellChanged)
 {
     const UINT ch = m_nChannel;
-    const bool bLocal = !m_pMain->m_strCameraName[ch].IsEmpty() &&
-                        (((st.nViewMode == VIEW_LIVE || st.nViewMode == VIEW_REMOTE_PLAY) &&
-                          !m_pMain->IsUnicodeNames()) ||
-                         (st.nViewMode == VIEW_LOCAL_PLAY && st.info.m_byTitleUnicode == 0));
+    const bool bLocal =
+        !m_pMain->m_strCameraName[ch].IsEmpty() &&
+        (((st.nViewMode == VIEW_LIVE || st.nViewMode == VIEW_REMOTE_PLAY) && !m_pMain->IsUnicodeNames()) ||
+         (st.nViewMode == VIEW_LOCAL_PLAY && st.info.m_byTitleUnicode == 0));
     if (bLocal)
     {
         char* pszLocal = m_pMain->m_szCameraName[ch];
@@ -672,8 +683,6 @@ void CDecodeThread::CloseCodec(DecoderState& st)
 {
     if (st.pPicture != nullptr)
         st.fn.free(st.pPicture);
-    if (st.pBgr != nullptr)
-        st.fn.free(st.pBgr);
     if (st.pContext != nullptr)
     {
         {
@@ -691,6 +700,5 @@ void CDecodeThread::CloseCodec(DecoderState& st)
         zr::CsLock picture(&m_csPicture);
         m_pVideo->FreeFrameBuffer(m_nChannel);
     }
-    free(st.pBgrBuffer);
     free(st.pStream);
 }

@@ -1,6 +1,7 @@
 #include "livesink.h"
 
 #include "datetimewnd.h"
+#include "dblbufthread.h"
 #include "decoderset.h"
 #include "decodethread.h"
 #include "videoviewdlg.h"
@@ -135,4 +136,102 @@ void CLiveMediaSink::SetLiveClockTime(DWORD dwTime)
 {
     if (CDateTimeWnd* pClock = m_pMain->m_pDateTimeWnd)
         pClock->m_tTime = (LONG)dwTime;
+}
+
+void CLiveMediaSink::EnterPlayView(const LiveLayout& layout)
+{
+    ShowLiveMode(VIEW_REMOTE_PLAY, layout);
+}
+
+void CLiveMediaSink::SetPlayChannels(WORD wMask)
+{
+    zr::CsLock guard(&m_pMain->m_csVideoWnd);
+    CVideoViewDlg* pVideo = m_pMain->m_pVideoWnd;
+    if (pVideo != nullptr && pVideo->SetLiveMask(wMask, 0))
+        pVideo->BlankChannelsNotIn(wMask);
+}
+
+WORD CLiveMediaSink::GetChannelsOnPage()
+{
+    zr::CsLock guard(&m_pMain->m_csVideoWnd);
+    CVideoViewDlg* pVideo = m_pMain->m_pVideoWnd;
+    return pVideo != nullptr ? pVideo->GetChannelsOnPage() : (WORD)0xFFFF;
+}
+
+void CLiveMediaSink::ClearEventPlay()
+{
+    zr::CsLock guard(&m_pMain->m_csVideoWnd);
+    if (CVideoViewDlg* pVideo = m_pMain->m_pVideoWnd)
+        pVideo->ClearEventPlay();
+}
+
+CDblBufThread* CLiveMediaSink::StartPlayPacer(CDvrConnection* pConnection, int nCreditWindow)
+{
+    auto* pPacer = new CDblBufThread(m_pMain, pConnection, m_pPlayObserver);
+    pPacer->m_nCreditWindow = nCreditWindow;
+    return pPacer;
+}
+
+void CLiveMediaSink::StopPlayPacer(CDblBufThread* pPacer)
+{
+    if (pPacer == nullptr)
+        return;
+    pPacer->DestroyWindow();
+    delete pPacer;
+}
+
+PlayQueueResult CLiveMediaSink::QueuePlayData(CDblBufThread* pPacer, const PacketHeader& header,
+                                              const BYTE* pMessage, DWORD nLength, BOOL bAudio)
+{
+    return pPacer != nullptr ? pPacer->QueueMessage(header, pMessage, nLength, bAudio) : PLAY_DROPPED;
+}
+
+void CLiveMediaSink::SetPlayCreditWindow(CDblBufThread* pPacer, int nWindow)
+{
+    if (pPacer != nullptr)
+        pPacer->m_nCreditWindow = nWindow;
+}
+
+void CLiveMediaSink::FlushPlayQueues(CDblBufThread* pPacer)
+{
+    if (pPacer == nullptr)
+        return;
+    pPacer->FlushVideoQueue();
+    pPacer->FlushAudioQueue();
+}
+
+void CLiveMediaSink::MutePlayAudio(CDblBufThread* pPacer, BOOL bMute)
+{
+    if (pPacer != nullptr)
+        pPacer->m_bMuteAudio = bMute ? 1 : 0;
+}
+
+void CLiveMediaSink::WakePlayPacer(CDblBufThread* pPacer)
+{
+    if (pPacer != nullptr)
+        pPacer->Wake();
+}
+
+void CLiveMediaSink::SetChannelHidden(UINT nChannel, BYTE bHidden)
+{
+    zr::CsLock guard(&m_pMain->m_csVideoWnd);
+    if (CVideoViewDlg* pVideo = m_pMain->m_pVideoWnd)
+        pVideo->SetChannelHidden(nChannel, bHidden);
+}
+
+void CLiveMediaSink::ResetLiveChannels()
+{
+    zr::CsLock guard(&m_pMain->m_csVideoWnd);
+    if (CVideoViewDlg* pVideo = m_pMain->m_pVideoWnd)
+    {
+        pVideo->SetLiveMask(0, 1);
+        Repaint(pVideo);
+    }
+}
+
+void CLiveMediaSink::RepaintVideo()
+{
+    zr::CsLock guard(&m_pMain->m_csVideoWnd);
+    if (CVideoViewDlg* pVideo = m_pMain->m_pVideoWnd)
+        Repaint(pVideo);
 }

@@ -6,6 +6,8 @@
 #include "LinkMediaSink.h"
 #include "mediahost.h"
 
+class CPlayReleaseObserver;
+
 class CLiveMediaSink : public CLinkMediaSink
 {
 public:
@@ -30,6 +32,26 @@ public:
     void OnLiveAudio(const BYTE* pMessage, DWORD nLength) override;
     // The live clock shows the recorder's time.
     void SetLiveClockTime(DWORD dwTime) override;
+    void SetChannelHidden(UINT nChannel, BYTE bHidden) override;
+    void ResetLiveChannels() override;
+    void RepaintVideo() override;
+
+    // Remote playback.
+    void EnterPlayView(const LiveLayout& layout) override;
+    void SetPlayChannels(WORD wMask) override;
+    WORD GetChannelsOnPage() override;
+    void ClearEventPlay() override;
+    CDblBufThread* StartPlayPacer(CDvrConnection* pConnection, int nCreditWindow) override;
+    void StopPlayPacer(CDblBufThread* pPacer) override;
+    PlayQueueResult QueuePlayData(CDblBufThread* pPacer, const PacketHeader& header, const BYTE* pMessage,
+                                  DWORD nLength, BOOL bAudio) override;
+    void SetPlayCreditWindow(CDblBufThread* pPacer, int nWindow) override;
+    void FlushPlayQueues(CDblBufThread* pPacer) override;
+    void MutePlayAudio(CDblBufThread* pPacer, BOOL bMute) override;
+    void WakePlayPacer(CDblBufThread* pPacer) override;
+
+    // Watches the frames every pacing object of this sink releases (tests, benchmarks); set before playback.
+    CPlayReleaseObserver* m_pPlayObserver = nullptr;
 
 private:
     // Live view with the video window in view mode nViewMode and the layout.

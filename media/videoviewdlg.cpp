@@ -116,7 +116,7 @@ void CVideoViewDlg::ReleaseResources()
         if (m_hDrawDib[ch] != nullptr)
             DrawDibClose(m_hDrawDib[ch]);
         m_hDrawDib[ch] = nullptr;
-        std::vector<BYTE>().swap(m_convert[ch]);
+        m_convert[ch] = CellPicture{};
         LeaveCriticalSection(&m_csSlot[ch]);
     }
     if (m_hFontOsd != nullptr)
@@ -1077,26 +1077,64 @@ void CVideoViewDlg::DrawChannelYuv(UINT nChannel, UINT w, UINT h)
     const UINT nDrop = DroppedRows(w, h, TRUE);
     if (w <= 32 || h <= nDrop)
         return;
-    const UINT vw = w - 32;
-    const UINT vh = h - nDrop;
-    std::vector<BYTE>& out = m_convert[nChannel];
-    out.resize((size_t)vw * vh * 3);
-    const BYTE* y = m_pFrameBuffer[nChannel];
-    const BYTE* cb = y + (size_t)w * h;
-    const BYTE* cr = cb + (size_t)(w / 2) * (h / 2);
-    // A negative height turns the rows over: the bottom-up picture DrawDib takes.
-    Yuv420ToRgbMmx(out.data(), vw, y, cb, cr, w, w / 2, vw, -(int)vh);
-    // Zoomed: the frame's part of the stored picture, less the 32 spare columns and the dropped rows.
+    const LONG vw = (LONG)(w - 32);
+    const LONG vh = (LONG)(h - nDrop);
+    // Zoomed: the frame's part of the stored picture, less the 32 spare columns and the dropped rows, and
+    // only what lies inside the picture.
+    RECT src{0, 0, vw, vh};
     int zx = 0, zy = 0, zcx = 0, zcy = 0;
-    RECT rcZoom;
-    const bool bZoom = IsZoomShown() && GetZoomSourceRect(w, h, &zx, &zy, &zcx, &zcy);
-    if (bZoom)
-        rcZoom = RECT{zx, zy, zx + zcx - 32, zy + zcy - (int)nDrop};
+    if (IsZoomShown() && GetZoomSourceRect(w, h, &zx, &zy, &zcx, &zcy))
+    {
+        src.left = zx > 0 ? zx : 0;
+        src.top = zy > 0 ? zy : 0;
+        src.right = zx + zcx - 32 < vw ? zx + zcx - 32 : vw;
+        src.bottom = zy + zcy - (int)nDrop < vh ? zy + zcy - (int)nDrop : vh;
+        if (src.right <= src.left || src.bottom <= src.top)
+            return;
+    }
     HDC hdc = ::GetDC(m_hWnd);
     if (hdc == nullptr)
         return;
-    DrawPictureInCell(nChannel, hdc, rc, out.data(), vw, vh, bZoom ? &rcZoom : nullptr);
+    ConvertForCell(nChannel, w, h, src, rc.right - rc.left, rc.bottom - rc.top);
+    const CellPicture& pic = m_convert[nChannel];
+    const RECT rcPicture{0, 0, (LONG)pic.nWidth, (LONG)pic.nHeight};
+    DrawPictureInCell(nChannel, hdc, rc, pic.bgr.data(), pic.nStoredWidth, pic.nHeight, &rcPicture);
     ::ReleaseDC(m_hWnd, hdc);
+}
+
+void CVideoViewDlg::ConvertForCell(UINT nChannel, UINT w, UINT h, const RECT& src, int cw, int ch)
+{
+    CellPicture& pic = m_convert[nChannel];
+    const int sw = src.right - src.left;
+    const int sh = src.bottom - src.top;
+    // Rows: the ones the stretch takes when the cell has fewer rows than the source, else every one; the
+    // cell's stretch of the result is then one to one. Stored bottom-up, as DrawDib reads a DIB.
+    const bool bSampleRows = ch < sh;
+    pic.nHeight = (UINT)(bSampleRows ? ch : sh);
+    pic.rows.resize(pic.nHeight);
+    for (UINT i = 0; i < pic.nHeight; ++i)
+    {
+        const int k = bSampleRows ? StretchSourceIndex((int)i, sh, ch) : (int)i;
+        pic.rows[pic.nHeight - 1 - i] = (UINT)(src.top + k);
+    }
+    // Columns: gathering a pixel costs about five times converting one along its row, so the columns the
+    // stretch takes are gathered only when they are at most a fifth of the source's; otherwise the rows are
+    // converted across the whole source rectangle and the cell's stretch picks from them.
+    const bool bSampleCols = cw * 5 <= sw;
+    pic.nWidth = (UINT)(bSampleCols ? cw : sw);
+    pic.cols.resize(pic.nWidth);
+    for (UINT j = 0; j < pic.nWidth; ++j)
+        pic.cols[j] = (UINT)(src.left + (bSampleCols ? StretchSourceIndex((int)j, sw, cw) : (int)j));
+    // A DIB row holds whole 4-byte words: the picture is made a multiple of 4 pixels wide, and the
+    // spare columns on the right are never drawn.
+    pic.nStoredWidth = (pic.nWidth + 3) & ~3u;
+    const size_t nStride = (size_t)pic.nStoredWidth * 3;
+    pic.bgr.resize(nStride * pic.nHeight);
+    const BYTE* y = m_pFrameBuffer[nChannel];
+    const BYTE* cb = y + (size_t)w * h;
+    const BYTE* cr = cb + (size_t)(w / 2) * (h / 2);
+    Yuv420ToRgbAt(pic.bgr.data(), nStride, y, cb, cr, w, w / 2, pic.cols.data(), pic.nWidth, pic.rows.data(),
+                  pic.nHeight);
 }
 
 void CVideoViewDlg::DrawStatePicture(UINT nChannel, HBITMAP hbm, BOOL bThroughMemory, BOOL bLossText)

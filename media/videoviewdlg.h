@@ -155,7 +155,7 @@ public:
     UINT m_nPicWidth[MAX_VIDEO_CHANNELS]; // YUV mode: the stored pitch (decoded width + 32)
     UINT m_nPicHeight[MAX_VIDEO_CHANNELS];
     std::atomic<int> m_nAudioMark[MAX_VIDEO_CHANNELS];
-    int m_nWatermarkState[MAX_VIDEO_CHANNELS];
+    std::atomic<int> m_nWatermarkState[MAX_VIDEO_CHANNELS]; // the local player's thread writes it
     BYTE m_bDirectDraw = 0;
     int m_nSpeedMark = 0;
     CRITICAL_SECTION m_csLayout;
@@ -221,7 +221,8 @@ public:
     // ---- local play list and event-play block -----------------------------------------------------------
     UINT m_nPlayKey = 0; // kind of a keyed local play (0 none)
     // The play list: the current entry (the first entry is found through the previous-links) and the last.
-    PlayListEntry* m_pPlayListHead = nullptr;
+    // The head moves with the local player's thread.
+    std::atomic<PlayListEntry*> m_pPlayListHead{nullptr};
     PlayListEntry* m_pPlayListTail = nullptr;
     BYTE m_bEventPlay = 0;
     UINT m_nEventKind = 0;
@@ -486,7 +487,22 @@ private:
     void BlankSlot(const RECT& rcUpdate, UINT nSlot);
     // Draws a state bitmap into the cell of the channel's slot; with bLossText the video-loss text over it.
     void DrawStatePicture(UINT nChannel, HBITMAP hbm, BOOL bThroughMemory, BOOL bLossText);
-    std::vector<BYTE> m_convert[MAX_VIDEO_CHANNELS]; // YUV pictures converted for drawing
+    // YUV mode: the part of a channel's picture that its cell's stretch reads, converted to B, G, R
+    // (bottom-up DIB rows), with the source columns and rows it was taken from. Under the slot lock.
+    struct CellPicture
+    {
+        std::vector<BYTE> bgr;
+        std::vector<UINT> cols;
+        std::vector<UINT> rows;
+        UINT nWidth = 0;       // pixels converted in each row
+        UINT nStoredWidth = 0; // nWidth made a multiple of 4, as DIB rows hold whole words
+        UINT nHeight = 0;
+    };
+    CellPicture m_convert[MAX_VIDEO_CHANNELS];
+    // Converts the pixels of the stored picture (stored width w, height h) that a nearest-pixel stretch of
+    // the source rectangle into a cell of cw x ch reads, into m_convert[nChannel]; the cell's stretch of
+    // that picture then shows exactly what the stretch of the whole converted picture showed.
+    void ConvertForCell(UINT nChannel, UINT w, UINT h, const RECT& rcSource, int cw, int ch);
     size_t m_nFrameBufferSize[MAX_VIDEO_CHANNELS];
     BOOL m_bReleased = FALSE;
     void ReleaseResources();

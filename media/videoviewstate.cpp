@@ -34,7 +34,7 @@ void CVideoViewDlg::TakeOverFrom(CVideoViewDlg& old)
     memcpy(m_monitors, old.m_monitors, sizeof m_monitors);
 
     // The local play list and the event-play block change owner.
-    std::swap(m_pPlayListHead, old.m_pPlayListHead);
+    m_pPlayListHead = old.m_pPlayListHead.exchange(m_pPlayListHead.load());
     std::swap(m_pPlayListTail, old.m_pPlayListTail);
     std::swap(m_pEventItems, old.m_pEventItems);
     std::swap(m_bEventPlay, old.m_bEventPlay);

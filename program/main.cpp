@@ -2,6 +2,10 @@
 #include "ViewerApp.h"
 
 #include "afxplatform.h"
+#include "afxsystem.h"
+
+// The program's version, read back from its own file for the version notice.
+ZR_FILE_VERSION(1, 0, 0, 1);
 
 namespace
 {

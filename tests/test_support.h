@@ -67,4 +67,12 @@ inline bool WriteSolidBmp(const std::string& path, int w, int h, BYTE r, BYTE g,
     return std::fclose(f) == 0 && ok;
 }
 
+// The dialog templates the build put beside the program (ZR_BIN_DIR/dialogs, set for every test by CTest;
+// the tests' own folder layout otherwise).
+inline std::string DialogTemplateFolder()
+{
+    const char* pszBin = std::getenv("ZR_BIN_DIR");
+    return std::string(pszBin != nullptr && *pszBin != '\0' ? pszBin : "bin") + "/dialogs";
+}
+
 } // namespace zrtest

@@ -330,7 +330,9 @@ void CSkinCheckButton::ToggleByUser()
 
 void CSkinCheckButton::OnLButtonUp(UINT nFlags, CPoint point)
 {
-    if (m_nType != TYPE_PUSH)
+    // Only a release that ends this box's own press toggles it: a press that went to another window (one
+    // that a click replaced by this one, say) does not.
+    if (m_nType != TYPE_PUSH && m_bButtonDown)
     {
         CPoint screen = point;
         ClientToScreen(&screen);

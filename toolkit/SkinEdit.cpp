@@ -120,7 +120,17 @@ void PasteFiltered(CEdit* pEdit, bool (*accept)(UINT, bool), bool bExtra)
     const size_t nl = text.find_first_of("\r\n");
     if (nl != std::string::npos)
         text.resize(nl);
-    const std::string kept = SkinEditFilter::FilterText(text, accept, bExtra);
+    std::string kept = SkinEditFilter::FilterText(text, accept, bExtra);
+    // The edit's case style holds for pasted letters as for typed ones (the filters let in ASCII letters;
+    // other characters have no case to change here).
+    const DWORD dwStyle = pEdit->GetStyle();
+    for (char& c : kept)
+    {
+        if ((dwStyle & ES_UPPERCASE) && c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+        else if ((dwStyle & ES_LOWERCASE) && c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    }
     if (!kept.empty())
         pEdit->ReplaceSel(kept.c_str(), TRUE);
 }

@@ -315,6 +315,29 @@ inline UINT GetDriveType(LPCSTR lpRootPathName)
     return GetDriveTypeA(lpRootPathName);
 }
 
+// The space of the filesystem that holds the folder (a Windows-shaped path is mapped first; NULL: the current
+// folder): the bytes free to this user, the size and the bytes free in all, each output optional. FALSE
+// (outputs untouched) when the folder does not exist or the filesystem cannot be asked.
+typedef union _ULARGE_INTEGER
+{
+    struct
+    {
+        DWORD LowPart;
+        DWORD HighPart;
+    };
+    ULONGLONG QuadPart;
+} ULARGE_INTEGER, *PULARGE_INTEGER;
+BOOL GetDiskFreeSpaceExA(LPCSTR lpDirectoryName, PULARGE_INTEGER lpFreeBytesAvailable,
+                         PULARGE_INTEGER lpTotalNumberOfBytes, PULARGE_INTEGER lpTotalNumberOfFreeBytes);
+
+// The filesystem that holds the folder: FILE_READ_ONLY_VOLUME in *lpFlags for a read-only mount, its type
+// ("ext4", "iso9660", ...) in lpFileSystemName; the volume name, serial number and name length are not
+// known (empty, 0, 255). Every output is optional. FALSE when the folder does not exist.
+#define FILE_READ_ONLY_VOLUME 0x00080000
+BOOL GetVolumeInformationA(LPCSTR lpRootPathName, LPSTR lpVolumeNameBuffer, DWORD nVolumeNameSize,
+                           LPDWORD lpVolumeSerialNumber, LPDWORD lpMaximumComponentLength,
+                           LPDWORD lpFileSystemFlags, LPSTR lpFileSystemNameBuffer, DWORD nFileSystemNameSize);
+
 // ---------------------------------------------------------------------------------------------------------
 // Test seams
 

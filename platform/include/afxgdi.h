@@ -575,6 +575,11 @@ BOOL DrawDibEnd(HDRAWDIB hdd);
 BOOL DrawDibDraw(HDRAWDIB hdd, HDC hdc, int xDst, int yDst, int dxDst, int dyDst, LPBITMAPINFOHEADER lpbi,
                  LPVOID lpBits, int xSrc, int ySrc, int dxSrc, int dySrc, UINT wFlags);
 #define DDF_HALFTONE 0x1000
+// The source pixel, counted from the start of the source rectangle, that DrawDibDraw and StretchDIBits take
+// for destination pixel i when nSrc pixels are stretched over nDst (0 <= i < nDst) without halftoning and
+// without mirroring: the one under the centre of the destination pixel, (2 i + 1) x nSrc / (2 nDst). A
+// caller that prepares a picture for a stretch can prepare only these pixels.
+int StretchSourceIndex(int i, int nSrc, int nDst);
 
 // ---- MFC wrappers ----
 

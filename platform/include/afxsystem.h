@@ -29,8 +29,90 @@ inline BOOL SystemParametersInfo(UINT uiAction, UINT uiParam, LPVOID pvParam, UI
     return SystemParametersInfoA(uiAction, uiParam, pvParam, fWinIni);
 }
 
+// ---------------------------------------------------------------------------------------------------------
+// The system's version. This system counts as the Windows NT family (VER_PLATFORM_WIN32_NT), with the
+// kernel's release as its major and minor version and an empty service-pack text. FALSE when the structure
+// size is neither of the two layouts.
+
+#define VER_PLATFORM_WIN32s 0
+#define VER_PLATFORM_WIN32_WINDOWS 1
+#define VER_PLATFORM_WIN32_NT 2
+
+struct OSVERSIONINFOA
+{
+    DWORD dwOSVersionInfoSize;
+    DWORD dwMajorVersion;
+    DWORD dwMinorVersion;
+    DWORD dwBuildNumber;
+    DWORD dwPlatformId;
+    CHAR szCSDVersion[128];
+};
+struct OSVERSIONINFOEXA
+{
+    DWORD dwOSVersionInfoSize;
+    DWORD dwMajorVersion;
+    DWORD dwMinorVersion;
+    DWORD dwBuildNumber;
+    DWORD dwPlatformId;
+    CHAR szCSDVersion[128];
+    WORD wServicePackMajor;
+    WORD wServicePackMinor;
+    WORD wSuiteMask;
+    BYTE wProductType;
+    BYTE wReserved;
+};
+BOOL GetVersionExA(OSVERSIONINFOA* lpVersionInformation);
+inline BOOL GetVersionEx(OSVERSIONINFOA* lpVersionInformation)
+{
+    return GetVersionExA(lpVersionInformation);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// A file's version resource. On this system an executable carries it as the ELF section ".zr_version"
+// holding one VS_FIXEDFILEINFO (ZR_FILE_VERSION below puts it there); the version block that
+// GetFileVersionInfoA fills is that record, and VerQueryValueA's root ("\\") gives it. A file without the
+// section, or whose section is not one well-formed record, has no version resource (size 0,
+// ERROR_RESOURCE_TYPE_NOT_FOUND).
+
+#define VS_FFI_SIGNATURE 0xFEEF04BDu
+#define VS_FFI_STRUCVERSION 0x00010000u
+#ifndef ERROR_RESOURCE_TYPE_NOT_FOUND
+#define ERROR_RESOURCE_TYPE_NOT_FOUND 1813L
+#endif
+
+struct VS_FIXEDFILEINFO
+{
+    DWORD dwSignature;
+    DWORD dwStrucVersion;
+    DWORD dwFileVersionMS;
+    DWORD dwFileVersionLS;
+    DWORD dwProductVersionMS;
+    DWORD dwProductVersionLS;
+    DWORD dwFileFlagsMask;
+    DWORD dwFileFlags;
+    DWORD dwFileOS;
+    DWORD dwFileType;
+    DWORD dwFileSubtype;
+    DWORD dwFileDateMS;
+    DWORD dwFileDateLS;
+};
+
+DWORD GetFileVersionInfoSizeA(LPCSTR lptstrFilename, LPDWORD lpdwHandle);
+BOOL GetFileVersionInfoA(LPCSTR lptstrFilename, DWORD dwHandle, DWORD dwLen, LPVOID lpData);
+BOOL VerQueryValueA(LPCVOID pBlock, LPCSTR lpSubBlock, LPVOID* lplpBuffer, UINT* puLen);
+
+// The version resource of the executable that holds it: four 16-bit numbers, most significant first.
+#define ZR_FILE_VERSION(a, b, c, d)                                                                         \
+    extern "C" __attribute__((section(".zr_version"), used)) const VS_FIXEDFILEINFO g_zrFileVersion = {    \
+        VS_FFI_SIGNATURE, VS_FFI_STRUCVERSION, ((a) << 16) | (b), ((c) << 16) | (d), ((a) << 16) | (b),      \
+        ((c) << 16) | (d), 0, 0, 0, 1, 0, 0, 0}
+
 namespace zr
 {
+// The version block's record found in the bytes of an ELF file (the whole file in pData): false when the
+// bytes hold no well-formed ".zr_version" section. Every offset and size of the file is checked.
+bool FindFileVersionRecord(const BYTE* pData, size_t nSize, VS_FIXEDFILEINFO* pInfo);
+
 // The service behind the screen-saver switch. Inhibit gives a cookie for Release; false: no service.
 class ScreenSaverService
 {

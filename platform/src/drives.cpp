@@ -2,9 +2,11 @@
 #include "afxfile.h"
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
@@ -26,6 +28,7 @@ struct MountEntry
     std::string mountPoint;
     std::string fsType;
     std::string source;
+    std::string options; // the mount's own options ("rw,relatime", "ro,...")
 };
 
 // Mount points escape blanks, tabs, new lines and backslashes as three octal digits.
@@ -72,6 +75,7 @@ bool ParseMountLine(const std::string& line, MountEntry* pEntry)
     pEntry->major = unsigned(std::strtoul(devno.substr(0, colon).c_str(), nullptr, 10));
     pEntry->minor = unsigned(std::strtoul(devno.substr(colon + 1).c_str(), nullptr, 10));
     pEntry->mountPoint = Unescape(fields[4]);
+    pEntry->options = fields[5];
     pEntry->fsType = fields[dash + 1];
     pEntry->source = dash + 2 < fields.size() ? Unescape(fields[dash + 2]) : std::string();
     return true;
@@ -216,4 +220,87 @@ UINT GetDriveTypeA(LPCSTR lpRootPathName)
     if (IsUnder(mount.mountPoint, "/media") || IsUnder(mount.mountPoint, "/run/media"))
         return DRIVE_REMOVABLE;
     return DRIVE_FIXED;
+}
+
+namespace
+{
+// The existing folder a Windows-shaped path names (NULL: the current folder); empty when there is none.
+std::string ExistingFolder(LPCSTR lpPath)
+{
+    if (lpPath == nullptr)
+    {
+        char buf[PATH_MAX];
+        return getcwd(buf, sizeof(buf)) != nullptr ? std::string(buf) : std::string();
+    }
+    const std::string path = MapWindowsPath(lpPath);
+    return path.empty() ? std::string() : RealPath(path);
+}
+
+bool HasOption(const std::string& options, const char* pszOption)
+{
+    std::istringstream in(options);
+    std::string option;
+    while (std::getline(in, option, ','))
+    {
+        if (option == pszOption)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+BOOL GetDiskFreeSpaceExA(LPCSTR lpDirectoryName, PULARGE_INTEGER lpFreeBytesAvailable,
+                         PULARGE_INTEGER lpTotalNumberOfBytes, PULARGE_INTEGER lpTotalNumberOfFreeBytes)
+{
+    const std::string path = ExistingFolder(lpDirectoryName);
+    struct statvfs st = {};
+    if (path.empty() || statvfs(path.c_str(), &st) != 0)
+        return FALSE;
+    const ULONGLONG unit = st.f_frsize != 0 ? st.f_frsize : st.f_bsize;
+    if (lpFreeBytesAvailable != nullptr)
+        lpFreeBytesAvailable->QuadPart = ULONGLONG(st.f_bavail) * unit;
+    if (lpTotalNumberOfBytes != nullptr)
+        lpTotalNumberOfBytes->QuadPart = ULONGLONG(st.f_blocks) * unit;
+    if (lpTotalNumberOfFreeBytes != nullptr)
+        lpTotalNumberOfFreeBytes->QuadPart = ULONGLONG(st.f_bfree) * unit;
+    return TRUE;
+}
+
+BOOL GetVolumeInformationA(LPCSTR lpRootPathName, LPSTR lpVolumeNameBuffer, DWORD nVolumeNameSize,
+                           LPDWORD lpVolumeSerialNumber, LPDWORD lpMaximumComponentLength,
+                           LPDWORD lpFileSystemFlags, LPSTR lpFileSystemNameBuffer, DWORD nFileSystemNameSize)
+{
+    const std::string path = ExistingFolder(lpRootPathName);
+    if (path.empty())
+        return FALSE;
+    std::string mountInfoFile;
+    bool bRealTable = false;
+    {
+        std::lock_guard<std::mutex> lock(g_mountLock);
+        bRealTable = g_mountInfoFile.empty();
+        mountInfoFile = bRealTable ? "/proc/self/mountinfo" : g_mountInfoFile;
+    }
+    MountEntry mount;
+    const bool bFound = FindMount(mountInfoFile, path, &mount);
+    bool bReadOnly = bFound && HasOption(mount.options, "ro");
+    struct statvfs st = {};
+    // A test's mount table stands for the real one; otherwise the kernel's own flag counts too.
+    if (bRealTable && statvfs(path.c_str(), &st) == 0 && (st.f_flag & ST_RDONLY) != 0)
+        bReadOnly = true;
+    if (lpVolumeNameBuffer != nullptr && nVolumeNameSize > 0)
+        lpVolumeNameBuffer[0] = '\0';
+    if (lpVolumeSerialNumber != nullptr)
+        *lpVolumeSerialNumber = 0;
+    if (lpMaximumComponentLength != nullptr)
+        *lpMaximumComponentLength = 255;
+    if (lpFileSystemFlags != nullptr)
+        *lpFileSystemFlags = bReadOnly ? FILE_READ_ONLY_VOLUME : 0;
+    if (lpFileSystemNameBuffer != nullptr && nFileSystemNameSize > 0)
+    {
+        const std::string type = bFound ? mount.fsType : std::string();
+        const size_t n = std::min<size_t>(type.size(), nFileSystemNameSize - 1);
+        type.copy(lpFileSystemNameBuffer, n);
+        lpFileSystemNameBuffer[n] = '\0';
+    }
+    return TRUE;
 }

@@ -119,7 +119,7 @@ BOOL DrawView(Dc& dc, const DibView& v, QRect src, QRect dst, bool mirrorX, bool
     std::vector<ptrdiff_t> xoff(static_cast<size_t>(dw), -1);
     for (int i = 0; i < dw; ++i)
     {
-        int k = (sw == dw) ? i : int((int64_t(2 * i + 1) * sw) / (2 * dw));
+        int k = StretchSourceIndex(i, sw, dw);
         if (mirrorX)
             k = sw - 1 - k;
         const int px = src.x() + k;
@@ -130,7 +130,7 @@ BOOL DrawView(Dc& dc, const DibView& v, QRect src, QRect dst, bool mirrorX, bool
         for (int y = r.top(); y <= r.bottom(); ++y)
         {
             const int i = y - dst.y();
-            int k = (sh == dh) ? i : int((int64_t(2 * i + 1) * sh) / (2 * dh));
+            int k = StretchSourceIndex(i, sh, dh);
             if (mirrorY)
                 k = sh - 1 - k;
             const int py = src.y() + k;
@@ -346,6 +346,13 @@ HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* pbmih, DWORD flInit, con
     if (h && (flInit & CBM_INIT) && pjBits && pbmi)
         SetDIBits(hdc, h, 0, UINT(std::abs(pbmih->biHeight)), pjBits, pbmi, iUsage);
     return h;
+}
+
+int StretchSourceIndex(int i, int nSrc, int nDst)
+{
+    if (nSrc == nDst || nDst <= 0)
+        return i;
+    return int((int64_t(2 * i + 1) * nSrc) / (2 * int64_t(nDst)));
 }
 
 // ---- DrawDib ----

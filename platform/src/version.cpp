@@ -1,169 +1,193 @@
-// The version record of a program file: the ELF section that ZR_FILE_VERSION fills, found through the
-// file's section headers. The file is outside input: every offset and size is checked before it is used,
-// and only the headers and the record are read.
-#include "afxver.h"
+// The system's version and a file's version resource (an ELF section holding one VS_FIXEDFILEINFO).
+#include "afxsystem.h"
+
+#include "afxfile.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/utsname.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
-#include <vector>
+
+BOOL GetVersionExA(OSVERSIONINFOA* lpVersionInformation)
+{
+    if (lpVersionInformation == nullptr ||
+        (lpVersionInformation->dwOSVersionInfoSize != sizeof(OSVERSIONINFOA) &&
+         lpVersionInformation->dwOSVersionInfoSize != sizeof(OSVERSIONINFOEXA)))
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const DWORD dwSize = lpVersionInformation->dwOSVersionInfoSize;
+    memset(lpVersionInformation, 0, dwSize);
+    lpVersionInformation->dwOSVersionInfoSize = dwSize;
+    lpVersionInformation->dwPlatformId = VER_PLATFORM_WIN32_NT;
+    utsname name = {};
+    if (uname(&name) == 0)
+    {
+        unsigned major = 0, minor = 0, patch = 0;
+        if (sscanf(name.release, "%u.%u.%u", &major, &minor, &patch) >= 1)
+        {
+            lpVersionInformation->dwMajorVersion = major;
+            lpVersionInformation->dwMinorVersion = minor;
+            lpVersionInformation->dwBuildNumber = patch;
+        }
+    }
+    return TRUE;
+}
 
 namespace
 {
-constexpr size_t kElfHeaderSize = 64;
-constexpr size_t kSectionHeaderSize = 64;
+constexpr char kSectionName[] = ".zr_version";
 constexpr uint32_t kSectionNoBits = 8;
-// Section names are short; a string table larger than this is not one of ours.
-constexpr uint64_t kMaxNameTable = 1u << 20;
 
-uint16_t Le16(const BYTE* p)
+uint64_t LoadLe(const BYTE* p, int nBytes)
 {
-    return uint16_t(p[0] | (p[1] << 8));
-}
-uint32_t Le32(const BYTE* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-uint64_t Le64(const BYTE* p)
-{
-    return uint64_t(Le32(p)) | (uint64_t(Le32(p + 4)) << 32);
+    uint64_t v = 0;
+    for (int i = nBytes - 1; i >= 0; --i)
+        v = (v << 8) | p[i];
+    return v;
 }
 
-// True when [nOffset, nOffset + nSize) lies inside an image of nImageSize bytes.
-bool Inside(uint64_t nOffset, uint64_t nSize, uint64_t nImageSize)
+// True when [offset, offset + length) lies inside a file of nSize bytes.
+bool Inside(uint64_t offset, uint64_t length, size_t nSize)
 {
-    return nOffset <= nImageSize && nSize <= nImageSize - nOffset;
+    return offset <= nSize && length <= nSize - offset;
 }
 
-struct Section
+struct SectionHeader
 {
-    uint32_t nName;
-    uint32_t nType;
-    uint64_t nOffset;
-    uint64_t nSize;
+    uint64_t name;
+    uint64_t type;
+    uint64_t offset;
+    uint64_t size;
 };
 
-Section ParseSection(const BYTE* p)
+// The layout of one ELF class: where its header fields and section header fields lie, and their widths.
+struct ElfLayout
 {
-    return Section{Le32(p), Le32(p + 4), Le64(p + 0x18), Le64(p + 0x20)};
+    int shoffAt, shoffBytes, shentsizeAt, shnumAt, shstrndxAt;
+    int nameAt, typeAt, offsetAt, sizeAt, wordBytes, minEntry;
+};
+constexpr ElfLayout kElf32 = {0x20, 4, 0x2E, 0x30, 0x32, 0, 4, 16, 20, 4, 40};
+constexpr ElfLayout kElf64 = {0x28, 8, 0x3A, 0x3C, 0x3E, 0, 4, 24, 32, 8, 64};
+
+SectionHeader ReadSection(const BYTE* pEntry, const ElfLayout& layout)
+{
+    return {LoadLe(pEntry + layout.nameAt, 4), LoadLe(pEntry + layout.typeAt, 4),
+            LoadLe(pEntry + layout.offsetAt, layout.wordBytes), LoadLe(pEntry + layout.sizeAt, layout.wordBytes)};
 }
 
-bool ReadFileRange(void* pContext, uint64_t nOffset, void* pBuffer, size_t nSize)
+// Maps a whole file read-only; null for an empty or unreadable one.
+class MappedFile
 {
-    FILE* f = static_cast<FILE*>(pContext);
-    if (fseeko(f, (off_t)nOffset, SEEK_SET) != 0)
-        return false;
-    return fread(pBuffer, 1, nSize, f) == nSize;
-}
-
-// The record of a file; ERROR_FILE_NOT_FOUND or ERROR_RESOURCE_DATA_NOT_FOUND when there is none.
-DWORD ReadFileVersionRecord(LPCSTR pszPath, VS_FIXEDFILEINFO* pInfo)
-{
-    if (pszPath == nullptr)
-        return ERROR_FILE_NOT_FOUND;
-    FILE* f = fopen(pszPath, "rb");
-    if (f == nullptr)
-        return ERROR_FILE_NOT_FOUND;
-    DWORD dwError = ERROR_RESOURCE_DATA_NOT_FOUND;
-    if (fseeko(f, 0, SEEK_END) == 0)
+public:
+    explicit MappedFile(LPCSTR lpPath)
     {
-        const off_t nSize = ftello(f);
-        if (nSize > 0 && zr::ReadElfFileVersion(&ReadFileRange, f, (uint64_t)nSize, pInfo))
-            dwError = ERROR_SUCCESS;
+        const std::string path = lpPath != nullptr ? MapWindowsPath(lpPath) : std::string();
+        const int fd = path.empty() ? -1 : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        struct stat st = {};
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        {
+            void* p = mmap(nullptr, (size_t)st.st_size, PROT_READ, MAP_PRIVATE, fd, 0);
+            if (p != MAP_FAILED)
+            {
+                m_pData = static_cast<const BYTE*>(p);
+                m_nSize = (size_t)st.st_size;
+            }
+        }
+        close(fd);
     }
-    fclose(f);
-    return dwError;
+    ~MappedFile()
+    {
+        if (m_pData != nullptr)
+            munmap(const_cast<BYTE*>(m_pData), m_nSize);
+    }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    const BYTE* m_pData = nullptr;
+    size_t m_nSize = 0;
+};
+
+bool ReadFileVersion(LPCSTR lpPath, VS_FIXEDFILEINFO* pInfo)
+{
+    MappedFile file(lpPath);
+    if (file.m_pData == nullptr || !zr::FindFileVersionRecord(file.m_pData, file.m_nSize, pInfo))
+    {
+        SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
+        return false;
+    }
+    return true;
 }
 } // namespace
 
-BOOL zr::ReadElfFileVersion(ImageReadFn pfnRead, void* pContext, uint64_t nImageSize, VS_FIXEDFILEINFO* pInfo)
+namespace zr
 {
-    BYTE head[kElfHeaderSize];
-    if (pfnRead == nullptr || pInfo == nullptr || nImageSize < kElfHeaderSize ||
-        !pfnRead(pContext, 0, head, sizeof head))
-        return FALSE;
-    // 64-bit little-endian ELF only (the platforms the program is built for).
-    if (memcmp(head, "\x7f"
-                     "ELF",
-               4) != 0 ||
-        head[4] != 2 || head[5] != 1)
-        return FALSE;
-    const uint64_t nTableOffset = Le64(head + 0x28);
-    const uint16_t nEntrySize = Le16(head + 0x3A);
-    const uint16_t nCount = Le16(head + 0x3C);
-    const uint16_t nNames = Le16(head + 0x3E);
-    if (nEntrySize != kSectionHeaderSize || nCount == 0 || nNames >= nCount ||
-        !Inside(nTableOffset, uint64_t(nCount) * kSectionHeaderSize, nImageSize))
-        return FALSE;
-    std::vector<BYTE> table(size_t(nCount) * kSectionHeaderSize);
-    if (!pfnRead(pContext, nTableOffset, table.data(), table.size()))
-        return FALSE;
-    const Section names = ParseSection(&table[size_t(nNames) * kSectionHeaderSize]);
-    if (names.nType == kSectionNoBits || names.nSize == 0 || names.nSize > kMaxNameTable ||
-        !Inside(names.nOffset, names.nSize, nImageSize))
-        return FALSE;
-    std::vector<char> nameTable(size_t(names.nSize) + 1, '\0');
-    if (!pfnRead(pContext, names.nOffset, nameTable.data(), size_t(names.nSize)))
-        return FALSE;
-    const size_t nWanted = sizeof ZR_VERSION_SECTION; // with its terminator
-    for (uint16_t i = 0; i < nCount; ++i)
+bool FindFileVersionRecord(const BYTE* pData, size_t nSize, VS_FIXEDFILEINFO* pInfo)
+{
+    if (pData == nullptr || nSize < 0x40 || memcmp(pData, "\x7F" "ELF", 4) != 0 || pData[5] != 1)
+        return false; // not an ELF file in little-endian order
+    const ElfLayout& layout = pData[4] == 2 ? kElf64 : kElf32;
+    if (pData[4] != 1 && pData[4] != 2)
+        return false;
+    const uint64_t shoff = LoadLe(pData + layout.shoffAt, layout.shoffBytes);
+    const uint64_t entsize = LoadLe(pData + layout.shentsizeAt, 2);
+    const uint64_t shnum = LoadLe(pData + layout.shnumAt, 2);
+    const uint64_t shstrndx = LoadLe(pData + layout.shstrndxAt, 2);
+    if (entsize < (uint64_t)layout.minEntry || shnum == 0 || shstrndx >= shnum ||
+        !Inside(shoff, entsize * shnum, nSize))
+        return false;
+    const SectionHeader strtab = ReadSection(pData + shoff + entsize * shstrndx, layout);
+    if (strtab.type == kSectionNoBits || !Inside(strtab.offset, strtab.size, nSize))
+        return false;
+    for (uint64_t i = 0; i < shnum; ++i)
     {
-        const Section sec = ParseSection(&table[size_t(i) * kSectionHeaderSize]);
-        if (sec.nName >= names.nSize || names.nSize - sec.nName < nWanted - 1 ||
-            memcmp(&nameTable[sec.nName], ZR_VERSION_SECTION, nWanted) != 0)
+        const SectionHeader sh = ReadSection(pData + shoff + entsize * i, layout);
+        if (sh.name >= strtab.size || strtab.size - sh.name < sizeof(kSectionName) ||
+            memcmp(pData + strtab.offset + sh.name, kSectionName, sizeof(kSectionName)) != 0)
             continue;
-        VS_FIXEDFILEINFO info;
-        if (sec.nType == kSectionNoBits || sec.nSize < sizeof info ||
-            !Inside(sec.nOffset, sizeof info, nImageSize) || !pfnRead(pContext, sec.nOffset, &info, sizeof info))
-            return FALSE;
-        if (info.dwSignature != VS_FFI_SIGNATURE)
-            return FALSE;
-        *pInfo = info;
-        return TRUE;
+        if (sh.type == kSectionNoBits || sh.size != sizeof(VS_FIXEDFILEINFO) || !Inside(sh.offset, sh.size, nSize))
+            return false;
+        memcpy(pInfo, pData + sh.offset, sizeof(VS_FIXEDFILEINFO));
+        return pInfo->dwSignature == VS_FFI_SIGNATURE;
     }
-    return FALSE;
+    return false;
 }
+} // namespace zr
 
 DWORD GetFileVersionInfoSizeA(LPCSTR lptstrFilename, LPDWORD lpdwHandle)
 {
     if (lpdwHandle != nullptr)
         *lpdwHandle = 0;
     VS_FIXEDFILEINFO info;
-    const DWORD dwError = ReadFileVersionRecord(lptstrFilename, &info);
-    if (dwError != ERROR_SUCCESS)
-    {
-        SetLastError(dwError);
-        return 0;
-    }
-    return sizeof info;
+    return ReadFileVersion(lptstrFilename, &info) ? (DWORD)sizeof(info) : 0;
 }
 
 BOOL GetFileVersionInfoA(LPCSTR lptstrFilename, DWORD /*dwHandle*/, DWORD dwLen, LPVOID lpData)
 {
     VS_FIXEDFILEINFO info;
-    if (lpData == nullptr || dwLen < sizeof info)
+    if (lpData == nullptr || dwLen < sizeof(info))
     {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return FALSE;
     }
-    const DWORD dwError = ReadFileVersionRecord(lptstrFilename, &info);
-    if (dwError != ERROR_SUCCESS)
-    {
-        SetLastError(dwError);
+    if (!ReadFileVersion(lptstrFilename, &info))
         return FALSE;
-    }
-    memcpy(lpData, &info, sizeof info);
+    memcpy(lpData, &info, sizeof(info));
     return TRUE;
 }
 
 BOOL VerQueryValueA(LPCVOID pBlock, LPCSTR lpSubBlock, LPVOID* lplpBuffer, UINT* puLen)
 {
-    if (pBlock == nullptr || lpSubBlock == nullptr || lplpBuffer == nullptr || puLen == nullptr ||
-        strcmp(lpSubBlock, "\\") != 0)
+    if (pBlock == nullptr || lpSubBlock == nullptr || lplpBuffer == nullptr || strcmp(lpSubBlock, "\\") != 0)
         return FALSE;
-    const auto* pInfo = static_cast<const VS_FIXEDFILEINFO*>(pBlock);
-    if (pInfo->dwSignature != VS_FFI_SIGNATURE)
-        return FALSE;
-    *lplpBuffer = const_cast<VS_FIXEDFILEINFO*>(pInfo);
-    *puLen = sizeof(VS_FIXEDFILEINFO);
+    *lplpBuffer = const_cast<LPVOID>(pBlock);
+    if (puLen != nullptr)
+        *puLen = sizeof(VS_FIXEDFILEINFO);
     return TRUE;
 }

@@ -1123,7 +1123,16 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM w, LPARAM l)
     }
     case EM_REPLACESEL:
         if (l)
-            EditReplaceSel(h, reinterpret_cast<const char*>(l), true);
+        {
+            // Inserted text takes the case style as typed and pasted text do (a filtered paste of a
+            // subclass arrives here).
+            std::string s = reinterpret_cast<const char*>(l);
+            if (rec->style & ES_UPPERCASE)
+                s = QString::fromStdString(s).toUpper().toStdString();
+            else if (rec->style & ES_LOWERCASE)
+                s = QString::fromStdString(s).toLower().toStdString();
+            EditReplaceSel(h, s, true);
+        }
         return 0;
     case EM_LIMITTEXT:
         rec->limit = w ? int(std::min<WPARAM>(w, 0x7FFFFFFE)) : 0x7FFFFFFE;

@@ -53,16 +53,16 @@ TEST_F(MainDlgTest, ClearLocalPlayResumeFreesTheWholeListAndZeroesTheBlock)
     r.m_nValue = 20070715;
     for (int i = 0; i < 3; ++i)
     {
-        auto* node = new LocalPlayResumeNode{nullptr};
-        if (r.m_pTail)
+        auto* node = new DaySegmentNode{0x1, 0, 100, 200, nullptr};
+        if (r.m_pNodesTail)
         {
-            r.m_pTail->m_pNext = node;
+            r.m_pNodesTail->m_pNext = node;
         }
         else
         {
-            r.m_pHead = node;
+            r.m_pNodes = node;
         }
-        r.m_pTail = node;
+        r.m_pNodesTail = node;
     }
     EXPECT_EQ(dlg.ClearLocalPlayResume(), 0);
     EXPECT_EQ(memcmp(&dlg.m_localPlayResume, &zero, sizeof(zero)), 0);

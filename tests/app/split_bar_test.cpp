@@ -95,7 +95,7 @@ TEST_F(SplitBarTest, TooltipsNameTheButtons)
         int nId;
         const char* text;
     } cases[] = {{400, "Single view"}, {401, "4 Split"}, {402, "6"}, {406, "10"}, {408, "16"},
-                 {409, "Leave full screen"}, {410, "Digital zoom"}};
+                 {409, "Back"}, {410, "Digital zoom"}};
     for (const Case& c : cases)
     {
         NMTTDISPINFOA info{};

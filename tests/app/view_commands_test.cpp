@@ -2,7 +2,7 @@
 // freeze, live view on and off, the OSD mode, the two toolbar sets and the version notice.
 #include "RealMainWindow.h"
 
-#include "FileVersion.h"
+#include "SystemInfo.h"
 
 using namespace std::chrono_literals;
 using zrtest::PumpUntil;

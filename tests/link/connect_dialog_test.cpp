@@ -6,6 +6,8 @@
 
 #include "../../platform/src/wndinternal.h"
 
+#include "test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -112,9 +114,7 @@ class ConnectDialogTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const auto folder =
-            std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "resources" / "dialogs";
-        zr::SetDialogTemplateFolder(std::filesystem::weakly_canonical(folder).string());
+        zr::SetDialogTemplateFolder(zrtest::DialogTemplateFolder());
         char pattern[] = "/tmp/zr-connect-dlg-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_dir = pattern;

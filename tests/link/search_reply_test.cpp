@@ -163,8 +163,8 @@ TEST_F(SearchReplyTest, RefusalsAndEmptyAnswersFreeTheFrame)
     ASSERT_TRUE(PumpUntil([&] { return !main.notices.empty() && frame.m_bBusy == 0; }));
     EXPECT_EQ(main.notices[0], MAKE_NOTICE(NOTICE_NO_DATA, 0));
     // An event reply with no whole record (10 bytes) is no data too: the event list opens empty.
+    frame.m_bBusy = 1; // before the reply, which may be handled at once
     sim->SendMessage(EVENT_INFO_ACK, std::vector<uint8_t>(10, 1));
-    frame.m_bBusy = 1;
     ASSERT_TRUE(Got(WM_SEARCH_EVENT_INFO));
     std::vector<SegmentRecord> segs(3);
     ASSERT_TRUE(frame.TakePendingSegments(segs));

@@ -53,22 +53,24 @@ struct Message
     std::vector<uint8_t> bytes;
 };
 
+// loops: the channels' encoded pictures (real H.264) of the format fmt, or null for made-up coded bytes.
 inline std::vector<Message> DownloadMessages(const zrsim::RecordingCatalog& cat, uint16_t mask, uint32_t start,
-                                             uint32_t end)
+                                             uint32_t end, const std::vector<zrsim::ChannelLoop>* loops = nullptr,
+                                             const zrsim::VideoFormat& format = zrsim::VideoFormat())
 {
     std::vector<Message> out;
     zrsim::Script::Download d;
     d.keyFrameBytes = 900;
     d.frameBytes = 300;
     std::vector<uint8_t> coded, msg;
-    zrsim::VideoFormat fmt;
+    const zrsim::VideoFormat fmt = format;
     std::vector<std::vector<uint8_t>> tones(16, std::vector<uint8_t>(8000, 0x7F));
     cat.Walk(
         cat.Span(mask, 0, start, end),
         [&](const zrsim::RecordedFrame& f)
         {
             bool key;
-            zrsim::RecordedFrameBytes(f, nullptr, d, coded, &key);
+            zrsim::RecordedFrameBytes(f, loops, d, coded, &key);
             zrsim::BuildDownloadVideo(f, coded, key, fmt, msg);
             out.push_back({1, msg});
             return true;

@@ -8,8 +8,14 @@
 
 #include <gtest/gtest.h>
 
+extern "C"
+{
+#include <libswscale/swscale.h>
+}
+
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -377,6 +383,99 @@ TEST_P(DecodeThreadTest, BlockedLiveChannelIsDroppedAndUnprimes)
     EXPECT_FALSE(HasPicture());
     QueueFrame(8); // key
     ASSERT_TRUE(WaitFor([&] { return HasPicture(); }));
+}
+
+namespace
+{
+
+// What the channel's buffer must hold after the first n frames, from libavcodec and libswscale alone: the
+// last picture planar in the buffer layout (luma pitch width + 32, the spare columns zero), or converted
+// to B, G, R by the scaler (bicubic, same size) with its rows turned bottom-up; an interlaced last frame
+// line-doubled (planar) or with each odd buffer row the average of its neighbours (B, G, R).
+std::vector<BYTE> ReferenceBuffer(size_t n, bool bYuv, bool bInterlaced)
+{
+    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+    AVCodecContext* ctx = avcodec_alloc_context3(codec);
+    ctx->thread_count = 1;
+    ctx->flags |= AV_CODEC_FLAG_LOW_DELAY;
+    avcodec_open2(ctx, codec, nullptr);
+    AVPacket* pkt = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    AVFrame* last = av_frame_alloc();
+    for (size_t i = 0; i < n; ++i)
+    {
+        pkt->data = const_cast<uint8_t*>(Frames()[i].bytes.data());
+        pkt->size = (int)Frames()[i].bytes.size();
+        avcodec_send_packet(ctx, pkt);
+        while (avcodec_receive_frame(ctx, frame) == 0)
+        {
+            av_frame_unref(last);
+            av_frame_move_ref(last, frame);
+        }
+    }
+    std::vector<BYTE> out;
+    if (bYuv)
+    {
+        const int pitch = kW + 32;
+        out.assign((size_t)pitch * kH * 3 / 2, 0);
+        BYTE* plane = out.data();
+        for (int k = 0; k < 3; ++k)
+        {
+            const int pw = k ? pitch / 2 : pitch, w = k ? kW / 2 : kW, h = k ? kH / 2 : kH;
+            for (int r = 0; r < h; ++r)
+                memcpy(plane + (size_t)r * pw, last->data[k] + (size_t)r * last->linesize[k], (size_t)w);
+            for (int r = 1; bInterlaced && r < h; r += 2)
+                memcpy(plane + (size_t)r * pw, plane + (size_t)(r - 1) * pw, (size_t)pw);
+            plane += (size_t)pw * h;
+        }
+    }
+    else
+    {
+        std::vector<BYTE> topDown((size_t)kW * kH * 3);
+        SwsContext* sws = sws_getContext(kW, kH, AV_PIX_FMT_YUV420P, kW, kH, AV_PIX_FMT_BGR24, SWS_BICUBIC,
+                                         nullptr, nullptr, nullptr);
+        uint8_t* dst[4] = {topDown.data(), nullptr, nullptr, nullptr};
+        int dstStride[4] = {kW * 3, 0, 0, 0};
+        sws_scale(sws, last->data, last->linesize, 0, kH, dst, dstStride);
+        sws_freeContext(sws);
+        const size_t row = (size_t)kW * 3;
+        out.resize(topDown.size());
+        for (int r = 0; r < kH; ++r)
+            memcpy(out.data() + r * row, topDown.data() + (size_t)(kH - 1 - r) * row, row);
+        for (int r = 1; bInterlaced && r + 1 < kH; r += 2)
+            for (size_t b = 0; b < row; ++b)
+                out[r * row + b] = (BYTE)((out[(r - 1) * row + b] + out[(r + 1) * row + b]) / 2);
+    }
+    av_frame_free(&last);
+    av_frame_free(&frame);
+    av_packet_free(&pkt);
+    avcodec_free_context(&ctx);
+    return out;
+}
+
+} // namespace
+
+TEST_P(DecodeThreadTest, StoredPictureIsTheLibrarysPictureInTheBufferLayout)
+{
+    // Bit for bit what libavcodec and libswscale make of the same frames, stored in the layout snapshots and
+    // the zoom read; and the same for an interlaced frame.
+    decoder = new CDecodeThread(&main, kChannel);
+    const size_t n = Frames().size() - 1;
+    for (size_t i = 0; i < n; ++i)
+        QueueFrame(i);
+    ASSERT_TRUE(WaitFor([&] { return video->m_nFrameCount[kChannel] == n; }));
+    auto stored = [&]
+    {
+        zr::CsLock slot(&video->m_csSlot[kChannel]);
+        zr::CsLock picture(&decoder->m_csPicture);
+        const BYTE* buf = video->GetFrameBuffer(kChannel);
+        return std::vector<BYTE>(buf, buf + video->GetFrameBufferSize(kChannel));
+    };
+    EXPECT_TRUE(stored() == ReferenceBuffer(n, GetParam(), false));
+
+    Queue(Frames()[n].bytes, Frames()[n].key ? 0 : 1, 1, kW, kH, 1);
+    ASSERT_TRUE(WaitFor([&] { return video->m_nFrameCount[kChannel] == n + 2; }));
+    EXPECT_TRUE(stored() == ReferenceBuffer(n + 1, GetParam(), true));
 }
 
 INSTANTIATE_TEST_SUITE_P(DrawModes, DecodeThreadTest, ::testing::Values(BYTE(0), BYTE(1)),

@@ -95,6 +95,137 @@ INSTANTIATE_TEST_SUITE_P(DrawModes, VideoDrawTest, ::testing::Values(BYTE(0), BY
                          [](const ::testing::TestParamInfo<BYTE>& info)
                          { return info.param ? "Yuv" : "Rgb"; });
 
+// ---- YUV mode: the cell shows exactly the stretch of the whole converted picture -----------------------
+
+#include "yuv.h"
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+namespace
+{
+
+// The window's pixels of a rectangle, row by row.
+std::vector<COLORREF> WindowPixels(CWnd* pWnd, const RECT& rc)
+{
+    std::vector<COLORREF> out;
+    HDC hdc = GetDC(pWnd->GetSafeHwnd());
+    for (int y = rc.top; y < rc.bottom; ++y)
+        for (int x = rc.left; x < rc.right; ++x)
+            out.push_back(GetPixel(hdc, x, y));
+    ReleaseDC(pWnd->GetSafeHwnd(), hdc);
+    return out;
+}
+
+// What the cell showed before only the stretched pixels were converted: the whole visible picture converted
+// by the plain rule (bottom-up), then its source rectangle stretched over the cell.
+std::vector<COLORREF> ReferenceCell(const BYTE* pYuv, UINT stored, UINT h, UINT vw, UINT vh, const RECT& src,
+                                    int cw, int ch)
+{
+    std::vector<BYTE> bgr((size_t)vw * vh * 3);
+    const BYTE* cb = pYuv + (size_t)stored * h;
+    const BYTE* cr = cb + (size_t)(stored / 2) * (h / 2);
+    Yuv420ToRgbWith(YuvForm::Plain, bgr.data(), vw, pYuv, cb, cr, stored, stored / 2, vw, -(int)vh);
+    BITMAPINFOHEADER bih{};
+    bih.biSize = sizeof bih;
+    bih.biWidth = (LONG)vw;
+    bih.biHeight = (LONG)vh;
+    bih.biPlanes = 1;
+    bih.biBitCount = 24;
+    bih.biCompression = BI_RGB;
+    bih.biSizeImage = (DWORD)bgr.size();
+    HDC mem = CreateCompatibleDC(nullptr);
+    HBITMAP bmp = CreateBitmap(cw, ch, 1, 32, nullptr);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    HDRAWDIB dd = DrawDibOpen();
+    DrawDibDraw(dd, mem, 0, 0, cw, ch, &bih, bgr.data(), src.left, src.top, src.right - src.left,
+                src.bottom - src.top, 0);
+    DrawDibClose(dd);
+    std::vector<COLORREF> out;
+    for (int y = 0; y < ch; ++y)
+        for (int x = 0; x < cw; ++x)
+            out.push_back(GetPixel(mem, x, y));
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    return out;
+}
+
+} // namespace
+
+TEST(VideoDrawYuv, CellShowsTheStretchOfTheWholeConvertedPicture)
+{
+    // Random pictures (D1, 1920 x 1088 with its 8 hidden rows, and one smaller than the cells) in one cell,
+    // in a quarter and in a sixteenth of the window (the cell's columns are gathered there), and zoomed:
+    // every pixel of the cell as the stretch of the whole converted picture shows it. No on-screen texts.
+    CMainDlgMedia main;
+    auto* video = new CVideoViewDlg(&main);
+    ASSERT_TRUE(video->CreateIndirectFromText("DIALOG 104\nSTYLE WS_POPUP\nSIZE 400 300\n", nullptr));
+    video->SetLayout(0, 0, 400, 300, 1, RGB(150, 150, 150));
+    video->SetDrawMode(1);
+    video->SetOsdMode(2);
+    main.m_pVideoWnd = video;
+    auto* zoomView = new CDialog();
+    auto* zoomFrame = new CDialog();
+    ASSERT_TRUE(zoomView->CreateIndirectFromText("DIALOG 1\nSTYLE WS_POPUP\nSIZE 218 218\n", nullptr));
+    ASSERT_TRUE(zoomFrame->CreateIndirectFromText("DIALOG 2\nSTYLE WS_POPUP\nSIZE 50 50\n", nullptr));
+    zoomView->MoveWindow(0, 0, 218, 218, FALSE);
+    zoomFrame->MoveWindow(9 + 37, 9 + 101, 61, 47, FALSE);
+    video->m_pZoomView = zoomView;
+    video->m_pZoomFrame = zoomFrame;
+
+    std::mt19937 rng(5);
+    struct Size
+    {
+        UINT w, h, drop;
+    } sizes[] = {{704, 480, 0}, {1920, 1088, 8}, {88, 64, 0}};
+    for (const Size& sz : sizes)
+    {
+        const UINT stored = sz.w + 32;
+        ASSERT_TRUE(video->AllocFrameBuffer(0, stored, sz.h, 1));
+        BYTE* p = video->GetFrameBuffer(0);
+        for (size_t i = 0; i < (size_t)stored * sz.h * 3 / 2; ++i)
+            p[i] = (BYTE)rng();
+        video->m_nPicWidth[0] = stored;
+        video->m_nPicHeight[0] = sz.h;
+        video->MarkChannelPicture(0);
+        const UINT vw = sz.w, vh = sz.h - sz.drop;
+        for (UINT mode : {0u, 1u, 14u})
+        {
+            for (BYTE zoom : {0, 1})
+            {
+                if (zoom && mode != 0)
+                    continue;
+                video->SetDivisionPage(mode, 0);
+                video->m_bZoomShown[0] = video->m_bZoomShown[1] = zoom;
+                RECT src{0, 0, (LONG)vw, (LONG)vh};
+                if (zoom)
+                {
+                    int x = 0, y = 0, cx = 0, cy = 0;
+                    ASSERT_TRUE(video->GetZoomSourceRect(stored, sz.h, &x, &y, &cx, &cy));
+                    src = RECT{x, y, std::min<LONG>(x + cx - 32, (LONG)vw),
+                               std::min<LONG>(y + cy - sz.drop, (LONG)vh)};
+                }
+                video->DrawChannel(0);
+                const RECT rc = video->m_rcCell[mode][0];
+                const int cw = rc.right - rc.left, ch = rc.bottom - rc.top;
+                const std::vector<COLORREF> got = WindowPixels(video, rc);
+                const std::vector<COLORREF> want = ReferenceCell(p, stored, sz.h, vw, vh, src, cw, ch);
+                ASSERT_EQ(got.size(), want.size());
+                const auto diff = std::mismatch(got.begin(), got.end(), want.begin());
+                EXPECT_TRUE(diff.first == got.end())
+                    << sz.w << " x " << sz.h << " mode " << mode << " zoom " << (int)zoom << ": pixel "
+                    << (diff.first - got.begin()) % cw << ", " << (diff.first - got.begin()) / cw
+                    << " of the cell";
+            }
+        }
+    }
+    main.m_pVideoWnd = nullptr;
+    video->DestroyWindow();
+    delete video;
+}
+
 #include "DvrConnection.h"
 
 #include <cstdio>

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <random>
 #include <vector>
 
 namespace
@@ -100,6 +103,210 @@ TEST(Yuv420ToRgbMmx, WidthAndHeightRoundDownToWholeGroups)
     EXPECT_EQ(out[7 * 3], 253); // pixel 7 of row 0 converted
     EXPECT_EQ(out[8 * 3], 0);   // pixel 8 is past the last group of 8
     EXPECT_EQ(out[2 * 36], 0);  // row 2 is past the last pair of rows
+}
+
+namespace
+{
+
+// The vector forms this processor runs (the plain form is the reference they are held to).
+std::vector<YuvForm> VectorForms()
+{
+    std::vector<YuvForm> forms;
+    for (YuvForm f : {YuvForm::Sse2, YuvForm::Ssse3, YuvForm::Avx2})
+    {
+        if (YuvFormAvailable(f))
+            forms.push_back(f);
+    }
+    return forms;
+}
+
+const char* FormName(YuvForm f)
+{
+    switch (f)
+    {
+    case YuvForm::Sse2:
+        return "SSE2";
+    case YuvForm::Ssse3:
+        return "SSSE3";
+    case YuvForm::Avx2:
+        return "AVX2";
+    default:
+        return "plain";
+    }
+}
+
+// The first byte where two conversions differ, -1 when they agree (a whole picture is too long to print).
+long FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    if (a.size() != b.size())
+        return 0;
+    auto m = std::mismatch(a.begin(), a.end(), b.begin());
+    return m.first == a.end() ? -1 : (long)(m.first - a.begin());
+}
+
+std::vector<uint8_t> RandomBytes(std::mt19937& rng, size_t n)
+{
+    std::vector<uint8_t> v(n);
+    for (auto& b : v)
+        b = (uint8_t)rng();
+    return v;
+}
+
+} // namespace
+
+TEST(Yuv420ToRgbForms, EveryFormGivesThePlainBytesForEveryYCbCr)
+{
+    // Per Cb value a 128 x 512 picture: chroma row r holds Cr = r, and the four pixels of chroma sample c
+    // hold Y = 4c .. 4c + 3, so every (Y, Cr) pair occurs once. Both row directions; the sampled form over
+    // every pixel as well.
+    const UINT w = 128, h = 512, cw = w / 2;
+    std::vector<uint8_t> y(w * h), cb(cw * (h / 2)), cr(cw * (h / 2));
+    for (UINT r = 0; r < h / 2; ++r)
+        for (UINT c = 0; c < cw; ++c)
+        {
+            cr[r * cw + c] = (uint8_t)r;
+            y[(2 * r) * w + 2 * c] = (uint8_t)(4 * c);
+            y[(2 * r) * w + 2 * c + 1] = (uint8_t)(4 * c + 1);
+            y[(2 * r + 1) * w + 2 * c] = (uint8_t)(4 * c + 2);
+            y[(2 * r + 1) * w + 2 * c + 1] = (uint8_t)(4 * c + 3);
+        }
+    std::vector<UINT> cols(w), rows(h);
+    const std::vector<YuvForm> forms = VectorForms();
+    std::vector<uint8_t> want(w * h * 3), got(w * h * 3);
+    for (int cbValue = 0; cbValue < 256; ++cbValue)
+    {
+        std::fill(cb.begin(), cb.end(), (uint8_t)cbValue);
+        for (int dir : {1, -1})
+        {
+            Yuv420ToRgbWith(YuvForm::Plain, want.data(), w, y.data(), cb.data(), cr.data(), w, cw, w,
+                            dir * (int)h);
+            for (YuvForm f : forms)
+            {
+                std::fill(got.begin(), got.end(), 0);
+                Yuv420ToRgbWith(f, got.data(), w, y.data(), cb.data(), cr.data(), w, cw, w, dir * (int)h);
+                ASSERT_EQ(FirstDifference(got, want), -1)
+                    << FormName(f) << " Cb " << cbValue << " direction " << dir;
+                // The sampled form of every pixel, rows in the same order, is the whole picture: the columns
+                // as one span, and gathered from right to left, which mirrors it.
+                for (UINT i = 0; i < h; ++i)
+                    rows[i] = dir > 0 ? i : h - 1 - i;
+                for (UINT i = 0; i < w; ++i)
+                    cols[i] = i;
+                std::fill(got.begin(), got.end(), 0);
+                Yuv420ToRgbAtWith(f, got.data(), w * 3, y.data(), cb.data(), cr.data(), w, cw, cols.data(), w,
+                                  rows.data(), h);
+                ASSERT_EQ(FirstDifference(got, want), -1)
+                    << FormName(f) << " span, Cb " << cbValue << " direction " << dir;
+                for (UINT i = 0; i < w; ++i)
+                    cols[i] = w - 1 - i;
+                Yuv420ToRgbAtWith(f, got.data(), w * 3, y.data(), cb.data(), cr.data(), w, cw, cols.data(), w,
+                                  rows.data(), h);
+                for (UINT r = 0; r < h; ++r)
+                    std::reverse(got.begin() + r * w * 3, got.begin() + (r + 1) * w * 3);
+                for (size_t i = 0; i < got.size(); i += 3)
+                    std::swap(got[i], got[i + 2]); // reversing the bytes of a row turned B, G, R over too
+                ASSERT_EQ(FirstDifference(got, want), -1)
+                    << FormName(f) << " gathered, Cb " << cbValue << " direction " << dir;
+            }
+        }
+    }
+}
+
+TEST(Yuv420ToRgbForms, OddWidthsPitchesAndOffsetsWriteOnlyTheirPixels)
+{
+    // Random pictures of every width up to 100 (each form takes the width down to a multiple of 8), odd
+    // heights, pitches wider than the picture and planes at odd addresses; the destination's spare bytes
+    // must stay as they were.
+    std::mt19937 rng(7);
+    for (UINT width = 0; width <= 100; ++width)
+    {
+        for (int height : {-7, -2, 0, 1, 6})
+        {
+            const UINT rowsIn = (UINT)std::abs(height) + 1;
+            const UINT yPitch = width + 5, cPitch = width / 2 + 3, dstPitch = width + 3;
+            std::vector<uint8_t> y = RandomBytes(rng, yPitch * rowsIn + 1);
+            std::vector<uint8_t> cb = RandomBytes(rng, cPitch * rowsIn + 1);
+            std::vector<uint8_t> cr = RandomBytes(rng, cPitch * rowsIn + 1);
+            std::vector<uint8_t> want(dstPitch * 3 * rowsIn + 1, 0x5A);
+            Yuv420ToRgbWith(YuvForm::Plain, want.data() + 1, dstPitch, y.data() + 1, cb.data() + 1,
+                            cr.data() + 1, yPitch, cPitch, width, height);
+            // The plain form writes whole groups of 8 and whole pairs of rows only.
+            const UINT w8 = width & ~7u;
+            const UINT h2 = (UINT)std::abs(height) & ~1u;
+            for (UINT r = 0; r < rowsIn; ++r)
+            {
+                for (UINT b = 0; b < dstPitch * 3; ++b)
+                {
+                    if (r >= h2 || b >= w8 * 3)
+                    {
+                        ASSERT_EQ(want[1 + r * dstPitch * 3 + b], 0x5A) << width << " x " << height;
+                    }
+                }
+            }
+            for (YuvForm f : VectorForms())
+            {
+                std::vector<uint8_t> got(want.size(), 0x5A);
+                Yuv420ToRgbWith(f, got.data() + 1, dstPitch, y.data() + 1, cb.data() + 1, cr.data() + 1,
+                                yPitch, cPitch, width, height);
+                ASSERT_EQ(FirstDifference(got, want), -1) << FormName(f) << " " << width << " x " << height;
+            }
+        }
+    }
+}
+
+TEST(Yuv420ToRgbForms, SampledPixelsMatchTheWholePicture)
+{
+    // A random 96 x 40 picture; any columns and rows in any order and any count, as a stretch takes them
+    // (spans from odd and even columns, downwards, repeated, every one, none): each pixel equals that pixel
+    // of the whole conversion.
+    std::mt19937 rng(11);
+    const UINT w = 96, h = 40, pitch = 100, cPitch = 52;
+    std::vector<uint8_t> y = RandomBytes(rng, pitch * h), cb = RandomBytes(rng, cPitch * h / 2),
+                         cr = RandomBytes(rng, cPitch * h / 2);
+    std::vector<uint8_t> whole(w * h * 3);
+    Yuv420ToRgbWith(YuvForm::Plain, whole.data(), w, y.data(), cb.data(), cr.data(), pitch, cPitch, w,
+                    (int)h);
+    std::vector<YuvForm> forms = VectorForms();
+    forms.push_back(YuvForm::Plain);
+    for (UINT nCols : {0u, 1u, 2u, 15u, 17u, 33u, 63u, 65u, 71u, 95u, 96u, 200u})
+    {
+        for (UINT nRows : {0u, 1u, 3u, 40u, 57u})
+        {
+            for (int repeat = 0; repeat < 4; ++repeat)
+            {
+                std::vector<UINT> cols(nCols), rows(nRows);
+                for (UINT& c : cols)
+                    c = rng() % w;
+                if (nCols <= w && rng() % 2)
+                {
+                    // A span of columns from an odd or even first one.
+                    const UINT x0 = rng() % (w - nCols + 1);
+                    for (UINT j = 0; j < nCols; ++j)
+                        cols[j] = x0 + j;
+                }
+                for (UINT i = 0; i < nRows; ++i)
+                    rows[i] = i < h ? h - 1 - i : rng() % h;
+                // Rows padded by two bytes, as a DIB pads them to whole words.
+                const size_t dstStride = nCols * 3 + 2;
+                for (YuvForm f : forms)
+                {
+                    std::vector<uint8_t> got(dstStride * nRows, 0x5A);
+                    Yuv420ToRgbAtWith(f, got.data(), dstStride, y.data(), cb.data(), cr.data(), pitch, cPitch,
+                                      cols.data(), nCols, rows.data(), nRows);
+                    for (UINT i = 0; i < nRows; ++i)
+                    {
+                        for (UINT j = 0; j < nCols; ++j)
+                            for (int k = 0; k < 3; ++k)
+                                ASSERT_EQ(got[i * dstStride + j * 3 + k],
+                                          whole[(rows[i] * w + cols[j]) * 3 + k])
+                                    << FormName(f) << " row " << i << " column " << j;
+                        for (int k = 0; k < 2; ++k)
+                            ASSERT_EQ(got[i * dstStride + nCols * 3 + k], 0x5A) << FormName(f);
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST(PremultiplyAlpha, SwapsRedBlueAndScales)

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -149,3 +150,54 @@ TEST_F(DrivesTest, WithoutAReadableMountTableAFolderCountsAsFixed)
 }
 
 } // namespace
+
+TEST_F(DrivesTest, VolumeInformationTellsTheFilesystemAndReadOnlyMounts)
+{
+    {
+        std::ofstream out(m_mountInfo, std::ios::app);
+        out << "41 22 8:2 / " << m_root << "/home ro,relatime - ext4 /dev/sda2 ro\n";
+    }
+    struct Case
+    {
+        const char* pszFolder;
+        DWORD dwFlags;
+        const char* pszType;
+    };
+    const Case cases[] = {
+        {"fixed", 0, "ext4"}, {"cd", FILE_READ_ONLY_VOLUME, "iso9660"}, {"home", FILE_READ_ONLY_VOLUME, "ext4"},
+        {"stick", 0, "vfat"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string path = m_root + "/" + c.pszFolder;
+        DWORD dwFlags = 0xFFFF;
+        char type[8];
+        ASSERT_TRUE(GetVolumeInformationA(path.c_str(), nullptr, 0, nullptr, nullptr, &dwFlags, type, sizeof type))
+            << c.pszFolder;
+        EXPECT_EQ(dwFlags, c.dwFlags) << c.pszFolder;
+        EXPECT_STREQ(type, c.pszType) << c.pszFolder;
+    }
+    // A name longer than the buffer is cut, and a missing folder has no volume.
+    char shortType[3];
+    ASSERT_TRUE(GetVolumeInformationA((m_root + "/cd").c_str(), nullptr, 0, nullptr, nullptr, nullptr, shortType, 3));
+    EXPECT_STREQ(shortType, "is");
+    EXPECT_FALSE(GetVolumeInformationA((m_root + "/missing").c_str(), nullptr, 0, nullptr, nullptr, nullptr, nullptr, 0));
+}
+
+TEST(DiskSpace, TheFilesystemOfAFolderAnswersItsSizes)
+{
+    ULARGE_INTEGER freeToUser{}, total{}, freeAll{};
+    ASSERT_TRUE(GetDiskFreeSpaceExA("/tmp", &freeToUser, &total, &freeAll));
+    struct statvfs st = {};
+    ASSERT_EQ(statvfs("/tmp", &st), 0);
+    EXPECT_EQ(total.QuadPart, ULONGLONG(st.f_blocks) * st.f_frsize);
+    EXPECT_GT(total.QuadPart, 0u);
+    EXPECT_LE(freeToUser.QuadPart, freeAll.QuadPart);
+    EXPECT_LE(freeAll.QuadPart, total.QuadPart);
+    // Each output is optional; a missing folder leaves them untouched.
+    EXPECT_TRUE(GetDiskFreeSpaceExA("/tmp", nullptr, &total, nullptr));
+    ULARGE_INTEGER untouched{};
+    untouched.QuadPart = 7;
+    EXPECT_FALSE(GetDiskFreeSpaceExA("/tmp/zr-no-such-folder/x", &untouched, nullptr, nullptr));
+    EXPECT_EQ(untouched.QuadPart, 7u);
+}

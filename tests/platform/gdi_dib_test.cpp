@@ -102,6 +102,40 @@ TEST(GdiDib, DrawDibScalesASourceRectangleIntoACell)
     DrawDibClose(dd);
 }
 
+TEST(GdiDib, StretchesTakeTheSourcePixelUnderEachDestinationCentre)
+{
+    // Every pixel of a 13 x 9 picture has its own colour: (x, y) is R = x, G = y. Down, up and mixed
+    // stretches of a source rectangle land each destination pixel on the pixel StretchSourceIndex names.
+    Picture pic(13, 9);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 13; ++x)
+            pic.Set(x, y, RGB(x, y, 77));
+    struct Case
+    {
+        int sx, sy, sw, sh, dw, dh;
+    } cases[] = {{0, 0, 13, 9, 5, 4}, {2, 1, 9, 7, 31, 20}, {1, 3, 11, 5, 4, 17}, {0, 0, 13, 9, 13, 9}};
+    HDRAWDIB dd = DrawDibOpen();
+    for (const Case& k : cases)
+    {
+        Canvas c(k.dw, k.dh);
+        ASSERT_TRUE(
+            DrawDibDraw(dd, c.dc, 0, 0, k.dw, k.dh, &pic.bih, pic.bits.data(), k.sx, k.sy, k.sw, k.sh, 0));
+        for (int j = 0; j < k.dh; ++j)
+            for (int i = 0; i < k.dw; ++i)
+                ASSERT_EQ(c.At(i, j), RGB(k.sx + StretchSourceIndex(i, k.sw, k.dw),
+                                          k.sy + StretchSourceIndex(j, k.sh, k.dh), 77))
+                    << i << ", " << j << " of " << k.dw << " x " << k.dh;
+    }
+    DrawDibClose(dd);
+    // Centre sampling: 704 over 232 takes 1, 4, 7 ... and the last pixel is 702; identical sizes are copied.
+    EXPECT_EQ(StretchSourceIndex(0, 704, 232), 1);
+    EXPECT_EQ(StretchSourceIndex(1, 704, 232), 4);
+    EXPECT_EQ(StretchSourceIndex(231, 704, 232), 702);
+    EXPECT_EQ(StretchSourceIndex(5, 9, 9), 5);
+    EXPECT_EQ(StretchSourceIndex(3, 2, 8), 0);
+    EXPECT_EQ(StretchSourceIndex(4, 2, 8), 1);
+}
+
 TEST(GdiDib, MalformedHeadersAreRefused)
 {
     Picture pic(8, 8);

@@ -464,6 +464,10 @@ TEST(WindowEdit, ChangesFiltersLimitsAndPastes)
     edit.GetSel(a, b);
     EXPECT_EQ(a, 4);
     EXPECT_EQ(b, 4);
+
+    edit.ReplaceSel("xy"); // what a filtered paste inserts: capitals too, within the limit
+    edit.GetWindowText(s);
+    EXPECT_STREQ(s, "ABCDX");
     parent.DestroyWindow();
 }
 

@@ -5,6 +5,8 @@
 
 #include "../../platform/src/wndinternal.h"
 
+#include "test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -21,9 +23,7 @@ class DialogTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const auto folder =
-            std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "resources" / "dialogs";
-        zr::SetDialogTemplateFolder(std::filesystem::weakly_canonical(folder).string());
+        zr::SetDialogTemplateFolder(zrtest::DialogTemplateFolder());
     }
     void TearDown() override { zr::SetDialogTemplateFolder(""); }
 

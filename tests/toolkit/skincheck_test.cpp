@@ -141,6 +141,17 @@ TEST_F(CheckTest, PressingMovingOffAndReleasingChangesNothing)
     EXPECT_FALSE(box.m_bButtonDown);
 }
 
+// A release whose press went to another window (a click that replaced the window under the pointer) is no
+// click of the box.
+TEST_F(CheckTest, AReleaseWithoutItsPressChangesNothing)
+{
+    t2::ReleaseAt(box.m_hWnd, 5, 5);
+    EXPECT_EQ(box.GetCheck(), 0);
+    EXPECT_TRUE(Clicks(2001).empty());
+    wtest::Click(box.m_hWnd, 5, 5);
+    EXPECT_EQ(box.GetCheck(), 1);
+}
+
 TEST_F(CheckTest, RadioGroupUnchecksItsOtherMembersThroughPostedMessages)
 {
     radio1.SetCheck(BST_CHECKED);

@@ -201,6 +201,23 @@ TEST_F(EditTest, PastedTextPassesTheSameFilter)
     }
 }
 
+// An upper-case edit (the mail texts) makes pasted letters capitals as it does typed ones.
+TEST_F(EditTest, PastedLettersFollowTheEditsCaseStyle)
+{
+    Make(Kind::Id);
+    edit->ModifyStyle(0, ES_UPPERCASE);
+    SetClipboard("Mail:user@host.com");
+    edit->SendMessage(WM_PASTE);
+    Type("x");
+    EXPECT_EQ(std::string(LPCTSTR(Text())), "MAILUSER@HOST.COMX");
+    edit->DestroyWindow();
+    Make(Kind::IdEx);
+    edit->ModifyStyle(0, ES_LOWERCASE);
+    SetClipboard("AbC~");
+    edit->SendMessage(WM_PASTE);
+    EXPECT_EQ(std::string(LPCTSTR(Text())), "abc~");
+}
+
 TEST_F(EditTest, ShiftInsertPastesThroughTheFilter)
 {
     Make(Kind::Number);

@@ -103,9 +103,15 @@ int main(int argc, char** argv)
                     ::kill(::getpid(), SIGTERM);
                     return;
                 }
+                else if (std::string error; zrsim::RunRecordCommand(sim, line, error))
+                {
+                    if (!error.empty())
+                        std::fprintf(stderr, "%s\n", error.c_str());
+                }
                 else if (!cmd.empty())
                 {
-                    std::fprintf(stderr, "commands: loss CH on|off, close, quit\n");
+                    std::fprintf(stderr, "commands: loss CH on|off, rights ROW on|off, rec on|off, relay N on|off, "
+                                         "alarm, close, quit\n");
                 }
             }
         })

@@ -8,6 +8,9 @@
 
 #include "sim_catalog.h"
 #include "sim_media.h"
+#include "sim_mail.h"
+#include "sim_setup.h"
+#include "sim_system.h"
 
 #include <array>
 #include <chrono>
@@ -89,6 +92,12 @@ struct Script
     size_t streamFragmentSize = 32768; // fragment size of LIVE_DATA messages
     int32_t timeOffset = 0;            // seconds added to the recorder clock
 
+    // Control requests (sim_control.cpp).
+    uint32_t recOnState = 49;     // state code of REC_ON_ACK (49 and 51: recording)
+    uint32_t recOffState = 50;    // state code of REC_OFF_ACK (50 and 52: stopped)
+    uint8_t ptzChannelResult = 1; // byte 0 of PTZ_CHANNEL_ACK (1 accepted)
+    bool closeAfterReboot = false; // REBOOT_ACK, then the recorder closes the link
+
     // Downloads (TRANS_ON_REQ / TRANS_DATA_REQ) from the recording catalogue.
     struct Download
     {
@@ -100,7 +109,34 @@ struct Script
         size_t keyFrameBytes = 6000;    // coded sizes of the frames when no video loops are encoded
         size_t frameBytes = 1500;
         bool useVideoLoops = true;      // with encoded loops, their frames are the coded pictures
+        uint32_t wrongMarkSecond = 0;   // > 0: the frames of this recorder second carry a wrong watermark
+        int wrongMarkChannel = -1;      // ... of this channel only (-1: of every channel)
     } download;
+
+    // The setup record exchange (sim_setup.h).
+    SetupScript setup;
+    // Accounts, language lists and DST presets of the records sent after log-in (sim_system.h).
+    SystemScript system;
+
+    // The test mail (sim_mail.h).
+    MailScript mail;
+
+    // Remote playback (PLAY_ON_REQ / PLAY_EVENT_REQ and the PLAY_DATA stream) from the recording catalogue.
+    struct Playback
+    {
+        bool channelInfo = true;     // PLAY_CHANNEL_INFO (the played channels) right after PLAY_ON_ACK
+        bool absTime = false;        // PLAY_ABSTIME_CHANGE (8 bytes) right after PLAY_ON_ACK
+        bool timeCode = true;        // pictures painted with their recorded time and encoded one by one
+                                     // (every picture a key frame); false: the channel loops' frames
+        bool audio = true;           // audio messages in normal forward play (segments with sound)
+        int failAfterMessages = -1;  // >= 0: PLAY_ON_FAIL (failCode) after this many video messages
+        int32_t failCode = 1;
+        bool ignoreCredit = false;   // send without waiting for credit (a faulty recorder)
+        int badLengthAt = -1;        // >= 0: that video message (0-based) claims a coded length beyond
+                                     // its end
+        bool dataFinishOnSeek = false; // PLAY_DATA_FINISH after every position record
+        int badTitleCrcChannel = -1; // >= 0: that wire channel's title CRC is wrong
+    } playback;
 };
 
 struct RequestRecord;
@@ -184,6 +220,12 @@ public:
     // TRANS_ON_DATA messages sent so far (the current and earlier downloads) and their bytes.
     uint64_t DownloadMessagesSent() const;
     uint64_t DownloadBytesSent() const;
+    // PLAY_DATA video and audio messages sent so far; the credit the recorder still holds; the playback's
+    // speed level (1..6 forward, -2..-6 backward; 0 while no playback runs).
+    uint64_t PlaybackVideoSent() const;
+    uint64_t PlaybackAudioSent() const;
+    int64_t PlaybackCredit() const;
+    int PlaybackLevel() const;
 
     // Script changes while running.
     void UpdateScript(const std::function<void(Script&)>& change);
@@ -204,6 +246,23 @@ public:
     // Closes the current client's connection at once.
     void CloseClient();
 
+    // The recorder's records on command (sim_control.cpp); false when no client is connected.
+    // RIGHT_CHANGE: the configured user in account `slot` (0..7) with these rights (rows 0..8), the other
+    // accounts empty; `size` other than 584 sends a record of the wrong size.
+    bool SendRightChange(const std::array<uint8_t, 9>& rights, int slot = 0, size_t size = 584);
+    // RIGHT_CHANGE2: the configured user at account `account` (0..49; -1 nowhere) with these rights.
+    bool SendRightChange2(const std::array<uint8_t, 9>& rights, int account, size_t size = 3650);
+    // One right of the user's table changed (row 0..8) and RIGHT_CHANGE sent with the whole table.
+    bool SetUserRight(int row, bool allowed);
+    // REC_STATUS with `state` as its second value (below 6: recording), of `size` bytes.
+    bool SendRecStatus(uint32_t state, size_t size = 16);
+    bool SendAlarm();
+    // The setup record the recorder keeps (a copy), and a new one to keep (any length up to 65,531 bytes).
+    std::vector<uint8_t> SetupRecord() const;
+    void SetSetupRecord(std::vector<uint8_t> record);
+    // The relay states the recorder keeps (bytes 0..3 of its DbUpdatable record).
+    std::array<uint8_t, 4> RelayStates() const;
+
     // The wire bytes of one packet (for tests that build their own).
     static std::vector<uint8_t> BuildPacket(uint16_t command, const uint8_t* payload, size_t size,
                                             bool lastFlag, bool audio = false, uint32_t word3 = 0);
@@ -216,6 +275,10 @@ private:
     std::string m_error;
     std::unique_ptr<Impl> m_impl;
 };
+
+// A line typed into the running program that acts on the recorder's records ("rights ROW on|off", "alarm",
+// "rec on|off", "relay N on|off"); false when the line is not one of them.
+bool RunRecordCommand(RecorderSim& sim, const std::string& line, std::string& error);
 
 // Command-line front end shared by the program and its tests: parses the options into `config`.
 // Returns false with a message in `error` for a bad option.

@@ -150,6 +150,9 @@ void StreamLoop(RecorderSim::Impl& sim, std::shared_ptr<DownloadState> st, Reque
             bool key;
             RecordedFrameBytes(f, loops, s.download, coded, &key);
             BuildDownloadVideo(f, coded, key, sim.cfg.video, msg);
+            if (s.download.wrongMarkSecond != 0 && f.sec == s.download.wrongMarkSecond &&
+                (s.download.wrongMarkChannel < 0 || s.download.wrongMarkChannel == f.channel))
+                msg[53] ^= 0x5A; // the check value no longer matches the picture
             return SendData(sim, *st, msg, progress);
         },
         [&](const RecordedAudio& a)

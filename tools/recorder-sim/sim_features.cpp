@@ -1,10 +1,18 @@
 // The requests the server hands to feature files: each feature answers its own commands and keeps its own
 // state. A new feature adds its handler to the list.
 #include "sim_download.h"
+#include "sim_playback.h"
 #include "sim_session.h"
 
 namespace zrsim
 {
+
+bool HandleSetupRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const Script& s, bool* pKeep);
+// Recording, PTZ, reboot and relays (sim_control.cpp).
+bool HandleControlRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const Script& s, bool* pKeep);
+// The test mail (sim_mail.cpp).
+bool HandleMailRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const Script& s, bool* pKeep);
+void EndMailSession(RecorderSim::Impl& sim);
 
 namespace
 {
@@ -12,10 +20,16 @@ namespace
 constexpr SimFeatureHandler kFeatures[] = {
     HandleSearchRequest,   // sim_search.cpp: month, day and event searches from the catalogue
     HandleDownloadRequest, // sim_download.cpp: download size, stream and stop
+    HandleSetupRequest,    // sim_setup.cpp: the setup record exchange
+    HandlePlaybackRequest, // sim_playback.cpp: remote playback stream, credit, speed levels and stop
+    HandleControlRequest,  // sim_control.cpp: recording, PTZ, reboot and relays
+    HandleMailRequest,     // sim_mail.cpp: the test mail, acknowledged or refused by script
 };
 // What each feature ends when a client session ends.
 constexpr SimFeatureSessionEnd kSessionEnds[] = {
     EndDownloadSession,
+    EndPlaybackSession,
+    EndMailSession,
 };
 } // namespace
 

@@ -42,7 +42,8 @@ const char* SimUsage()
            "  --time-offset S     seconds added to the recorder's clock (may be negative)\n"
            "  --log-requests      print every request received: request NAME CODE SIZE PAYLOAD-HEX\n"
            "  --help\n"
-           "While running, lines on standard input: 'loss CH on|off' (CH 1..16), 'close', 'quit'.\n";
+           "While running, lines on standard input: 'loss CH on|off' (CH 1..16), 'rights ROW on|off' (the\n"
+           "account's right of row 0..8), 'rec on|off', 'relay N on|off' (N 1..4), 'alarm', 'close', 'quit'.\n";
 }
 
 bool ParseSimOptions(const std::vector<std::string>& args, SimConfig& c, std::string& error)

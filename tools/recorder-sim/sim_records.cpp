@@ -109,8 +109,14 @@ std::vector<Message> BuildLoginRecords(const SimConfig& config, const Script& sc
     const std::string user = Lower(config.user);
     const std::string pass = Lower(config.password);
 
-    // Account rights: the one account of the simulator in its slot, nobody else.
-    if (script.accountSlot >= 0 && script.accountSlot < 8)
+    // Account rights: the scripted accounts, or the one account of the simulator in its slot.
+    if (!script.system.accounts.empty())
+    {
+        out.emplace_back(RIGHT_CHANGE, BuildRightChange(script.system.accounts));
+        if (script.sendRightChange2)
+            out.emplace_back(RIGHT_CHANGE2, BuildRightChange2(script.system.accounts));
+    }
+    else if (script.accountSlot >= 0 && script.accountSlot < 8)
     {
         std::vector<uint8_t> v(sizeof(RightChange), 0);
         int a = script.accountSlot;
@@ -120,7 +126,7 @@ std::vector<Message> BuildLoginRecords(const SimConfig& config, const Script& sc
         PutText(v, offsetof(RightChange, m_szPassword) + 32 * size_t(a), 32, pass);
         out.emplace_back(RIGHT_CHANGE, std::move(v));
     }
-    if (script.sendRightChange2)
+    if (script.sendRightChange2 && script.system.accounts.empty())
         out.emplace_back(RIGHT_CHANGE2, std::vector<uint8_t>(sizeof(RightChange2), 0));
 
     // Camera names and covert channels.
@@ -140,7 +146,7 @@ std::vector<Message> BuildLoginRecords(const SimConfig& config, const Script& sc
         out.emplace_back(DB_CHANGE, std::move(v));
     }
 
-    out.emplace_back(SYS_ETC_INFO, std::vector<uint8_t>(sizeof(SysEtcInfo), 0));
+    out.emplace_back(SYS_ETC_INFO, BuildSysEtcInfo(script.system.languageNumbers));
     {
         std::vector<uint8_t> v(sizeof(SysEtcInfoEx), 0);
         for (int i = 0; i < channels; ++i)
@@ -155,9 +161,10 @@ std::vector<Message> BuildLoginRecords(const SimConfig& config, const Script& sc
             std::snprintf(name, sizeof name, "Relay %d", i + 1);
             PutText(v, offsetof(SysEtcInfoEx, m_szName2) + 16 * size_t(i), 15, name);
         }
+        PutLanguageNames(v, script.system.languageNames);
         out.emplace_back(SYS_ETC_INFO_EX, std::move(v));
     }
-    out.emplace_back(DST_INFO, std::vector<uint8_t>(sizeof(DstInfo), 0)); // no presets
+    out.emplace_back(DST_INFO, BuildDstInfo(script.system.dstPresets));
     out.emplace_back(NETLIVE_CH_CHANGE, std::vector<uint8_t>(NETLIVE_CH_CHANGE_SIZE, 1));
     out.emplace_back(RIGHT_PRESET_CHANGE, std::vector<uint8_t>(RIGHT_PRESET_CHANGE_SIZE, 1));
     {

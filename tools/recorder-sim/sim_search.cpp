@@ -26,7 +26,8 @@ bool HandleSearchRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const
 {
     const RecordingCatalog& cat = sim.cfg.catalog;
     uint8_t p[24] = {};
-    std::memcpy(p, rec.payload.data(), std::min<size_t>(sizeof p, rec.payload.size()));
+    if (!rec.payload.empty())
+        std::memcpy(p, rec.payload.data(), std::min<size_t>(sizeof p, rec.payload.size()));
     switch (rec.command)
     {
     case PLAY_INFO_MONTH_REQ:

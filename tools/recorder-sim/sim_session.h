@@ -202,8 +202,10 @@ struct RecorderSim::Impl
     mutable std::condition_variable logCv;
     std::vector<RequestRecord> log;
 
-    // The setup record the recorder keeps (DB_INFO / DB_UPDATE).
-    std::vector<uint8_t> setupRecord = DefaultSetupRecord();
+    // The setup record the recorder keeps (DB_INFO / DB_UPDATE, sim_setup.cpp) and its relay record
+    // (sim_control.cpp), both under recordLock: tests read them while the session runs.
+    mutable std::mutex recordLock;
+    std::vector<uint8_t> setupRecord = InitialSetupRecord(cfg.script.setup);
     std::vector<uint8_t> relays = std::vector<uint8_t>(sizeof(DbUpdatable), 0);
 
     // State kept by the feature files, each under its own name (they cast it back themselves).
@@ -538,60 +540,11 @@ struct RecorderSim::Impl
             script.audioOn = rec.audioFlag();
             return true;
         }
-        case REC_ON_REQ:
-            SendU32(REC_ON_ACK, 49);
-            return true; // 49: recording
-        case REC_OFF_REQ:
-            SendU32(REC_OFF_ACK, 50);
-            return true; // 50: stopped
         case A_LISTEN_REQ:
             Send(A_LISTEN_ACK, {});
             return true;
         case A_LISTEN_STOP_REQ:
             Send(A_LISTEN_STOP_ACK, {});
-            return true;
-        case PTZ_CHANNEL_REQ:
-            Send(PTZ_CHANNEL_ACK, {1, 0, 0, 0});
-            return true;
-        case REBOOT_REQ:
-            Send(REBOOT_ACK, {});
-            return true;
-        case DB_INIT_REQ:
-            setupRecord = DefaultSetupRecord();
-            Send(DB_INIT_ACK, {});
-            return true;
-        case SEND_TEST_MAIL_REQ:
-            Send(SEND_TEST_MAIL_ACK, {});
-            return true;
-        case DB_INFO_REQ:
-        {
-            std::vector<uint8_t> msg(4 + setupRecord.size());
-            std::memcpy(msg.data() + 4, setupRecord.data(), setupRecord.size());
-            StoreWord(msg.data(), SimCrc32(setupRecord.data(), setupRecord.size()));
-            Send(DB_INFO_ACK, msg);
-            return true;
-        }
-        case DB_UPDATE_REQ:
-        {
-            const std::vector<uint8_t>& p = rec.payload;
-            if (p.size() < 4 || LoadWord(p.data()) != SimCrc32(p.data() + 4, p.size() - 4))
-            {
-                Send(DB_UPDATE_NACK, BuildNack(1));
-                return true;
-            }
-            setupRecord.assign(p.begin() + 4, p.end());
-            Send(DB_UPDATE_ACK, {});
-            return true;
-        }
-        case SET_DB_UPDATABLE_EX:
-            if (rec.payload.size() != sizeof(DbUpdatable))
-            {
-                Send(SET_DB_UPDATABLE_NACK, BuildNack(1));
-                return true;
-            }
-            relays = rec.payload;
-            Send(SET_DB_UPDATABLE_ACK, {});
-            Send(DB_UPDATABLE, relays);
             return true;
         default:
         {
@@ -635,9 +588,11 @@ struct RecorderSim::Impl
         {
             for (Message& m : BuildLoginRecords(cfg, s, UnixNow(s.timeOffset)))
             {
-                if (m.first == DB_UPDATABLE && m.second.size() == relays.size())
+                if (m.first == DB_UPDATABLE)
                 {
-                    relays = m.second;
+                    std::lock_guard<std::mutex> g(recordLock);
+                    if (m.second.size() == relays.size())
+                        relays = m.second;
                 }
                 if (!Send(m.first, m.second))
                     return false;

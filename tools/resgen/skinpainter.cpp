@@ -999,6 +999,53 @@ bool PaintPicture(QPainter& p, const QRect& r, const Context& c, std::string& er
     return true;
 }
 
+// A calendar cell: a light field (normal), the marked look (selected and hover), a flat grey (disabled).
+// look=dark marks with the command blue (white captions), look=light with a cyan frame on the field.
+void PaintCell(QPainter& p, const QRect& r, const Context& c, const FrameState& s)
+{
+    const bool dark = c.recipe.Option("look", "light") == "dark";
+    p.setRenderHint(QPainter::Antialiasing, false);
+    if (s.state == 3)
+    {
+        p.fillRect(r, kContent);
+        p.setPen(kHairline);
+    }
+    else if ((s.state == 1 || s.state == 2) && dark)
+    {
+        VerticalGradient(p, r, s.state == 2 ? Mix(kCommandTop, kWhite, 0.08) : kCommandTop, kCommandBottom);
+        p.setPen(kChromeDark);
+    }
+    else
+    {
+        p.fillRect(r, kField);
+        p.setPen(s.state == 0 ? kHairline : c.accent);
+    }
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(r.adjusted(0, 0, -1, -1));
+    if (s.state != 0 && s.state != 3 && !dark)
+        p.drawRect(r.adjusted(1, 1, -2, -2));
+}
+
+// A flat colour (colour=RRGGBB) with a slightly darker 1-pixel edge: time bars and their legend.
+bool PaintSwatch(QPainter& p, const QRect& r, const Context& c, std::string& error)
+{
+    const QColor fill(QString::fromStdString("#" + c.recipe.Option("colour", "")));
+    if (!fill.isValid())
+    {
+        error = "swatch without a valid colour=RRGGBB";
+        return false;
+    }
+    p.fillRect(r, fill);
+    if (c.recipe.IntOption("border", 1) && r.width() > 2 && r.height() > 2)
+    {
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setPen(Mix(fill, kChromeDark, 0.3));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+    }
+    return true;
+}
+
 bool PaintFrame(QPainter& p, const QRect& r, const Context& c, int frame, std::string& error)
 {
     if (c.recipe.kind == "picture")
@@ -1045,6 +1092,13 @@ bool PaintFrame(QPainter& p, const QRect& r, const Context& c, int frame, std::s
         PaintTrack(p, r, true, c);
     else if (kind == "dialog")
         PaintDialog(p, r, c);
+    else if (kind == "cell")
+        PaintCell(p, r, c, s);
+    else if (kind == "swatch")
+    {
+        if (!PaintSwatch(p, r, c, error))
+            return false;
+    }
     else
     {
         error = "unknown kind '" + kind + "'";

@@ -1,0 +1,293 @@
+// The main window and local playback: the local search button opens the local search frame (with or
+// without a connection), the main window carries out what the local player asks of it (CLocalPlayerOwner:
+// the play and split buttons, the position slider, the sub toolbar, the clock and the information strip),
+// the play buttons and the position slider drive the player, and the stop button ends it.
+#include "MainDlg.h"
+
+#include "PlayButtons.h"
+#include "SubToolbarDlg.h"
+
+#include "DvrConnection.h"
+#include "LocalPlayer.h"
+#include "LocalSearchDlg.h"
+#include "SearchFrameRules.h"
+
+namespace
+{
+// The play buttons each play code shows as the chosen one: backward, forward, pause and play.
+int PlayButtonOfCode(int nCode)
+{
+    switch (nCode)
+    {
+    case 2:
+        return 1; // 341
+    case 3:
+        return 2; // 342
+    case 4:
+        return 3; // 343
+    case 8:
+        return 7; // 347
+    default:
+        return -1;
+    }
+}
+} // namespace
+
+// ---- the local search frame ------------------------------------------------------------------------------
+
+void CMainDlg::OnLocalSearch()
+{
+    OpenLocalSearch(FALSE);
+}
+
+void CMainDlg::OpenLocalSearch(BOOL bSubToolbarMode)
+{
+    if (!m_bDownloadDirOk && !m_bRemovableMedia)
+        return;
+    if (m_pLocalSearchDlg != nullptr)
+        return;
+    if (CDvrConnection* pConn = m_pConnection; pConn != nullptr && pConn->m_bDbBusy.load() != 0)
+        return;
+    if (m_btnLSearch.GetSafeHwnd() != nullptr)
+        m_btnLSearch.SetState(SKIN_SELECTED);
+    auto* pFrame = new CLocalSearchDlg(this, m_byOpacity[OPACITY_LOCAL_SEARCH], this);
+    pFrame->m_bSubToolbarMode = bSubToolbarMode ? 1 : 0;
+    m_pLocalSearchDlg = pFrame;
+    pFrame->DoModal();
+    m_pLocalSearchDlg = nullptr;
+    delete pFrame;
+    if (m_btnLSearch.GetSafeHwnd() != nullptr)
+        m_btnLSearch.SetState(SKIN_NORMAL);
+}
+
+void CMainDlg::OnLocalPlayStarting()
+{
+    m_nLastViewMask = 0;
+    RepaintInfoArea();
+}
+
+// ---- the player's stop sequence ---------------------------------------------------------------------------
+
+void CMainDlg::StopLocalPlayer(BOOL bKeepToolbar)
+{
+    m_bSliderHeld = FALSE;
+    if (CLocalPlayer* pPlayer = m_pLocalPlayer)
+    {
+        // The playback thread first (DestroyWindow waits for it), then the decoders and the controls; the
+        // play list goes only when nothing reads it any more.
+        pPlayer->DestroyWindow();
+        pPlayer->StopPlayback(bKeepToolbar);
+        m_pLocalPlayer = nullptr;
+        delete pPlayer;
+        if (m_pVideoWnd != nullptr)
+            m_pVideoWnd->FreePlayList();
+    }
+    m_nAudioChannel = -1;
+}
+
+// ---- what the player asks of the main window ---------------------------------------------------------------
+
+LRESULT CMainDlg::OnLocalPlayerUi(WPARAM wParam, LPARAM lParam)
+{
+    HandleLocalPlayerUi(this, m_pVideoWnd, wParam, lParam);
+    return 0;
+}
+
+void CMainDlg::SetPlayButtonStates(int nCode)
+{
+    const int nActive = PlayButtonOfCode(nCode);
+    for (int i : {1, 2, 3, 7})
+    {
+        if (m_pPlayBtn[i] != nullptr && m_pPlayBtn[i]->GetSafeHwnd() != nullptr)
+            m_pPlayBtn[i]->SetState(i == nActive ? SKIN_SELECTED : SKIN_NORMAL);
+    }
+    if (m_pSubToolbar != nullptr)
+        m_pSubToolbar->SetSlowButtons(nCode);
+}
+
+void CMainDlg::EnablePlayButtons(BOOL bEnable)
+{
+    for (int i = 0; i < 8; ++i)
+    {
+        if (i != 4 && m_pPlayBtn[i] != nullptr && m_pPlayBtn[i]->GetSafeHwnd() != nullptr)
+            m_pPlayBtn[i]->Enable(bEnable);
+    }
+}
+
+void CMainDlg::ShowPositionSlider(BOOL bShow)
+{
+    if (m_sliderPosition.GetSafeHwnd() != nullptr)
+        m_sliderPosition.ShowWindow(bShow ? SW_SHOW : SW_HIDE);
+}
+
+void CMainDlg::SetSliderRange(int nMax)
+{
+    if (m_sliderPosition.GetSafeHwnd() != nullptr)
+        m_sliderPosition.SetRange(0, nMax < 0 ? 0 : nMax);
+}
+
+void CMainDlg::SetSliderPos(int nPos)
+{
+    // The operator's hand on the thumb wins over the player's moves.
+    if (m_bSliderHeld)
+        return;
+    if (m_sliderPosition.GetSafeHwnd() != nullptr)
+        m_sliderPosition.SetPos(nPos);
+}
+
+void CMainDlg::LayoutSubToolbar()
+{
+    if (m_pSubToolbar != nullptr)
+        m_pSubToolbar->LayoutSubToolbar();
+}
+
+void CMainDlg::DestroySubToolbar()
+{
+    if (m_pSubToolbar != nullptr)
+        m_pSubToolbar->DestroyWindow(); // PostNcDestroy deletes it and clears the pointer
+}
+
+void CMainDlg::CreatePlaybackClock()
+{
+    // The playback clock draws the time GetPlayClockTime(VIEW_LOCAL_PLAY) gives, the player's shown time.
+    m_bLocalPlayClock = TRUE;
+}
+
+void CMainDlg::DestroyPlaybackClock()
+{
+    m_bLocalPlayClock = FALSE;
+}
+
+void CMainDlg::RepaintInfoArea()
+{
+    if (GetSafeHwnd() != nullptr)
+        InvalidateRect(&m_rcInfoArea, TRUE);
+}
+
+void CMainDlg::RepaintVideo()
+{
+    if (m_pVideoWnd != nullptr && m_pVideoWnd->GetSafeHwnd() != nullptr)
+        m_pVideoWnd->Invalidate(FALSE);
+}
+
+LONG CMainDlg::GetPlayClockTime(int nViewMode)
+{
+    if (nViewMode == VIEW_LOCAL_PLAY)
+        return m_pLocalPlayer != nullptr && m_bLocalPlayClock ? m_pLocalPlayer->GetShownTime() : 0;
+    return CMainDlgMedia::GetPlayClockTime(nViewMode);
+}
+
+BOOL CMainDlg::IsNormalForwardPlay(int nViewMode)
+{
+    if (nViewMode == VIEW_LOCAL_PLAY)
+        return m_pLocalPlayer != nullptr && m_pLocalPlayer->IsNormalForwardPlay();
+    return CMainDlgMedia::IsNormalForwardPlay(nViewMode);
+}
+
+// ---- the play buttons and the position slider ----------------------------------------------------------------
+
+void CMainDlg::OnPlayButton(UINT nId)
+{
+    CDvrConnection* pConn = m_pConnection;
+    PlayButtonState state;
+    state.nViewMode = m_pVideoWnd != nullptr ? (int)m_pVideoWnd->m_nViewMode.load() : 0;
+    if (nId == 343 && state.nViewMode == VIEW_LIVE && pConn != nullptr)
+    {
+        // Live view: the freeze. While frozen the link drops the live frames; each freeze a new generation.
+        const BOOL bFrozen = pConn->m_bLiveFreeze.load() != 0;
+        if (!bFrozen)
+            pConn->m_nLiveGeneration += 1;
+        pConn->m_bLiveFreeze = bFrozen ? 0 : 1;
+        m_pPlayBtn[3]->SetState(bFrozen ? SKIN_NORMAL : SKIN_SELECTED);
+        return;
+    }
+    state.bRemotePlayOn = pConn != nullptr && pConn->m_bPlayOn.load() != 0;
+    state.bRemotePaused = pConn != nullptr && pConn->m_bPlayPaused.load() != 0;
+    state.nRemoteMode = pConn != nullptr ? pConn->m_nPlayMode.load() : 0;
+    state.bLocalPlayer = m_pLocalPlayer != nullptr;
+    state.nLocalMode = m_pLocalPlayer != nullptr ? m_pLocalPlayer->m_nPlayMode.load() : 0;
+    const int nCode = PlayButtonCode(nId, state);
+    if (nCode == 0)
+        return;
+    if (state.nViewMode == VIEW_LOCAL_PLAY)
+        m_pLocalPlayer->SetPlayMode(nCode);
+    else
+        pConn->ControlRemotePlay(nCode);
+}
+
+void CMainDlg::StopPlayback()
+{
+    CVideoViewDlg* pVideo = m_pVideoWnd;
+    if (pVideo == nullptr)
+        return;
+    pVideo->ClearEventPlay();
+    const UINT nMode = pVideo->m_nViewMode.load();
+    if (nMode == VIEW_LOCAL_PLAY)
+    {
+        ClearLocalPlayResume();
+        StopLocalPlayer(FALSE);
+        return;
+    }
+    CDvrConnection* pConn = m_pConnection;
+    if (nMode != VIEW_REMOTE_PLAY || pConn == nullptr)
+        return;
+    if (pConn->m_bPlayOn.load() != 0)
+    {
+        PostMainMessage(WM_SUB_TOOLBAR_CLOSE, 0, 0);
+        pConn->StopRemotePlay();
+        if (pConn->m_playResume.m_bValid == 1)
+            ClearPlayResumeAndLists(pConn->m_playResume);
+    }
+    m_nAudioChannel = -1;
+}
+
+// The player is not told of the press and the drag: its seek state would take them for a seek under way
+// and stop pacing its pictures while the operator drags. The main window holds the slider itself.
+LRESULT CMainDlg::OnSliderPress(WPARAM wParam, LPARAM /*lParam*/)
+{
+    if (wParam == 420 && m_pLocalPlayer != nullptr)
+        m_bSliderHeld = TRUE;
+    return 0;
+}
+
+LRESULT CMainDlg::OnSliderDrag(WPARAM wParam, LPARAM /*lParam*/)
+{
+    if (wParam == 420 && m_pLocalPlayer != nullptr)
+        m_bSliderHeld = TRUE;
+    return 0;
+}
+
+LRESULT CMainDlg::OnSliderRelease(WPARAM wParam, LPARAM lParam)
+{
+    if (wParam != 420)
+        return 0;
+    m_bSliderHeld = FALSE;
+    if (m_pLocalPlayer != nullptr)
+        m_pLocalPlayer->SeekToSliderPos((int)lParam);
+    return 0;
+}
+
+// ---- the playback sub toolbar ------------------------------------------------------------------------------
+
+LRESULT CMainDlg::OnSubToolbarOpen(WPARAM wParam, LPARAM /*lParam*/)
+{
+    DestroySubToolbar();
+    auto* pBar = new CSubToolbarDlg(this, m_byOpacity[OPACITY_PANELS]);
+    pBar->m_bLocal = wParam == 1 ? 1 : 0;
+    m_pSubToolbar = pBar;
+    if (!pBar->Create(IDD_SUB_TOOLBAR, nullptr))
+    {
+        if (m_pSubToolbar == pBar)
+        {
+            m_pSubToolbar = nullptr;
+            delete pBar;
+        }
+    }
+    return 0;
+}
+
+LRESULT CMainDlg::OnSubToolbarClose(WPARAM /*wParam*/, LPARAM /*lParam*/)
+{
+    DestroySubToolbar();
+    return 0;
+}

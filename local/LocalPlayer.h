@@ -1,0 +1,226 @@
+// The local player: plays the local play list (PlayList.h) without the recorder. It owns 16 channel decoders
+// and a playback thread that reads the .vid files of the list's entries forward (through the records) and
+// backward (through the back links), paces the frames by their recorded times at the chosen speed and hands
+// them to the decoders, which draw into the video window as in live view.
+//
+// Threads. The UI thread creates the player, calls Start, SetPlayMode, SeekToSliderPos, RequestJump and the
+// stop sequence (DestroyWindow, StopPlayback, delete). The playback thread reads, paces and queues; it touches
+// the UI only by messages it posts to the main window (WM_LOCAL_PLAYER_UI, handled by HandleLocalPlayerUi on
+// the UI thread), never waiting for them to be handled, so stopping the player from the UI thread cannot
+// deadlock. Every field that both threads use is an atomic. Lock order: m_csQueue before the decoders'
+// m_csQueue (the main window's replacement of a decoder that gave up takes m_csQueue too).
+//
+// A damaged file set never crashes the player nor makes it loop: every header read is checked against the
+// entry's part of the .vid and the frame buffer, back links must fall strictly and stay inside the entry, and
+// index walks stay inside the segment's checked run of entries.
+#pragma once
+
+#include "FileSet.h"
+#include "LocalPlayerOwner.h"
+#include "decodethread.h"
+#include "videoviewdlg.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+// Play codes of SetPlayMode (the buttons send them; the player sends 4 and 8 itself).
+enum LocalPlayCode
+{
+    LPLAY_STEP_BACK = 1,     // previous key frame of each visible channel, then pause
+    LPLAY_BACKWARD = 2,      // backward play, each press one step faster (-2 .. -6)
+    LPLAY_FORWARD = 3,       // forward play, each press one step faster (1 .. 6)
+    LPLAY_PAUSE = 4,         // pause
+    LPLAY_STEP_FORWARD = 7,  // next frame of each visible channel, then pause
+    LPLAY_PLAY = 8,          // normal play (mode 3, speed 1)
+    LPLAY_SLOW_BACKWARD = 10, // backward at half speed
+    LPLAY_SLOW_FORWARD = 11,  // forward at half speed
+};
+
+// Seek states.
+enum
+{
+    LSEEK_IDLE = 0,
+    LSEEK_REQUESTED = 3,
+    LSEEK_RUNNING = 4,
+};
+
+class CAudioThread;
+
+// The largest coded frame a .vid record may carry (the frame buffer's size).
+constexpr DWORD LOCAL_FRAME_BUFFER_SIZE = 6266880;
+
+class CLocalPlayer : public CWnd
+{
+    DECLARE_MESSAGE_MAP()
+
+public:
+    // pOwner: the main window's side (null: no buttons, slider or clocks to set).
+    explicit CLocalPlayer(CMainDlgMedia* pMain, CLocalPlayerOwner* pOwner = nullptr);
+    ~CLocalPlayer() override;
+
+    // UI thread. Local play view mode, mode 3 at speed 0, the missing decoders, the play buttons, the clock,
+    // the playback thread from the video window's current entry, the slider. FALSE when there is nothing to
+    // play (no current entry) or no thread could be started.
+    BOOL Start();
+    // UI thread, and the playback thread for its own pauses and jumps.
+    void SetPlayMode(int nCode);
+    // UI thread: the slider was released at nPos (seconds from its left end): seek there; a paused player
+    // then shows the picture there (code 1 after backward play, 7 after forward play).
+    void SeekToSliderPos(int nPos);
+    // UI thread: seek to a recorder time within the current run of joined entries.
+    void RequestSeek(DWORD tTarget);
+    // UI thread: move to an entry of the list (its m_tPlay and m_dwVidPos already set); the playback thread
+    // takes it at its next turn, in normal play.
+    void RequestJump(PlayListEntry* pEntry);
+    // The stop sequence: DestroyWindow stops the playback thread (and the audio); StopPlayback then stops the
+    // decoders and puts the video window and the main window's controls back. Both on the UI thread.
+    BOOL DestroyWindow() override;
+    void StopPlayback(BOOL bKeepToolbar);
+
+    // The sound of local playback: stopped at every mode change, entry pass and seek; started at speed 1
+    // when the entry has sound. The audio path itself comes with the sound output (CAudioThread): until then
+    // StartAudio reports that no audio runs.
+    void StopAudio();
+    BOOL StartAudio(DWORD tFrame, DWORD dwVidOffset, BOOL bResync);
+    BOOL FindAudioStart(DWORD tFrame, DWORD dwVidOffset, BOOL bResync);
+
+    // What the main window reads: the time of the picture shown last (its clocks), the shown speed.
+    LONG GetShownTime() const { return m_tShownTime.load(); }
+    BOOL IsNormalForwardPlay() const { return m_nPlayMode == LPLAY_FORWARD && m_nSpeed == 1; }
+
+    // ---- state (atomics: the UI thread and the playback thread share them) ----------------------------
+    std::atomic<BYTE> m_bStop{0};
+    std::atomic<unsigned> m_nThreadID{0};
+    HANDLE m_hThread = INVALID_HANDLE_VALUE;
+    CMainDlgMedia* m_pMain;
+    CLocalPlayerOwner* m_pOwner;
+    std::atomic<int> m_nPlayMode{LPLAY_FORWARD};
+    std::atomic<int> m_nSpeed{0};
+    std::atomic<DWORD> m_tSeekBase{0};
+    std::atomic<DWORD> m_tSeekEnd{0};
+    std::atomic<int> m_nSeekState{LSEEK_IDLE};
+    std::atomic<DWORD> m_tSeekTarget{0};
+    CDecodeThread* m_pDecoder[MAX_VIDEO_CHANNELS] = {};
+    std::atomic<LONG> m_nGeneration{0};
+    std::atomic<BYTE> m_bResyncFwd{1};
+    std::atomic<BYTE> m_bResyncBack{1};
+    std::atomic<BYTE> m_bSeekKeyOnly{0};
+    std::atomic<BYTE> m_bAudioResync{1};
+    std::atomic<LONGLONG> m_llVideoMs{0};
+    BYTE m_bWaitKey[MAX_VIDEO_CHANNELS]; // playback thread, under m_csQueue
+    CRITICAL_SECTION m_csQueue;
+    // The jump: the entry and its play position, written before the flag is set (release) and read after
+    // the flag is seen (acquire).
+    std::atomic<BYTE> m_bJumpRequest{0};
+    std::atomic<PlayListEntry*> m_pJumpEntry{nullptr};
+    std::atomic<DWORD> m_dwJumpPos{0};
+    std::atomic<DWORD> m_tJumpPlay{0};
+
+    // Audio path (started and stopped under m_csAudio).
+    std::atomic<BYTE> m_bAudioStop{0};
+    std::atomic<unsigned> m_nAudioThreadID{0};
+    HANDLE m_hAudioThread = INVALID_HANDLE_VALUE;
+    std::atomic<DWORD> m_dwAudStart{FILE_HEADER_SIZE};
+    CRITICAL_SECTION m_csAudio;
+    // The sound output while the audio path runs (the audio player's worker; made by StartAudio).
+    CAudioThread* m_pAudioThread = nullptr;
+    std::atomic<LONGLONG> m_llAudioMs{0};
+    std::atomic<LONGLONG> m_llAvOffset{0};
+    std::atomic<BYTE> m_bAvOffsetSet{0};
+
+    // Test and fuzzing seam: no pacing and no waits for the UI or the decoders (set before Start).
+    BOOL m_bFreeRun = FALSE;
+    // Fuzzing seam: Start makes no decoders (the frames are read, checked and dropped).
+    BOOL m_bNoDecoders = FALSE;
+    // Test seam: called on the playback thread for every frame handed to a decoder (or that would be, had
+    // the channel a decoder on the page), before pacing.
+    std::function<void(const FrameInfo&)> m_onDeliver;
+
+    // The playback thread's body.
+    unsigned PlayThread();
+
+private:
+    struct Pass;
+    enum class Turn
+    {
+        Continue, // next turn of the frame loop
+        NewPass,  // the current entry changed (or must be read again): a new entry pass
+        End,      // the thread ends
+    };
+    enum class StartAt
+    {
+        PlayPos, // the entry's play position (first pass, jump)
+        Begin,   // its first frame (forward into it)
+        End,     // its last frame (backward into it)
+        Keep,    // a seek is pending: it sets the position
+    };
+
+    // ---- UI posts (playback thread) -----------------------------------------------------------------------
+    void PostUi(UINT nAction, LPARAM lValue);
+    // Waits (bounded, ended by a stop or a jump) until the UI thread has handled every post so far.
+    void WaitUiHandled();
+
+    // ---- entry passes -------------------------------------------------------------------------------------
+    bool RunEntryPass();
+    void WaitDecodersDrained();
+    bool IsDiscontinuity(const PlayListEntry* e) const;
+    void ResetForEntry(const PlayListEntry* e);
+    void ApplyLayout(const PlayListEntry* e);
+    bool OpenEntryFiles(const PlayListEntry* e);
+    void PositionInEntry(const PlayListEntry* e);
+    Turn FrameLoopTurn();
+
+    // ---- reading --------------------------------------------------------------------------------------------
+    // The checked header of the record at a .vid offset of the current entry, digested into m_info.
+    bool ReadHeaderAt(DWORD dwOffset);
+    // The next record forward / the record the last one links back to; FALSE at the entry's end (or start)
+    // or at a damaged record.
+    bool ReadFrameHeader();
+    bool ReadPrevFrameHeader();
+    bool ReadBackwardStart(const PlayListEntry* e, DWORD* pdwOffset);
+    Turn ForwardTurn(int nMode);
+    Turn BackwardTurn(int nMode);
+    Turn ForwardEntryDone(int nMode);
+    Turn BackwardEntryDone(int nMode);
+    // Which frames the modes and speeds hand on.
+    bool WantForward(int nMode, int nSpeed);
+    bool WantBackward(int nMode, int nSpeed);
+    bool EveryNthKey(int nEvery);
+    bool SingleStepRepeat(int nMode);
+    void StepPauseAt(DWORD dwHeader, bool bAfterSeek);
+    void MoveTo(PlayListEntry* e, StartAt how);
+
+    // ---- delivering ---------------------------------------------------------------------------------------
+    // FALSE when the frame's bytes could not be read (the rest of the entry is damaged).
+    bool Deliver();
+    void ShowTime(DWORD tFrame);
+    void NameFrame();
+    void QueueToDecoder(FrameItem* pItem);
+    void CheckWatermark(const BYTE* pData, DWORD nLength);
+    void Pace();
+    bool PacingInterrupted(int nMode, int nSpeed);
+    void WaitDecoderRoom(UINT nChannel);
+
+    // ---- seeking ------------------------------------------------------------------------------------------
+    Turn SeekStep();
+    PlayListEntry* MoveToTargetEntry(DWORD* ptTarget, bool bBackward);
+    bool SeekByIndex(DWORD tTarget, DWORD* pdwFound);
+    PlayListEntry* TakeJump();
+
+    // ---- waits --------------------------------------------------------------------------------------------
+    // Waits up to nMs or until the player is woken (mode change, seek, jump, stop).
+    void WaitWake(DWORD nMs);
+    bool Interrupted() const { return m_bStop || m_bJumpRequest.load(std::memory_order_acquire); }
+
+    std::unique_ptr<Pass> m_pass; // the playback thread's state
+    HANDLE m_hWake = nullptr;     // auto-reset: set by every request the playback thread must notice
+    std::atomic<LONG> m_tShownTime{0};
+    unsigned m_nSerial = 0;       // this player's number in the owner's posts
+    std::atomic<unsigned> m_nPosted{0}; // posts made to the owner since Start
+    BOOL m_bLocksDeleted = FALSE;
+};
+
+// The playback thread's procedure.
+unsigned LocalPlayThread(void* pArg);

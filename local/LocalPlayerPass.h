@@ -1,0 +1,49 @@
+// The playback thread's own state (only that thread uses it, apart from Start, which fills the start
+// position before the thread runs).
+#pragma once
+
+#include "LocalPlayer.h"
+#include "SetFile.h"
+
+#include <string>
+
+struct CLocalPlayer::Pass
+{
+    PlayListEntry* pEntry = nullptr; // the current entry
+    DWORD dwStartPos = 0;            // the play position of the first pass and of a jump
+    DWORD tStartPlay = 0;
+    bool bFirst = true;
+    bool bJumped = false; // the pass follows a jump
+    StartAt how = StartAt::PlayPos;
+    std::string lastVidPath; // the .vid of the last pass
+    UINT nLastLayout = 0xFF;
+
+    // The current entry's set: its checked index and its open .vid.
+    std::string setPath;
+    FileSetInfo set;
+    CSetFile vid;
+    DWORD dwBegin = 0; // the entry's part of the .vid: [dwBegin, dwEnd)
+    DWORD dwEnd = 0;
+
+    // Position: the next header forward, the next header backward and the bound the backward chain must stay
+    // below (every link falls strictly).
+    DWORD dwFwd = 0;
+    DWORD dwBack = 0;
+    DWORD dwBackLimit = 0;
+
+    // The header read last.
+    DWORD dwHeaderPos = 0;
+    BYTE header[VIDEO_FRAME_HEADER_SIZE] = {};
+    FrameInfo info{};
+
+    // Fast play: key frames still to pass per channel before the next one is shown.
+    int nKeySkip[MAX_VIDEO_CHANNELS] = {};
+    // Single pictures: the channels shown in this step.
+    WORD wStepShown = 0;
+
+    // Pacing: the media time and tick count of the anchor frame, the due time of the last frame.
+    LONGLONG llMediaAnchor = 0;
+    DWORD dwWallAnchor = 0;
+    LONGLONG llDue = 0;
+    int nLastSliderPos = -1;
+};

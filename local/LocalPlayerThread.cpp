@@ -1,0 +1,853 @@
+// The local player's playback thread: entry passes, the frame loop in every mode, delivery to the decoders,
+// the watermark check and the pacing (LocalPlayer.h).
+#include "LocalPlayer.h"
+#include "LocalPlayerPass.h"
+
+#include "LinkWire.h"
+#include "stream.h"
+
+#include "afxsync.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+namespace
+{
+
+constexpr DWORD kUiWaitMs = 2000;       // the longest wait for the UI thread to lay the window out
+constexpr DWORD kDrainWaitMs = 2000;    // the longest wait for the decoders to empty their queues
+constexpr UINT kDecoderQueueLimit = 10; // fast and backward play: items a decoder may hold
+constexpr DWORD kPacingGiveUpMs = 3000; // a frame waited for longer re-anchors the pacing
+
+bool IsForwardMode(int nMode)
+{
+    return nMode == LPLAY_FORWARD || nMode == LPLAY_SLOW_FORWARD || nMode == LPLAY_STEP_FORWARD;
+}
+
+bool IsBackwardMode(int nMode)
+{
+    return nMode == LPLAY_BACKWARD || nMode == LPLAY_SLOW_BACKWARD || nMode == LPLAY_STEP_BACK;
+}
+
+bool Meets(const PlayListEntry* e, WORD wShown)
+{
+    return (e->m_dwVideoMask & wShown) != 0;
+}
+
+// A .vid frame's watermark sum: units of 1 + (first byte AND 7) bytes, the first byte of each added, low 16
+// bits kept.
+WORD WatermarkSum(const BYTE* p, DWORD n)
+{
+    DWORD sum = 0;
+    for (DWORD at = 0; at < n; at += 1 + (p[at] & 7))
+        sum += p[at];
+    return (WORD)sum;
+}
+
+} // namespace
+
+void CLocalPlayer::WaitWake(DWORD nMs)
+{
+    if (m_hWake != nullptr)
+        WaitForSingleObject(m_hWake, nMs);
+    else
+        Sleep(nMs);
+}
+
+void CLocalPlayer::WaitUiHandled()
+{
+    if (m_pOwner == nullptr || m_bFreeRun)
+        return;
+    const unsigned nTarget = m_nPosted;
+    const DWORD dwStart = GetTickCount();
+    while (m_pOwner->m_nUiHandled.load() < nTarget && !Interrupted() && GetTickCount() - dwStart < kUiWaitMs)
+        WaitWake(5);
+}
+
+unsigned CLocalPlayer::PlayThread()
+{
+    CMainDlgMedia* pMain = m_pMain;
+    CLocalPlayerOwner* pOwner = m_pOwner;
+    const unsigned nSerial = m_nSerial;
+    if (pMain)
+    {
+        pMain->WriteClientLog(184, 4, 1, 0, nullptr, nullptr);
+        pMain->PostMainMessage(WM_SUB_TOOLBAR_OPEN, 1, 0);
+    }
+    m_nGeneration = 0;
+    m_nSeekState = LSEEK_IDLE;
+    while (!m_bStop && RunEntryPass())
+    {
+    }
+    m_pass->vid.Close();
+    // Last access to the object: after this the owner may free it.
+    m_nThreadID = 0;
+    if (pMain)
+    {
+        // Posted by a stopped player it is dropped (the stop sequence has put things back already).
+        if (pOwner)
+            pMain->PostMainMessage(WM_LOCAL_PLAYER_UI, (WPARAM)nSerial << 8 | LPUI_END, 0);
+        pMain->WriteClientLog(184, 4, 2, 0, nullptr, nullptr);
+    }
+    return 0;
+}
+
+// ---- entry passes ---------------------------------------------------------------------------------------
+
+bool CLocalPlayer::RunEntryPass()
+{
+    Pass& p = *m_pass;
+    PlayListEntry* e = p.pEntry;
+    CVideoViewDlg* pVideo = m_pMain ? m_pMain->m_pVideoWnd : nullptr;
+    if (e == nullptr || pVideo == nullptr)
+        return false;
+    pVideo->m_pPlayListHead = e;
+    WaitDecodersDrained();
+    pVideo->ClearPictureMask();
+    const bool bSeek = m_nSeekState != LSEEK_IDLE;
+    if (p.bFirst || (IsDiscontinuity(e) && !bSeek))
+        ResetForEntry(e);
+    p.lastVidPath = e->m_szVidPath;
+    p.bJumped = false;
+    if (!OpenEntryFiles(e))
+        return false;
+    PositionInEntry(e);
+    p.bFirst = false;
+    for (;;)
+    {
+        switch (FrameLoopTurn())
+        {
+        case Turn::Continue:
+            break;
+        case Turn::NewPass:
+            return true;
+        case Turn::End:
+            return false;
+        }
+    }
+}
+
+void CLocalPlayer::WaitDecodersDrained()
+{
+    if (m_bFreeRun)
+        return;
+    const DWORD dwStart = GetTickCount();
+    for (;;)
+    {
+        bool bDrained = true;
+        {
+            zr::CsLock lock(&m_csQueue);
+            for (CDecodeThread* d : m_pDecoder)
+                if (d != nullptr && d->GetQueueEntryCount() > 2)
+                    bDrained = false;
+        }
+        if (bDrained || m_bStop || GetTickCount() - dwStart > kDrainWaitMs)
+            break;
+        Sleep(5);
+    }
+    Sleep(20); // the last picture is drawn
+}
+
+bool CLocalPlayer::IsDiscontinuity(const PlayListEntry* e) const
+{
+    // Playing on into a joined entry continues the recording, also into the next set of a cut download;
+    // anything else that reaches another set, and a jump, starts afresh.
+    const int nMode = m_nPlayMode;
+    if (m_pass->bJumped)
+        return true;
+    if (nMode == LPLAY_FORWARD || nMode == LPLAY_SLOW_FORWARD)
+        return !e->m_bJoinPrev;
+    if (nMode == LPLAY_BACKWARD || nMode == LPLAY_SLOW_BACKWARD)
+        return !e->m_bJoinNext;
+    return strcasecmp(e->m_szVidPath, m_pass->lastVidPath.c_str()) != 0;
+}
+
+void CLocalPlayer::ResetForEntry(const PlayListEntry* e)
+{
+    Pass& p = *m_pass;
+    CVideoViewDlg* pVideo = m_pMain->m_pVideoWnd;
+    for (auto& state : pVideo->m_nWatermarkState)
+        state = -1;
+    std::fill(std::begin(p.nKeySkip), std::end(p.nKeySkip), 0);
+    StopAudio();
+    m_bSeekKeyOnly = 0;
+    m_bResyncFwd = 1;
+    m_bResyncBack = 1;
+    p.wStepShown = 0;
+    p.llDue = 0;
+    // The slider spans the run of joined entries around this one (the list is finite and acyclic).
+    const PlayListEntry* pFirst = e;
+    while (pFirst->m_bJoinPrev && pFirst->m_pPrev != nullptr)
+        pFirst = pFirst->m_pPrev;
+    const PlayListEntry* pLast = e;
+    while (pLast->m_bJoinNext && pLast->m_pNext != nullptr)
+        pLast = pLast->m_pNext;
+    m_tSeekBase = pFirst->m_tStart;
+    m_tSeekEnd = std::max(pLast->m_tEnd, pFirst->m_tStart);
+    ApplyLayout(e);
+    PostUi(LPUI_SLIDER_RANGE, (LPARAM)(m_tSeekEnd - m_tSeekBase));
+    p.nLastSliderPos = -1;
+}
+
+void CLocalPlayer::ApplyLayout(const PlayListEntry* e)
+{
+    Pass& p = *m_pass;
+    const UINT nMode = LocalLayoutMode(e->m_dwVideoMask);
+    const LPARAM lMask = (LPARAM)(e->m_dwVideoMask & 0xFFFF) << 8;
+    if (p.bFirst)
+        PostUi(LPUI_LAYOUT_FIRST, (LPARAM)nMode | lMask);
+    else
+        PostUi(LPUI_LAYOUT_RESET, (LPARAM)nMode | lMask | (nMode != p.nLastLayout ? (LPARAM)1 << 24 : 0));
+    p.nLastLayout = nMode;
+    // The page decides what is shown: the frames wait for the layout to be in place.
+    WaitUiHandled();
+}
+
+bool CLocalPlayer::OpenEntryFiles(const PlayListEntry* e)
+{
+    Pass& p = *m_pass;
+    const std::string vidPath = e->m_szVidPath;
+    if (vidPath != p.setPath || !p.vid.IsOpen())
+    {
+        p.vid.Close();
+        p.setPath.clear();
+        std::string idxPath = vidPath;
+        if (idxPath.size() >= 3)
+            idxPath.replace(idxPath.size() - 3, 3, "idx");
+        if (!ReadFileSet(idxPath.c_str(), &p.set) || !p.vid.Open(vidPath))
+            return false;
+        p.setPath = vidPath;
+    }
+    // The entry's part of the .vid, inside the records the file really holds.
+    const ULONGLONG nData = p.set.vidTrailer.m_dwMagic == FILE_TRAILER_MAGIC ? p.set.vidSize - FILE_HEADER_SIZE
+                                                                               : p.set.vidSize;
+    p.dwBegin = std::max<DWORD>(e->m_dwVidBegin, FILE_HEADER_SIZE);
+    p.dwEnd = (DWORD)std::min<ULONGLONG>(e->m_dwVidEnd, nData);
+    if (p.dwEnd < p.dwBegin)
+        p.dwEnd = p.dwBegin; // an empty part: every direction is done at once
+    return true;
+}
+
+void CLocalPlayer::MoveTo(PlayListEntry* e, StartAt how)
+{
+    m_pass->pEntry = e;
+    m_pass->how = how;
+}
+
+void CLocalPlayer::PositionInEntry(const PlayListEntry* e)
+{
+    Pass& p = *m_pass;
+    DWORD dwAt = p.dwBegin;
+    DWORD tSlider = e->m_tStart;
+    switch (m_nSeekState != LSEEK_IDLE ? StartAt::Keep : p.how)
+    {
+    case StartAt::Keep:
+        return; // the seek places the position
+    case StartAt::PlayPos:
+        dwAt = p.dwStartPos;
+        tSlider = p.tStartPlay;
+        break;
+    case StartAt::Begin:
+        break;
+    case StartAt::End:
+        if (!ReadBackwardStart(e, &dwAt))
+            dwAt = 0; // nothing to read backward: the entry is done
+        tSlider = e->m_tEnd;
+        break;
+    }
+    p.dwFwd = p.dwBack = dwAt;
+    p.dwBackLimit = dwAt + 1;
+    if (tSlider >= m_tSeekBase && tSlider <= m_tSeekEnd)
+        PostUi(LPUI_SLIDER_POS, (LPARAM)(tSlider - m_tSeekBase));
+}
+
+bool CLocalPlayer::ReadBackwardStart(const PlayListEntry* e, DWORD* pdwOffset)
+{
+    Pass& p = *m_pass;
+    (void)e;
+    // The set's last segment ends at the trailer, which names the last record; any other segment's last
+    // record is the back link of the record that follows it.
+    if (p.set.vidSize >= 2 * FILE_HEADER_SIZE && p.dwEnd + FILE_HEADER_SIZE == p.set.vidSize)
+    {
+        if (p.set.vidTrailer.m_dwMagic != FILE_TRAILER_MAGIC)
+            return false;
+        *pdwOffset = p.set.vidTrailer.m_dwLastVideoOffset;
+        return true;
+    }
+    BYTE header[VIDEO_FRAME_HEADER_SIZE];
+    if (!ReadVideoRecordHeader(p.vid.Handle(), p.set.vidSize, p.dwEnd, header))
+        return false;
+    *pdwOffset = LoadLE32(header + 32);
+    return true;
+}
+
+// ---- the frame loop -------------------------------------------------------------------------------------
+
+CLocalPlayer::Turn CLocalPlayer::FrameLoopTurn()
+{
+    if (m_bStop)
+        return Turn::End;
+    if (m_bJumpRequest.load(std::memory_order_acquire))
+    {
+        TakeJump();
+        return Turn::NewPass;
+    }
+    const int nMode = m_nPlayMode;
+    if (nMode == LPLAY_PAUSE)
+    {
+        m_pass->wStepShown = 0;
+        WaitWake(50);
+        return Turn::Continue;
+    }
+    const int nSeek = m_nSeekState;
+    if (nSeek == LSEEK_REQUESTED || nSeek == LSEEK_RUNNING)
+        return SeekStep();
+    if (IsForwardMode(nMode))
+        return ForwardTurn(nMode);
+    if (IsBackwardMode(nMode))
+        return BackwardTurn(nMode);
+    WaitWake(50);
+    return Turn::Continue;
+}
+
+PlayListEntry* CLocalPlayer::TakeJump()
+{
+    PlayListEntry* e = m_pJumpEntry.load();
+    const DWORD dwPos = m_dwJumpPos, tPlay = m_tJumpPlay;
+    m_bJumpRequest.store(0, std::memory_order_release);
+    StopAudio();
+    m_bResyncFwd = 1;
+    m_nSeekState = LSEEK_IDLE;
+    if (e != nullptr)
+    {
+        m_pass->dwStartPos = dwPos;
+        m_pass->tStartPlay = tPlay;
+        m_pass->bJumped = true;
+        MoveTo(e, StartAt::PlayPos);
+    }
+    SetPlayMode(LPLAY_PLAY);
+    PostUi(LPUI_SUB_TOOLBAR, 0);
+    return e;
+}
+
+bool CLocalPlayer::ReadHeaderAt(DWORD dwOffset)
+{
+    Pass& p = *m_pass;
+    if (dwOffset < p.dwBegin || dwOffset >= p.dwEnd ||
+        !ReadVideoRecordHeader(p.vid.Handle(), p.set.vidSize, dwOffset, p.header))
+        return false;
+    const DWORD nLength = LoadLE32(p.header + 28);
+    // The frame must fit the frame buffer and lie inside the entry's part of the file.
+    if (nLength > LOCAL_FRAME_BUFFER_SIZE || (ULONGLONG)dwOffset + VIDEO_FRAME_HEADER_SIZE + nLength > p.dwEnd)
+        return false;
+    FrameInfo info{};
+    ParseFrameHeader(p.header + FRAME_DESC_OFFSET, FRAME_DESC_SIZE, &info);
+    info.m_dwDataLen = nLength;
+    info.m_dwFrameSize = std::min(info.m_dwFrameSize, nLength);
+    info.m_byTitleUnicode = p.header[56];
+    info.m_nLiveGeneration = m_nGeneration;
+    p.info = info;
+    p.dwHeaderPos = dwOffset;
+    return true;
+}
+
+bool CLocalPlayer::ReadFrameHeader()
+{
+    Pass& p = *m_pass;
+    if (p.dwFwd < p.dwBegin || p.dwFwd >= p.dwEnd || !ReadHeaderAt(p.dwFwd))
+        return false;
+    const DWORD dwHere = p.dwHeaderPos;
+    p.dwFwd = dwHere + VIDEO_FRAME_HEADER_SIZE + p.info.m_dwDataLen;
+    p.dwBack = LoadLE32(p.header + 32);
+    p.dwBackLimit = dwHere;
+    return true;
+}
+
+bool CLocalPlayer::ReadPrevFrameHeader()
+{
+    Pass& p = *m_pass;
+    // Back links must fall strictly and stay inside the entry: a damaged chain cannot loop.
+    if (p.dwBack < p.dwBegin || p.dwBack >= p.dwBackLimit || !ReadHeaderAt(p.dwBack))
+        return false;
+    const DWORD dwHere = p.dwHeaderPos;
+    p.dwBackLimit = dwHere;
+    p.dwBack = LoadLE32(p.header + 32);
+    p.dwFwd = dwHere + VIDEO_FRAME_HEADER_SIZE + p.info.m_dwDataLen;
+    return true;
+}
+
+CLocalPlayer::Turn CLocalPlayer::ForwardTurn(int nMode)
+{
+    Pass& p = *m_pass;
+    if (!ReadFrameHeader())
+        return ForwardEntryDone(nMode); // the end, or a damaged record: the rest of the entry is skipped
+    const DWORD dwHere = p.dwHeaderPos;
+    const int nSpeed = m_nSpeed;
+    if (!WantForward(nMode, nSpeed))
+        return Turn::Continue;
+    if (nMode == LPLAY_FORWARD && nSpeed == 1 && p.pEntry->m_bAudio && m_bAudioResync && m_nAudioThreadID == 0)
+        StartAudio(LoadLE32(p.header + 24), dwHere, TRUE);
+    return Deliver() ? Turn::Continue : ForwardEntryDone(nMode);
+}
+
+CLocalPlayer::Turn CLocalPlayer::BackwardTurn(int nMode)
+{
+    if (!ReadPrevFrameHeader())
+        return BackwardEntryDone(nMode);
+    if (!WantBackward(nMode, m_nSpeed))
+        return Turn::Continue;
+    return Deliver() ? Turn::Continue : BackwardEntryDone(nMode);
+}
+
+CLocalPlayer::Turn CLocalPlayer::ForwardEntryDone(int nMode)
+{
+    PlayListEntry* e = m_pass->pEntry;
+    const WORD wShown = m_pMain->m_pVideoWnd->GetChannelsOnPage();
+    PlayListEntry* pNext = nullptr;
+    if (nMode == LPLAY_STEP_FORWARD)
+    {
+        // A single picture goes on only within the recording.
+        for (PlayListEntry* f = e; pNext == nullptr && f->m_bJoinNext && f->m_pNext != nullptr;)
+        {
+            f = f->m_pNext;
+            if (Meets(f, wShown))
+                pNext = f;
+        }
+        if (pNext == nullptr)
+        {
+            m_nPlayMode = LPLAY_PAUSE;
+            return Turn::Continue;
+        }
+    }
+    else
+    {
+        for (PlayListEntry* f = e->m_pNext; pNext == nullptr && f != nullptr; f = f->m_pNext)
+            if (Meets(f, wShown))
+                pNext = f;
+    }
+    StopAudio();
+    if (pNext != nullptr)
+    {
+        MoveTo(pNext, StartAt::Begin);
+        return Turn::NewPass;
+    }
+    SetPlayMode(LPLAY_PAUSE); // the end of the list pauses
+    return Turn::Continue;
+}
+
+CLocalPlayer::Turn CLocalPlayer::BackwardEntryDone(int nMode)
+{
+    PlayListEntry* e = m_pass->pEntry;
+    const WORD wShown = m_pMain->m_pVideoWnd->GetChannelsOnPage();
+    PlayListEntry* pPrev = nullptr;
+    if (nMode == LPLAY_STEP_BACK)
+    {
+        for (PlayListEntry* f = e; pPrev == nullptr && f->m_bJoinPrev && f->m_pPrev != nullptr;)
+        {
+            f = f->m_pPrev;
+            if (Meets(f, wShown))
+                pPrev = f;
+        }
+    }
+    else
+    {
+        for (PlayListEntry* f = e->m_pPrev; pPrev == nullptr && f != nullptr; f = f->m_pPrev)
+            if (Meets(f, wShown))
+                pPrev = f;
+    }
+    if (pPrev != nullptr)
+    {
+        MoveTo(pPrev, StartAt::End);
+        return Turn::NewPass;
+    }
+    SetPlayMode(LPLAY_PAUSE); // the start of the list pauses
+    return Turn::Continue;
+}
+
+// ---- which frames are shown -----------------------------------------------------------------------------
+
+bool CLocalPlayer::EveryNthKey(int nEvery)
+{
+    int& nSkip = m_pass->nKeySkip[m_pass->info.m_byChannel & 0x0F];
+    if (nSkip > 0)
+    {
+        --nSkip;
+        return false;
+    }
+    nSkip = nEvery - 1;
+    return true;
+}
+
+void CLocalPlayer::WaitDecoderRoom(UINT nChannel)
+{
+    const int nMode = m_nPlayMode, nSpeed = m_nSpeed;
+    while (!m_bFreeRun)
+    {
+        int nEntries = 0;
+        {
+            zr::CsLock lock(&m_csQueue);
+            if (CDecodeThread* d = m_pDecoder[nChannel & 0x0F])
+                nEntries = d->GetQueueEntryCount();
+        }
+        if (nEntries <= (int)kDecoderQueueLimit + 2 || Interrupted() || m_nPlayMode != nMode || m_nSpeed != nSpeed ||
+            m_nSeekState != LSEEK_IDLE)
+            return;
+        Sleep(1);
+    }
+}
+
+void CLocalPlayer::StepPauseAt(DWORD dwHeader, bool bAfterSeek)
+{
+    Pass& p = *m_pass;
+    const int nMode = m_nPlayMode;
+    SetPlayMode(LPLAY_PAUSE);
+    // The next step in either direction starts with this frame again.
+    p.dwFwd = p.dwBack = dwHeader;
+    p.dwBackLimit = dwHeader + 1;
+    p.wStepShown = 0;
+    if (nMode == LPLAY_STEP_BACK || bAfterSeek)
+        m_bResyncFwd = 1;
+    if (bAfterSeek)
+        m_bSeekKeyOnly = 0;
+}
+
+bool CLocalPlayer::SingleStepRepeat(int nMode)
+{
+    Pass& p = *m_pass;
+    const WORD wBit = (WORD)(1u << (p.info.m_byChannel & 0x0F));
+    if (p.wStepShown & wBit)
+    {
+        StepPauseAt(p.dwHeaderPos, nMode == LPLAY_STEP_FORWARD && m_bSeekKeyOnly);
+        return true;
+    }
+    p.wStepShown |= wBit;
+    return false;
+}
+
+bool CLocalPlayer::WantForward(int nMode, int nSpeed)
+{
+    const FrameInfo& info = m_pass->info;
+    const bool bKey = info.m_byFrameType == FRAME_TYPE_KEY;
+    if (nMode == LPLAY_SLOW_FORWARD || (nMode == LPLAY_FORWARD && (nSpeed < 2 || nSpeed > 6)))
+        return true;
+    if (nMode == LPLAY_FORWARD)
+    {
+        WaitDecoderRoom(info.m_byChannel);
+        return bKey && EveryNthKey(nSpeed - 1);
+    }
+    // Single picture forward: each visible channel once.
+    const WORD wShown = m_pMain->m_pVideoWnd->GetChannelsOnPage();
+    if (!((wShown >> (info.m_byChannel & 0x0F)) & 1))
+        return false;
+    if ((m_bSeekKeyOnly && !bKey) || (m_bResyncFwd && info.m_byFrameType == 1))
+        return false;
+    return !SingleStepRepeat(nMode);
+}
+
+bool CLocalPlayer::WantBackward(int nMode, int nSpeed)
+{
+    const FrameInfo& info = m_pass->info;
+    if (info.m_byFrameType != FRAME_TYPE_KEY)
+        return false;
+    if (nMode == LPLAY_STEP_BACK)
+    {
+        const WORD wShown = m_pMain->m_pVideoWnd->GetChannelsOnPage();
+        if (!((wShown >> (info.m_byChannel & 0x0F)) & 1))
+            return false;
+        return !SingleStepRepeat(nMode);
+    }
+    WaitDecoderRoom(info.m_byChannel);
+    const int nEvery = (nMode == LPLAY_SLOW_BACKWARD || nSpeed >= -2) ? 1 : std::min(-nSpeed - 1, 5);
+    return EveryNthKey(nEvery);
+}
+
+// ---- delivering -----------------------------------------------------------------------------------------
+
+void CLocalPlayer::ShowTime(DWORD tFrame)
+{
+    Pass& p = *m_pass;
+    m_tShownTime = (LONG)tFrame;
+    if (m_nSeekState == LSEEK_IDLE && tFrame >= m_tSeekBase && tFrame <= m_tSeekEnd)
+    {
+        const int nPos = (int)(tFrame - m_tSeekBase);
+        if (nPos != p.nLastSliderPos)
+        {
+            p.nLastSliderPos = nPos;
+            PostUi(LPUI_SLIDER_POS, nPos);
+        }
+    }
+}
+
+void CLocalPlayer::NameFrame()
+{
+    Pass& p = *m_pass;
+    if (CalcCrc32(0, p.header + 96, 32) == LoadLE32(p.header + 92))
+    {
+        memcpy(p.info.m_szTitle, p.header + 96, 32);
+        return;
+    }
+    memset(p.info.m_szTitle, 0, sizeof(p.info.m_szTitle));
+    snprintf(reinterpret_cast<char*>(p.info.m_szTitle), sizeof(p.info.m_szTitle), "CH%d",
+             (p.info.m_byChannel & 0x0F) + 1);
+    p.info.m_byTitleUnicode = 0; // our own name is plain text
+}
+
+bool CLocalPlayer::Deliver()
+{
+    Pass& p = *m_pass;
+    FrameInfo& info = p.info;
+    ShowTime(LoadLE32(p.header + 24));
+    NameFrame();
+    if (m_bResyncFwd || m_bResyncBack)
+    {
+        p.llMediaAnchor = (LONGLONG)info.m_dwSec * 1000 + info.m_dwUsec / 1024 - 100;
+        p.dwWallAnchor = GetTickCount();
+        if (m_bResyncFwd)
+        {
+            ++m_nGeneration;
+            const WORD wShown = m_pMain->m_pVideoWnd->GetChannelsOnPage();
+            if (!((wShown >> (info.m_byChannel & 0x0F)) & 1) || info.m_byFrameType != FRAME_TYPE_KEY)
+                return true; // still looking for a key frame of a shown channel
+            m_bResyncFwd = 0;
+        }
+        m_bResyncBack = 0;
+    }
+    info.m_nLiveGeneration = m_nGeneration;
+    FrameItem* pItem = NewFrameItem(info.m_dwDataLen);
+    if (pItem == nullptr)
+        return true;
+    if (!p.vid.ReadAt((ULONGLONG)p.dwHeaderPos + VIDEO_FRAME_HEADER_SIZE, pItem->GetData(), info.m_dwDataLen))
+    {
+        DeleteFrameItem(pItem);
+        return false;
+    }
+    pItem->m_info = info;
+    pItem->m_header.m_dwWord[0] = 0x00000901;
+    pItem->m_header.m_dwWord[1] = (DWORD)((info.m_byChannel & 0x0F) * 64) << 16;
+    CheckWatermark(pItem->GetData(), info.m_dwDataLen);
+    if (m_onDeliver)
+        m_onDeliver(info);
+    QueueToDecoder(pItem);
+    Pace();
+    return true;
+}
+
+void CLocalPlayer::QueueToDecoder(FrameItem* pItem)
+{
+    const UINT ch = pItem->m_info.m_byChannel & 0x0F;
+    const WORD wShown = m_pMain->m_pVideoWnd->GetChannelsOnPage();
+    bool bQueued = false;
+    if ((wShown >> ch) & 1)
+    {
+        zr::CsLock lock(&m_csQueue);
+        CDecodeThread* d = m_pDecoder[ch];
+        if (d != nullptr && !d->m_bRestart)
+        {
+            {
+                zr::CsLock queue(&d->m_csQueue);
+                if (d->m_pFrameList == nullptr)
+                    m_bWaitKey[ch] = 1;
+                else
+                {
+                    if (pItem->m_info.m_byFrameType == FRAME_TYPE_KEY)
+                        m_bWaitKey[ch] = 0;
+                    if (!m_bWaitKey[ch])
+                        bQueued = d->QueueFrameLocked(pItem) != FALSE;
+                }
+            }
+            SetEvent(d->m_hEvent);
+        }
+    }
+    if (!bQueued)
+        DeleteFrameItem(pItem);
+}
+
+void CLocalPlayer::CheckWatermark(const BYTE* pData, DWORD nLength)
+{
+    const Pass& p = *m_pass;
+    std::atomic<int>& state = m_pMain->m_pVideoWnd->m_nWatermarkState[p.info.m_byChannel & 0x0F];
+    if (!(m_nPlayMode == LPLAY_FORWARD && m_nSpeed == 1 && m_pMain->m_bWatermark == 1))
+    {
+        state = -1;
+        return;
+    }
+    if (p.header[51] != 2)
+    {
+        state = 0;
+        return;
+    }
+    const WORD wMark = (WORD)(p.header[53] | (p.header[54] << 8));
+    if (WatermarkSum(pData, nLength) == wMark)
+    {
+        state = 1;
+        return;
+    }
+    state = 2;
+    SetPlayMode(LPLAY_PAUSE); // a picture that is not what was recorded stops the play, with the warning
+}
+
+bool CLocalPlayer::PacingInterrupted(int nMode, int nSpeed)
+{
+    const int nNow = m_nPlayMode;
+    return Interrupted() || m_nSpeed != nSpeed || nNow != nMode || nNow == LPLAY_STEP_BACK || nNow == LPLAY_PAUSE ||
+           nNow == LPLAY_STEP_FORWARD || m_nSeekState != LSEEK_IDLE;
+}
+
+void CLocalPlayer::Pace()
+{
+    Pass& p = *m_pass;
+    if (m_bResyncFwd || m_bFreeRun)
+        return;
+    const LONGLONG t = (LONGLONG)p.info.m_dwSec * 1000 + p.info.m_dwUsec / 1024;
+    m_llVideoMs = t;
+    const int nMode = m_nPlayMode, nSpeed = m_nSpeed;
+    const LONGLONG llAhead = t - p.llMediaAnchor, llBehind = p.llMediaAnchor - t;
+    static const int kFwdShift[5] = {1, 2, 4, 6, 8};
+    static const int kBackShift[4] = {2, 4, 6, 8};
+    if (nMode == LPLAY_SLOW_BACKWARD)
+        p.llDue = 2 * llBehind;
+    else if (nMode == LPLAY_SLOW_FORWARD)
+        p.llDue = 2 * llAhead;
+    else if (nSpeed == 1)
+        p.llDue = llAhead;
+    else if (nSpeed >= 2 && nSpeed <= 6)
+        p.llDue = llAhead / (1LL << kFwdShift[nSpeed - 2]);
+    else if (nSpeed == -2)
+        p.llDue = llBehind;
+    else if (nSpeed <= -3 && nSpeed >= -6)
+        p.llDue = llBehind / (1LL << kBackShift[-nSpeed - 3]);
+    const DWORD dwStart = GetTickCount();
+    for (;;)
+    {
+        const LONGLONG llElapsed = (LONGLONG)(DWORD)(GetTickCount() - p.dwWallAnchor);
+        if (llElapsed >= p.llDue || PacingInterrupted(nMode, nSpeed))
+            return;
+        if (GetTickCount() - dwStart > kPacingGiveUpMs)
+        {
+            // A gap in the recording (or a clock that jumped): go on from this frame.
+            p.llMediaAnchor = t;
+            p.dwWallAnchor = GetTickCount();
+            p.llDue = 0;
+            return;
+        }
+        WaitWake((DWORD)std::min<LONGLONG>(p.llDue - llElapsed, 50));
+    }
+}
+
+// ---- seeking --------------------------------------------------------------------------------------------
+
+CLocalPlayer::Turn CLocalPlayer::SeekStep()
+{
+    Pass& p = *m_pass;
+    m_nSeekState.exchange(LSEEK_RUNNING);
+    StopAudio();
+    m_bResyncFwd = 1;
+    const int nMode = m_nPlayMode;
+    const bool bBackward = IsBackwardMode(nMode);
+    DWORD tAsked = m_tSeekTarget;
+    DWORD tTarget = tAsked;
+    PlayListEntry* e = MoveToTargetEntry(&tTarget, bBackward);
+    if (e != p.pEntry)
+    {
+        // The seek goes on in the entry that holds the target, after its files are open (unless a newer
+        // target was asked for meanwhile).
+        m_tSeekTarget.compare_exchange_strong(tAsked, tTarget);
+        MoveTo(e, StartAt::Keep);
+        return Turn::NewPass;
+    }
+    DWORD dwFound = 0;
+    if (SeekByIndex(tTarget, &dwFound))
+    {
+        p.dwFwd = p.dwBack = dwFound;
+        p.dwBackLimit = dwFound + 1;
+    }
+    p.wStepShown = 0;
+    m_bSeekKeyOnly = nMode == LPLAY_STEP_FORWARD;
+    int nExpected = LSEEK_RUNNING;
+    m_nSeekState.compare_exchange_strong(nExpected, LSEEK_IDLE); // a newer request runs next turn
+    return Turn::Continue;
+}
+
+PlayListEntry* CLocalPlayer::MoveToTargetEntry(DWORD* ptTarget, bool bBackward)
+{
+    PlayListEntry* e = m_pass->pEntry;
+    DWORD t = *ptTarget;
+    if (t < e->m_tStart)
+    {
+        while (e->m_pPrev != nullptr && e->m_tStart > t)
+            e = e->m_pPrev;
+        if (t > e->m_tEnd && e->m_pNext != nullptr) // in the gap after e
+        {
+            if (bBackward)
+                t = e->m_tEnd;
+            else
+            {
+                e = e->m_pNext;
+                t = e->m_tStart;
+            }
+        }
+    }
+    else if (t > e->m_tEnd)
+    {
+        while (e->m_pNext != nullptr && e->m_tEnd < t)
+            e = e->m_pNext;
+        if (t < e->m_tStart && e->m_pPrev != nullptr) // in the gap before e
+        {
+            if (bBackward)
+            {
+                e = e->m_pPrev;
+                t = e->m_tEnd;
+            }
+            else
+                t = e->m_tStart;
+        }
+    }
+    // The walks stop at the ends of the list.
+    *ptTarget = std::clamp(t, e->m_tStart, std::max(e->m_tStart, e->m_tEnd));
+    return e;
+}
+
+bool CLocalPlayer::SeekByIndex(DWORD tTarget, DWORD* pdwFound)
+{
+    Pass& p = *m_pass;
+    const PlayListEntry* e = p.pEntry;
+    if (e->m_nSegment >= p.set.slots.size())
+        return false;
+    const IdxSegmentSlot& slot = p.set.slots[e->m_nSegment];
+    // The segment's run of index entries: up to the next segment's first, or the end of the index.
+    const size_t k0 = (slot.m_dwFirstEntry - IDX_ENTRY_OFFSET) / IDX_ENTRY_SIZE;
+    size_t k1 = p.set.entries.size();
+    if (e->m_nSegment + 1 < p.set.slots.size())
+        k1 = std::min(k1, (size_t)(p.set.slots[e->m_nSegment + 1].m_dwFirstEntry - IDX_ENTRY_OFFSET) / IDX_ENTRY_SIZE);
+    if (k0 >= k1)
+        return false;
+    // The guess: one entry per second from the segment's start (never before the run, never past it).
+    size_t k = k0 + (tTarget > slot.m_tStart ? std::min<size_t>(tTarget - slot.m_tStart, k1 - 1 - k0) : 0);
+    auto timeOf = [&](size_t i) -> LONGLONG
+    {
+        const DWORD off = p.set.entries[i].m_dwVidOffset;
+        BYTE header[VIDEO_FRAME_HEADER_SIZE];
+        if (off < p.dwBegin || off >= p.dwEnd || !ReadVideoRecordHeader(p.vid.Handle(), p.set.vidSize, off, header))
+            return -1; // unreadable: counts as before any target
+        return (LONGLONG)LoadLE32(header + 24);
+    };
+    // Walk in one direction only, so that entries out of time order cannot make it swing: forward to the
+    // first entry at or after the target, or back to the first of the entries at or after it.
+    if (timeOf(k) < (LONGLONG)tTarget)
+    {
+        while (k + 1 < k1 && timeOf(k) < (LONGLONG)tTarget)
+            ++k;
+    }
+    else
+    {
+        while (k > k0 && timeOf(k - 1) >= (LONGLONG)tTarget)
+            --k;
+    }
+    const DWORD off = p.set.entries[k].m_dwVidOffset;
+    if (off < p.dwBegin || off >= p.dwEnd)
+        return false;
+    *pdwFound = off;
+    return true;
+}

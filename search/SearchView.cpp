@@ -1,0 +1,120 @@
+// The common part of the remote search frame's menus, views and pickers (SearchView.h).
+#include "SearchView.h"
+
+#include "RemoteSearchDlg.h"
+
+#include "afxres.h"
+#include "mediahost.h"
+
+const COLORREF SEARCH_COMMAND_TEXT[4] = {RGB(255, 255, 255), RGB(98, 235, 241), RGB(98, 235, 241),
+                                         RGB(179, 185, 190)};
+
+BOOL FilterDialogKeys(const MSG* pMsg)
+{
+    if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE))
+        return TRUE;
+    return pMsg->message == WM_SYSKEYDOWN && pMsg->wParam == VK_F4;
+}
+
+void StyleSearchCommandButton(CSkinTextButton& button, HINSTANCE hRes, UINT nTextId)
+{
+    zr::ResourceHandleScope scope(hRes);
+    button.SetBitmap(2258);
+    for (int i = 0; i < 4; ++i)
+        button.m_crText[i] = SEARCH_COMMAND_TEXT[i];
+    button.SetFont(9, 0, 700, "Arial Bold");
+    CString text;
+    text.LoadString(nTextId);
+    button.SetText(0, text, TRUE);
+}
+
+// ---- CSearchChildDlg ----------------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CSearchChildDlg, CDialog)
+ON_WM_ERASEBKGND()
+ZR_ENTRY(WM_CLOSE, pThis->OnCloseDestroyWindow(); *pResult = 0)
+END_MESSAGE_MAP()
+
+CSearchChildDlg::CSearchChildDlg(UINT nIDD, UINT nBackground) : CDialog(nIDD, nullptr), m_nBackground(nBackground)
+{
+}
+
+BOOL CSearchChildDlg::Create(CRemoteSearchDlg* pFrame)
+{
+    m_pSearchDlg = pFrame;
+    return CDialog::Create(m_nIDTemplate, pFrame);
+}
+
+BOOL CSearchChildDlg::PreTranslateMessage(MSG* pMsg)
+{
+    if (FilterDialogKeys(pMsg))
+        return TRUE;
+    return CDialog::PreTranslateMessage(pMsg);
+}
+
+CMainDlgMedia* CSearchChildDlg::Main() const
+{
+    return m_pSearchDlg != nullptr ? m_pSearchDlg->m_pMainDlg : nullptr;
+}
+
+CDvrConnection* CSearchChildDlg::Connection() const
+{
+    return m_pSearchDlg != nullptr ? m_pSearchDlg->Connection() : nullptr;
+}
+
+HINSTANCE CSearchChildDlg::Resources() const
+{
+    return m_pSearchDlg != nullptr ? m_pSearchDlg->Resources() : AfxGetResourceHandle();
+}
+
+CString CSearchChildDlg::Text(UINT nId) const
+{
+    zr::ResourceHandleScope scope(Resources());
+    CString text;
+    text.LoadString(nId);
+    return text;
+}
+
+BOOL CSearchChildDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    if (m_nBackground != 0)
+    {
+        zr::ResourceHandleScope scope(Resources());
+        m_bmpBack.DeleteObject();
+        m_bmpBack.LoadBitmap(m_nBackground);
+    }
+    return TRUE;
+}
+
+void CSearchChildDlg::PostNcDestroy()
+{
+    if (m_pSearchDlg != nullptr)
+        m_pSearchDlg->ForgetChild(this);
+    delete this;
+}
+
+BOOL CSearchChildDlg::OnEraseBkgnd(CDC* pDC)
+{
+    CRect rc;
+    GetClientRect(&rc);
+    if (m_bmpBack.GetSafeHandle() != nullptr)
+        DrawBitmap(pDC, HBITMAP(m_bmpBack.GetSafeHandle()), rc, TRUE, 0);
+    return TRUE;
+}
+
+void CSearchChildDlg::OnCloseDestroyWindow()
+{
+    DestroyWindow();
+}
+
+// ---- CSearchViewDlg ------------------------------------------------------------------------------------
+
+BOOL CSearchViewDlg::Create(CRemoteSearchDlg* pFrame)
+{
+    if (!CSearchChildDlg::Create(pFrame))
+        return FALSE;
+    SetWindowPos(nullptr, SEARCH_VIEW_X, SEARCH_VIEW_Y, SEARCH_VIEW_W, SEARCH_VIEW_H,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    return TRUE;
+}

@@ -1,0 +1,327 @@
+// The main window and local playback, with the real main dialog and its template: the local search button
+// opens the local search frame without a connection; a play request from the frame starts the local player
+// in the main window, whose play buttons then change the player's mode (each code as the local player acts
+// on it), whose position slider seeks, and whose stop button ends it and frees its play list; the playback
+// sub toolbar's Add writes a bookmark that reads back. The file sets come from a download from the recorder
+// simulator.
+#include "AppTestFolder.h"
+#include "PlayButtons.h"
+#include "SubToolbarDlg.h"
+
+#include "../local/player_test_util.h"
+
+#include "LocalSearchDlg.h"
+#include "afxsystem.h"
+
+#include <functional>
+
+using namespace std::chrono_literals;
+using zrtest::PumpUntil;
+
+namespace zr
+{
+void SetDialogTemplateFolder(const std::string& folder);
+} // namespace zr
+
+namespace
+{
+
+constexpr UINT WM_TEST_WHILE_OPEN = WM_APP + 1;
+const uint32_t T0 = zrsim::CatalogDayStart(2026, 6, 9) + 10 * 3600;
+
+class NoScreenSaver : public zr::ScreenSaverService
+{
+public:
+    bool Inhibit(DWORD* pdwCookie) override
+    {
+        *pdwCookie = 1;
+        return true;
+    }
+    void Release(DWORD) override {}
+};
+
+// The main dialog with a test step run from inside a modal loop and its notices recorded.
+class PlayMainDlg : public CountingMainDlg
+{
+public:
+    std::function<void()> whileOpen;
+    std::vector<LPARAM> notices;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_TEST_WHILE_OPEN && whileOpen)
+        {
+            whileOpen();
+            return 0;
+        }
+        if (message == WM_SHOW_NOTICE)
+        {
+            notices.push_back(lParam);
+            return 0;
+        }
+        return CountingMainDlg::WindowProc(message, wParam, lParam);
+    }
+};
+
+// One download for every case: 30 s on four channels.
+class Download
+{
+public:
+    localtest::TempRoot root;
+    bool ok = false;
+    static Download& Get()
+    {
+        static Download d;
+        return d;
+    }
+
+private:
+    Download()
+    {
+        zrsim::SimConfig config = localtest::PlayerSimConfig(5);
+        config.catalog.Add(localtest::Seg(T0, T0 + 29, 0xF, 0x01));
+        ok = localtest::DownloadFromSimulator(config, root.root(), T0, T0 + 29, "porch");
+    }
+};
+
+class MainLocalPlayTest : public AppTestFolder
+{
+protected:
+    void SetUp() override
+    {
+        AppTestFolder::SetUp();
+        const char* pszBin = std::getenv("ZR_BIN_DIR");
+        ASSERT_NE(pszBin, nullptr);
+        const std::string bin = pszBin;
+        zr::SetDialogTemplateFolder(bin + "/dialogs");
+        std::filesystem::copy_file(bin + "/MrecRes.res", m_root + "/program/MrecRes.res");
+        zr::SetScreenSaverServiceForTesting(&m_saver);
+        m_main = std::make_unique<PlayMainDlg>();
+        ASSERT_TRUE(m_main->Create(IDD_MAIN_DIALOG, nullptr));
+        ASSERT_NE(m_main->m_pVideoWnd, nullptr);
+        m_main->m_strLocation = Download::Get().root.root().c_str();
+        m_main->m_bDownloadDirOk = 1;
+    }
+    void TearDown() override
+    {
+        if (m_main)
+        {
+            m_main->DestroyWindow();
+            m_main.reset();
+        }
+        zr::SetScreenSaverServiceForTesting(nullptr);
+        zr::SetDialogTemplateFolder("");
+        AppTestFolder::TearDown();
+    }
+    void Click(UINT nId)
+    {
+        m_main->SendMessage(WM_COMMAND, MAKEWPARAM(nId, BN_CLICKED), 0);
+    }
+    // The local search button, with a step run while the frame is open.
+    void OpenLocalSearch(std::function<void(CLocalSearchDlg*)> step)
+    {
+        m_main->whileOpen = [this, step]
+        {
+            CLocalSearchDlg* pFrame = m_main->m_pLocalSearchDlg;
+            ASSERT_NE(pFrame, nullptr);
+            step(pFrame);
+            pFrame->PostMessage(WM_CLOSE, 0, 0);
+        };
+        m_main->PostMessage(WM_TEST_WHILE_OPEN, 0, 0);
+        Click(363);
+        m_main->whileOpen = nullptr;
+    }
+    // A play of the set from a second on, asked from the frame.
+    void PlayFrom(DWORD t)
+    {
+        OpenLocalSearch(
+            [t](CLocalSearchDlg* pFrame)
+            {
+                LocalPlayRequest request{};
+                strcpy(request.m_szName, "porch");
+                request.m_tStart = t;
+                pFrame->SendMessage(WM_LOCAL_PLAY, reinterpret_cast<WPARAM>(&request), 0);
+            });
+    }
+    CLocalPlayer* Player() { return m_main->m_pLocalPlayer; }
+    bool WaitMode(int nMode) { return PumpUntil([&] { return Player()->m_nPlayMode.load() == nMode; }, 10s); }
+
+    NoScreenSaver m_saver;
+    std::unique_ptr<PlayMainDlg> m_main;
+};
+
+} // namespace
+
+TEST(PlayButtons, EachButtonSendsItsCodeForThePlaybackThatRuns)
+{
+    // Rows: buttons 340, 341, 342, 343, 346, 347; the code sent in each state (0: nothing).
+    struct Case
+    {
+        const char* name;
+        PlayButtonState state;
+        int codes[6];
+    };
+    PlayButtonState local;
+    local.nViewMode = 3;
+    local.bLocalPlayer = true;
+    PlayButtonState remote;
+    remote.nViewMode = 2;
+    remote.bRemotePlayOn = true;
+    auto with = [](PlayButtonState s, auto change)
+    {
+        change(s);
+        return s;
+    };
+    const Case cases[] = {
+        {"local forward", with(local, [](auto& s) { s.nLocalMode = 3; }), {0, 2, 3, 4, 0, 8}},
+        {"local paused", with(local, [](auto& s) { s.nLocalMode = 4; }), {1, 2, 3, 0, 7, 8}},
+        {"local slow backward", with(local, [](auto& s) { s.nLocalMode = 10; }), {0, 2, 3, 4, 0, 8}},
+        {"local single picture", with(local, [](auto& s) { s.nLocalMode = 7; }), {0, 2, 3, 0, 0, 8}},
+        {"remote forward", with(remote, [](auto& s) { s.nRemoteMode = 3; }), {0, 2, 3, 4, 0, 8}},
+        {"remote paused", with(remote, [](auto& s) { s.bRemotePaused = true; }), {1, 2, 3, 0, 7, 8}},
+        {"remote other mode", with(remote, [](auto& s) { s.nRemoteMode = 8; }), {0, 2, 0, 0, 0, 8}},
+        {"local mode without player", with(local, [](auto& s) { s.bLocalPlayer = false; }), {0, 0, 0, 0, 0, 0}},
+        {"live view", with(local, [](auto& s) { s.nViewMode = 1; }), {0, 0, 0, 0, 0, 0}},
+    };
+    const UINT buttons[6] = {340, 341, 342, 343, 346, 347};
+    for (const Case& c : cases)
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(PlayButtonCode(buttons[i], c.state), c.codes[i]) << c.name << " button " << buttons[i];
+}
+
+TEST_F(MainLocalPlayTest, TheLocalSearchButtonOpensTheFrameWithoutAConnection)
+{
+    ASSERT_EQ(m_main->m_pConnection, nullptr);
+    bool bOpen = false;
+    OpenLocalSearch(
+        [&](CLocalSearchDlg* pFrame)
+        {
+            bOpen = pFrame->GetSafeHwnd() != nullptr && pFrame->m_pSearchMenu != nullptr;
+            EXPECT_EQ(m_main->m_btnLSearch.m_nState, SKIN_SELECTED);
+        });
+    EXPECT_TRUE(bOpen);
+    EXPECT_EQ(m_main->m_pLocalSearchDlg, nullptr);
+    EXPECT_EQ(m_main->m_btnLSearch.m_nState, SKIN_NORMAL);
+
+    // Without the Download folder the button does nothing.
+    m_main->m_bDownloadDirOk = 0;
+    bool bRan = false;
+    m_main->whileOpen = [&]
+    {
+        bRan = true;
+        EXPECT_EQ(m_main->m_pLocalSearchDlg, nullptr);
+    };
+    m_main->PostMessage(WM_TEST_WHILE_OPEN, 0, 0);
+    Click(363);
+    EXPECT_FALSE(bRan) << "no modal loop ran";
+    EXPECT_TRUE(PumpUntil([&] { return bRan; }, 5s));
+    EXPECT_TRUE(bRan) << "the step ran in the main window's own loop, not in a frame";
+}
+
+TEST_F(MainLocalPlayTest, APlayRequestStartsThePlayerAndThePlayButtonsSliderAndStopDriveIt)
+{
+    ASSERT_TRUE(Download::Get().ok);
+    PlayFrom(T0 + 3);
+    ASSERT_NE(Player(), nullptr);
+    EXPECT_EQ(m_main->m_pVideoWnd->m_nViewMode.load(), (UINT)VIEW_LOCAL_PLAY);
+    // The player's posts reach the main window: play shown on 347, the slider out, the buttons on.
+    ASSERT_TRUE(PumpUntil([&] { return m_main->m_btnPlay[7].m_nState == SKIN_SELECTED; }, 10s));
+    EXPECT_TRUE(m_main->m_sliderPosition.IsWindowVisible());
+    EXPECT_NE(m_main->m_btnPlay[0].m_nState, SKIN_DISABLED);
+    EXPECT_TRUE(m_main->IsNormalForwardPlay(VIEW_LOCAL_PLAY));
+    ASSERT_TRUE(PumpUntil([&] { return Player()->GetShownTime() >= (LONG)(T0 + 4); }, 10s));
+    EXPECT_EQ(m_main->GetPlayClockTime(VIEW_LOCAL_PLAY), Player()->GetShownTime());
+
+    Click(342); // forward: one step faster
+    EXPECT_EQ(Player()->m_nSpeed.load(), 2);
+    EXPECT_FALSE(m_main->IsNormalForwardPlay(VIEW_LOCAL_PLAY));
+    Click(340); // only while paused
+    EXPECT_EQ(Player()->m_nPlayMode.load(), LPLAY_FORWARD);
+    Click(343); // pause
+    EXPECT_EQ(Player()->m_nPlayMode.load(), LPLAY_PAUSE);
+    ASSERT_TRUE(PumpUntil([&] { return m_main->m_btnPlay[3].m_nState == SKIN_SELECTED; }, 10s));
+    Click(346); // the next picture, then paused again
+    ASSERT_TRUE(WaitMode(LPLAY_PAUSE));
+    Click(341); // backward
+    EXPECT_EQ(Player()->m_nPlayMode.load(), LPLAY_BACKWARD);
+    EXPECT_EQ(Player()->m_nSpeed.load(), -2);
+    Click(347); // normal play
+    EXPECT_EQ(Player()->m_nPlayMode.load(), LPLAY_FORWARD);
+    EXPECT_EQ(Player()->m_nSpeed.load(), 1);
+
+    // The slider: held while pressed, then a seek to where it was let go.
+    m_main->SendMessage(WM_SLIDER_PRESS, 420, 5);
+    EXPECT_TRUE(m_main->m_bSliderHeld);
+    m_main->SendMessage(WM_SLIDER_RELEASE, 420, 20);
+    EXPECT_FALSE(m_main->m_bSliderHeld);
+    ASSERT_TRUE(PumpUntil([&] { return Player()->GetShownTime() >= (LONG)(Player()->m_tSeekBase + 20); }, 10s));
+
+    // Stop: the player, its list and the listened channel go; the remembered play too.
+    m_main->m_localPlayResume.m_bValid = 1;
+    Click(345);
+    EXPECT_EQ(Player(), nullptr);
+    EXPECT_EQ(m_main->m_pVideoWnd->m_pPlayListHead.load(), nullptr);
+    EXPECT_EQ(m_main->m_pVideoWnd->m_nViewMode.load(), (UINT)VIEW_IDLE);
+    EXPECT_EQ(m_main->m_nAudioChannel.load(), -1);
+    EXPECT_EQ(m_main->m_localPlayResume.m_bValid, 0);
+    EXPECT_FALSE(m_main->m_sliderPosition.IsWindowVisible());
+    EXPECT_EQ(m_main->m_btnPlay[0].m_nState, SKIN_DISABLED);
+    Click(347); // nothing plays: nothing happens
+    EXPECT_EQ(Player(), nullptr);
+}
+
+TEST_F(MainLocalPlayTest, TheSubToolbarsAddWritesABookmarkThatReadsBack)
+{
+    ASSERT_TRUE(Download::Get().ok);
+    const std::string logDir = Download::Get().root.root() + "/Log";
+    std::filesystem::create_directories(logDir);
+    std::filesystem::remove(logDir + "/BookMarkInfo.log");
+    m_main->m_bLogDirOk = 1;
+    PlayFrom(T0 + 2);
+    ASSERT_NE(Player(), nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return m_main->m_pSubToolbar != nullptr; }, 10s));
+    CSubToolbarDlg* pBar = m_main->m_pSubToolbar;
+    EXPECT_EQ(pBar->m_bLocal, 1u);
+    ASSERT_TRUE(PumpUntil([&] { return Player()->GetShownTime() >= (LONG)(T0 + 3); }, 10s));
+
+    // The half-speed steps.
+    pBar->SendMessage(WM_COMMAND, MAKEWPARAM(1011, BN_CLICKED), 0);
+    EXPECT_EQ(Player()->m_nPlayMode.load(), LPLAY_SLOW_BACKWARD);
+    ASSERT_TRUE(PumpUntil([&] { return pBar->m_btnStepBack.m_nState == SKIN_SELECTED; }, 10s));
+    Click(343);
+    ASSERT_EQ(Player()->m_nPlayMode.load(), LPLAY_PAUSE);
+
+    // Add: the title is typed, a second Add writes it.
+    pBar->SendMessage(WM_COMMAND, MAKEWPARAM(1014, BN_CLICKED), 0);
+    ASSERT_EQ(pBar->m_bEntering, 1);
+    EXPECT_TRUE(pBar->m_editTitle.IsWindowVisible());
+    const DWORD tShown = pBar->m_bookmark.m_tTime;
+    EXPECT_EQ(tShown, (DWORD)Player()->GetShownTime()) << "paused: the picture shown";
+    EXPECT_GE(tShown, T0);
+    pBar->SendMessage(WM_COMMAND, MAKEWPARAM(1014, BN_CLICKED), 0);
+    EXPECT_EQ(pBar->m_bEntering, 1) << "an empty title goes on typing";
+    pBar->m_editTitle.SetWindowText("front door");
+    pBar->SendMessage(WM_COMMAND, MAKEWPARAM(1014, BN_CLICKED), 0);
+    EXPECT_EQ(pBar->m_bEntering, 0);
+    const std::vector<BookmarkRecord> read = ReadBookmarkFile(logDir + "/BookMarkInfo.log");
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].m_bUsed, 1);
+    EXPECT_EQ(read[0].m_tTime, tShown);
+    EXPECT_STREQ(read[0].m_szTitle, "front door");
+    EXPECT_EQ(std::filesystem::path(read[0].m_szFile).filename().string(), "porch.vid");
+
+    // A full file: the notice, and no typing.
+    std::vector<char> full(BOOKMARK_FILE_MAX, 0);
+    for (int k = 0; k < BOOKMARK_MAX; ++k)
+        full[k * BOOKMARK_RECORD_SIZE] = 1;
+    std::ofstream(logDir + "/BookMarkInfo.log", std::ios::binary).write(full.data(), (std::streamsize)full.size());
+    pBar->SendMessage(WM_COMMAND, MAKEWPARAM(1014, BN_CLICKED), 0);
+    EXPECT_EQ(pBar->m_bEntering, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !m_main->notices.empty(); }, 5s));
+    EXPECT_EQ(m_main->notices.back(), MAKE_NOTICE(NOTICE_BOOKMARK_FULL, 0));
+
+    // The player's end takes the bar with it.
+    Click(345);
+    EXPECT_EQ(m_main->m_pSubToolbar, nullptr);
+}

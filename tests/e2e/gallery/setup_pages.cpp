@@ -1,0 +1,96 @@
+// zr_setup_gallery: the remote setup frame over a generated setup record, showing one Display page, with the
+// skin of the built resource module. Used by the e2e screenshot tests and to review the pages by eye.
+//
+//   zr_setup_gallery colour|covert|names|names-utf16|spot|status
+//
+// The recorder it pretends to be logged in to reports camera types (the colour page's hue tab shows its fixed
+// rows) and, for names-utf16, UTF-16 camera names. The frame lies at (10, 5), 618 x 546; the program ends when
+// the frame closes.
+#include "DisplayPages.h"
+#include "RemoteSetupDlg.h"
+#include "RemoteSetupSlots.h"
+#include "SetupMenus.h"
+
+#include "DvrConnection.h"
+#include "mediahost.h"
+#include "sim_setup_fixtures.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kLeft = 10;
+constexpr int kTop = 5;
+
+std::string g_strPage = "colour";
+
+class CSetupGalleryApp : public CWinApp
+{
+public:
+    CSetupGalleryApp() : CWinApp("zr_setup_gallery"), m_conn(nullptr) {}
+
+    BOOL InitInstance() override
+    {
+        m_main.m_hResDll = LoadLibrary("MrecRes");
+        if (m_main.m_hResDll == nullptr)
+            return FALSE;
+        AfxSetResourceHandle(m_main.m_hResDll);
+        zrsim::SetupFixtureSpec spec;
+        m_record = zrsim::MakeSetupFixture(spec);
+        m_conn.m_hello.channel_num = 16;
+        m_conn.m_bHello = 1;
+        m_conn.m_bCamTypeOn = 1;
+        for (int ch = 0; ch < 16; ++ch)
+            m_conn.m_byCamType[ch] = BYTE(ch % 4);
+        m_conn.m_bUnicodeNames = g_strPage == "names-utf16" ? 1 : 0;
+        m_main.m_pConnection = &m_conn;
+
+        m_pFrame = new CRemoteSetupDlg(&m_main, reinterpret_cast<SetupRecord*>(m_record.data()), 255, nullptr);
+        if (!m_pFrame->Create(CRemoteSetupDlg::IDD, nullptr))
+            return FALSE;
+        m_pFrame->SetWindowPos(nullptr, kLeft, kTop, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        OpenPage();
+        m_pFrame->ShowWindow(SW_SHOW);
+        m_pMainWnd = m_pFrame;
+        return TRUE;
+    }
+
+    int ExitInstance() override
+    {
+        m_main.m_pConnection = nullptr;
+        if (m_main.m_hResDll)
+            FreeLibrary(m_main.m_hResDll);
+        return CWinApp::ExitInstance();
+    }
+
+private:
+    // The page's button of the Display menu, pressed as a user would.
+    void OpenPage()
+    {
+        const int nButton = g_strPage == "covert"                              ? 451
+                            : g_strPage == "names" || g_strPage == "names-utf16" ? 452
+                            : g_strPage == "spot"                              ? 454
+                            : g_strPage == "status"                            ? 455
+                                                                               : 450;
+        CRemoteMenuDlg* pMenu = m_pFrame->m_pDisplayMenu;
+        if (pMenu != nullptr && pMenu->Button(nButton) != nullptr)
+            pMenu->SendMessage(WM_COMMAND, MAKEWPARAM(nButton, BN_CLICKED), LPARAM(pMenu->Button(nButton)->m_hWnd));
+    }
+
+    CMainDlgMedia m_main;
+    CDvrConnection m_conn;
+    std::vector<uint8_t> m_record;
+    CRemoteSetupDlg* m_pFrame = nullptr;
+};
+
+CSetupGalleryApp theApp;
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 1)
+        g_strPage = argv[1];
+    return AfxWinMain(argc, argv);
+}

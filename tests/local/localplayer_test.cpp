@@ -1,0 +1,345 @@
+// The local player on file sets made by a real download from the recorder simulator, decoded by real
+// decoders into a video window: every speed forward and backward moves the recorded time at its rate and in
+// its direction, with the key frames the speed shows; pause and single pictures; a seek lands on the asked
+// second; the play goes on across the sets of a cut download and jumps to another entry; the ends pause;
+// a wrong watermark pauses with the warning.
+#include "player_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+using namespace localtest;
+using namespace std::chrono_literals;
+
+namespace
+{
+
+constexpr int kFps = 5;
+const uint32_t T0 = zrsim::CatalogDayStart(2026, 4, 7) + 14 * 3600;
+
+// The downloads made once for every case, each in a folder of its own: "rec" (40 s on four channels, a
+// gap, 20 s on two), "cut" (30 s on two channels, cut into several sets by the size limit) and "marked"
+// (the first 10 s of "rec", channel 2's frames of second 6 with a wrong watermark).
+class Downloads
+{
+public:
+    TempRoot rec;
+    TempRoot cut;
+    TempRoot marked;
+    bool ok = false;
+
+    static Downloads& Get()
+    {
+        static Downloads d;
+        return d;
+    }
+
+private:
+    Downloads()
+    {
+        zrsim::SimConfig config = PlayerSimConfig(kFps);
+        config.catalog.Add(Seg(T0, T0 + 39, 0xF, 0x01));
+        config.catalog.Add(Seg(T0 + 50, T0 + 69, 0x3, 0x03));
+        ok = DownloadFromSimulator(config, rec.root(), T0, T0 + 69, "rec") &&
+             DownloadFromSimulator(config, cut.root(), T0, T0 + 29, "cut", 300000);
+        config.script.download.wrongMarkSecond = T0 + 6;
+        config.script.download.wrongMarkChannel = 2;
+        ok = ok && DownloadFromSimulator(config, marked.root(), T0, T0 + 9, "rec");
+    }
+};
+
+class LocalPlayerTest : public ::testing::Test
+{
+protected:
+    PlayerRig rig;
+
+    void SetUp() override { ASSERT_TRUE(Downloads::Get().ok); }
+    bool StartAt(const TempRoot& dir, const char* name, DWORD t)
+    {
+        return rig.Build(dir.download(), name, t) && rig.Start();
+    }
+    // Deliveries of one channel since a mark.
+    std::vector<Delivered> OfChannel(size_t from, int ch)
+    {
+        std::vector<Delivered> out;
+        for (const Delivered& d : rig.Delivered_(from))
+            if (d.channel == ch)
+                out.push_back(d);
+        return out;
+    }
+};
+
+struct SpeedCase
+{
+    const char* name;
+    DWORD start;              // seconds after T0
+    std::vector<int> codes;   // sent after normal play has begun
+    int direction;            // +1 forward, -1 backward
+    double factor;            // recorded seconds per wall second
+    int keyEvery;             // 0: every frame; n: every n-th key frame (n seconds apart)
+};
+
+void PrintTo(const SpeedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SpeedTest : public LocalPlayerTest, public ::testing::WithParamInterface<SpeedCase>
+{
+};
+
+} // namespace
+
+TEST_P(SpeedTest, RecordedTimeMovesAtTheSpeedsRateAndDirection)
+{
+    const SpeedCase& c = GetParam();
+    ASSERT_TRUE(StartAt(Downloads::Get().rec, "rec", T0 + c.start));
+    ASSERT_TRUE(rig.WaitCount(4)); // normal play has shown every channel
+    for (int code : c.codes)
+        rig.player->SetPlayMode(code);
+    const size_t mark = rig.Count();
+    // Enough pictures for the rate and the spacing: three or four steps, or up to the end of the recording.
+    const double wallMs = std::min(6000.0, std::max(1500.0, (c.keyEvery ? c.keyEvery * 3.5 : 3.0) * 1000 / c.factor));
+    zrtest::PumpUntil([&] { return rig.player->m_nPlayMode == LPLAY_PAUSE; },
+                      std::chrono::milliseconds((LONGLONG)wallMs));
+    std::vector<Delivered> ch0 = OfChannel(mark, 0);
+    // The first frame after the change is the new anchor.
+    ASSERT_GE(ch0.size(), 3u) << "too few pictures";
+    ch0.erase(ch0.begin());
+    auto segment = [](DWORD sec) { return sec < T0 + 40 ? 0 : 1; };
+    for (size_t i = 1; i < ch0.size(); ++i)
+    {
+        if (segment(ch0[i].sec) != segment(ch0[i - 1].sec))
+            continue; // across the gap between the recordings
+        const LONGLONG step = (ch0[i].Ms() - ch0[i - 1].Ms()) * c.direction;
+        if (c.keyEvery == 0)
+        {
+            EXPECT_EQ(step, 1000 / kFps) << i;
+        }
+        else
+        {
+            EXPECT_TRUE(ch0[i].key) << i;
+            EXPECT_EQ(step, 1000 * c.keyEvery) << i;
+        }
+    }
+    const double media = double(ch0.back().Ms() - ch0.front().Ms()) * c.direction;
+    const double spanMs = double(ch0.back().tick - ch0.front().tick);
+    // Never faster than asked; at the rates a test can time, not much slower either.
+    EXPECT_GE(spanMs * 1.05 + 20, media / c.factor) << "ahead of the recording";
+    if (c.factor <= 4)
+    {
+        EXPECT_LE(spanMs, media / c.factor * 1.6 + 200) << "far behind the recording";
+    }
+    // The pictures are the channels' own, stamped with the player's clock.
+    for (UINT ch = 0; ch < 4; ++ch)
+    {
+        EXPECT_EQ(rig.PictureChannel(ch), (int)ch + 1) << ch;
+        EXPECT_GE(rig.video->m_tFrameTime[ch].load(), (LONG)T0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Speeds, SpeedTest,
+    ::testing::Values(SpeedCase{"normal", 5, {}, +1, 1, 0}, SpeedCase{"speed2", 2, {3}, +1, 2, 1},
+                      SpeedCase{"speed3", 0, {3, 3}, +1, 4, 2}, SpeedCase{"speed4", 0, {3, 3, 3}, +1, 16, 3},
+                      SpeedCase{"speed5", 0, {3, 3, 3, 3}, +1, 64, 4},
+                      SpeedCase{"speed6", 0, {3, 3, 3, 3, 3}, +1, 256, 5},
+                      SpeedCase{"slowForward", 5, {11}, +1, 0.5, 0}, SpeedCase{"back2", 30, {2}, -1, 1, 1},
+                      SpeedCase{"back3", 36, {2, 2}, -1, 4, 2}, SpeedCase{"back4", 39, {2, 2, 2}, -1, 16, 3},
+                      SpeedCase{"back5", 39, {2, 2, 2, 2}, -1, 64, 4},
+                      SpeedCase{"back6", 39, {2, 2, 2, 2, 2}, -1, 256, 5},
+                      SpeedCase{"slowBackward", 30, {10}, -1, 0.5, 1}),
+    [](const ::testing::TestParamInfo<SpeedCase>& info) { return std::string(info.param.name); });
+
+TEST_F(LocalPlayerTest, StartLaysTheWindowOutAndPlaysFromTheRequestedSecond)
+{
+    ASSERT_TRUE(StartAt(Downloads::Get().rec, "rec", T0 + 12));
+    ASSERT_TRUE(rig.WaitCount(4));
+    std::vector<Delivered> first = rig.Delivered_();
+    EXPECT_EQ(first[0].sec, T0 + 12);
+    EXPECT_TRUE(first[0].key);
+    EXPECT_EQ(rig.video->m_nViewMode.load(), (UINT)VIEW_LOCAL_PLAY);
+    EXPECT_EQ(rig.video->m_nDivision.load(), 1u); // four channels: the four-way split
+    EXPECT_EQ(rig.video->m_nPageCount[0], 4u);
+    // The slider spans the entry (one set, joined segments): 0 .. 69 s, at 12 s.
+    EXPECT_TRUE(zrtest::PumpUntil([&] { return rig.main.m_nSliderRange == 69 && rig.main.m_nSliderPos >= 12; }));
+    EXPECT_EQ(rig.main.m_nButtons.load(), LPLAY_PLAY);
+    rig.Stop();
+    EXPECT_EQ(rig.video->m_nViewMode.load(), (UINT)VIEW_IDLE);
+    EXPECT_EQ(rig.main.LogCodes(), (std::vector<DWORD>{0x401, 0x402}));
+}
+
+TEST_F(LocalPlayerTest, PauseStopsThePicturesAndSinglePicturesShowEachChannelOnce)
+{
+    ASSERT_TRUE(StartAt(Downloads::Get().rec, "rec", T0 + 10));
+    ASSERT_TRUE(rig.WaitCount(8));
+    rig.player->SetPlayMode(LPLAY_PAUSE);
+    EXPECT_EQ(rig.player->m_nSpeed.load(), 7);
+    rig.Run(100ms); // a frame being paced is handed on
+    const size_t paused = rig.Count();
+    rig.Run(400ms);
+    EXPECT_EQ(rig.Count(), paused);
+
+    // Next picture: one frame of each of the four channels, in recorded order, then paused again.
+    const DWORD tBefore = rig.Delivered_().back().sec;
+    rig.player->SetPlayMode(LPLAY_STEP_FORWARD);
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return rig.player->m_nPlayMode == LPLAY_PAUSE; }));
+    rig.Run(200ms);
+    std::vector<Delivered> step = rig.Delivered_(paused);
+    ASSERT_EQ(step.size(), 4u);
+    int channels = 0;
+    for (const Delivered& d : step)
+    {
+        channels |= 1 << d.channel;
+        EXPECT_GE(d.sec, tBefore);
+    }
+    EXPECT_EQ(channels, 0xF);
+
+    // Previous picture: the key frame before, of each channel once, going back.
+    const size_t mark = rig.Count();
+    rig.player->SetPlayMode(LPLAY_STEP_BACK);
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return rig.player->m_nPlayMode == LPLAY_PAUSE && rig.Count() > mark; }));
+    rig.Run(200ms);
+    std::vector<Delivered> back = rig.Delivered_(mark);
+    ASSERT_EQ(back.size(), 4u);
+    for (const Delivered& d : back)
+    {
+        EXPECT_TRUE(d.key);
+        EXPECT_LE(d.sec, step[0].sec);
+    }
+}
+
+TEST_F(LocalPlayerTest, ASeekLandsOnTheAskedSecond)
+{
+    ASSERT_TRUE(StartAt(Downloads::Get().rec, "rec", T0 + 2));
+    ASSERT_TRUE(rig.WaitCount(4));
+    for (DWORD target : {T0 + 30, T0 + 7, T0 + 55, T0 + 20})
+    {
+        SCOPED_TRACE(target - T0);
+        const size_t mark = rig.Count();
+        rig.player->RequestSeek(target);
+        ASSERT_TRUE(rig.WaitCount(mark + 1));
+        // Frames already on their way may still come; the first of the new generation is the target's key.
+        ASSERT_TRUE(zrtest::PumpUntil([&] {
+            for (const Delivered& d : rig.Delivered_(mark))
+                if (d.sec == target)
+                    return true;
+            return false;
+        }));
+        std::vector<Delivered> after = rig.Delivered_(mark);
+        const LONG gen = after.back().generation;
+        for (const Delivered& d : after)
+        {
+            if (d.generation != gen)
+                continue;
+            EXPECT_EQ(d.sec, target);
+            EXPECT_TRUE(d.key);
+            EXPECT_EQ(d.usec, 0u);
+            break;
+        }
+    }
+    // The slider's release while paused shows one picture per channel at the new place, then pauses.
+    rig.player->SetPlayMode(LPLAY_PAUSE);
+    rig.Run(100ms);
+    const size_t mark = rig.Count();
+    rig.player->SeekToSliderPos(25);
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return rig.Count() >= mark + 4 && rig.player->m_nPlayMode == LPLAY_PAUSE; }));
+    rig.Run(200ms);
+    std::vector<Delivered> shown = rig.Delivered_(mark);
+    ASSERT_EQ(shown.size(), 4u);
+    for (const Delivered& d : shown)
+        EXPECT_EQ(d.sec, T0 + 25);
+}
+
+TEST_F(LocalPlayerTest, TheEndsOfTheListPause)
+{
+    ASSERT_TRUE(StartAt(Downloads::Get().rec, "rec", T0 + 67));
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return rig.player->m_nPlayMode == LPLAY_PAUSE; }, 15s));
+    EXPECT_EQ(rig.player->m_nSpeed.load(), 7);
+    EXPECT_EQ(rig.Delivered_().back().sec, T0 + 69);
+    // Backward to the start of the first entry; the gap and the segment change are crossed.
+    rig.player->SetPlayMode(LPLAY_BACKWARD);
+    rig.player->SetPlayMode(LPLAY_BACKWARD);
+    rig.player->SetPlayMode(LPLAY_BACKWARD); // speed -4: sixteen times
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return rig.player->m_nPlayMode == LPLAY_PAUSE; }, 20s));
+    EXPECT_EQ(rig.player->m_nSpeed.load(), 0);
+    EXPECT_LE(rig.Delivered_().back().sec, T0 + 2);
+}
+
+TEST_F(LocalPlayerTest, ACutDownloadPlaysOnAcrossItsSetsWithoutANewLayout)
+{
+    const TempRoot& cut = Downloads::Get().cut;
+    ASSERT_GE(cut.Files().size(), 9u); // three sets or more
+    ASSERT_TRUE(StartAt(cut, "cut", T0));
+    rig.player->SetPlayMode(LPLAY_FORWARD);
+    rig.player->SetPlayMode(LPLAY_FORWARD); // speed 3: every second key frame, four times as fast
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return rig.player->m_nPlayMode == LPLAY_PAUSE; }, 30s));
+    std::vector<Delivered> ch0 = OfChannel(0, 0);
+    ASSERT_FALSE(ch0.empty());
+    for (size_t i = 1; i < ch0.size(); ++i)
+        EXPECT_GT(ch0[i].Ms(), ch0[i - 1].Ms());
+    EXPECT_GE(ch0.back().sec, T0 + 28);
+    // One run: the slider spans the whole download and the window was laid out once.
+    EXPECT_TRUE(zrtest::PumpUntil([&] { return rig.main.m_nSliderRange == 29; }));
+    EXPECT_EQ(rig.main.m_nLayoutFirst.load(), 1);
+    EXPECT_EQ(rig.main.m_nLayoutReset.load(), 0);
+}
+
+TEST_F(LocalPlayerTest, AViewsSeekJumpsToAnotherEntryAndSet)
+{
+    ASSERT_TRUE(StartAt(Downloads::Get().rec, "rec", T0 + 3));
+    ASSERT_TRUE(rig.WaitCount(4));
+    // The day view's time inside the second segment.
+    ASSERT_TRUE(SeekRunningPlayer(rig.video, rig.player, SEEK_FROM_DAY_VIEW, "", T0 + 57));
+    ASSERT_TRUE(zrtest::PumpUntil([&] {
+        auto d = rig.Delivered_();
+        return !d.empty() && d.back().sec >= T0 + 57 && d.back().sec < T0 + 60;
+    }));
+    EXPECT_EQ(rig.player->m_nPlayMode.load(), LPLAY_FORWARD);
+    EXPECT_EQ(rig.player->m_nSpeed.load(), 1);
+    EXPECT_TRUE(zrtest::PumpUntil([&] { return rig.main.m_nSubToolbarLayouts > 0; }));
+    // The event list: the first segment from its beginning.
+    const size_t mark = rig.Count();
+    ASSERT_TRUE(SeekRunningPlayer(rig.video, rig.player, SEEK_FROM_EVENT_LIST, "rec", T0 + 20, 1));
+    EXPECT_EQ(rig.video->m_nPlayKey, 1u);
+    ASSERT_TRUE(zrtest::PumpUntil([&] {
+        for (const Delivered& d : rig.Delivered_(mark))
+            if (d.sec == T0)
+                return true;
+        return false;
+    }));
+    // Only the two channels of the second segment were shown meanwhile: the layout followed the entries.
+    EXPECT_GE(rig.main.m_nLayoutReset.load(), 1);
+}
+
+TEST_F(LocalPlayerTest, AWrongWatermarkPausesWithTheWarning)
+{
+    rig.main.m_bWatermark = 1;
+    ASSERT_TRUE(StartAt(Downloads::Get().marked, "rec", T0 + 4));
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return rig.player->m_nPlayMode == LPLAY_PAUSE; }, 15s));
+    EXPECT_EQ(rig.video->m_nWatermarkState[2].load(), 2);
+    EXPECT_EQ(rig.video->m_nWatermarkState[1].load(), 1); // the others check out
+    EXPECT_EQ(rig.Delivered_().back().sec, T0 + 6);
+    EXPECT_EQ(rig.player->m_nSpeed.load(), 7);
+}
+
+TEST_F(LocalPlayerTest, StoppingFromTheUiThreadNeverWaitsForTheUi)
+{
+    // The UI thread does not pump between the start and the stop: the playback thread's posts (layout,
+    // buttons, slider) stay unhandled while it is stopped, at its first pass and in the middle of play.
+    for (int round = 0; round < 2; ++round)
+    {
+        ASSERT_TRUE(StartAt(Downloads::Get().rec, "rec", T0 + 5));
+        if (round == 1)
+        {
+            ASSERT_TRUE(rig.WaitCount(rig.Count() + 8));
+        }
+        rig.Stop(); // a deadlock would hang here
+        EXPECT_EQ(rig.video->m_nViewMode.load(), (UINT)VIEW_IDLE);
+    }
+    // What the stopped players posted is dropped when it is handled at last.
+    rig.Run(100ms);
+    EXPECT_EQ(rig.video->m_nViewMode.load(), (UINT)VIEW_IDLE);
+}

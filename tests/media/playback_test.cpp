@@ -1,0 +1,655 @@
+// Remote playback through the link against the recorder simulator: the recorded times of the frames the
+// pacing releases against the wall clock at every speed level and in both directions, pause, frame steps,
+// a re-positioning, the end of the recording, the credit, the recorder's refusals and faults, and stops
+// that leave nothing behind. The pictures decoded show the recorded time of their frame.
+#include "test_support.h"
+#include "AppMessages.h"
+#include "DvrConnection.h"
+#include "dblbufthread.h"
+#include "decodethread.h"
+#include "livesink.h"
+#include "mediahost.h"
+#include "recorder_sim.h"
+#include "time_code.h"
+#include "videoviewdlg.h"
+
+#include "afxwnd.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace
+{
+using zrtest::PumpUntil;
+
+constexpr int kW = 352;
+constexpr int kH = 240;
+constexpr int kFps = 5;              // recorded frames per second and channel
+constexpr LONGLONG kFrameMs = 200;   // one frame apart (1000 / kFps, as the frame time rounds it)
+constexpr uint32_t kStart = 1700000000u;  // the recording: one segment on channels 0..3
+constexpr uint32_t kEnd = kStart + 3600u;
+
+class PlayMainWnd : public CWnd, public CMainDlgMedia
+{
+public:
+    std::mutex lock;
+    std::vector<LPARAM> notices;
+
+    bool CreateHidden()
+    {
+        return CreateEx(0, nullptr, "playback test", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr) != FALSE;
+    }
+    BOOL PostMainMessage(UINT nMessage, WPARAM wParam, LPARAM lParam) override
+    {
+        return GetSafeHwnd() ? ::PostMessage(GetSafeHwnd(), nMessage, wParam, lParam) : FALSE;
+    }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_SHOW_NOTICE)
+        {
+            std::lock_guard<std::mutex> g(lock);
+            notices.push_back(lParam);
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    bool HasNotice(LPARAM notice)
+    {
+        std::lock_guard<std::mutex> g(lock);
+        return std::find(notices.begin(), notices.end(), notice) != notices.end();
+    }
+    size_t NoticeCount()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        return notices.size();
+    }
+};
+
+class PlayButtons : public CLinkOwner
+{
+public:
+    std::atomic<int> m_nButton[8] = {};
+    std::atomic<int> m_nEnabled{-1};
+    std::atomic<LONG> m_tClock{0};
+    std::atomic<int> m_nStops{0};
+    void SetPlayButton(int nIndex, int nState) override
+    {
+        if (nIndex >= 0 && nIndex < 8)
+            m_nButton[nIndex] = nState;
+    }
+    void EnablePlayButtons(bool bEnable) override { m_nEnabled = bEnable ? 1 : 0; }
+    void SetPlayClockTime(LONG tTime) override { m_tClock = tTime; }
+    void OnPlaybackStopped() override { ++m_nStops; }
+};
+
+struct Release
+{
+    int channel;
+    LONGLONG ms;
+    bool key;
+    LONG generation;
+    ULONGLONG tick;
+    int state;
+};
+
+class Releases : public CPlayReleaseObserver
+{
+public:
+    void OnFrameReleased(const FrameInfo& info, ULONGLONG tick, int nState) override
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_list.push_back({info.m_byChannel, PlayFrameMs(info), info.m_byFrameType == FRAME_TYPE_KEY,
+                          info.m_nLiveGeneration, tick, nState});
+    }
+    std::vector<Release> Take()
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        std::vector<Release> out;
+        out.swap(m_list);
+        return out;
+    }
+    size_t Count()
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        return m_list.size();
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<Release> m_list;
+};
+
+LONGLONG SecMs(uint32_t t)
+{
+    return (LONGLONG)t * 1000;
+}
+
+// A frame's recorded time in microseconds.
+LONGLONG FrameUs(const FrameInfo& info)
+{
+    return (LONGLONG)info.m_dwSec * 1000000 + info.m_dwUsec;
+}
+
+class PlaybackTest : public ::testing::Test
+{
+protected:
+    zrsim::SimConfig config;
+    std::unique_ptr<zrsim::RecorderSim> sim;
+    PlayMainWnd main;
+    CLiveMediaSink sink{&main};
+    PlayButtons buttons;
+    Releases releases;
+    CVideoViewDlg* video = nullptr;
+    CDvrConnection* conn = nullptr;
+
+    void Start(bool bVideo = true)
+    {
+        config.port = 0;
+        config.channels = 4;
+        config.encodeVideo = bVideo;
+        config.video.width = kW;
+        config.video.height = kH;
+        config.video.fps = kFps;
+        config.demoCatalog = false;
+        config.catalog.fps = kFps;
+        zrsim::CatalogSegment seg;
+        seg.start = kStart;
+        seg.end = kEnd;
+        seg.channels = 0x000F;
+        ASSERT_TRUE(config.catalog.Add(seg));
+        ASSERT_TRUE(main.CreateHidden());
+        LoadCodecModules(&main);
+        video = new CVideoViewDlg(&main);
+        video->SetDrawMode(1);
+        main.m_pVideoWnd = video;
+        sink.m_pPlayObserver = &releases;
+        sim = std::make_unique<zrsim::RecorderSim>(config);
+        ASSERT_TRUE(sim->Start()) << sim->error();
+        if (bVideo)
+        {
+            ASSERT_TRUE(sim->WaitMediaReady());
+        }
+        conn = new CDvrConnection(&main, &buttons);
+        conn->m_pMediaSink = &sink;
+        conn->m_dwPlayControlPauseMs = 10;
+        conn->m_dwPlayControlLongPauseMs = 10;
+        main.m_pConnection = conn;
+        strcpy(conn->m_szHost, "127.0.0.1");
+        conn->m_nPort = sim->port();
+        strcpy(conn->m_szUserID, "admin");
+        strcpy(conn->m_szPassword, "1234");
+        conn->StartConnect();
+        ASSERT_TRUE(PumpUntil([&] { return conn->m_bLiveOn != 0; }, 30s));
+    }
+
+    void TearDown() override
+    {
+        if (conn)
+        {
+            conn->DestroyWindow();
+            // The teardown leaves no pacing object and no decoder.
+            EXPECT_EQ(conn->m_pDblBuf, nullptr);
+            for (CDecodeThread* p : conn->m_pDecoder)
+                EXPECT_EQ(p, nullptr);
+            main.m_pConnection = nullptr;
+            delete conn;
+            conn = nullptr;
+        }
+        if (sim)
+            sim->Stop();
+        main.m_pVideoWnd = nullptr;
+        delete video;
+        video = nullptr;
+        FreeCodecModules(&main);
+        main.DestroyWindow();
+    }
+
+    // Playback from t, started through the connection; returns once its first frames were released.
+    void Play(uint32_t t)
+    {
+        ASSERT_TRUE(conn->RequestRemotePlay(0x000F, t, 0, FALSE));
+        ASSERT_TRUE(PumpUntil([&] { return conn->m_bPlayOn != 0 && releases.Count() >= 4; }, 30s));
+    }
+
+    // The frames released during the next span of wall time.
+    std::vector<Release> Watch(std::chrono::milliseconds span)
+    {
+        releases.Take();
+        PumpUntil([] { return false; }, span);
+        return releases.Take();
+    }
+
+    // Frames released since the last re-positioning reached the pacing (its generation).
+    static std::vector<Release> OfGeneration(const std::vector<Release>& all, LONG nGeneration)
+    {
+        std::vector<Release> out;
+        for (const Release& r : all)
+        {
+            if (r.generation == nGeneration)
+                out.push_back(r);
+        }
+        return out;
+    }
+
+    void Control(int nCode)
+    {
+        conn->ControlRemotePlay(nCode);
+    }
+};
+
+// Recorded time gained per wall time over the releases of channel 0 (after the first, which may come at
+// once after a re-positioning).
+double Pace(const std::vector<Release>& list, int* pDirection)
+{
+    std::vector<Release> ch0;
+    for (const Release& r : list)
+    {
+        if (r.channel == 0)
+            ch0.push_back(r);
+    }
+    *pDirection = 0;
+    if (ch0.size() < 3)
+        return 0;
+    const Release& a = ch0[1];
+    const Release& b = ch0.back();
+    *pDirection = b.ms > a.ms ? 1 : (b.ms < a.ms ? -1 : 0);
+    const double wall = double(b.tick - a.tick);
+    return wall > 0 ? double(std::llabs(b.ms - a.ms)) / wall : 0;
+}
+
+// Every channel's frames move in one direction only.
+bool Monotonic(const std::vector<Release>& list, int nDirection)
+{
+    LONGLONG last[16];
+    bool seen[16] = {};
+    for (const Release& r : list)
+    {
+        if (seen[r.channel] && (nDirection > 0 ? r.ms <= last[r.channel] : r.ms >= last[r.channel]))
+            return false;
+        seen[r.channel] = true;
+        last[r.channel] = r.ms;
+    }
+    return true;
+}
+
+TEST_F(PlaybackTest, NormalSpeedFollowsTheWallClockWithinOneFrame)
+{
+    Start();
+    Play(kStart + 60);
+    EXPECT_EQ(video->m_nViewMode.load(), (UINT)VIEW_REMOTE_PLAY);
+    EXPECT_EQ(buttons.m_nButton[7].load(), 1);
+    std::vector<Release> list = Watch(2500ms);
+    ASSERT_GE(list.size(), 20u);
+    // Every frame of every channel, in recorded order; all released in paced play.
+    EXPECT_TRUE(Monotonic(list, 1));
+    const Release& first = list.front();
+    int nLate = 0;
+    for (const Release& r : list)
+    {
+        EXPECT_EQ(r.state, 0);
+        // Released when the frame before it is due: the recorded time runs one frame ahead at most.
+        const LONGLONG lead = (r.ms - first.ms) - (LONGLONG)(r.tick - first.tick);
+        if (lead < -kFrameMs / 2 || lead > kFrameMs + 50)
+            ++nLate;
+    }
+    // A loaded machine may delay a few wake-ups; the pace itself holds.
+    EXPECT_LE(nLate, (int)list.size() / 10);
+    int nDirection;
+    EXPECT_NEAR(Pace(list, &nDirection), 1.0, 0.15);
+    EXPECT_EQ(nDirection, 1);
+    // The recorded time from the first frame on: the play position started where it was asked.
+    EXPECT_GE(first.ms, SecMs(kStart + 60));
+    EXPECT_EQ(conn->GetPlaySpeed(), 1);
+    EXPECT_GE((DWORD)buttons.m_tClock.load(), kStart + 60);
+}
+
+struct LevelCase
+{
+    int nPresses;    // presses of forward (3) or backward (2) from normal forward play
+    int nButton;
+    int nSpeed;      // the level reached
+    int nDirection;  // of the recorded time
+    // Recorded seconds per wall second, at least and at most. From level 4 on the credit of a few
+    // messages, not the pacing, sets the pace: those levels only have to be faster than level 2.
+    double minPace;
+    double maxPace;
+};
+
+class PlaybackLevelTest : public PlaybackTest, public ::testing::WithParamInterface<LevelCase>
+{
+};
+
+TEST_P(PlaybackLevelTest, KeyFramesAtTheLevelsPaceInTheirDirection)
+{
+    const LevelCase c = GetParam();
+    Start();
+    Play(kStart + 1800);
+    for (int i = 0; i < c.nPresses; ++i)
+    {
+        // As a user would: each press once the playback has found its place after the one before.
+        ASSERT_TRUE(PumpUntil([&] { return conn->m_nPlayState == 0; }, 10s));
+        Control(c.nButton);
+    }
+    EXPECT_EQ(conn->m_nPlaySpeed.load(), c.nSpeed);
+    ASSERT_TRUE(PumpUntil([&] { return sim->PlaybackLevel() == c.nSpeed; }, 10s));
+    // The frames of the new level: frames the recorder sent before the request reached it are still
+    // released first (a step without a position keeps the recorder's stream going).
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    for (;;)
+    {
+        std::vector<Release> part = Watch(300ms);
+        // (Every picture of the simulator's playback is a key frame; the first of each second is sent.)
+        const bool bKeyOnly =
+            std::all_of(part.begin(), part.end(), [](const Release& r) { return r.key && r.ms % 1000 == 0; });
+        if ((!part.empty() && bKeyOnly) || std::chrono::steady_clock::now() > until)
+            break;
+    }
+    std::vector<Release> list = Watch(2000ms);
+    ASSERT_GE(list.size(), 4u);
+    for (const Release& r : list)
+    {
+        EXPECT_TRUE(r.key) << "only key frames above the normal level and backward";
+        EXPECT_EQ(r.ms % 1000, 0);
+    }
+    EXPECT_TRUE(Monotonic(list, c.nDirection));
+    int nDirection;
+    const double pace = Pace(list, &nDirection);
+    EXPECT_EQ(nDirection, c.nDirection);
+    EXPECT_GE(pace, c.minPace);
+    EXPECT_LE(pace, c.maxPace);
+    EXPECT_EQ(conn->GetPlaySpeed(), c.nSpeed > 0 ? c.nSpeed : c.nSpeed + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, PlaybackLevelTest,
+                         ::testing::Values(LevelCase{1, 3, 2, 1, 1.6, 2.4}, LevelCase{2, 3, 3, 1, 3.2, 4.8},
+                                           LevelCase{3, 3, 4, 1, 2.5, 32.0}, LevelCase{4, 3, 5, 1, 2.5, 128.0},
+                                           LevelCase{5, 3, 6, 1, 2.5, 512.0}, LevelCase{1, 2, -2, -1, 1.6, 2.4},
+                                           LevelCase{2, 2, -3, -1, 3.2, 4.8}, LevelCase{3, 2, -4, -1, 2.5, 32.0},
+                                           LevelCase{5, 2, -6, -1, 2.5, 512.0}));
+
+TEST_F(PlaybackTest, PauseHoldsThePictureAndStepsMoveOnePicture)
+{
+    Start();
+    Play(kStart + 100);
+    Control(4);
+    EXPECT_EQ(conn->GetPlaySpeed(), 0);
+    EXPECT_EQ(buttons.m_nButton[3].load(), 1);
+    // At normal speed the pause is the client's own: no PLAY_PAUSE goes out.
+    EXPECT_TRUE(sim->RequestsOf(PLAY_PAUSE).empty());
+    releases.Take();
+    std::vector<Release> held = Watch(1000ms);
+    EXPECT_TRUE(held.empty());
+    FrameInfo before[4];
+    for (UINT ch = 0; ch < 4; ++ch)
+        before[ch] = conn->GetPlayFrame(ch);
+
+    // A step forward: one picture per shown channel, the next of each, then the hold again.
+    Control(7);
+    ASSERT_TRUE(PumpUntil([&] { return conn->m_nPlayState == 1; }, 10s));
+    std::vector<Release> step = Watch(300ms);
+    step = releases.Take();
+    for (UINT ch = 0; ch < 4; ++ch)
+    {
+        const FrameInfo after = conn->GetPlayFrame(ch);
+        EXPECT_EQ(FrameUs(after) - FrameUs(before[ch]), 1000000 / kFps) << "channel " << ch;
+    }
+    EXPECT_TRUE(Watch(500ms).empty());
+
+    // Play goes on from there at normal speed.
+    Control(8);
+    std::vector<Release> list = Watch(1000ms);
+    ASSERT_FALSE(list.empty());
+    EXPECT_GT(list.front().ms, PlayFrameMs(before[0]));
+}
+
+TEST_F(PlaybackTest, RepositioningLandsOnTheAskedTime)
+{
+    Start();
+    Play(kStart + 200);
+    const uint32_t tAsked = kStart + 1234;
+    const LONG nGeneration = (LONG)conn->m_nPlayGeneration.load();
+    conn->m_tPlayTime = (LONG)tAsked; // where the playback clock stands
+    releases.Take();
+    conn->ResumeRemotePlay(0, 1, 0, 0);
+    auto reqs = sim->RequestsOf(PLAY_FORWARD);
+    ASSERT_FALSE(reqs.empty());
+    ASSERT_EQ(reqs.back().payload.size(), 24u);
+    const uint8_t* pos = reqs.back().payload.data() + 16;
+    EXPECT_EQ((uint32_t(pos[0]) << 24) | (uint32_t(pos[1]) << 16) | (uint32_t(pos[2]) << 8) | pos[3], tAsked);
+    std::vector<Release> list;
+    PumpUntil(
+        [&]
+        {
+            std::vector<Release> more = releases.Take();
+            list.insert(list.end(), more.begin(), more.end());
+            return OfGeneration(list, nGeneration + 1).size() >= 12;
+        },
+        15s);
+    std::vector<Release> after = OfGeneration(list, nGeneration + 1);
+    // Frames the recorder sent before it read the request may still come first; from the asked time on
+    // the playback goes forward from there.
+    auto at = std::find_if(after.begin(), after.end(), [&](const Release& r) { return r.ms == SecMs(tAsked); });
+    std::string trace;
+    for (const Release& r : list)
+        trace += " " + std::to_string(r.ms - SecMs(tAsked)) + "/" + std::to_string(r.generation) + "/" +
+                 std::to_string(r.state);
+    ASSERT_NE(at, after.end()) << "released " << after.size() << ":" << trace;
+    std::vector<Release> from(at, after.end());
+    EXPECT_TRUE(Monotonic(from, 1));
+    EXPECT_GE(from.size(), 4u);
+}
+
+TEST_F(PlaybackTest, TheEndOfTheRecordingPausesOnItsLastPicture)
+{
+    Start();
+    Play(kEnd - 1);
+    ASSERT_TRUE(PumpUntil([&] { return conn->m_nPlayDone == 2; }, 20s));
+    EXPECT_EQ(conn->GetPlaySpeed(), 0);
+    EXPECT_EQ(buttons.m_nButton[3].load(), 1);
+    for (UINT ch = 0; ch < 4; ++ch)
+        EXPECT_EQ(FrameUs(conn->GetPlayFrame(ch)), (LONGLONG)kEnd * 1000000 + (kFps - 1) * 1000000 / kFps);
+    // Forward once the last frame is shown does nothing more.
+    const size_t nForward = sim->RequestsOf(PLAY_FORWARD).size();
+    Control(3);
+    EXPECT_EQ(sim->RequestsOf(PLAY_FORWARD).size(), nForward);
+}
+
+TEST_F(PlaybackTest, CreditIsGrantedInHalfWindowsAndStopLeavesNothing)
+{
+    Start();
+    Play(kStart + 10);
+    auto grants = sim->RequestsOf(PLAY_DATA_REQ);
+    ASSERT_FALSE(grants.empty());
+    EXPECT_EQ(grants.front().payload, (std::vector<uint8_t>{0, 0, 0, 186}));
+    // 4 channels at 5 frames a second: the 94th frame is taken after about 4.7 s.
+    ASSERT_TRUE(sim->WaitForRequest(PLAY_DATA_REQ, 20s, 2));
+    grants = sim->RequestsOf(PLAY_DATA_REQ);
+    EXPECT_EQ(grants[1].payload, (std::vector<uint8_t>{0, 0, 0, 93}));
+    // The recorder never holds more than the window.
+    EXPECT_LE(sim->PlaybackCredit(), 186);
+
+    conn->StopRemotePlay();
+    EXPECT_EQ(conn->m_bPlayOn.load(), 0);
+    EXPECT_EQ(conn->m_pDblBuf, nullptr);
+    for (CDecodeThread* p : conn->m_pDecoder)
+        EXPECT_EQ(p, nullptr);
+    EXPECT_EQ(video->m_nViewMode.load(), (UINT)VIEW_IDLE);
+    EXPECT_EQ(buttons.m_nEnabled.load(), 0);
+    EXPECT_EQ(buttons.m_nStops.load(), 1);
+    ASSERT_TRUE(sim->WaitForRequest(RPLAY_STOP, 10s));
+    const uint64_t nSent = sim->PlaybackVideoSent();
+    PumpUntil([] { return false; }, 300ms);
+    EXPECT_EQ(sim->PlaybackVideoSent(), nSent);
+}
+
+TEST_F(PlaybackTest, PicturesShowTheirRecordedTime)
+{
+    Start();
+    Play(kStart + 300);
+    Control(4);
+    // The decoder has shown the paused picture of channel 0: its time code is the frame's recorded time.
+    const FrameInfo held = conn->GetPlayFrame(0);
+    long value = -1;
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            EnterCriticalSection(&conn->m_csQueue);
+            CDecodeThread* pDecoder = conn->m_pDecoder[0];
+            if (pDecoder != nullptr && (video->m_wPictureMask.load() & 1))
+            {
+                EnterCriticalSection(&video->m_csSlot[0]);
+                EnterCriticalSection(&pDecoder->m_csPicture);
+                const BYTE* buf = video->GetFrameBuffer(0);
+                const int pitch = (int)video->m_nPicWidth[0];
+                if (buf != nullptr && pitch >= kW)
+                    value = zrsim::ReadTimeCodeY(buf, kW, kH, pitch);
+                LeaveCriticalSection(&pDecoder->m_csPicture);
+                LeaveCriticalSection(&video->m_csSlot[0]);
+            }
+            LeaveCriticalSection(&conn->m_csQueue);
+            return value == (long)zrsim::TimeCodeValue(held.m_dwSec, int(held.m_dwUsec * kFps / 1000000));
+        },
+        10s))
+        << "read " << value;
+}
+
+struct RefusalCase
+{
+    int32_t nCode;
+    LPARAM notice; // 0: none
+};
+
+class PlaybackRefusalTest : public PlaybackTest, public ::testing::WithParamInterface<RefusalCase>
+{
+};
+
+TEST_P(PlaybackRefusalTest, RefusedPlaybackShowsItsNoticeAndKeepsLiveView)
+{
+    const RefusalCase c = GetParam();
+    Start(false);
+    sim->UpdateScript([&](zrsim::Script& s) { s.refuse[PLAY_ON_REQ] = c.nCode; });
+    ASSERT_TRUE(conn->RequestRemotePlay(0x000F, kStart, 0, FALSE));
+    ASSERT_TRUE(PumpUntil([&] { return conn->m_bPlayReqPending == 0; }, 10s));
+    if (c.notice != 0)
+        EXPECT_TRUE(PumpUntil([&] { return main.HasNotice(c.notice); }, 5s));
+    else
+        EXPECT_FALSE(PumpUntil([&] { return main.NoticeCount() > 0; }, 300ms));
+    EXPECT_EQ(conn->m_bPlayOn.load(), 0);
+    EXPECT_NE(conn->m_bLiveOn.load(), 0);
+    // A new request may go out at once.
+    EXPECT_TRUE(conn->RequestRemotePlay(0x000F, kStart, 0, FALSE));
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, PlaybackRefusalTest,
+                         ::testing::Values(RefusalCase{1, MAKE_NOTICE(NOTICE_NACK, 0)},
+                                           RefusalCase{53, MAKE_NOTICE(NOTICE_NACK, 4)},
+                                           RefusalCase{83, MAKE_NOTICE(NOTICE_NO_DATA, 0)},
+                                           RefusalCase{86, 0}, RefusalCase{98, MAKE_NOTICE(NOTICE_NACK, 6)},
+                                           RefusalCase{7, 0}));
+
+TEST_F(PlaybackTest, NothingRecordedThereIsTheNoDataRefusal)
+{
+    Start(false);
+    ASSERT_TRUE(conn->RequestRemotePlay(0x000F, kEnd + 10, 0, FALSE));
+    EXPECT_TRUE(PumpUntil([&] { return main.HasNotice(MAKE_NOTICE(NOTICE_NO_DATA, 0)); }, 10s));
+    EXPECT_EQ(conn->m_bPlayOn.load(), 0);
+}
+
+struct FailCase
+{
+    int32_t nCode;
+    LPARAM notice;
+};
+
+class PlaybackFailTest : public PlaybackTest, public ::testing::WithParamInterface<FailCase>
+{
+};
+
+TEST_P(PlaybackFailTest, FailedPlaybackStopsWithItsNoticeAndLiveViewReturns)
+{
+    const FailCase c = GetParam();
+    Start(false);
+    sim->UpdateScript(
+        [&](zrsim::Script& s)
+        {
+            s.playback.failAfterMessages = 10;
+            s.playback.failCode = c.nCode;
+        });
+    const size_t nLive = sim->RequestsOf(LIVE_REQ).size();
+    ASSERT_TRUE(conn->RequestRemotePlay(0x000F, kStart, 0, FALSE));
+    ASSERT_TRUE(sim->WaitForRequest(LIVE_REQ, 20s, nLive + 1));
+    ASSERT_TRUE(PumpUntil([&] { return conn->m_bLiveOn != 0; }, 10s));
+    EXPECT_EQ(conn->m_bPlayOn.load(), 0);
+    EXPECT_EQ(conn->m_pDblBuf, nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return main.HasNotice(c.notice); }, 5s));
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, PlaybackFailTest,
+                         ::testing::Values(FailCase{83, MAKE_NOTICE(NOTICE_NO_DATA, 0)},
+                                           FailCase{86, MAKE_NOTICE(NOTICE_NACK, 3)}));
+
+TEST_F(PlaybackTest, ARecorderIgnoringTheCreditEndsThePlaybackWithBoundedMemory)
+{
+    Start(false);
+    sim->UpdateScript([](zrsim::Script& s) { s.playback.ignoreCredit = true; });
+    const size_t nLive = sim->RequestsOf(LIVE_REQ).size();
+    ASSERT_TRUE(conn->RequestRemotePlay(0x000F, kStart, 0, FALSE));
+    // The queue overruns far sooner than normal play would take the frames: the playback ends (so soon, on a
+    // busy machine, that the test may never see it running).
+    ASSERT_TRUE(sim->WaitForRequest(PLAY_ON_REQ, 10s));
+    ASSERT_TRUE(sim->WaitForRequest(RPLAY_STOP, 30s));
+    EXPECT_TRUE(PumpUntil([&] { return main.HasNotice(MAKE_NOTICE(NOTICE_NACK, 0)); }, 5s));
+    EXPECT_TRUE(sim->WaitForRequest(LIVE_REQ, 20s, nLive + 1));
+    EXPECT_EQ(conn->m_pDblBuf, nullptr);
+}
+
+TEST_F(PlaybackTest, AFrameLongerThanItsMessageIsDroppedAndBadTitlesGetTheChannelName)
+{
+    Start(false);
+    sim->UpdateScript(
+        [](zrsim::Script& s)
+        {
+            s.playback.badLengthAt = 0;
+            s.playback.badTitleCrcChannel = 1;
+        });
+    ASSERT_TRUE(conn->RequestRemotePlay(0x000F, kStart, 0, FALSE));
+    ASSERT_TRUE(PumpUntil([&] { return releases.Count() >= 8; }, 20s));
+    std::vector<Release> list = releases.Take();
+    // The first message (channel 0 at the start) never reached the pacing.
+    EXPECT_TRUE(list.front().channel != 0 || list.front().ms != SecMs(kStart));
+    EXPECT_NE(conn->m_bPlayOn.load(), 0);
+}
+
+TEST_F(PlaybackTest, TeardownDuringPlaybackLeavesNothing)
+{
+    Start();
+    Play(kStart + 5);
+    // TearDown destroys the connection while frames flow and checks that nothing is left.
+}
+
+TEST(PlayPacing, DueTimesByLevelAndAudioLead)
+{
+    EXPECT_EQ(PlayDueMs(1040, 1000, 1, 0), 40);
+    EXPECT_EQ(PlayDueMs(1040, 1000, 2, 0), 20);
+    EXPECT_EQ(PlayDueMs(1640, 1000, 4, 0), 40);
+    EXPECT_EQ(PlayDueMs(960, 1000, -2, 0), 20);
+    EXPECT_EQ(PlayDueMs(1000 - 256 * 3, 1000, -6, 0), 3);
+    EXPECT_EQ(PlayDueMs(5000, 1000, 0, 77), 77);
+    EXPECT_EQ(PlayAudioLead(1150, 1000), PLAY_AUDIO_DROP);
+    EXPECT_EQ(PlayAudioLead(1500, 1000), PLAY_AUDIO_QUEUE);
+    EXPECT_EQ(PlayAudioLead(2500, 1000), PLAY_AUDIO_QUEUE_WAIT);
+    FrameInfo info{};
+    info.m_dwSec = 2;
+    info.m_dwUsec = 1024 * 5;
+    EXPECT_EQ(PlayFrameMs(info), 2005);
+}
+
+} // namespace

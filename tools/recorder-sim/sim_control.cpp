@@ -1,0 +1,205 @@
+// The simulated recorder's control requests (recording, PTZ, reboot, relays), the records it sends on
+// command (account tables, recording state, alarms), and what tests read and set of its records.
+#include "sim_session.h"
+
+#include <sstream>
+
+namespace zrsim
+{
+
+namespace
+{
+
+void PutName(std::vector<uint8_t>& v, size_t at, const std::string& text)
+{
+    std::memcpy(v.data() + at, text.data(), std::min<size_t>(text.size(), 32));
+}
+
+// An account table of `accounts` accounts: the user at `account` (-1 nowhere) with the rights, others
+// empty.
+std::vector<uint8_t> BuildAccountTable(const SimConfig& cfg, const std::array<uint8_t, 9>& rights, int accounts,
+                                       int account, size_t namesAt, size_t passwordsAt, size_t total)
+{
+    std::vector<uint8_t> v(total, 0);
+    if (account >= 0 && account < accounts)
+    {
+        for (int r = 0; r < RIGHT_ROWS; ++r)
+            v[size_t(r * accounts + account)] = rights[size_t(r)];
+        PutName(v, namesAt + 32 * size_t(account), Lower(cfg.user));
+        PutName(v, passwordsAt + 32 * size_t(account), Lower(cfg.password));
+    }
+    return v;
+}
+
+} // namespace
+
+bool HandleControlRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const Script& s, bool* pKeep)
+{
+    switch (rec.command)
+    {
+    case REC_ON_REQ:
+        sim.SendU32(REC_ON_ACK, s.recOnState);
+        return true;
+    case REC_OFF_REQ:
+        sim.SendU32(REC_OFF_ACK, s.recOffState);
+        return true;
+    case PTZ_CHANNEL_REQ:
+        sim.Send(PTZ_CHANNEL_ACK, {s.ptzChannelResult, 0, 0, 0});
+        return true;
+    case PTZ_MOVE_REQ:
+    case PTZ_MOVE_STOP:
+        return true; // moves have no answer; the request log keeps them
+    case REBOOT_REQ:
+        sim.Send(REBOOT_ACK, {});
+        if (s.closeAfterReboot)
+            *pKeep = false;
+        return true;
+    case SET_DB_UPDATABLE_EX:
+    {
+        if (rec.payload.size() != sizeof(DbUpdatable))
+        {
+            sim.Send(SET_DB_UPDATABLE_NACK, BuildNack(1));
+            return true;
+        }
+        std::vector<uint8_t> relays;
+        {
+            std::lock_guard<std::mutex> g(sim.recordLock);
+            sim.relays = rec.payload;
+            relays = sim.relays;
+        }
+        sim.Send(SET_DB_UPDATABLE_ACK, {});
+        // The recorder tells every client the relays it now has.
+        sim.Send(DB_UPDATABLE, relays);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool RecorderSim::SendRightChange(const std::array<uint8_t, 9>& rights, int slot, size_t size)
+{
+    std::vector<uint8_t> v = BuildAccountTable(m_config, rights, 8, slot, offsetof(RightChange, m_szName),
+                                               offsetof(RightChange, m_szPassword), sizeof(RightChange));
+    v.resize(size, 0);
+    return SendMessage(RIGHT_CHANGE, v);
+}
+
+bool RecorderSim::SendRightChange2(const std::array<uint8_t, 9>& rights, int account, size_t size)
+{
+    std::vector<uint8_t> v = BuildAccountTable(m_config, rights, 50, account, offsetof(RightChange2, m_szName),
+                                               offsetof(RightChange2, m_szPassword), sizeof(RightChange2));
+    v.resize(size, 0);
+    return SendMessage(RIGHT_CHANGE2, v);
+}
+
+bool RecorderSim::SetUserRight(int row, bool allowed)
+{
+    if (row < 0 || row >= RIGHT_ROWS || !m_impl)
+        return false;
+    std::array<uint8_t, 9> rights;
+    int slot;
+    {
+        std::lock_guard<std::mutex> g(m_impl->scriptLock);
+        m_impl->script.rights[size_t(row)] = allowed ? 1 : 0;
+        rights = m_impl->script.rights;
+        slot = m_impl->script.accountSlot;
+    }
+    return SendRightChange(rights, slot);
+}
+
+bool RecorderSim::SendRecStatus(uint32_t state, size_t size)
+{
+    std::vector<uint8_t> v(std::max<size_t>(size, 8), 0);
+    StoreWord(v.data() + 4, state);
+    v.resize(size);
+    return SendMessage(REC_STATUS, v);
+}
+
+bool RecorderSim::SendAlarm()
+{
+    std::vector<uint8_t> v(ALARM_NOTICE_SIZE, 0);
+    StoreWord(v.data(), 1);
+    return SendMessage(ALARM_NOTICE, v);
+}
+
+std::vector<uint8_t> RecorderSim::SetupRecord() const
+{
+    if (!m_impl)
+        return {};
+    std::lock_guard<std::mutex> g(m_impl->recordLock);
+    return m_impl->setupRecord;
+}
+
+void RecorderSim::SetSetupRecord(std::vector<uint8_t> record)
+{
+    if (!m_impl)
+        return;
+    std::lock_guard<std::mutex> g(m_impl->recordLock);
+    m_impl->setupRecord = std::move(record);
+}
+
+std::array<uint8_t, 4> RecorderSim::RelayStates() const
+{
+    std::array<uint8_t, 4> states{};
+    if (!m_impl)
+        return states;
+    std::lock_guard<std::mutex> g(m_impl->recordLock);
+    for (size_t i = 0; i < states.size() && i < m_impl->relays.size(); ++i)
+        states[i] = m_impl->relays[i];
+    return states;
+}
+
+bool RunRecordCommand(RecorderSim& sim, const std::string& line, std::string& error)
+{
+    std::istringstream in(line);
+    std::string cmd;
+    in >> cmd;
+    if (cmd == "rights")
+    {
+        int row = -1;
+        std::string state;
+        in >> row >> state;
+        if (row < 0 || row >= RIGHT_ROWS || (state != "on" && state != "off"))
+            error = "usage: rights ROW on|off (ROW 0..8: record, setup, search, backup, PTZ, covert, log-in, "
+                    "system, log-in)";
+        else
+            sim.SetUserRight(row, state == "on");
+        return true;
+    }
+    if (cmd == "alarm")
+    {
+        sim.SendAlarm();
+        return true;
+    }
+    if (cmd == "rec")
+    {
+        std::string state;
+        in >> state;
+        if (state != "on" && state != "off")
+            error = "usage: rec on|off";
+        else
+            sim.SendRecStatus(state == "on" ? 1 : 6);
+        return true;
+    }
+    if (cmd == "relay")
+    {
+        int n = 0;
+        std::string state;
+        in >> n >> state;
+        if (n < 1 || n > 4 || (state != "on" && state != "off"))
+        {
+            error = "usage: relay N on|off (N 1..4)";
+            return true;
+        }
+        std::vector<uint8_t> relays(sizeof(DbUpdatable), 0);
+        std::array<uint8_t, 4> states = sim.RelayStates();
+        std::copy(states.begin(), states.end(), relays.begin());
+        relays[size_t(n - 1)] = state == "on" ? 2 : 1;
+        sim.SendMessage(DB_UPDATABLE, relays);
+        return true;
+    }
+    return false;
+}
+
+} // namespace zrsim
