@@ -345,15 +345,13 @@ public:
     void LayOutVideoWindow(CVideoViewDlg* pVideo);
     // A new video window in the drawing mode of m_nDrawMode (0 YUV, 1 RGB) takes the old one's place and
     // state: the local setup calls it when the drawing mode changed. The decoders stop first and start
-    // again into the new window; full screen ends. FALSE (the old window stays) when none can be made.
+    // again into the new window; full screen and a local playback end. FALSE (the old window stays) when
+    // none can be made.
     BOOL RebuildVideoWindow();
     // The connection's channel decoders stopped; the channels that had one.
     WORD StopChannelDecoders();
     // Decoders again: in live view for the shown channels (requested anew), else for the channels given.
     void RestartChannelDecoders(WORD wDecoded);
-    // The local player's decoders around a rebuild (its own issue brings them).
-    virtual void StopLocalPlayerDecoders() {}
-    virtual void StartLocalPlayerDecoders() {}
 
     // ---- full screen's split bar and digital zoom (MainFullScreen.cpp) --------------------------------------
     // The split bar of full screen: made as a child of the video window, then a topmost popup centred at the

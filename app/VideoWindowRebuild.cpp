@@ -1,6 +1,7 @@
 // The video window made, and made anew when the drawing mode changes. The channel decoders draw into the
 // window they found when they started, so a new window means new decoders: they stop before the old window
-// goes and start again, for the channels shown, once the new one stands.
+// goes and start again, for the channels shown, once the new one stands. A local playback ends first: its
+// thread and decoders hold the old window throughout.
 #include "MainDlg.h"
 
 #include "DvrConnection.h"
@@ -36,14 +37,16 @@ BOOL CMainDlg::RebuildVideoWindow()
         return FALSE;
     }
     pOld->LeaveFullScreen();
+    if (m_pLocalPlayer != nullptr)
+    {
+        StopLocalPlayer(FALSE);
+    }
     const WORD wDecoded = StopChannelDecoders();
-    StopLocalPlayerDecoders();
     CVideoViewDlg* pNew = CreateVideoWindow();
     if (pNew == nullptr)
     {
         // The old window stays; its decoders start again.
         RestartChannelDecoders(wDecoded);
-        StartLocalPlayerDecoders();
         return FALSE;
     }
     pNew->SetDrawMode(m_nDrawMode == 0 ? 1 : 0);
@@ -59,7 +62,6 @@ BOOL CMainDlg::RebuildVideoWindow()
     pOld->DestroyWindow();
     delete pOld;
     RestartChannelDecoders(wDecoded);
-    StartLocalPlayerDecoders();
     pNew->Invalidate(TRUE);
     return TRUE;
 }
