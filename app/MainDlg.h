@@ -33,7 +33,6 @@
 
 class CSkinMsgBox;
 class CPasswordDlg;
-class CDateTimeWnd;
 class CSnapshotSaver;
 class CLocalSearchDlg;
 class CRemoteSearchDlg;
@@ -45,6 +44,7 @@ class CMixerVolume;
 class CSubToolbarDlg;
 class CUsbBackupWorker;
 struct BackupEntry;
+struct ScreenPosRecord;
 
 #define IDD_MAIN_DIALOG 103
 #define IDR_MAINFRAME 101
@@ -183,7 +183,7 @@ public:
     // m_pVideoWnd, m_pConnection and m_pLocalPlayer: CMainDlgMedia.
     // The video side that every connection of this window hands live view, frames and sound to.
     CLiveMediaSink m_liveSink{this};
-    CDateTimeWnd* m_pDateTimeWnd = nullptr;
+    // m_pDateTimeWnd: CMainDlgMedia.
     CSkinToolTip m_tipMain;
     // m_pSnapshotJob: CMainDlgMedia.
     CSkinMsgBox* m_pNoticeDlg = nullptr;
@@ -211,8 +211,7 @@ public:
     DWORD m_nLastViewMask = 0;
     DWORD m_bAppActive = 0;
     BYTE m_bRememberPassword = 1;
-    int m_nWindowWidth = 928;
-    int m_nWindowHeight = 712;
+    // m_nWindowWidth and m_nWindowHeight: CMainDlgMedia.
     int m_nPrimaryMonitor = 0;
     MONITORINFOEXA m_monitors[MAX_MONITORS];
     RECT m_rcInfoArea = {251, 668, 678, 682};
@@ -222,7 +221,7 @@ public:
     BYTE m_bToolbarFolded = 0;
     std::unique_ptr<BackupEntry*[]> m_pBackupEntries; // MAX_BACKUP_ENTRIES slots
     CUsbBackupWorker* m_pUsbBackup = nullptr;
-    BYTE* m_pScreenPosBuf = nullptr;
+    ScreenPosRecord* m_pScreenPosBuf = nullptr; // SCREEN_LAYOUT_SLOTS records while a layout is loaded
     DWORD m_nLastRelay = 0;
 
     // ---- notices and layout ------------------------------------------------------------------------------
@@ -283,6 +282,8 @@ public:
     void QuitClient();
     // Destroys and deletes the video window; FALSE when there was none.
     BOOL DestroyVideoWindow();
+    // Replaces m_pVideoWnd under m_csVideoWnd and returns the window it pointed to.
+    CVideoViewDlg* SwapVideoWindow(CVideoViewDlg* pNew);
     // Enter, Escape and Alt+F4 never close the main window.
     BOOL PreTranslateMessage(MSG* pMsg) override;
     // A close request from outside the window: the quit sequence, then the dialog ends.
@@ -312,6 +313,94 @@ public:
     // The main window's timers; ids it does not own do nothing.
     void HandleMainTimer(UINT_PTR nIDEvent);
 
+    // ---- division, channel and audio-channel selection (MainSplitCommands.cpp) ------------------------------
+    // Buttons 300-315 (one channel alone) and 320-328 (division modes 0, 1, 2, 3, 5, 6, 7, 13, 14).
+    afx_msg void OnChannelButton(UINT nId);
+    afx_msg void OnSplitButton(UINT nId);
+    // A division mode (the same mode again turns the page), its split button, the shown channels requested.
+    void SetDivisionMode(UINT nMode) override;
+    // One channel alone; bKeepSingleView 1 from the video window's double click, which keeps its single-view
+    // mark.
+    void ShowSingleChannel(UINT nChannel, BYTE bKeepSingleView) override;
+    // Button 371: the slots back in channel order.
+    afx_msg void ArrangeSlots();
+    // The channel shown alone becomes the listened one when it carries audio.
+    void ListenToShownChannel(UINT nChannel);
+    // The recorder streams the channels on the page (live view) or plays them (remote playback with channel
+    // masks).
+    void RequestShownChannels();
+    // The video window's request for the page's channels.
+    void SendLiveReq(WORD wChannels) override;
+    // A local player that plays, is paused or plays slowly re-reads its channels when the page's changed.
+    void TellLocalPlayerChannels();
+    // After the video window's double click: the local player, or remote playback's new generation.
+    void NotePageChannels(WORD wChannels) override;
+    // A frozen live view draws its pictures again in the new cells.
+    void RepaintFrozenLive();
+    // The local player's share (its own issue brings it): the re-read flag of its channels and the stop of
+    // its sound when the shown channels change.
+    virtual void SetLocalChannelsChanged() {}
+    virtual void StopLocalPlayerAudio() {}
+
+    // ---- the video window made and made anew (VideoWindowRebuild.cpp) ---------------------------------------
+    // A video window as start-up makes it (template 104, display, OSD font, layout, monitor table); null
+    // when its window cannot be made.
+    CVideoViewDlg* CreateVideoWindow();
+    // The video area of the main window's size, gap 1, grey 150, and the monitor table.
+    void LayOutVideoWindow(CVideoViewDlg* pVideo);
+    // A new video window in the drawing mode of m_nDrawMode (0 YUV, 1 RGB) takes the old one's place and
+    // state: the local setup calls it when the drawing mode changed. The decoders stop first and start
+    // again into the new window; full screen and a local playback end. FALSE (the old window stays) when
+    // none can be made.
+    BOOL RebuildVideoWindow();
+    // The connection's channel decoders stopped; the channels that had one.
+    WORD StopChannelDecoders();
+    // Decoders again: in live view for the shown channels (requested anew), else for the channels given.
+    void RestartChannelDecoders(WORD wDecoded);
+
+    // ---- full screen's split bar and digital zoom (MainFullScreen.cpp) --------------------------------------
+    // The split bar of full screen: made as a child of the video window, then a topmost popup centred at the
+    // bottom of the monitor (the video window owns it).
+    CWnd* CreateSplitBar(CVideoViewDlg* pVideo, const RECT& rcMonitor) override;
+    void ShowSplitBar(int nShow) override;
+    void EnableZoomButton(BOOL bEnable) override;
+    // The digital zoom's overview at the monitor's top-right corner and its frame, both hidden.
+    void CreateZoomWindows(CVideoViewDlg* pVideo, const RECT& rcMonitor, CWnd** ppView, CWnd** ppFrame) override;
+    // WM_DISPLAYCHANGE: the monitor table again; full screen on a monitor that is gone ends. Returns 0.
+    afx_msg LRESULT OnDisplayChange(WPARAM wParam, LPARAM lParam);
+
+    // ---- saved screen layouts (MainScreenLayouts.cpp) -------------------------------------------------------
+    // Log\ScreenePosInfo.log below the storage root.
+    CString GetScreenLayoutPath() const;
+    // Button 393: live view's arrangement stored under the name the operator gives.
+    afx_msg void SaveScreenLayout();
+    // Button 394 (bAutomatic 0): a layout chosen in the list; live start (1): the newest, without asking.
+    void LoadScreenLayout(BYTE bAutomatic);
+    afx_msg void OnLoadScreenLayout();
+    // The layout on the video window, its buttons, the shown channels requested, the listened channel.
+    void ApplyScreenLayout(const ScreenPosRecord& record);
+    // CLinkOwner: posts WM_APPLY_SCREEN_LAYOUT, so the layout is applied from the main window's loop.
+    void ApplySavedScreenLayout() override;
+    afx_msg LRESULT OnApplyScreenLayout(WPARAM wParam, LPARAM lParam);
+    // The name prompt (FALSE: nothing is saved) and the choice in the list (the slot, -1 for none); tests
+    // answer them.
+    virtual BOOL AskScreenLayoutName(CString& strName);
+    virtual int ChooseScreenLayout(ScreenPosRecord* pLayouts);
+
+    // ---- commands on the view and the window (MainViewCommands.cpp) -----------------------------------------
+    // Button 329: the video window in full screen on the monitor whose work area holds the main window's
+    // centre (the primary one when none does).
+    afx_msg void EnterFullScreenView();
+    // Button 369: live view off when on, on when off (not during a playback).
+    afx_msg void ToggleLive();
+    // Button 370: on-screen display 0 -> 1 -> 2 -> 0.
+    afx_msg void CycleOsdMode();
+    // Buttons 1070 and 1071: the top toolbar's second set (system off, relays) or back to its first.
+    afx_msg void OnTogDown();
+    afx_msg void OnTogUp();
+    void ShowToolbarSet(BOOL bSecond);
+    // Button 375: the version notice.
+    afx_msg void ShowVersionInfo();
     // ---- control buttons on the recorder and what the link reports of it (MainControlButtons.cpp) --------
     // REC (344): recording on or off, by the account's right (NOTICE_NO_RIGHT without it); the button's look
     // follows the recorder's answer.
@@ -348,8 +437,6 @@ public:
     // IDOK: the record becomes the settings in force (a new drawing mode rebuilds the video window), which
     // are saved and logged (not from removable media). Any other result refills the record.
     void ApplyLocalSetup(INT_PTR nResult);
-    // The video window deleted and made again as at start-up, in the current drawing mode.
-    void RebuildVideoWindow();
     // Start-up steps of InitWorkspace: the video window with its layout, and the record and folders.
     void InitVideoWindow();
     void InitWorkspaceFolders();

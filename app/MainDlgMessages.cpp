@@ -33,6 +33,23 @@ BEGIN_MESSAGE_MAP(CMainDlg, CDialog)
     ON_WM_NCHITTEST()
     ON_WM_ACTIVATEAPP()
     ON_WM_CAPTURECHANGED()
+    // Division, channel and audio-channel selection.
+    ON_CONTROL_RANGE(BN_CLICKED, 300, 315, OnChannelButton)
+    ON_CONTROL_RANGE(BN_CLICKED, 320, 328, OnSplitButton)
+    ON_BN_CLICKED(368, NextAudioChannel)
+    ON_BN_CLICKED(371, ArrangeSlots)
+    // Commands on the view and the window.
+    ON_BN_CLICKED(329, EnterFullScreenView)
+    ON_BN_CLICKED(369, ToggleLive)
+    ON_BN_CLICKED(370, CycleOsdMode)
+    ON_BN_CLICKED(1070, OnTogDown)
+    ON_BN_CLICKED(1071, OnTogUp)
+    ON_BN_CLICKED(375, ShowVersionInfo)
+    ON_MESSAGE(WM_DISPLAYCHANGE, OnDisplayChange)
+    // Saved screen layouts.
+    ON_BN_CLICKED(393, SaveScreenLayout)
+    ON_BN_CLICKED(394, OnLoadScreenLayout)
+    ON_MESSAGE(WM_APPLY_SCREEN_LAYOUT, OnApplyScreenLayout)
     // Control buttons on the recorder (MainControlButtons.cpp).
     ON_BN_CLICKED(344, ToggleRecord)
     ON_BN_CLICKED(379, ToggleRecorderAudio)

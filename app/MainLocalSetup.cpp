@@ -28,14 +28,6 @@ void CMainDlg::OpenLocalSetup()
     m_btnLSetup.SetState(SKIN_NORMAL);
 }
 
-void CMainDlg::RebuildVideoWindow()
-{
-    DestroyVideoWindow();
-    InitVideoWindow();
-    if (m_pVideoWnd != nullptr)
-        m_pVideoWnd->SetDrawMode(m_nDrawMode == 0 ? 1 : 0);
-}
-
 void CMainDlg::ApplyLocalSetup(INT_PTR nResult)
 {
     if (nResult != IDOK)

@@ -4,6 +4,7 @@
 
 #include "MainLayout.h"
 #include "MixerVolume.h"
+#include "datetimewnd.h"
 #include "afxfile.h"
 #include "afxmodule.h"
 #include "afxres.h"
@@ -91,8 +92,8 @@ void CMainDlg::InitClient()
     m_hResDll = LoadLibrary("MrecRes.dll");
     LoadCodecModules(this);
 
+    // The mixer opens itself: opening it again here would leave the first handle open.
     m_pMixer = new CMixerVolume();
-    m_pMixer->Open();
     m_nSavedVolume = m_pMixer->GetVolume();
     m_bSavedMute = m_pMixer->GetMute() ? 1 : 0;
     m_pMixer->SetMute(false);
@@ -128,31 +129,14 @@ void CMainDlg::InitWorkspace()
 
 void CMainDlg::InitVideoWindow()
 {
-    const RECT rcVideo = GetMainVideoArea(m_nWindowWidth, m_nWindowHeight);
     if (m_pVideoWnd == nullptr)
     {
-        CVideoViewDlg* pVideo = new CVideoViewDlg(this);
-        if (pVideo->Create(IDD_VIDEO_VIEW, this))
-        {
-            m_pVideoWnd = pVideo;
-            pVideo->InitDisplay(MAX_VIDEO_CHANNELS);
-            pVideo->SetOsdFont(13, 700, "Arial");
-        }
-        else
-        {
-            delete pVideo;
-        }
+        m_pVideoWnd = CreateVideoWindow();
     }
     else
     {
         m_pVideoWnd->SetFocus();
-    }
-    if (m_pVideoWnd != nullptr)
-    {
-        m_pVideoWnd->SetLayout(rcVideo.left, rcVideo.top, rcVideo.right, rcVideo.bottom, 1,
-                               RGB(150, 150, 150));
-        // Full screen goes onto one of these monitors.
-        m_pVideoWnd->SetMonitorRects(m_monitors);
+        LayOutVideoWindow(m_pVideoWnd);
     }
 }
 
@@ -214,6 +198,10 @@ void CMainDlg::InitWorkspaceFolders()
     }
 
     ReadProgramVersion();
+    if (m_pDateTimeWnd == nullptr)
+    {
+        m_pDateTimeWnd = new CDateTimeWnd(this, CLOCK_MODE_LIVE);
+    }
 
     for (int i = 0; i < MAX_VIDEO_CHANNELS; ++i)
     {
@@ -315,6 +303,13 @@ void CMainDlg::ShutDownClient()
     // A local player reads the video window's play list and draws into it: it goes first.
     StopLocalPlayer(FALSE);
     Disconnect();
+    // The live clock goes once no link can hand it a time any more.
+    if (CDateTimeWnd* pClock = m_pDateTimeWnd)
+    {
+        m_pDateTimeWnd = nullptr;
+        pClock->DestroyWindow();
+        delete pClock;
+    }
     DestroyVideoWindow();
     if (m_hResDll != nullptr)
     {
@@ -357,11 +352,25 @@ BOOL CMainDlg::DestroyVideoWindow()
     {
         return FALSE;
     }
-    CVideoViewDlg* pVideo = m_pVideoWnd;
+    // Other threads (the live clock, the link) stop finding the window before it goes.
+    CVideoViewDlg* pVideo = SwapVideoWindow(nullptr);
     pVideo->DestroyWindow();
-    m_pVideoWnd = nullptr;
     delete pVideo;
     return TRUE;
+}
+
+CVideoViewDlg* CMainDlg::SwapVideoWindow(CVideoViewDlg* pNew)
+{
+    // The guard is taken in short tries: a thread that holds it may wait for a message this thread serves
+    // inside Sleep.
+    while (!TryEnterCriticalSection(&m_csVideoWnd))
+    {
+        Sleep(1);
+    }
+    CVideoViewDlg* pOld = m_pVideoWnd;
+    m_pVideoWnd = pNew;
+    LeaveCriticalSection(&m_csVideoWnd);
+    return pOld;
 }
 
 void CMainDlg::OnQuit()

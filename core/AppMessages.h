@@ -64,6 +64,8 @@
 // mode): by the direction panel's keys, which must not close the panel under their own click, and by the
 // receive thread when the PTZ right is withdrawn.
 #define WM_PTZ_TOGGLE ZR_OWN_MESSAGE(73)
+// Live view started: the main window applies the newest saved screen layout from its own loop.
+#define WM_APPLY_SCREEN_LAYOUT ZR_OWN_MESSAGE(91)
 
 // Timer ids.
 #define TIMER_FRAME_RATE ZR_OWN_MESSAGE(2)

@@ -47,12 +47,12 @@ public:
 
     // ---- settings (the local settings store fills them) -------------------------------------------------
     DWORD m_nDrawMode = 0;   // 0 YUV, 1 RGB
-    DWORD m_nDateFormat = 0; // 0 "YYYY-MM-DD", 1 "MM-DD-YYYY", 2 "DD-MM-YYYY"
+    std::atomic<DWORD> m_nDateFormat{0}; // 0 "YYYY-MM-DD", 1 "MM-DD-YYYY", 2 "DD-MM-YYYY" (clocks read it)
     DWORD m_nSaveFormat = 0; // 0 JPEG, 1 BMP, 2 TIFF
     DWORD m_bMaxAlarm = 0;
     CString m_strLocation; // the storage root
     BYTE m_byDeinterlace[MAX_VIDEO_CHANNELS] = {};
-    DWORD m_nHourSystem = 1;
+    std::atomic<DWORD> m_nHourSystem{1}; // 0 12-hour, any other value 24-hour (clocks read it)
     DWORD m_bWatermark = 0;
     BYTE m_byOpacity[OPACITY_COUNT];
     BYTE m_byAudioBuf[AUDIO_BUF_COUNT];

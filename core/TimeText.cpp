@@ -71,6 +71,24 @@ void GetTime_tToUsertime(LONG t, UserTime* pOut)
     pOut->m_nSecond = DWORD(nSeconds % 60);
 }
 
+void GetLocalUsertime(time_t t, UserTime* pOut)
+{
+    if (pOut == nullptr)
+    {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(g_timeLock);
+    if (const struct tm* p = localtime(&t))
+    {
+        pOut->m_nYear = DWORD(p->tm_year + 1900);
+        pOut->m_nMonth = DWORD(p->tm_mon);
+        pOut->m_nDay = DWORD(p->tm_mday - 1);
+        pOut->m_nHour = DWORD(p->tm_hour);
+        pOut->m_nMinute = DWORD(p->tm_min);
+        pOut->m_nSecond = DWORD(p->tm_sec);
+    }
+}
+
 DWORD UsertimeToTime_t(const UserTime* pTime, int nOffsetHour, int nOffsetMin, int nOffsetSec)
 {
     if (pTime == nullptr)

@@ -31,6 +31,10 @@ struct UserTime
 // is refused and leaves *pOut untouched.
 void GetTime_tToUsertime(LONG t, UserTime* pOut);
 
+// The PC's local wall clock at the instant t (seconds since 1970, UTC), broken down as GetTime_tToUsertime
+// does; any thread.
+void GetLocalUsertime(time_t t, UserTime* pOut);
+
 // The recorder time of a wall-clock reading on this PC: the UTC instant of the local fields (daylight saving
 // decided by the system) plus the standard-time offset given, plus one hour when daylight saving is in
 // force at that instant. CMainDlg::GetUsertimeToTime_t passes its own offset members.

@@ -310,6 +310,10 @@ public:
     // Stops every channel decoder by the worker stop sequence under m_csQueue (queued frames are decoded
     // first); nothing when there is none.
     void StopAllDecoders();
+    // Live view of the channels in wChannels only (the channels the video window shows): a decoder for each
+    // of them that has none (waiting for the channel's next key frame), none for the others, then LIVE_REQ
+    // with that mask. Main thread, while live view is on.
+    void RequestLiveChannels(WORD wChannels);
     // The video side the link hands live view, frames and sound to (set by the main window before
     // StartConnect; none: nothing is shown). Media() is never null.
     CLinkMediaSink* m_pMediaSink = nullptr;

@@ -85,6 +85,8 @@ void CDvrConnection::StartLive()
     if (m_pOwner)
         m_pOwner->EnablePauseButton(true);
     m_bLiveFreeze = 0;
+    if (m_pOwner)
+        m_pOwner->ApplySavedScreenLayout();
 }
 
 void CDvrConnection::StopAllDecoders()
@@ -216,6 +218,7 @@ bool CDvrConnection::RecvFn_LiveData(const PacketHeader& h)
     FrameInfo info;
     if (!ParseLiveVideoMessage(pMsg, nLen, &info))
         return true;
+    Media().SetLiveClockTime(h.Time());
     info.m_nLiveGeneration = (LONG)m_nLiveGeneration;
     UINT ch = info.m_byChannel;
     if (m_bLiveFreeze || ch >= (UINT)MAX_CHANNELS || !m_bQueueLockAlive)

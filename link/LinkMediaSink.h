@@ -62,6 +62,11 @@ public:
     }
     // The worker stop sequence (queued frames decoded first with bDrain); *ppDecoder cleared.
     virtual void StopDecoder(CRITICAL_SECTION* /*pcsQueue*/, CDecodeThread** /*ppDecoder*/, BOOL /*bDrain*/) {}
+    // The decoders of the channels in wChannels (ppDecoders[channel]) stopped together, without decoding
+    // what they still hold, and the pictures of those channels forgotten; the pointers cleared. Main thread.
+    virtual void StopDecoders(CRITICAL_SECTION* /*pcsQueue*/, CDecodeThread** /*ppDecoders*/, WORD /*wChannels*/)
+    {
+    }
 
     // ---- the channel notice (receive thread) ----------------------------------------------------------------
     // Channels that no cell of the video window shows.
@@ -94,6 +99,9 @@ public:
                              DWORD /*nLength*/)
     {
     }
+
+    // The recorder's time of a live video message (its header's word 3) for the live clock.
+    virtual void SetLiveClockTime(DWORD /*dwTime*/) {}
 
     // ---- sound: the audio thread, built and stopped under the producer lock pcsQueue ---------------------
     // When the computer has a sound output: a new audio thread into *ppAudio with the sound buffer setting of

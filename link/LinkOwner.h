@@ -43,6 +43,8 @@ public:
     virtual void ClosePasswordPrompt() {}
     // The video window leaves full screen (teardown).
     virtual void LeaveFullScreen() {}
+    // Live view has started: the main window applies its newest saved screen layout (from its own loop).
+    virtual void ApplySavedScreenLayout() {}
     // The play buttons (`CMainDlg.m_pPlayBtn`): entries 0 to 7 except 4 (REC) enabled while a remote
     // playback runs; the state of one entry (1 backward, 2 forward, 3 pause, 7 play).
     virtual void EnablePlayButtons(bool /*bEnable*/) {}

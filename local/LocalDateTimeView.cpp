@@ -125,7 +125,7 @@ void CLocalDateTimeDlg::InitControls()
 
 DWORD CLocalDateTimeDlg::DateFormat() const
 {
-    return Main() != nullptr ? Main()->m_nDateFormat : 0;
+    return Main() != nullptr ? Main()->m_nDateFormat.load() : 0;
 }
 
 void CLocalDateTimeDlg::ShowDateField(int nPos)

@@ -133,7 +133,7 @@ void CLocalListDlg::PostNoDataNotice()
 
 std::string CLocalListDlg::TimeText(DWORD t) const
 {
-    return LocalRecorderTimeText(t, Main() != nullptr ? Main()->m_nDateFormat : 0);
+    return LocalRecorderTimeText(t, Main() != nullptr ? Main()->m_nDateFormat.load() : 0);
 }
 
 void CLocalListDlg::RememberAndClose(BYTE nSource, BYTE nChoice, int nRow)

@@ -31,6 +31,11 @@ CMixerVolume::~CMixerVolume()
 
 bool CMixerVolume::Open()
 {
+    // A mixer already open is closed first, so no handle is left behind.
+    if (m_hMixer != nullptr)
+    {
+        Close();
+    }
     m_mmr = MMSYSERR_NOERROR;
     m_hMixer = nullptr;
     m_nChannels = 1;

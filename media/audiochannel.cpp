@@ -36,9 +36,15 @@ DWORD CMainDlgMedia::GetAudioMask()
 }
 
 // Heard only when it carries sound and is shown on the current page.
-static BOOL IsAudible(CVideoViewDlg* pVideo, int nChannel, DWORD dwMask)
+// The video window is asked under m_csVideoWnd: the receive thread and the audio readers call this while
+// the main thread may be replacing the window.
+static BOOL IsAudible(CRITICAL_SECTION* pcsVideo, CVideoViewDlg* const& pVideoRef, int nChannel, DWORD dwMask)
 {
-    return pVideo != nullptr && nChannel >= 0 && pVideo->IsChannelOnPage(UINT(nChannel), UINT(dwMask));
+    if (nChannel < 0)
+        return FALSE;
+    zr::CsLock guard(pcsVideo);
+    CVideoViewDlg* pVideo = pVideoRef;
+    return pVideo != nullptr && pVideo->IsChannelOnPage(UINT(nChannel), UINT(dwMask));
 }
 
 void CMainDlgMedia::NextAudioChannel()
@@ -51,7 +57,7 @@ void CMainDlgMedia::NextAudioChannel()
     {
         const int nChannel = NextChannel(m_nAudioChannel, nTop);
         m_nAudioChannel = nChannel;
-        if (IsAudible(m_pVideoWnd, nChannel, dwMask))
+        if (IsAudible(&m_csVideoWnd, m_pVideoWnd, nChannel, dwMask))
             return;
     }
     m_nAudioChannel = -1;
@@ -71,7 +77,7 @@ void CMainDlgMedia::UpdateAudioChannel(BYTE bForce)
     for (int i = 0; i <= nTop; ++i)
     {
         // The current channel is tested first: one that is still heard stays.
-        if (IsAudible(m_pVideoWnd, m_nAudioChannel, dwMask))
+        if (IsAudible(&m_csVideoWnd, m_pVideoWnd, m_nAudioChannel, dwMask))
         {
             m_nAudioChannelMask = dwMask;
             return;

@@ -250,7 +250,11 @@ void CDblBufThread::WaitAudio(DWORD nMs)
 
 WORD CDblBufThread::ChannelsOnPage()
 {
-    CVideoViewDlg* pVideo = m_pMain != nullptr ? m_pMain->m_pVideoWnd : nullptr;
+    if (m_pMain == nullptr)
+        return 0xFFFF;
+    // Under the guard: the drawing-mode change may replace the video window meanwhile.
+    zr::CsLock guard(&m_pMain->m_csVideoWnd);
+    CVideoViewDlg* pVideo = m_pMain->m_pVideoWnd;
     return pVideo != nullptr ? pVideo->GetChannelsOnPage() : (WORD)0xFFFF;
 }
 

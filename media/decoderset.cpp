@@ -26,6 +26,24 @@ void StopDecoder(CRITICAL_SECTION* pcsProducer, CDecodeThread** ppDecoder, BOOL 
         LeaveCriticalSection(pcsProducer);
 }
 
+void StopDecoders(CRITICAL_SECTION* pcsProducer, CDecodeThread** ppDecoders, WORD wChannels)
+{
+    if (ppDecoders == nullptr)
+        return;
+    zr::CsLock producer(pcsProducer);
+    // Every thread asked to end first, so they end together rather than one after the other.
+    for (UINT ch = 0; ch < (UINT)MAX_VIDEO_CHANNELS; ++ch)
+    {
+        if (((wChannels >> ch) & 1) && ppDecoders[ch] != nullptr)
+            ppDecoders[ch]->m_bStop = 1;
+    }
+    for (UINT ch = 0; ch < (UINT)MAX_VIDEO_CHANNELS; ++ch)
+    {
+        if ((wChannels >> ch) & 1)
+            StopWorker(ppDecoders[ch], FALSE, 1);
+    }
+}
+
 void ReplaceDecoder(CRITICAL_SECTION* pcsProducer, CDecodeThread** ppDecoder, CMainDlgMedia* pMain,
                     UINT nChannel, DWORD nStepMs)
 {

@@ -14,6 +14,10 @@ void StartDecoder(CRITICAL_SECTION* pcsProducer, CDecodeThread** ppDecoder, CMai
 // has given up still empties its queue, so the drain always ends.
 void StopDecoder(CRITICAL_SECTION* pcsProducer, CDecodeThread** ppDecoder, BOOL bDrain);
 
+// Several decoders stopped at once under the lock: the stop flags of all the channels in wChannels first,
+// then the stop sequence of each without draining; the pointers (ppDecoders[channel]) cleared.
+void StopDecoders(CRITICAL_SECTION* pcsProducer, CDecodeThread** ppDecoders, WORD wChannels);
+
 // The replacement of a decoder that gave up (WM_RESTART_VIDEO_THREAD): holding the producer's lock from start
 // to end, producers are stopped (m_bRestart), the old decoder drained and stopped in nStepMs steps (1 on the
 // link, 10 in local playback) and deleted, a new one for the same channel built into the same pointer, and

@@ -241,6 +241,10 @@ void CDecodeThread::FrameItemDeleter::operator()(FrameItem* pItem) const
 
 UINT CDecodeThread::DecodeLoop()
 {
+    // The channel's decoder shows in the system's thread list as zr-decode-NN (channel 1 to 16).
+    const wchar_t szName[] = {L'z', L'r', L'-', L'd', L'e', L'c', L'o', L'd', L'e', L'-',
+                              wchar_t(L'0' + (m_nChannel + 1) / 10), wchar_t(L'0' + (m_nChannel + 1) % 10), 0};
+    SetThreadDescription(GetCurrentThread(), szName);
     DecoderState st;
     m_pVideo = m_pMain ? m_pMain->m_pVideoWnd : nullptr;
     OpenCodec(st);

@@ -1,5 +1,6 @@
 #include "livesink.h"
 
+#include "datetimewnd.h"
 #include "dblbufthread.h"
 #include "decoderset.h"
 #include "decodethread.h"
@@ -20,6 +21,7 @@ void Repaint(CVideoViewDlg* pVideo)
 
 void CLiveMediaSink::ShowLiveMode(UINT nViewMode, const LiveLayout& layout)
 {
+    zr::CsLock guard(&m_pMain->m_csVideoWnd);
     CVideoViewDlg* pVideo = m_pMain->m_pVideoWnd;
     if (pVideo == nullptr)
         return;
@@ -44,6 +46,7 @@ void CLiveMediaSink::LeaveLiveView(const LiveLayout& layout)
 
 void CLiveMediaSink::ClearPictures()
 {
+    zr::CsLock guard(&m_pMain->m_csVideoWnd);
     if (CVideoViewDlg* pVideo = m_pMain->m_pVideoWnd)
         pVideo->ClearPictureMask();
 }
@@ -58,8 +61,23 @@ void CLiveMediaSink::StopDecoder(CRITICAL_SECTION* pcsQueue, CDecodeThread** ppD
     ::StopDecoder(pcsQueue, ppDecoder, bDrain);
 }
 
+void CLiveMediaSink::StopDecoders(CRITICAL_SECTION* pcsQueue, CDecodeThread** ppDecoders, WORD wChannels)
+{
+    ::StopDecoders(pcsQueue, ppDecoders, wChannels);
+    zr::CsLock guard(&m_pMain->m_csVideoWnd);
+    if (CVideoViewDlg* pVideo = m_pMain->m_pVideoWnd)
+    {
+        for (UINT ch = 0; ch < (UINT)MAX_VIDEO_CHANNELS; ++ch)
+        {
+            if ((wChannels >> ch) & 1)
+                pVideo->ClearChannelPicture(ch);
+        }
+    }
+}
+
 WORD CLiveMediaSink::GetHiddenChannels()
 {
+    zr::CsLock guard(&m_pMain->m_csVideoWnd);
     CVideoViewDlg* pVideo = m_pMain->m_pVideoWnd;
     WORD wHidden = 0;
     for (UINT ch = 0; pVideo != nullptr && ch < (UINT)MAX_VIDEO_CHANNELS; ++ch)
@@ -78,6 +96,7 @@ void CLiveMediaSink::MarkDecoderLost(CDecodeThread* pDecoder)
 
 void CLiveMediaSink::FenceLostChannels(WORD wLoss)
 {
+    zr::CsLock guard(&m_pMain->m_csVideoWnd);
     CVideoViewDlg* pVideo = m_pMain->m_pVideoWnd;
     for (UINT ch = 0; pVideo != nullptr && ch < (UINT)MAX_VIDEO_CHANNELS; ++ch)
     {
@@ -91,6 +110,7 @@ void CLiveMediaSink::FenceLostChannels(WORD wLoss)
 
 void CLiveMediaSink::SetLiveChannels(WORD wLive)
 {
+    zr::CsLock guard(&m_pMain->m_csVideoWnd);
     CVideoViewDlg* pVideo = m_pMain->m_pVideoWnd;
     if (pVideo != nullptr && pVideo->SetLiveMask(wLive, 0))
         Repaint(pVideo);
@@ -107,6 +127,12 @@ void CLiveMediaSink::WakeDecoder(CDecodeThread* pDecoder)
     SetEvent(pDecoder->m_hEvent);
 }
 
+void CLiveMediaSink::SetLiveClockTime(DWORD dwTime)
+{
+    if (CDateTimeWnd* pClock = m_pMain->m_pDateTimeWnd)
+        pClock->m_tTime = (LONG)dwTime;
+}
+
 void CLiveMediaSink::EnterPlayView(const LiveLayout& layout)
 {
     ShowLiveMode(VIEW_REMOTE_PLAY, layout);
@@ -114,6 +140,7 @@ void CLiveMediaSink::EnterPlayView(const LiveLayout& layout)
 
 void CLiveMediaSink::SetPlayChannels(WORD wMask)
 {
+    zr::CsLock guard(&m_pMain->m_csVideoWnd);
     CVideoViewDlg* pVideo = m_pMain->m_pVideoWnd;
     if (pVideo != nullptr && pVideo->SetLiveMask(wMask, 0))
         pVideo->BlankChannelsNotIn(wMask);
@@ -121,12 +148,14 @@ void CLiveMediaSink::SetPlayChannels(WORD wMask)
 
 WORD CLiveMediaSink::GetChannelsOnPage()
 {
+    zr::CsLock guard(&m_pMain->m_csVideoWnd);
     CVideoViewDlg* pVideo = m_pMain->m_pVideoWnd;
     return pVideo != nullptr ? pVideo->GetChannelsOnPage() : (WORD)0xFFFF;
 }
 
 void CLiveMediaSink::ClearEventPlay()
 {
+    zr::CsLock guard(&m_pMain->m_csVideoWnd);
     if (CVideoViewDlg* pVideo = m_pMain->m_pVideoWnd)
         pVideo->ClearEventPlay();
 }
@@ -180,12 +209,14 @@ void CLiveMediaSink::WakePlayPacer(CDblBufThread* pPacer)
 
 void CLiveMediaSink::SetChannelHidden(UINT nChannel, BYTE bHidden)
 {
+    zr::CsLock guard(&m_pMain->m_csVideoWnd);
     if (CVideoViewDlg* pVideo = m_pMain->m_pVideoWnd)
         pVideo->SetChannelHidden(nChannel, bHidden);
 }
 
 void CLiveMediaSink::ResetLiveChannels()
 {
+    zr::CsLock guard(&m_pMain->m_csVideoWnd);
     if (CVideoViewDlg* pVideo = m_pMain->m_pVideoWnd)
     {
         pVideo->SetLiveMask(0, 1);
@@ -195,6 +226,7 @@ void CLiveMediaSink::ResetLiveChannels()
 
 void CLiveMediaSink::RepaintVideo()
 {
+    zr::CsLock guard(&m_pMain->m_csVideoWnd);
     if (CVideoViewDlg* pVideo = m_pMain->m_pVideoWnd)
         Repaint(pVideo);
 }

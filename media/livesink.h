@@ -18,6 +18,7 @@ public:
     void LeaveLiveView(const LiveLayout& layout) override;
     void StartDecoder(CRITICAL_SECTION* pcsQueue, CDecodeThread** ppDecoder, UINT nChannel) override;
     void StopDecoder(CRITICAL_SECTION* pcsQueue, CDecodeThread** ppDecoder, BOOL bDrain) override;
+    void StopDecoders(CRITICAL_SECTION* pcsQueue, CDecodeThread** ppDecoders, WORD wChannels) override;
     WORD GetHiddenChannels() override;
     void MarkDecoderLost(CDecodeThread* pDecoder) override;
     void FenceLostChannels(WORD wLoss) override;
@@ -25,6 +26,8 @@ public:
     BOOL QueueLiveFrame(CDecodeThread* pDecoder, BYTE& bWaitKeyFrame, const FrameInfo& info,
                         const PacketHeader& header, const BYTE* pFrame) override;
     void WakeDecoder(CDecodeThread* pDecoder) override;
+    // The live clock shows the recorder's time.
+    void SetLiveClockTime(DWORD dwTime) override;
     void SetChannelHidden(UINT nChannel, BYTE bHidden) override;
     void ResetLiveChannels() override;
     void RepaintVideo() override;

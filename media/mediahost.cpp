@@ -10,10 +10,12 @@
 CMainDlgMedia::CMainDlgMedia()
 {
     InitializeCriticalSection(&m_csCodec);
+    InitializeCriticalSection(&m_csVideoWnd);
 }
 
 CMainDlgMedia::~CMainDlgMedia()
 {
+    DeleteCriticalSection(&m_csVideoWnd);
     DeleteSnapshotJobs();
     DeleteCriticalSection(&m_csCodec);
 }

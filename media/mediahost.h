@@ -8,11 +8,14 @@
 #include "LinkMediaSink.h"
 #include "afxwin.h"
 
+#include <atomic>
 #include <vector>
 
 class CVideoViewDlg;
 class CDvrConnection;
 class CLocalPlayer;
+struct PlayListEntry;
+class CDateTimeWnd;
 class CSnapshotSaver;
 
 // A decoder that gave up posts WM_RESTART_VIDEO_THREAD (AppMessages.h) to the main window (wParam = channel).
@@ -35,7 +38,16 @@ public:
     HMODULE m_hSwscale = nullptr;
 
     CVideoViewDlg* m_pVideoWnd = nullptr;
+    // Held while the main thread replaces the video window (RebuildVideoWindow) and while another thread
+    // uses the window m_pVideoWnd points to (the receive thread's live-view calls, the live clock), so that
+    // no thread reaches a window that is being freed. The main thread reads the pointer without it.
+    mutable CRITICAL_SECTION m_csVideoWnd;
     CDvrConnection* m_pConnection = nullptr;
+    // The main window's size (the clocks draw at its bottom edge from their own threads).
+    std::atomic<int> m_nWindowWidth{928};
+    std::atomic<int> m_nWindowHeight{712};
+    // The live clock, for the whole run of the main window (the link hands it the recorder's time).
+    CDateTimeWnd* m_pDateTimeWnd = nullptr;
     CLocalPlayer* m_pLocalPlayer = nullptr;
     // The user's own camera names, and their copies in text buffers that the decoders show.
     CString m_strCameraName[MAX_VIDEO_CHANNELS];

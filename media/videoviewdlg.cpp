@@ -19,12 +19,14 @@ BEGIN_MESSAGE_MAP(CVideoViewDlg, CDialog)
     ON_WM_CTLCOLOR()
     ON_MESSAGE(WM_SPLIT_COMMAND, OnSplitCommand)
     ON_MESSAGE(WM_SHOW_SPLIT_BAR, OnShowSplitBar)
+    ON_MESSAGE(WM_DISPLAYCHANGE, OnDisplayChange)
     ON_WM_LBUTTONDOWN()
     ON_WM_MOUSEMOVE()
     ON_WM_LBUTTONUP()
     ON_WM_LBUTTONDBLCLK()
     ON_WM_RBUTTONUP()
     ON_WM_KEYUP()
+    ON_WM_CAPTURECHANGED()
 END_MESSAGE_MAP()
 
 CVideoViewDlg::CVideoViewDlg(CMainDlgMedia* pMainDlg) : CDialog(IDD_VIDEO_VIEW, nullptr), m_pMainDlg(pMainDlg)
@@ -83,6 +85,11 @@ void CVideoViewDlg::ReleaseResources()
     if (m_bReleased)
         return;
     m_bReleased = TRUE;
+    if (m_bDragging)
+    {
+        m_bDragging = 0;
+        EndDragImage();
+    }
     ClearEventPlay();
     // The zoom windows go with the video window (the split bar is a child of it and goes with its window).
     CWnd** zoom[] = {&m_pZoomFrame, &m_pZoomView};
@@ -394,6 +401,7 @@ void CVideoViewDlg::SetLayout(int nLeft, int nTop, int nRight, int nBottom, UINT
     const int w = nRight - nLeft;
     const int h = nBottom - nTop;
     const int g = (int)nGap;
+    AllSlotsLock slots(this);
     for (UINT mode = 0; mode < VIDEO_DIVISION_MODES; ++mode)
     {
         const ModeLayout& m = kModes[mode];
@@ -407,6 +415,7 @@ void CVideoViewDlg::SetLayout(int nLeft, int nTop, int nRight, int nBottom, UINT
             m_rcCell[mode][slot] = CellRect(m.cells[cell], m.n, w, h, g);
         }
     }
+    slots.Unlock();
     if (GetSafeHwnd() != nullptr)
     {
         Sleep(50);
@@ -500,7 +509,11 @@ void CVideoViewDlg::UpdatePageSlotsLocked()
 
 void CVideoViewDlg::UpdatePageSlots()
 {
-    UpdatePageSlotsLocked();
+    {
+        AllSlotsLock slots(this);
+        zr::CsLock layout(&m_csLayout);
+        UpdatePageSlotsLocked();
+    }
     AfterPageChange();
 }
 
@@ -549,11 +562,27 @@ void CVideoViewDlg::AfterPageChange()
     }
 }
 
+CVideoViewDlg::AllSlotsLock::AllSlotsLock(CVideoViewDlg* pVideo) : m_pVideo(pVideo)
+{
+    for (int ch = 0; ch < MAX_VIDEO_CHANNELS; ++ch)
+        EnterCriticalSection(&m_pVideo->m_csSlot[ch]);
+}
+
+void CVideoViewDlg::AllSlotsLock::Unlock()
+{
+    if (m_pVideo == nullptr)
+        return;
+    for (int ch = 0; ch < MAX_VIDEO_CHANNELS; ++ch)
+        LeaveCriticalSection(&m_pVideo->m_csSlot[ch]);
+    m_pVideo = nullptr;
+}
+
 BOOL CVideoViewDlg::SetDivision(UINT nMode)
 {
     if (nMode >= VIDEO_DIVISION_MODES)
         return FALSE;
-    EnterCriticalSection(&m_csLayout);
+    AllSlotsLock slots(this);
+    zr::CsLock layout(&m_csLayout);
     UINT nPages = m_nPageCount[nMode] ? m_nPageCount[nMode] : 1;
     if (nMode != m_nDivision)
     {
@@ -564,17 +593,26 @@ BOOL CVideoViewDlg::SetDivision(UINT nMode)
     {
         m_nPage = (m_nPage + 1) % nPages;
     }
+    const BOOL bFound = FindStreamingPage();
+    slots.Unlock();
+    // The follow-up and the repaint run once, for the page found.
+    AfterPageChange();
+    return bFound;
+}
+
+BOOL CVideoViewDlg::FindStreamingPage()
+{
+    const UINT nMode = m_nDivision;
+    const UINT nPages = nMode < VIDEO_DIVISION_MODES && m_nPageCount[nMode] ? m_nPageCount[nMode] : 1;
     UpdatePageSlotsLocked();
-    WORD wLive = m_wLiveMask;
-    if (wLive == 0)
-    {
-        AfterPageChange();
-        LeaveCriticalSection(&m_csLayout);
+    // The page search looks at every channel the recorder offers: after a page request the live mask holds
+    // only that page's channels, and searching by it would bring every press back to the same page.
+    const WORD wOffered = GetOfferedMask();
+    if (m_wLiveMask == 0 || wOffered == 0)
         return FALSE;
-    }
     WORD wLiveSlots = 0;
     for (int slot = 0; slot < MAX_VIDEO_CHANNELS; ++slot)
-        if (m_nSlotChannel[slot] < MAX_VIDEO_CHANNELS && ((wLive >> m_nSlotChannel[slot]) & 1))
+        if (m_nSlotChannel[slot] < MAX_VIDEO_CHANNELS && ((wOffered >> m_nSlotChannel[slot]) & 1))
             wLiveSlots |= (WORD)(1u << slot);
     // Find the first page, within 17 steps, that shows a streaming channel; else page 0.
     int nSteps = 0;
@@ -589,9 +627,6 @@ BOOL CVideoViewDlg::SetDivision(UINT nMode)
         m_nPage = (m_nPage + 1) % nPages;
         UpdatePageSlotsLocked();
     }
-    // The page search itself needs no pauses: the follow-up and the repaint run once, for the page found.
-    AfterPageChange();
-    LeaveCriticalSection(&m_csLayout);
     return TRUE;
 }
 
@@ -599,10 +634,16 @@ BOOL CVideoViewDlg::SetDivisionPage(UINT nMode, UINT nPage)
 {
     if (nMode >= VIDEO_DIVISION_MODES)
         return FALSE;
-    m_nPage = nPage;
+    AllSlotsLock slots(this);
+    zr::CsLock layout(&m_csLayout);
+    // A page the mode does not have (a saved layout of another recorder) starts at the first page.
+    const UINT nPages = m_nPageCount[nMode] ? m_nPageCount[nMode] : 1;
+    m_nPage = nPage < nPages ? nPage : 0;
     m_nDivision = nMode;
-    UpdatePageSlots();
-    return m_wLiveMask != 0;
+    const BOOL bFound = FindStreamingPage();
+    slots.Unlock();
+    AfterPageChange();
+    return bFound;
 }
 
 int CVideoViewDlg::FindChannelSlot(UINT nChannel) const
@@ -660,6 +701,10 @@ BOOL CVideoViewDlg::SetLiveMask(WORD wMask, BYTE bResetSlots)
 {
     WORD wOld = m_wLiveMask.exchange(wMask);
     m_wViewMask = wMask;
+    if (wMask == 0)
+        m_wOfferedMask = 0;
+    else
+        m_wOfferedMask |= wMask;
     if (bResetSlots && wMask == 0)
     {
         for (int ch = 0; ch < MAX_VIDEO_CHANNELS; ++ch)
@@ -678,6 +723,23 @@ void CVideoViewDlg::GetLiveMask(WORD* pwMask) const
         *pwMask = m_wLiveMask;
 }
 
+WORD CVideoViewDlg::GetOfferedMask() const
+{
+    WORD wHidden = 0;
+    for (UINT ch = 0; ch < MAX_VIDEO_CHANNELS; ++ch)
+    {
+        if (m_bChannelHidden[ch])
+            wHidden |= (WORD)(1u << ch);
+    }
+    return (WORD)((m_wOfferedMask | m_wLiveMask) & ~wHidden);
+}
+
+void CVideoViewDlg::ClearChannelPicture(UINT nChannel)
+{
+    if (nChannel < MAX_VIDEO_CHANNELS)
+        m_wPictureMask &= (WORD)~(1u << nChannel);
+}
+
 void CVideoViewDlg::SetViewMask(WORD wMask)
 {
     m_wViewMask = wMask;
@@ -694,6 +756,7 @@ void CVideoViewDlg::MarkChannelPicture(UINT nChannel)
         return;
     WORD bit = (WORD)(1u << nChannel);
     m_wLiveMask |= bit;
+    m_wOfferedMask |= bit;
     m_wViewMask |= bit;
     m_wPictureMask |= bit;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "AppMessages.h"
+#include "afximagelist.h"
 #include "afxwin.h"
 #include "mediahost.h"
 
@@ -79,6 +80,11 @@ struct PlayListEntry
 // so take the platform's pointer size after the 584 bytes of data.
 static_assert(offsetof(PlayListEntry, m_pPrev) == 584, "PlayListEntry data is 584 bytes");
 static_assert(sizeof(PlayListEntry) == 584 + 2 * sizeof(void*), "PlayListEntry is data plus two links");
+
+// The division modes of the nine split buttons (main window 320-328, split bar 400-408), in button order.
+constexpr UINT SPLIT_BUTTON_MODES[9] = {0, 1, 2, 3, 5, 6, 7, 13, 14};
+// The split button (0 to 8) of a division mode; -1 for the modes without one (4, 8 to 12) and any other value.
+int SplitButtonOfMode(UINT nMode);
 
 // Event copies held by the video window: as many as a list can show.
 constexpr UINT MAX_EVENT_ITEMS = 100000;
@@ -165,6 +171,10 @@ public:
     std::atomic<UINT> m_nPage{0};
     std::atomic<WORD> m_wPageSlots{0};
     std::atomic<WORD> m_wLiveMask{0};
+    // Every channel the recorder has streamed since the live mask was last reset: the channels it offers.
+    // A page request narrows the live mask to the page's channels, so the page search and the single view
+    // look at this mask instead, and another page or channel can still be chosen.
+    std::atomic<WORD> m_wOfferedMask{0};
     std::atomic<WORD> m_wViewMask{0};
     std::atomic<WORD> m_wPictureMask{0};
     UINT m_nSlotChannel[MAX_VIDEO_CHANNELS];
@@ -241,7 +251,11 @@ public:
     SIZE m_szDrag{};
     HCURSOR m_hCursorHand = nullptr;
     HCURSOR m_hCursorNo = nullptr;
+    // The drag image (one image, under m_csDrag) and its bitmap while it is made.
+    CImageList m_imgDrag;
+    CBitmap m_bmpDrag;
     RECT m_rcSaved{};
+    RECT m_rcFullScreen{}; // the monitor full screen is on
     RECT m_rcSplitBar{};
     MONITORINFOEXA m_monitors[4]{};
     // Full-screen companions (the owner makes them for EnterFullScreen) and the zoom view's two zoom-shown
@@ -249,21 +263,33 @@ public:
     CWnd* m_pSplitBar = nullptr;
     CWnd* m_pZoomFrame = nullptr;
     CWnd* m_pZoomView = nullptr;
-    BYTE m_bZoomShown[2] = {0, 0};
+    std::atomic<BYTE> m_bZoomShown[2] = {0, 0}; // the zoom view's flags: [0] its thread draws, [1] shown
 
     // One channel alone in mode 0 on its slot's page; FALSE (nothing changed) when it does not stream.
     BOOL SetSingleChannelLayout(UINT nChannel);
     afx_msg LRESULT OnSplitCommand(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnShowSplitBar(WPARAM wParam, LPARAM lParam);
+    // WM_DISPLAYCHANGE: full screen on a monitor that is gone (or has changed its geometry) ends, and the
+    // window goes back to its place in the main window. Returns 0.
+    afx_msg LRESULT OnDisplayChange(WPARAM wParam, LPARAM lParam);
+    // TRUE while a monitor of exactly that rectangle exists.
+    static BOOL IsMonitorPresent(const RECT& rcMonitor);
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);
     afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
     afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
     afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
     afx_msg void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
+    // A drag whose capture is taken away ends with its image.
+    afx_msg void OnCaptureChanged(CWnd* pWnd);
     BOOL PreTranslateMessage(MSG* pMsg) override;
     // The cell frames of the current mode (after a drop).
     void DrawFrameRect();
+    // The drag image of the picked cell (rcCell deflated by one pixel): the cell's screen content in a frame,
+    // shown at the pointer (client point ptDown). FALSE when it cannot be made.
+    BOOL BeginDragImage(const RECT& rcImage, POINT ptDown);
+    // The drag image hidden and forgotten.
+    void EndDragImage();
     BYTE IsFullScreen() const { return m_bFullScreen; }
     // Full screen on monitor 0 to 3 of m_monitors (the main window's choice); nothing when already there.
     void EnterFullScreen(UINT nMonitor);
@@ -288,6 +314,10 @@ public:
 
     BOOL DestroyWindow() override;
 
+    // The window takes the place of old (the drawing mode changed): the view mode, layout, slot table,
+    // masks, OSD mode and monitor table are copied, the play list and the event-play block move over, and
+    // no picture is kept. Main thread, with no decoder drawing into either window.
+    void TakeOverFrom(CVideoViewDlg& old);
     // ---- snapshots ----------------------------------------------------------------------------------------
     // Channels chosen for the snapshot being taken.
     BYTE m_bSnapSel[MAX_VIDEO_CHANNELS] = {};
@@ -319,6 +349,8 @@ public:
     void SetLayout(int nLeft, int nTop, int nRight, int nBottom, UINT nGap, COLORREF crBack);
     void GetDivision(UINT* pnMode, WORD* pwPageSlots);
     BOOL SetDivision(UINT nMode);
+    // As SetDivision, with the page given (the first page when the mode has no such page) and without the
+    // hold rule (saved layouts).
     BOOL SetDivisionPage(UINT nMode, UINT nPage);
     UINT GetPage() const { return m_nPage; }
     UINT GetSlotChannel(UINT nSlot) const { return nSlot < MAX_VIDEO_CHANNELS ? m_nSlotChannel[nSlot] : 0; }
@@ -342,8 +374,12 @@ public:
     {
         return nChannel < MAX_VIDEO_CHANNELS && m_bChannelHidden[nChannel];
     }
+    // The channels the recorder offers, less the hidden ones.
+    WORD GetOfferedMask() const;
     void SetViewMask(WORD wMask);
     void ClearPictureMask();
+    // The channel's decoder has gone: it has no picture to draw until a new decoder stores one.
+    void ClearChannelPicture(UINT nChannel);
     // The decoder stored a picture: the channel is streamed, expected and has a picture to draw.
     void MarkChannelPicture(UINT nChannel);
     void SetChannelHidden(UINT nChannel, BYTE bHidden);
@@ -405,13 +441,35 @@ public:
     // Every cell of the current page that meets the rectangle (WM_PAINT).
     void PaintSlots(const RECT& rcUpdate);
 
+    // Both zoom windows hidden (when they exist) and the zoom marked as not shown.
+    void HideZoomWindows();
+
+    // All 16 slot locks, entered 0 to 15 and left in the same order: held while the cells' geometry (mode,
+    // page, page slots, cell rectangles) changes, so that a decoder drawing its channel (under its slot lock)
+    // draws wholly in the old cell or wholly in the new one, and the repaint after the change leaves nothing
+    // of the old layout behind.
+    class AllSlotsLock
+    {
+    public:
+        explicit AllSlotsLock(CVideoViewDlg* pVideo);
+        ~AllSlotsLock() { Unlock(); }
+        AllSlotsLock(const AllSlotsLock&) = delete;
+        AllSlotsLock& operator=(const AllSlotsLock&) = delete;
+        void Unlock();
+
+    private:
+        CVideoViewDlg* m_pVideo;
+    };
+
 private:
     void UpdatePageSlotsLocked();
+    // With the slot locks and m_csLayout held: the slots of the current page, and when that page shows none
+    // of the channels the recorder offers, the first page within 17 steps that does (else page 0). FALSE
+    // when the recorder streams nothing.
+    BOOL FindStreamingPage();
     // After the page's slots changed: the zoom windows and the split bar's Zoom button by the mode, the PTZ
     // channel follows the page, and the window is repainted.
     void AfterPageChange();
-    // Both zoom windows hidden (when they exist).
-    void HideZoomWindows();
     // Draws a bottom-up 24-bit picture of nWidth x nRows (already cut) into the cell with its OSD; with
     // prcSource only that part (counted from the picture's top-left corner) is stretched into the cell.
     void DrawPictureInCell(UINT nChannel, HDC hdcTarget, const RECT& rcCell, const BYTE* pBits, UINT nWidth,

@@ -5,20 +5,18 @@
 
 #include <cstdlib>
 #include <cstring>
-
-namespace
-{
-// The division modes of the nine split buttons, in button order.
-const UINT kSplitModes[9] = {0, 1, 2, 3, 5, 6, 7, 13, 14};
+#include <utility>
 
 int SplitButtonOfMode(UINT nMode)
 {
     for (int i = 0; i < 9; ++i)
-        if (kSplitModes[i] == nMode)
+        if (SPLIT_BUTTON_MODES[i] == nMode)
             return i;
     return -1;
 }
 
+namespace
+{
 bool Contains(const RECT& rc, POINT pt)
 {
     return pt.x >= rc.left && pt.x < rc.right && pt.y >= rc.top && pt.y < rc.bottom;
@@ -36,14 +34,18 @@ CVideoViewCommands* CVideoViewDlg::Commands() const
 
 BOOL CVideoViewDlg::SetSingleChannelLayout(UINT nChannel)
 {
+    // A channel the recorder offers: the page shown before may have narrowed the streamed channels to
+    // its own.
     const int slot = FindChannelSlot(nChannel);
-    if (slot < 0 || nChannel >= MAX_VIDEO_CHANNELS || !((m_wLiveMask >> nChannel) & 1))
+    if (slot < 0 || nChannel >= MAX_VIDEO_CHANNELS || !((GetOfferedMask() >> nChannel) & 1))
         return FALSE;
-    EnterCriticalSection(&m_csLayout);
-    m_nDivision = 0;
-    m_nPage = (UINT)slot;
-    m_wPageSlots = (WORD)(1u << slot);
-    LeaveCriticalSection(&m_csLayout);
+    {
+        AllSlotsLock slots(this);
+        zr::CsLock layout(&m_csLayout);
+        m_nDivision = 0;
+        m_nPage = (UINT)slot;
+        m_wPageSlots = (WORD)(1u << slot);
+    }
 
     CVideoViewCommands* pCommands = Commands();
     const LinkViewState link = LinkState();
@@ -75,7 +77,7 @@ LRESULT CVideoViewDlg::OnSplitCommand(WPARAM wParam, LPARAM /*lParam*/)
     if (nId >= 400 && nId <= 408)
     {
         if (CVideoViewCommands* pCommands = Commands())
-            pCommands->SetDivisionMode(kSplitModes[nId - 400]);
+            pCommands->SetDivisionMode(SPLIT_BUTTON_MODES[nId - 400]);
     }
     else if (nId == 410)
         ToggleZoom();
@@ -137,11 +139,70 @@ void CVideoViewDlg::OnLButtonDown(UINT /*nFlags*/, CPoint point)
         SetCapture();
     // The picked cell less one pixel on every side; the pointer's place in it.
     const RECT& rc = m_rcCell[m_nDivision][slot];
+    const RECT rcImage{rc.left + 1, rc.top + 1, rc.right - 1, rc.bottom - 1};
     EnterCriticalSection(&m_csDrag);
-    m_szDrag = SIZE{rc.right - rc.left - 2, rc.bottom - rc.top - 2};
-    m_ptDragImage = POINT{rc.left + 1, rc.top + 1};
+    m_szDrag = SIZE{rcImage.right - rcImage.left, rcImage.bottom - rcImage.top};
+    m_ptDragImage = POINT{rcImage.left, rcImage.top};
     m_ptHotSpot = POINT{point.x - m_ptDragImage.x, point.y - m_ptDragImage.y};
     LeaveCriticalSection(&m_csDrag);
+    if (GetSafeHwnd() != nullptr && !BeginDragImage(rcImage, m_ptDown))
+    {
+        m_bDragging = 0;
+        ReleaseCapture();
+    }
+}
+
+BOOL CVideoViewDlg::BeginDragImage(const RECT& rcImage, POINT ptDown)
+{
+    const int cx = rcImage.right - rcImage.left;
+    const int cy = rcImage.bottom - rcImage.top;
+    if (cx <= 2 || cy <= 2)
+        return FALSE;
+    HDC hdcWnd = ::GetDC(m_hWnd);
+    HDC hdcMem = hdcWnd != nullptr ? CreateCompatibleDC(hdcWnd) : nullptr;
+    HBITMAP hbm = hdcMem != nullptr ? CreateCompatibleBitmap(hdcWnd, cx, cy) : nullptr;
+    if (hbm == nullptr)
+    {
+        if (hdcMem != nullptr)
+            DeleteDC(hdcMem);
+        if (hdcWnd != nullptr)
+            ::ReleaseDC(m_hWnd, hdcWnd);
+        return FALSE;
+    }
+    // A frame of 4 pixels, and the cell as it shows now stretched inside it.
+    HGDIOBJ hOldBitmap = SelectObject(hdcMem, hbm);
+    HPEN hPen = CreatePen(PS_SOLID, 4, RGB(150, 80, 80));
+    HGDIOBJ hOldPen = SelectObject(hdcMem, hPen);
+    Rectangle(hdcMem, 0, 0, cx, cy);
+    SetStretchBltMode(hdcMem, COLORONCOLOR);
+    StretchBlt(hdcMem, 1, 1, cx - 2, cy - 2, hdcWnd, rcImage.left, rcImage.top, cx, cy, SRCCOPY);
+    SelectObject(hdcMem, hOldPen);
+    DeleteObject(hPen);
+    SelectObject(hdcMem, hOldBitmap);
+    DeleteDC(hdcMem);
+    ::ReleaseDC(m_hWnd, hdcWnd);
+    m_bmpDrag.Attach(hbm);
+    {
+        zr::CsLock drag(&m_csDrag);
+        m_imgDrag.DeleteImageList();
+        m_imgDrag.Create(cx, cy, ILC_COLOR32 | ILC_MASK, 0, 1);
+        m_imgDrag.Add(&m_bmpDrag, RGB(0, 0, 0));
+        m_imgDrag.BeginDrag(0, CPoint(m_ptHotSpot.x, m_ptHotSpot.y));
+        POINT ptScreen = ptDown;
+        ClientToScreen(&ptScreen);
+        CImageList::DragEnter(nullptr, CPoint(ptScreen.x, ptScreen.y));
+    }
+    m_bmpDrag.DeleteObject();
+    return TRUE;
+}
+
+void CVideoViewDlg::EndDragImage()
+{
+    zr::CsLock drag(&m_csDrag);
+    CImageList::DragLeave(nullptr);
+    CImageList::EndDrag();
+    m_imgDrag.Remove(0);
+    m_imgDrag.DeleteImageList();
 }
 
 void CVideoViewDlg::OnMouseMove(UINT /*nFlags*/, CPoint point)
@@ -152,8 +213,12 @@ void CVideoViewDlg::OnMouseMove(UINT /*nFlags*/, CPoint point)
     if (m_bDragging)
     {
         ::SetCursor(m_hCursorHand);
+        POINT ptScreen{point.x, point.y};
+        if (GetSafeHwnd() != nullptr)
+            ClientToScreen(&ptScreen);
         EnterCriticalSection(&m_csDrag);
         m_ptDragImage = POINT{point.x - m_ptHotSpot.x, point.y - m_ptHotSpot.y};
+        CImageList::DragMove(CPoint(ptScreen.x, ptScreen.y));
         LeaveCriticalSection(&m_csDrag);
         return;
     }
@@ -181,6 +246,7 @@ void CVideoViewDlg::OnLButtonUp(UINT /*nFlags*/, CPoint point)
     m_ptDragImage = POINT{0, 0};
     m_bDragging = 0;
     LeaveCriticalSection(&m_csDrag);
+    EndDragImage();
     if (GetSafeHwnd() != nullptr)
         ReleaseCapture();
 
@@ -261,19 +327,20 @@ void CVideoViewDlg::OnLButtonDblClk(UINT /*nFlags*/, CPoint /*point*/)
     if (m_bSingleView)
     {
         // Back to the split and page the single view came from.
-        EnterCriticalSection(&m_csLayout);
-        m_nDivision = m_nSavedDivision < VIDEO_DIVISION_MODES ? m_nSavedDivision : 14;
-        m_nPage = m_nSavedPage;
-        LeaveCriticalSection(&m_csLayout);
+        {
+            AllSlotsLock slots(this);
+            zr::CsLock layout(&m_csLayout);
+            m_nDivision = m_nSavedDivision < VIDEO_DIVISION_MODES ? m_nSavedDivision : 14;
+            m_nPage = m_nSavedPage;
+            UpdatePageSlotsLocked();
+        }
         if (pCommands != nullptr)
         {
             pCommands->SetSplitButtons(SplitButtonOfMode(m_nDivision));
             pCommands->SetChannelButtons(-1);
         }
         m_bSingleView = 0;
-        EnterCriticalSection(&m_csLayout);
-        UpdatePageSlots();
-        LeaveCriticalSection(&m_csLayout);
+        AfterPageChange();
         SendPageChannels();
         HideZoomWindows();
         if (m_pSplitBar != nullptr && pCommands != nullptr)
@@ -304,6 +371,20 @@ void CVideoViewDlg::OnLButtonDblClk(UINT /*nFlags*/, CPoint /*point*/)
         Sleep(100);
         InvalidateRect(nullptr, TRUE);
     }
+}
+
+void CVideoViewDlg::OnCaptureChanged(CWnd* pWnd)
+{
+    if (m_bDragging)
+    {
+        EnterCriticalSection(&m_csDrag);
+        m_bDragging = 0;
+        LeaveCriticalSection(&m_csDrag);
+        EndDragImage();
+        if (GetSafeHwnd() != nullptr)
+            InvalidateRect(nullptr, FALSE);
+    }
+    CDialog::OnCaptureChanged(pWnd);
 }
 
 void CVideoViewDlg::OnRButtonUp(UINT /*nFlags*/, CPoint /*point*/)
@@ -341,6 +422,7 @@ void CVideoViewDlg::EnterFullScreen(UINT nMonitor)
     SetParent(nullptr);
     ShowWindow(SW_HIDE);
     const RECT rcMonitor = m_monitors[nMonitor].rcMonitor;
+    m_rcFullScreen = rcMonitor;
     CVideoViewCommands* pCommands = Commands();
     if (m_pSplitBar == nullptr && pCommands != nullptr)
         m_pSplitBar = pCommands->CreateSplitBar(this, rcMonitor);
@@ -389,14 +471,45 @@ void CVideoViewDlg::LeaveFullScreen()
     }
     m_bZoomShown[0] = m_bZoomShown[1] = 0;
     CWnd* pMainWnd = dynamic_cast<CWnd*>(m_pMainDlg);
+    // A child again before the parent changes: a popup given a parent would only be owned by it.
+    if (GetSafeHwnd() != nullptr)
+        ModifyStyle(WS_POPUP, WS_CHILD);
     if (GetSafeHwnd() != nullptr && pMainWnd != nullptr && pMainWnd->GetSafeHwnd() != nullptr)
         SetParent(pMainWnd);
     SetLayout(m_rcSaved.left, m_rcSaved.top, m_rcSaved.right, m_rcSaved.bottom, 1, RGB(150, 150, 150));
     m_bFullScreen = 0;
-    if (GetSafeHwnd() != nullptr)
-        ModifyStyle(WS_POPUP, WS_CHILD);
     if (pMainWnd != nullptr && pMainWnd->GetSafeHwnd() != nullptr)
         pMainWnd->ShowWindow(SW_SHOW);
+}
+
+namespace
+{
+BOOL CALLBACK FindMonitorRect(HMONITOR hMonitor, HDC, LPRECT, LPARAM dwData)
+{
+    auto* pWanted = reinterpret_cast<std::pair<RECT, BOOL>*>(dwData);
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (GetMonitorInfo(hMonitor, &info) && EqualRect(&info.rcMonitor, &pWanted->first))
+    {
+        pWanted->second = TRUE;
+        return FALSE;
+    }
+    return TRUE;
+}
+} // namespace
+
+BOOL CVideoViewDlg::IsMonitorPresent(const RECT& rcMonitor)
+{
+    std::pair<RECT, BOOL> wanted{rcMonitor, FALSE};
+    EnumDisplayMonitors(nullptr, nullptr, &FindMonitorRect, reinterpret_cast<LPARAM>(&wanted));
+    return wanted.second;
+}
+
+LRESULT CVideoViewDlg::OnDisplayChange(WPARAM /*wParam*/, LPARAM /*lParam*/)
+{
+    if (m_bFullScreen && !IsMonitorPresent(m_rcFullScreen))
+        LeaveFullScreen();
+    return 0;
 }
 
 void CVideoViewDlg::ToggleZoom()

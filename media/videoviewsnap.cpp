@@ -61,7 +61,7 @@ void CVideoViewDlg::CaptureShownChannels()
 {
     MarkSnapshotChannels();
     const BYTE bYuv = m_bYuvMode.load();
-    const DWORD nDateFormat = m_pMainDlg != nullptr ? m_pMainDlg->m_nDateFormat : 0;
+    const DWORD nDateFormat = m_pMainDlg != nullptr ? m_pMainDlg->m_nDateFormat.load() : 0;
     ShotCopy copies[MAX_VIDEO_CHANNELS];
     for (int ch = 0; ch < MAX_VIDEO_CHANNELS; ++ch)
     {

@@ -76,7 +76,7 @@ BOOL CDateTimeViewDlg::OnInitDialog()
 
 DWORD CDateTimeViewDlg::DateFormat() const
 {
-    return Main() != nullptr ? Main()->m_nDateFormat : 0;
+    return Main() != nullptr ? Main()->m_nDateFormat.load() : 0;
 }
 
 CString CDateTimeViewDlg::DateFieldText(DatePart ePart, const UserTime& t)

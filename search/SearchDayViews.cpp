@@ -183,7 +183,7 @@ void CSearchDayDlg::InitDayViewControls()
 
 CString CSearchDayDlg::DateText() const
 {
-    const DWORD nFormat = Main() != nullptr ? Main()->m_nDateFormat : 0;
+    const DWORD nFormat = Main() != nullptr ? Main()->m_nDateFormat.load() : 0;
     CString text;
     if (nFormat == 0)
         text.Format("%04d - %02d - %02d", m_nYear, m_nMonth + 1, m_nDay + 1);

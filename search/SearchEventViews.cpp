@@ -196,7 +196,7 @@ void CEventListDlg::RefillEventList()
         if (m_pSearchDlg != nullptr && pConn->m_playResume.m_dwChannelMask != m_pSearchDlg->m_dwChannelMask)
             pConn->m_playResume.m_nEventRow = 0;
     }
-    const DWORD nFormat = Main() != nullptr ? Main()->m_nDateFormat : 0;
+    const DWORD nFormat = Main() != nullptr ? Main()->m_nDateFormat.load() : 0;
     char text[RECORDER_TIME_TEXT];
     for (const auto& item : m_pItems)
     {

@@ -2,6 +2,8 @@
 #include "SkinMsgBox.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -161,28 +163,81 @@ void CSkinMsgBox::DoDataExchange(CDataExchange* pDX)
         DDX_Control(pDX, kLineIds[i], m_stLine[i]);
 }
 
+namespace
+{
+constexpr int kBoxWidth = 408;
+constexpr int kBoxHeight = 136;
+// The room a line has: the box less a margin on each side.
+constexpr int kLineMargin = 12;
+
+// The width of a line's text in the lines' font (bold 9 points).
+int MeasureLine(CDC& dc, const char* pszText)
+{
+    return dc.GetTextExtent(pszText, int(strlen(pszText))).cx;
+}
+
+// The text cut into lines at blanks so that each fits nRoom (a word wider than that stays whole on a line
+// of its own).
+std::vector<std::string> WrapAtBlanks(CDC& dc, const char* pszText, int nRoom)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    std::string text(pszText);
+    size_t at = 0;
+    while (at <= text.size())
+    {
+        size_t end = text.find(' ', at);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string word = text.substr(at, end - at);
+        const std::string longer = line.empty() ? word : line + " " + word;
+        if (!line.empty() && MeasureLine(dc, longer.c_str()) > nRoom)
+        {
+            lines.push_back(line);
+            line = word;
+        }
+        else
+        {
+            line = longer;
+        }
+        at = end + 1;
+    }
+    if (!line.empty())
+        lines.push_back(line);
+    return lines;
+}
+} // namespace
+
 BOOL CSkinMsgBox::OnInitDialog()
 {
     CDialog::OnInitDialog();
     {
         zr::ResourceHandleScope scope(m_hResource);
 
-        // Lines: centred on the width the caller measured, all widened by a tenth of the first line's width.
         m_bmpBack.DeleteObject();
         m_bmpBack.LoadBitmap(kBitmapBoxBack);
-        m_rcWindow.SetRect(0, 0, 408, 136);
+        m_rcWindow.SetRect(0, 0, kBoxWidth, kBoxHeight);
         if (m_nLines >= 1 && m_nLines <= 3)
         {
             static const int kTop[3][3] = {{45, 0, 0}, {22, 45, 0}, {22, 45, 68}};
             static const int kBitmap[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 1, 2}};
-            const int extra = static_cast<int>(m_nLineWidth[0] * 0.1);
+            for (int i = 0; i < m_nLines; ++i)
+                m_szLine[i][kMaxLine - 1] = '\0';
+            // Lines: centred on the width the caller measured, all widened by a tenth of the first line's
+            // width, unless a line would not fit in the box; then the lines are laid out to be whole.
+            int extra = static_cast<int>(m_nLineWidth[0] * 0.1);
+            if (!LinesFit(extra))
+            {
+                FitLines();
+                extra = 0;
+            }
+            const int nWidth = m_rcWindow.Width();
             for (int i = 0; i < m_nLines; ++i)
             {
-                m_szLine[i][kMaxLine - 1] = '\0';
                 m_pLine[i] = &m_stLine[i];
                 m_stLine[i].SetTextStyle(0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0, TRUE, 9, kFace);
                 m_stLine[i].SetText(m_szLine[i]);
-                const int left = (409 - m_nLineWidth[i]) / 2;
+                const int left = (nWidth + 1 - m_nLineWidth[i]) / 2;
                 const int top = kTop[m_nLines - 1][i];
                 m_rcLine[i].SetRect(left, top, left + m_nLineWidth[i] + extra, top + 20);
                 m_stLine[i].SetBitmap(0, kBitmapLine[kBitmap[m_nLines - 1][i]]);
@@ -190,27 +245,28 @@ BOOL CSkinMsgBox::OnInitDialog()
             }
         }
 
-        // Buttons.
+        // Buttons, centred as on the box's own width.
         CString ok, cancel;
         ok.LoadString(kStringOK);
         cancel.LoadString(kStringCancel);
         StyleDialogButton(m_btnOK, ok);
         StyleDialogButton(m_btnCancel, cancel);
         const int y = 103;
+        const int dx = (m_rcWindow.Width() - kBoxWidth) / 2;
         if (m_nMode == 1)
         {
-            PlaceButton(m_btnOK, 154, y, true);
+            PlaceButton(m_btnOK, 154 + dx, y, true);
             m_btnCancel.ShowWindow(SW_HIDE);
         }
         else if (m_nMode == 2)
         {
-            PlaceButton(m_btnCancel, 154, y, true);
+            PlaceButton(m_btnCancel, 154 + dx, y, true);
             m_btnOK.ShowWindow(SW_HIDE);
         }
         else
         {
-            PlaceButton(m_btnOK, 110, y, true);
-            PlaceButton(m_btnCancel, 208, y, true);
+            PlaceButton(m_btnOK, 110 + dx, y, true);
+            PlaceButton(m_btnCancel, 208 + dx, y, true);
         }
     }
     SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -221,15 +277,85 @@ BOOL CSkinMsgBox::OnInitDialog()
     return TRUE;
 }
 
+BOOL CSkinMsgBox::LinesFit(int nExtra)
+{
+    CClientDC dc(this);
+    CFont font;
+    CFont* pOld = SelectLineFont(dc, font);
+    BOOL bFit = TRUE;
+    for (int i = 0; i < m_nLines && bFit; ++i)
+    {
+        const int left = (kBoxWidth + 1 - m_nLineWidth[i]) / 2;
+        const int right = left + m_nLineWidth[i] + nExtra;
+        // The text itself must lie inside the box, and so must the label centred on the caller's width.
+        bFit = left >= 0 && right <= kBoxWidth && MeasureLine(dc, m_szLine[i]) <= kBoxWidth - 2 * kLineMargin;
+    }
+    if (pOld != nullptr)
+        dc.SelectObject(pOld);
+    return bFit;
+}
+
+void CSkinMsgBox::FitLines()
+{
+    CClientDC dc(this);
+    CFont font;
+    CFont* pOld = SelectLineFont(dc, font);
+    const int nRoom = kBoxWidth - 2 * kLineMargin;
+    // Wrapped at blanks, while the box has room for the lines that gives.
+    std::vector<std::string> lines;
+    for (int i = 0; i < m_nLines; ++i)
+    {
+        const std::vector<std::string> pieces = WrapAtBlanks(dc, m_szLine[i], nRoom);
+        lines.insert(lines.end(), pieces.begin(), pieces.end());
+    }
+    if (lines.size() >= 1 && lines.size() <= 3)
+    {
+        m_nLines = int(lines.size());
+        for (int i = 0; i < m_nLines; ++i)
+            CopyBounded(m_szLine[i], sizeof(m_szLine[i]), lines[size_t(i)].c_str());
+    }
+    // Each line as wide as its text; a box too narrow for the widest grows to it (on the screen).
+    int nWidest = 0;
+    for (int i = 0; i < m_nLines; ++i)
+    {
+        m_nLineWidth[i] = MeasureLine(dc, m_szLine[i]) + 4;
+        nWidest = nWidest > m_nLineWidth[i] ? nWidest : m_nLineWidth[i];
+    }
+    int nWidth = nWidest + 2 * kLineMargin > kBoxWidth ? nWidest + 2 * kLineMargin : kBoxWidth;
+    const int nScreen = GetSystemMetrics(SM_CXSCREEN);
+    if (nScreen > 0 && nWidth > nScreen)
+        nWidth = nScreen;
+    m_rcWindow.SetRect(0, 0, nWidth, kBoxHeight);
+    if (pOld != nullptr)
+        dc.SelectObject(pOld);
+}
+
+CFont* CSkinMsgBox::SelectLineFont(CDC& dc, CFont& font)
+{
+    LOGFONT lf{};
+    lf.lfHeight = SkinFontHeight(9);
+    lf.lfWeight = 700;
+    lf.lfQuality = ANTIALIASED_QUALITY;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    strncpy(lf.lfFaceName, kFace, LF_FACESIZE - 1);
+    if (!font.CreateFontIndirect(&lf))
+        return nullptr;
+    return dc.SelectObject(&font);
+}
+
 BOOL CSkinMsgBox::OnEraseBkgnd(CDC* pDC)
 {
-    DrawBitmap(pDC, static_cast<HBITMAP>(m_bmpBack.GetSafeHandle()), CRect(0, 0, 408, 136), FALSE, 0);
+    // A box widened for a long line stretches its background to its width.
+    const BOOL bStretch = m_rcWindow.Width() != kBoxWidth ? TRUE : FALSE;
+    if (bStretch)
+        pDC->SetStretchBltMode(COLORONCOLOR);
+    DrawBitmap(pDC, static_cast<HBITMAP>(m_bmpBack.GetSafeHandle()), m_rcWindow, bStretch, 0);
     return TRUE;
 }
 
 LRESULT CSkinMsgBox::OnNcHitTest(CPoint point)
 {
-    return FaceHitTest(this, CDialog::OnNcHitTest(point), point, CRect(0, 0, 408, 136));
+    return FaceHitTest(this, CDialog::OnNcHitTest(point), point, m_rcWindow);
 }
 
 // ---- CSkinInputDlg ---------------------------------------------------------------------------------------

@@ -63,6 +63,14 @@ protected:
     BOOL OnInitDialog() override;
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     afx_msg LRESULT OnNcHitTest(CPoint point);
+
+private:
+    // TRUE when every line, centred on its given width and widened by nExtra, and its text lie in the box.
+    BOOL LinesFit(int nExtra);
+    // Lines that do not fit: wrapped at blanks into at most three lines, each as wide as its text; what
+    // still does not fit widens the box (at most to the screen's width).
+    void FitLines();
+    CFont* SelectLineFont(CDC& dc, CFont& font);
 };
 
 class CSkinInputDlg : public CDialog

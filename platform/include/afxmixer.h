@@ -204,6 +204,8 @@ struct FakeMixer
     bool bMute = false;
 };
 void SetFakeMixerForTesting(FakeMixer* pFake);
+// Test seam: the mixer handles open now (mixerOpen without its mixerClose).
+size_t OpenMixerHandlesForTesting();
 // Test seam: the number of sound outputs waveOutGetNumDevs reports; a negative count goes back to the cards.
 void SetWaveOutCountForTesting(int nCount);
 } // namespace zr

@@ -24,6 +24,9 @@
 #define WM_SYSCOLORCHANGE 0x0015
 #define WM_SHOWWINDOW 0x0018
 #define WM_ACTIVATEAPP 0x001C
+// Posted to every top-level window when a monitor comes, goes or changes its geometry (wParam bits per
+// pixel, lParam the primary monitor's width and height).
+#define WM_DISPLAYCHANGE 0x007E
 #define WM_CANCELMODE 0x001F
 #define WM_SETCURSOR 0x0020
 #define WM_MOUSEACTIVATE 0x0021

@@ -271,6 +271,12 @@ void SetFakeMixerForTesting(FakeMixer* pFake)
     std::lock_guard<std::mutex> lock(g_lock);
     g_pFake = pFake;
 }
+
+size_t OpenMixerHandlesForTesting()
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    return g_open.size();
+}
 } // namespace zr
 
 UINT mixerGetNumDevs()

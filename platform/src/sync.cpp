@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <optional>
+#include <pthread.h>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -332,6 +333,22 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, size_t, LPTHREAD_START_ROUTINE lpStar
     if (!h && lpThreadId)
         *lpThreadId = 0;
     return h;
+}
+
+HANDLE GetCurrentThread()
+{
+    return reinterpret_cast<HANDLE>(intptr_t(-2));
+}
+
+HRESULT SetThreadDescription(HANDLE hThread, const wchar_t* pszDescription)
+{
+    if (hThread != GetCurrentThread() || pszDescription == nullptr)
+        return E_FAIL;
+    // The system keeps 15 bytes of a name; the names the program gives are ASCII.
+    char szName[16] = {};
+    for (size_t i = 0; i < sizeof(szName) - 1 && pszDescription[i] != 0; ++i)
+        szName[i] = pszDescription[i] < 0x80 ? char(pszDescription[i]) : '?';
+    return pthread_setname_np(pthread_self(), szName) == 0 ? S_OK : E_FAIL;
 }
 
 DWORD GetCurrentThreadId()

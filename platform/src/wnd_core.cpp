@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <cstring>
 #include <strings.h>
@@ -800,8 +801,11 @@ HWND SetParentInternal(HWND h, HWND newParent)
         QWidget* ow = nullptr;
         if (auto op = FindWnd(rec->owner))
             ow = op->widget;
-        rec->widget->setParent(ow, TopLevelFlags(rec->style, rec->exStyle));
+        // Cleared before the widget becomes a window: a window made while it is set takes no input at all.
         rec->widget->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        rec->widget->setParent(ow, TopLevelFlags(rec->style, rec->exStyle));
+        if (QWindow* window = rec->widget->windowHandle())
+            window->setFlag(Qt::WindowTransparentForInput, false);
         rec->widget->setGeometry(rec->rect);
     }
     if (visible)

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QPointer>
 #include <QTimer>
 #include <condition_variable>
@@ -371,6 +372,26 @@ void WindowSystemStartup()
                          for (auto& t : TopLevelWindows())
                              SendMessage(t->hwnd, WM_ACTIVATEAPP, active, 0);
                      });
+    // A monitor that comes, goes or changes its geometry: every top-level window hears of it.
+    auto displayChanged = []
+    {
+        QScreen* primary = QGuiApplication::primaryScreen();
+        const QRect g = primary != nullptr ? primary->geometry() : QRect();
+        for (auto& t : TopLevelWindows())
+            PostMessage(t->hwnd, WM_DISPLAYCHANGE, 32, MAKELPARAM(g.width(), g.height()));
+    };
+    auto watchScreen = [displayChanged](QScreen* s)
+    { QObject::connect(s, &QScreen::geometryChanged, g_dispatcher.data(), displayChanged); };
+    for (QScreen* s : QGuiApplication::screens())
+        watchScreen(s);
+    QObject::connect(qApp, &QGuiApplication::screenAdded, g_dispatcher.data(),
+                     [displayChanged, watchScreen](QScreen* s)
+                     {
+                         watchScreen(s);
+                         displayChanged();
+                     });
+    QObject::connect(qApp, &QGuiApplication::screenRemoved, g_dispatcher.data(),
+                     [displayChanged](QScreen*) { displayChanged(); });
 }
 
 void WindowSystemShutdown()

@@ -325,3 +325,28 @@ TEST_F(MainLocalPlayTest, TheSubToolbarsAddWritesABookmarkThatReadsBack)
     Click(345);
     EXPECT_EQ(m_main->m_pSubToolbar, nullptr);
 }
+
+TEST_F(MainLocalPlayTest, ANewVideoWindowEndsTheLocalPlaybackThatDrewIntoTheOldOne)
+{
+    ASSERT_TRUE(Download::Get().ok);
+    PlayFrom(T0 + 3);
+    ASSERT_NE(Player(), nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return Player()->GetShownTime() >= (LONG)(T0 + 4); }, 10s));
+    CVideoViewDlg* pOld = m_main->m_pVideoWnd;
+
+    // The drawing-mode change: the player's thread and decoders hold the old window, so the playback ends
+    // before that window goes, and its play list with it.
+    m_main->m_nDrawMode = m_main->m_nDrawMode == 0 ? 1 : 0;
+    ASSERT_TRUE(m_main->RebuildVideoWindow());
+    EXPECT_EQ(Player(), nullptr);
+    EXPECT_NE(m_main->m_pVideoWnd, pOld);
+    EXPECT_EQ(m_main->m_pVideoWnd->m_pPlayListHead.load(), nullptr);
+    EXPECT_EQ(m_main->m_pVideoWnd->m_nViewMode.load(), (UINT)VIEW_IDLE);
+
+    // Local playback runs again in the new window.
+    PlayFrom(T0 + 3);
+    ASSERT_NE(Player(), nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return Player()->GetShownTime() >= (LONG)(T0 + 4); }, 10s));
+    Click(345);
+    EXPECT_EQ(Player(), nullptr);
+}

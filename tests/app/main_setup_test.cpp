@@ -504,14 +504,15 @@ TEST_F(MainSetupTest, TheMotionGridGetsAStillOfAShownChannelWithoutItsTopRows)
     const Case cases[] = {
         {"not live", VIEW_LIVE, WORD(1u << 5), 14, false},
         {"idle", VIEW_IDLE, WORD(1u << kChannel), 14, false},
-        {"off the page", VIEW_REMOTE_PLAY, WORD(1u << kChannel), 0, false},
-        {"local playback off the page", VIEW_LOCAL_PLAY, WORD(1u << kChannel), 0, true},
+        {"off the page", VIEW_REMOTE_PLAY, WORD(1u | (1u << kChannel)), 0, false},
+        {"local playback off the page", VIEW_LOCAL_PLAY, WORD(1u | (1u << kChannel)), 0, true},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        pVideo->SetDivisionPage(c.nDivision, 0);
+        // The mask first: a new layout moves to a page that shows a streaming channel.
         pVideo->SetLiveMask(c.wLive);
+        pVideo->SetDivisionPage(c.nDivision, 0);
         pVideo->m_nViewMode = c.nViewMode;
         CMotionGridView grid;
         m_main->GrabChannelPicture(&grid, kChannel);

@@ -80,13 +80,56 @@ TEST_F(VideoViewTest, PagesAndTheSearchForAStreamingChannel)
     EXPECT_TRUE(SameRect(view.m_rcCell[6][7], view.m_rcCell[6][0]));
     EXPECT_TRUE(SameRect(view.m_rcCell[6][8], view.m_rcCell[6][1]));
 
-    // An 8-channel recorder: mode 2 page 1 holds slots 6 and 7 only.
+    // An 8-channel recorder: mode 2 page 1 holds slots 6 and 7 only (nothing streams, so no page search).
+    view.SetLiveMask(0);
     view.SetChannelCount(8);
     EXPECT_EQ(view.m_nPageCount[2], 2u);
     EXPECT_EQ(view.m_nPageCount[7], 0u);
     view.SetDivisionPage(2, 1);
     view.GetDivision(&mode, &slots);
     EXPECT_EQ(slots, 0x00C0);
+}
+
+TEST_F(VideoViewTest, PageRequestsNarrowingTheLiveMaskDoNotTrapThePageWalk)
+{
+    // Live start: the recorder streams all 16 channels; the 4-split's first page is then requested and
+    // the recorder streams only its channels.
+    view.SetLiveMask(0xFFFF);
+    view.SetHoldPage(0);
+    view.SetDivision(1);
+    EXPECT_EQ(view.GetPage(), 0u);
+    view.SetLiveMask(0x000F);
+    // The next press walks on to page 1, then 2, as long as the recorder offers those channels.
+    EXPECT_TRUE(view.SetDivision(1));
+    EXPECT_EQ(view.GetPage(), 1u);
+    view.SetLiveMask(0x00F0);
+    EXPECT_TRUE(view.SetDivision(1));
+    EXPECT_EQ(view.GetPage(), 2u);
+    view.SetLiveMask(0x0F00);
+    // A channel that is offered but not streamed now can be shown alone (its request follows).
+    EXPECT_TRUE(view.SetSingleChannelLayout(14));
+    EXPECT_EQ(view.GetPage(), 14u);
+    // A saved page the recorder offers is kept; a page the mode does not have starts at the first page.
+    EXPECT_TRUE(view.SetDivisionPage(1, 3));
+    EXPECT_EQ(view.GetPage(), 3u);
+    EXPECT_TRUE(view.SetDivisionPage(1, 9));
+    EXPECT_EQ(view.GetPage(), 0u);
+
+    // Hidden channels are not offered: with 12..15 hidden, page 3 is passed over.
+    for (UINT ch = 12; ch < 16; ++ch)
+        view.SetChannelHidden(ch, 1);
+    EXPECT_TRUE(view.SetDivisionPage(1, 3));
+    EXPECT_EQ(view.GetPage(), 0u);
+    EXPECT_FALSE(view.SetSingleChannelLayout(13));
+    for (UINT ch = 12; ch < 16; ++ch)
+        view.SetChannelHidden(ch, 0);
+
+    // The end of live view forgets what was offered.
+    view.SetLiveMask(0, 1);
+    view.SetLiveMask(0x0001);
+    EXPECT_FALSE(view.SetSingleChannelLayout(14));
+    view.SetDivisionPage(1, 2);
+    EXPECT_EQ(view.GetPage(), 0u);
 }
 
 TEST_F(VideoViewTest, SlotTableAndMasks)

@@ -12,6 +12,8 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <pthread.h>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -563,3 +565,20 @@ TEST_F(GuiWaitTest, WithoutAHookGuiWaitsArePlainWaits)
 }
 
 } // namespace
+
+TEST(Threads, AThreadNamesItselfForTheSystemsListings)
+{
+    std::string shown;
+    std::thread t(
+        [&]
+        {
+            EXPECT_EQ(SetThreadDescription(GetCurrentThread(), L"zr-decode-07 and more"), S_OK);
+            char szName[32] = {};
+            pthread_getname_np(pthread_self(), szName, sizeof szName);
+            shown = szName;
+            // Only the calling thread can be named.
+            EXPECT_EQ(SetThreadDescription(reinterpret_cast<HANDLE>(intptr_t(5)), L"other"), E_FAIL);
+        });
+    t.join();
+    EXPECT_EQ(shown, "zr-decode-07 an");
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QWidget>
+#include <QWindow>
 #include <string>
 #include <thread>
 #include <vector>
@@ -389,6 +390,26 @@ TEST(WindowHitTest, StaticsWithoutNotifyAreTransparentAndZOrderIsCreationOrder)
     EXPECT_EQ(WindowFromPoint(POINT{655, 655}), top.m_hWnd); // a disabled control passes the mouse on
     EXPECT_EQ(ChildWindowFromPoint(top.m_hWnd, POINT{10, 10}), label);
     (void)disabled;
+    top.DestroyWindow();
+}
+
+// A child made a top-level window (a video window going full screen) takes keys and the mouse as a window.
+TEST(WindowParent, AChildMadeATopLevelWindowTakesInput)
+{
+    CWnd top;
+    ASSERT_TRUE(top.CreateEx(0, nullptr, "t", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr));
+    CWnd child;
+    ASSERT_TRUE(child.CreateEx(0, nullptr, "c", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, top.m_hWnd, nullptr));
+    child.ModifyStyle(WS_CHILD, WS_POPUP);
+    child.SetParent(nullptr);
+    child.ShowWindow(SW_SHOW);
+    QWidget* pWidget = zr::WidgetOfWindow(child.m_hWnd);
+    ASSERT_NE(pWidget, nullptr);
+    ASSERT_TRUE(pWidget->isWindow());
+    EXPECT_FALSE(pWidget->testAttribute(Qt::WA_TransparentForMouseEvents));
+    ASSERT_NE(pWidget->windowHandle(), nullptr);
+    EXPECT_FALSE(pWidget->windowHandle()->flags().testFlag(Qt::WindowTransparentForInput));
+    child.DestroyWindow();
     top.DestroyWindow();
 }
 

@@ -137,6 +137,62 @@ TEST_F(DialogTest, MessageBoxCentresItsLinesOnTheMeasuredWidths)
     }
 }
 
+TEST_F(DialogTest, MessageBoxLinesWiderThanTheBoxAreWrappedOrWidenItSoTheTextStaysWhole)
+{
+    // The connection list's question, measured by its caller wider than the box, and a question too long
+    // for one line of the box.
+    for (const char* question : {"Some addresses are already in the list. Overwrite them all?",
+                                 "Some addresses of the imported list are already in the list of recorders you "
+                                 "used before. Overwrite them all?"})
+    {
+        CSkinMsgBox box(nullptr, 255, nullptr);
+        box.m_nLines = 1;
+        box.m_nMode = 0;
+        SetLine(box, 0, question, 520);
+        RunModal<CSkinMsgBox>(box,
+                              [&](CSkinMsgBox& b)
+                              {
+                                  // Whole, on as many lines as it takes, each inside the box.
+                                  EXPECT_GE(b.m_nLines, 1);
+                                  EXPECT_LE(b.m_nLines, 3);
+                                  CString joined;
+                                  for (int i = 0; i < b.m_nLines; ++i)
+                                  {
+                                      joined += (i ? " " : "") + TextOf(b.m_stLine[i]);
+                                      const CRect rc = ChildRect(b, b.m_stLine[i]);
+                                      EXPECT_GE(rc.left, 0) << i;
+                                      EXPECT_LE(rc.right, 408) << i;
+                                      EXPECT_TRUE(::IsWindowVisible(b.m_stLine[i].m_hWnd));
+                                  }
+                                  EXPECT_EQ(joined, CString(question));
+                                  CRect rc;
+                                  b.GetClientRect(&rc);
+                                  EXPECT_EQ(rc, CRect(0, 0, 408, 136));
+                                  b.EndDialog(IDOK);
+                              });
+    }
+    // A word too long for any line: the box grows to hold it, the buttons stay centred.
+    const std::string word(70, 'W');
+    CSkinMsgBox box(nullptr, 255, nullptr);
+    box.m_nLines = 1;
+    box.m_nMode = 1;
+    SetLine(box, 0, word.c_str(), 300);
+    RunModal<CSkinMsgBox>(box,
+                          [&](CSkinMsgBox& b)
+                          {
+                              CRect rcBox;
+                              b.GetClientRect(&rcBox);
+                              EXPECT_GT(rcBox.Width(), 408);
+                              const CRect rc = ChildRect(b, b.m_stLine[0]);
+                              EXPECT_GE(rc.left, 0);
+                              EXPECT_LE(rc.right, rcBox.Width());
+                              EXPECT_EQ(TextOf(b.m_stLine[0]), CString(word.c_str()));
+                              const CRect ok = ChildRect(b, b.m_btnOK);
+                              EXPECT_NEAR((ok.left + ok.right) / 2, rcBox.Width() / 2, 2);
+                              b.EndDialog(IDOK);
+                          });
+}
+
 TEST_F(DialogTest, MessageBoxWithAnInvalidLineCountLeavesTheLabelsAlone)
 {
     for (int lines : {0, 4})

@@ -1,4 +1,5 @@
 // recorder-sim: a simulated recorder on a loopback port, for demos and manual tests.
+#include "link/protocol.h"
 #include "recorder_sim.h"
 
 #include <csignal>
@@ -42,6 +43,24 @@ int main(int argc, char** argv)
     sigaddset(&sigs, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &sigs, nullptr);
 
+    if (config.logRequests)
+    {
+        // One line per request, flushed at once, for tests that follow what the client asks for.
+        config.onRequest = [](const zrsim::RequestRecord& rec)
+        {
+            std::string hex;
+            char byte[3];
+            for (size_t i = 0; i < rec.payload.size() && i < 64; ++i)
+            {
+                std::snprintf(byte, sizeof byte, "%02x", rec.payload[i]);
+                hex += byte;
+            }
+            const char* pszName = CommandName(rec.command, DIR_CLIENT);
+            std::printf("request %s 0x%03x %zu %s\n", pszName != nullptr ? pszName : "?", unsigned(rec.command),
+                        rec.payload.size(), hex.empty() ? "-" : hex.c_str());
+            std::fflush(stdout);
+        };
+    }
     zrsim::RecorderSim sim(config);
     if (!sim.Start())
     {

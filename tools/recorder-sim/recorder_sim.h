@@ -144,6 +144,8 @@ struct Script
     } playback;
 };
 
+struct RequestRecord;
+
 struct SimConfig
 {
     std::string bindAddress = "127.0.0.1";
@@ -160,6 +162,10 @@ struct SimConfig
     // (RecordingCatalog::MakeDemo) unless demoCatalog is false.
     RecordingCatalog catalog;
     bool demoCatalog = true;
+    // Every request received is also handed to onRequest (on the session's thread), when set;
+    // logRequests asks the program to print them.
+    bool logRequests = false;
+    std::function<void(const RequestRecord&)> onRequest;
 };
 
 // What the client said through talk (A_MIKE_DATA), as the recorder heard it.

@@ -39,6 +39,8 @@ const char* SimUsage()
            "  --audio             audio on from the start\n"
            "  --fragment N        LIVE_DATA fragment size in bytes (default 32768)\n"
            "  --threads N         encoder threads at start (default 4)\n"
+           "  --time-offset S     seconds added to the recorder's clock (may be negative)\n"
+           "  --log-requests      print every request received: request NAME CODE SIZE PAYLOAD-HEX\n"
            "  --help\n"
            "While running, lines on standard input: 'loss CH on|off' (CH 1..16), 'rights ROW on|off' (the\n"
            "account's right of row 0..8), 'rec on|off', 'relay N on|off' (N 1..4), 'alarm', 'close', 'quit'.\n";
@@ -132,6 +134,16 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimConfig& c, std::st
             if (!value(v) || !ToInt(v, 1, 65535, n))
                 return error.empty() ? (error = "fragment must be 1..65535", false) : false;
             c.script.streamFragmentSize = size_t(n);
+        }
+        else if (a == "--time-offset")
+        {
+            if (!value(v) || !ToInt(v, -86400L * 365 * 30, 86400L * 365 * 30, n))
+                return error.empty() ? (error = "time offset must be seconds within 30 years", false) : false;
+            c.script.timeOffset = int32_t(n);
+        }
+        else if (a == "--log-requests")
+        {
+            c.logRequests = true;
         }
         else if (a == "--threads")
         {

@@ -321,6 +321,8 @@ struct RecorderSim::Impl
                 log.push_back(rec);
             }
             logCv.notify_all();
+            if (cfg.onRequest)
+                cfg.onRequest(rec);
             if (!Handle(rec))
                 break;
         }

@@ -3,6 +3,7 @@
 //   zr_resgen --strings resources/strings.txt --skin resources/skin.txt --out build/bin/MrecRes.res
 //             [--dump FOLDER]   (also writes every bitmap as FOLDER/<id>.png, for looking at the skin)
 //             [--sheet FILE]    (and one PNG with all bitmaps, small ones enlarged, for reviewing the skin)
+//             [--pictures FOLDER] (the recipe's picture files, NAME.bmp, written into FOLDER as 24-bit BMP)
 #include "recipe.h"
 #include "resformat.h"
 #include "skinpainter.h"
@@ -13,6 +14,7 @@
 #include <QPainter>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -21,6 +23,45 @@
 namespace
 {
 using namespace zr::resfmt;
+
+// A 24-bit bottom-up BMP of the image, written whole or not at all.
+bool WriteBmp(const QImage& source, const std::string& path)
+{
+    const QImage image = source.convertToFormat(QImage::Format_RGB32);
+    const int w = image.width(), h = image.height();
+    const int row = (w * 3 + 3) & ~3;
+    std::vector<uint8_t> file(54 + size_t(row) * size_t(h), 0);
+    auto put32 = [&](size_t at, uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            file[at + size_t(i)] = uint8_t(v >> (8 * i));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(2, uint32_t(file.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, uint32_t(w));
+    put32(22, uint32_t(h));
+    file[26] = 1;
+    file[28] = 24;
+    put32(34, uint32_t(row * h));
+    for (int y = 0; y < h; ++y)
+    {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(h - 1 - y));
+        uint8_t* out = &file[54 + size_t(y) * size_t(row)];
+        for (int x = 0; x < w; ++x)
+        {
+            out[3 * x] = uint8_t(qBlue(line[x]));
+            out[3 * x + 1] = uint8_t(qGreen(line[x]));
+            out[3 * x + 2] = uint8_t(qRed(line[x]));
+        }
+    }
+    QSaveFile save(QString::fromStdString(path));
+    return save.open(QIODevice::WriteOnly) &&
+           save.write(reinterpret_cast<const char*>(file.data()), qint64(file.size())) == qint64(file.size()) &&
+           save.commit();
+}
 
 int Fail(const std::string& message)
 {
@@ -61,7 +102,7 @@ bool WriteSheet(const std::vector<QImage>& images, const std::string& path)
 
 int main(int argc, char** argv)
 {
-    std::string stringsPath, skinPath, outPath, dumpDir, sheetPath;
+    std::string stringsPath, skinPath, outPath, dumpDir, sheetPath, picturesDir;
     for (int i = 1; i < argc; ++i)
     {
         std::string a = argv[i];
@@ -77,6 +118,8 @@ int main(int argc, char** argv)
             dumpDir = argv[++i];
         else if (a == "--sheet")
             sheetPath = argv[++i];
+        else if (a == "--pictures")
+            picturesDir = argv[++i];
         else
             return Fail("unknown argument " + a);
     }
@@ -88,6 +131,26 @@ int main(int argc, char** argv)
     std::string error;
     if (!resgen::ReadStrings(stringsPath, strings, error) || !resgen::ReadSkin(skinPath, bitmaps, error))
         return Fail(error);
+
+    // The picture files beside the program are painted like the bitmaps but not packed into the module.
+    std::vector<resgen::BitmapRecipe> files;
+    for (const auto& r : bitmaps)
+        if (!r.file.empty())
+            files.push_back(r);
+    bitmaps.erase(std::remove_if(bitmaps.begin(), bitmaps.end(), [](const auto& r) { return !r.file.empty(); }),
+                  bitmaps.end());
+    for (const auto& r : files)
+    {
+        QImage image;
+        if (!resgen::PaintBitmap(r, image, error))
+            return Fail(skinPath + ":" + std::to_string(r.line) + ": " + r.file + ": " + error);
+        if (!picturesDir.empty())
+        {
+            QDir().mkpath(QString::fromStdString(picturesDir));
+            if (!WriteBmp(image, picturesDir + "/" + r.file))
+                return Fail("cannot write " + picturesDir + "/" + r.file);
+        }
+    }
 
     std::vector<QByteArray> pictures;
     std::vector<QImage> sheet;

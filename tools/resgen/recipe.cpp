@@ -43,6 +43,16 @@ bool ValidUtf8(const std::string& s)
     return true;
 }
 
+// A plain file name ending in ".bmp": letters, digits and '_' before it.
+bool IsPictureFileName(const std::string& token)
+{
+    const std::string ext = ".bmp";
+    if (token.size() <= ext.size() || token.compare(token.size() - ext.size(), ext.size(), ext) != 0)
+        return false;
+    return std::all_of(token.begin(), token.end() - long(ext.size()),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+}
+
 std::string Where(const std::string& path, int line)
 {
     return path + ":" + std::to_string(line) + ": ";
@@ -140,6 +150,7 @@ bool ReadSkin(const std::string& path, std::vector<BitmapRecipe>& out, std::stri
         return false;
     }
     std::set<uint32_t> seen;
+    std::set<std::string> seenFiles;
     std::string line;
     for (int n = 1; std::getline(in, line); ++n)
     {
@@ -154,9 +165,11 @@ bool ReadSkin(const std::string& path, std::vector<BitmapRecipe>& out, std::stri
             continue;
         BitmapRecipe r;
         r.line = n;
-        if (tok.size() < 5 || !ParseId(tok[0], r.id))
+        if (tok.size() >= 5 && IsPictureFileName(tok[0]))
+            r.file = tok[0];
+        if (tok.size() < 5 || (r.file.empty() && !ParseId(tok[0], r.id)))
         {
-            error = Where(path, n) + "expected: id width height frames kind [pictogram] [key=value ...]";
+            error = Where(path, n) + "expected: id (or NAME.bmp) width height frames kind [pictogram] [key=value ...]";
             return false;
         }
         try
@@ -193,7 +206,15 @@ bool ReadSkin(const std::string& path, std::vector<BitmapRecipe>& out, std::stri
             else
                 r.options[tok[i].substr(0, eq)] = tok[i].substr(eq + 1);
         }
-        if (!seen.insert(r.id).second)
+        if (!r.file.empty())
+        {
+            if (r.frames != 1 || !seenFiles.insert(r.file).second)
+            {
+                error = Where(path, n) + "a picture file has one frame and is given once";
+                return false;
+            }
+        }
+        else if (!seen.insert(r.id).second)
         {
             error = Where(path, n) + "bitmap id " + std::to_string(r.id) + " given twice";
             return false;

@@ -24,6 +24,7 @@ struct BitmapRecipe
     std::string pictogram; // "-" for none
     std::map<std::string, std::string> options;
     int line = 0;
+    std::string file; // a picture file beside the program (NAME.bmp) instead of a bitmap of the module
 
     std::string Option(const std::string& key, const std::string& fallback) const
     {

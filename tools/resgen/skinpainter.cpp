@@ -588,6 +588,63 @@ const std::map<std::string, PictoFn>& Pictograms()
                                        << QPointF(b.center().x(), b.bottom() - b.height() * 0.25)
                                        << QPointF(b.right(), b.top() + b.height() * 0.25));
         };
+        m["cameraoff"] = [](QPainter& p, const QRectF& r, const QColor& ink)
+        {
+            // A camera crossed out: the signal of the channel is lost.
+            QRectF b = Square(r, 0.5);
+            Stroke(p, ink, std::max(2.0, b.width() / 24));
+            QRectF body(b.left(), b.top() + b.height() * 0.28, b.width() * 0.66, b.height() * 0.44);
+            p.drawRoundedRect(body, b.width() * 0.04, b.width() * 0.04);
+            QPolygonF lens;
+            lens << QPointF(body.right(), body.center().y() - body.height() * 0.15)
+                 << QPointF(b.right(), body.top()) << QPointF(b.right(), body.bottom())
+                 << QPointF(body.right(), body.center().y() + body.height() * 0.15);
+            p.drawPolygon(lens);
+            p.setPen(QPen(kRed, std::max(3.0, b.width() / 16), Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(b.left(), b.bottom()), QPointF(b.right(), b.top()));
+        };
+        m["novideo"] = [](QPainter& p, const QRectF& r, const QColor& ink)
+        {
+            // An empty screen on its stand: no picture yet.
+            QRectF b = Square(r, 0.5);
+            const double w = std::max(2.0, b.width() / 24);
+            Stroke(p, ink, w);
+            QRectF screen(b.left(), b.top() + b.height() * 0.1, b.width(), b.height() * 0.62);
+            p.drawRoundedRect(screen, w * 2, w * 2);
+            p.drawLine(QPointF(b.center().x(), screen.bottom()), QPointF(b.center().x(), b.bottom() - w));
+            p.drawLine(QPointF(b.center().x() - b.width() * 0.2, b.bottom() - w),
+                       QPointF(b.center().x() + b.width() * 0.2, b.bottom() - w));
+            // Three dots in the screen: waiting for the picture.
+            Fill(p, ink);
+            for (int i = -1; i <= 1; ++i)
+                p.drawEllipse(QPointF(screen.center().x() + i * screen.width() * 0.18, screen.center().y()), w * 1.2,
+                              w * 1.2);
+        };
+        m["logo"] = [](QPainter& p, const QRectF& r, const QColor& ink)
+        {
+            // The maker's mark: a lens in rings with a signal arc, no lettering.
+            const double h = r.height() * 0.8;
+            QRectF lens(r.left() + r.height() * 0.2, r.center().y() - h / 2, h, h);
+            Stroke(p, kCyan, 2.0);
+            p.drawEllipse(lens);
+            p.drawEllipse(lens.adjusted(h * 0.18, h * 0.18, -h * 0.18, -h * 0.18));
+            Fill(p, ink);
+            p.drawEllipse(lens.center(), h * 0.14, h * 0.14);
+            Stroke(p, ink, 2.0);
+            for (int k = 1; k <= 3; ++k)
+            {
+                const double d = h * (0.35 + 0.25 * k);
+                p.drawArc(QRectF(lens.center().x() - d / 2 + h * 0.6, lens.center().y() - d / 2, d, d), -40 * 16,
+                          80 * 16);
+            }
+            // Three bars growing to the right.
+            Fill(p, kCyan);
+            for (int k = 0; k < 3; ++k)
+            {
+                const double bh = h * (0.3 + 0.25 * k);
+                p.drawRect(QRectF(lens.right() + h * 1.6 + k * h * 0.45, r.center().y() + h / 2 - bh, h * 0.28, bh));
+            }
+        };
         m["relay"] = [](QPainter& p, const QRectF& r, const QColor& ink)
         {
             // A switch: two contacts and a lever.
@@ -833,6 +890,115 @@ void PaintDialog(QPainter& p, const QRect& r, const Context& c)
                border);
 }
 
+// ---- clock glyphs: digits, colon, dash, blank and the AM, PM and 24-hour marks, drawn as strokes ----
+
+// A letter of the AM and PM marks as strokes in the box.
+void Letter(QPainter& p, const QRectF& b, char letter)
+{
+    const QPointF tl = b.topLeft(), tr = b.topRight(), bl = b.bottomLeft(), br = b.bottomRight();
+    const QPointF mid(b.center().x(), b.top());
+    switch (letter)
+    {
+    case 'A':
+        p.drawPolyline(QPolygonF() << bl << mid << br);
+        p.drawLine(QPointF(b.left() + b.width() * 0.25, b.center().y() + 1),
+                   QPointF(b.right() - b.width() * 0.25, b.center().y() + 1));
+        break;
+    case 'P':
+        p.drawPolyline(QPolygonF() << bl << tl << tr << QPointF(b.right(), b.center().y())
+                                   << QPointF(b.left(), b.center().y()));
+        break;
+    case 'M':
+        p.drawPolyline(QPolygonF() << bl << tl << QPointF(b.center().x(), b.center().y()) << tr << br);
+        break;
+    default:
+        break;
+    }
+}
+
+// One glyph of a clock strip in the frame r: '0'-'9', 'A' AM, 'P' PM, 'h' 24 hours, ':' colon, '-' dash,
+// '_' blank.
+bool PaintGlyph(QPainter& p, const QRect& r, char glyph, const QColor& ink)
+{
+    p.fillRect(r, kChromeBottom);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const int stroke = r.height() >= 16 ? 2 : 1;
+    p.setPen(QPen(ink, stroke, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    p.setBrush(Qt::NoBrush);
+    // The digit box: whole pixels, centred, leaving a margin for the strokes.
+    const int bh = r.height() - 2 * stroke - (r.height() >= 16 ? 2 : 0);
+    const int bw = std::max(2, std::min(r.width() - 2 * stroke - 1, bh * 6 / 10));
+    const QRectF box(r.left() + (r.width() - bw) / 2, r.top() + (r.height() - bh) / 2, bw, bh);
+    if (glyph >= '0' && glyph <= '9')
+    {
+        SegmentDigit(p, box, glyph - '0');
+        return true;
+    }
+    switch (glyph)
+    {
+    case ':':
+    {
+        Fill(p, ink);
+        const double cx = r.left() + r.width() / 2 - stroke / 2;
+        p.drawRect(QRectF(cx, box.top() + bh / 4, stroke, stroke));
+        p.drawRect(QRectF(cx, box.bottom() - bh / 4 - stroke, stroke, stroke));
+        return true;
+    }
+    case '-':
+        p.drawLine(QPointF(box.left(), box.center().y()), QPointF(box.right(), box.center().y()));
+        return true;
+    case '_':
+        return true;
+    case 'A':
+    case 'P':
+    case 'h':
+    {
+        // Two small glyphs side by side: "AM", "PM" or "24".
+        p.setPen(QPen(ink, 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        const int lh = std::min(r.height() - 2, 7);
+        const int lw = std::max(3, std::min((r.width() - 3) / 2 - 1, 5));
+        const double top = r.top() + (r.height() - lh) / 2;
+        const double left = r.left() + (r.width() - 2 * lw - 2) / 2;
+        const QRectF first(left, top, lw - 1, lh - 1), second(left + lw + 2, top, lw - 1, lh - 1);
+        if (glyph == 'h')
+        {
+            SegmentDigit(p, first, 2);
+            SegmentDigit(p, second, 4);
+        }
+        else
+        {
+            Letter(p, first, glyph);
+            Letter(p, second, 'M');
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// A picture of the program's folder: a dark grey field inside a frame (the YUV drawing leaves the frame out)
+// or the chrome, with its pictogram large in the middle.
+bool PaintPicture(QPainter& p, const QRect& r, const Context& c, std::string& error)
+{
+    const std::string back = c.recipe.Option("back", "grey");
+    if (back == "chrome")
+        VerticalGradient(p, r, kChromeTop, kChromeBottom);
+    else
+    {
+        const int frame = c.recipe.IntOption("frame", 12);
+        p.fillRect(r, QColor(0x24, 0x27, 0x2C));
+        p.fillRect(r.adjusted(frame, frame, -frame, -frame), QColor(0x34, 0x38, 0x3F));
+    }
+    const QColor ink = c.recipe.Option("ink", "light") == "cyan" ? kCyan : QColor(0xB8, 0xC2, 0xCE);
+    if (!DrawPictogram(p, QRectF(r), c.recipe.pictogram, ink))
+    {
+        error = "unknown pictogram '" + c.recipe.pictogram + "'";
+        return false;
+    }
+    return true;
+}
+
 // A calendar cell: a light field (normal), the marked look (selected and hover), a flat grey (disabled).
 // look=dark marks with the command blue (white captions), look=light with a cyan frame on the field.
 void PaintCell(QPainter& p, const QRect& r, const Context& c, const FrameState& s)
@@ -882,6 +1048,24 @@ bool PaintSwatch(QPainter& p, const QRect& r, const Context& c, std::string& err
 
 bool PaintFrame(QPainter& p, const QRect& r, const Context& c, int frame, std::string& error)
 {
+    if (c.recipe.kind == "picture")
+        return PaintPicture(p, r, c, error);
+    if (c.recipe.kind == "glyphs")
+    {
+        // One glyph per frame, in the order of the set option.
+        const std::string set = c.recipe.Option("set", "");
+        if (int(set.size()) != c.recipe.frames)
+        {
+            error = "a glyph strip needs one glyph of set= per frame";
+            return false;
+        }
+        if (!PaintGlyph(p, r, set[size_t(frame)], kLightCyan))
+        {
+            error = std::string("unknown glyph '") + set[size_t(frame)] + "'";
+            return false;
+        }
+        return true;
+    }
     const FrameState s = StateOf(frame);
     const std::string& kind = c.recipe.kind;
     bool picto = true;

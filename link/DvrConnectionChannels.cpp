@@ -1,0 +1,54 @@
+// The channels live view streams: the main window asks for the channels its video window shows, and only
+// those channels are streamed and decoded.
+#include "DvrConnection.h"
+
+namespace
+{
+void StoreBE32(BYTE* p, DWORD dwValue)
+{
+    p[0] = BYTE(dwValue >> 24);
+    p[1] = BYTE(dwValue >> 16);
+    p[2] = BYTE(dwValue >> 8);
+    p[3] = BYTE(dwValue);
+}
+} // namespace
+
+void CDvrConnection::RequestLiveChannels(WORD wChannels)
+{
+    int nChannels = m_hello.channel_num;
+    if (nChannels > MAX_CHANNELS || nChannels <= 0)
+        nChannels = MAX_CHANNELS;
+    const WORD wPresent = (WORD)((1u << nChannels) - 1);
+    if (m_bQueueLockAlive)
+    {
+        // Channels that are no longer shown: their decoders go, together.
+        WORD wStop = 0;
+        WORD wStart = 0;
+        {
+            zr::CsLock queue(&m_csQueue);
+            for (int ch = 0; ch < MAX_CHANNELS; ++ch)
+            {
+                const bool bShown = ((wChannels & wPresent) >> ch) & 1;
+                if (!bShown && m_pDecoder[ch] != nullptr)
+                    wStop |= (WORD)(1u << ch);
+                if (bShown && m_pDecoder[ch] == nullptr)
+                {
+                    wStart |= (WORD)(1u << ch);
+                    // A new decoder starts at the channel's next key frame.
+                    m_bWaitKeyFrame[ch] = 1;
+                }
+            }
+        }
+        if (wStop != 0)
+            Media().StopDecoders(&m_csQueue, m_pDecoder, wStop);
+        for (int ch = 0; ch < MAX_CHANNELS; ++ch)
+        {
+            if ((wStart >> ch) & 1)
+                Media().StartDecoder(&m_csQueue, &m_pDecoder[ch], (UINT)ch);
+        }
+    }
+    BYTE mask[4];
+    StoreBE32(mask, wChannels);
+    PacketHeader header = MakePacketHeader(LIVE_REQ, sizeof(mask));
+    SendPacket(m_hSocket, &header, mask, sizeof(mask));
+}

@@ -1,0 +1,143 @@
+// The real main window (its template, skin module and video window) in a private test folder on a desktop
+// of two monitors, with notices recorded instead of shown and, on demand, a connection to the recorder
+// simulator with live view running.
+#pragma once
+
+#include "test_support.h"
+#include "AppTestFolder.h"
+
+#include "DvrConnection.h"
+#include "recorder_sim.h"
+#include "videoviewdlg.h"
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace zr
+{
+// The platform's test seams of the window system (platform/src/wndinternal.h).
+void SetDialogTemplateFolder(const std::string& folder);
+struct MonitorRec
+{
+    RECT rcMonitor;
+    RECT rcWork;
+};
+void SetMonitorTableForTest(const std::vector<MonitorRec>* table);
+} // namespace zr
+
+// The main dialog with its notices and the connect dialog's request recorded.
+class RecordingMainDlg : public CountingMainDlg
+{
+public:
+    std::vector<LPARAM> notices;
+
+    int CountNotices(LPARAM lParam) const
+    {
+        int n = 0;
+        for (LPARAM l : notices)
+            n += l == lParam ? 1 : 0;
+        return n;
+    }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_SHOW_NOTICE)
+        {
+            notices.push_back(lParam);
+            return 0;
+        }
+        return CountingMainDlg::WindowProc(message, wParam, lParam);
+    }
+};
+
+class RealMainWindowTest : public AppTestFolder
+{
+protected:
+    void SetUp() override
+    {
+        AppTestFolder::SetUp();
+        const char* pszBin = std::getenv("ZR_BIN_DIR");
+        ASSERT_NE(pszBin, nullptr);
+        m_bin = pszBin;
+        zr::SetDialogTemplateFolder(m_bin + "/dialogs");
+        std::filesystem::copy_file(m_bin + "/MrecRes.res", m_root + "/program/MrecRes.res");
+        // A primary monitor with a panel at the bottom, and a second monitor to its right.
+        m_monitors = {{{0, 0, 1280, 1024}, {0, 0, 1280, 994}},
+                      {{1280, 0, 3200, 1080}, {1280, 30, 3200, 1080}}};
+        zr::SetMonitorTableForTest(&m_monitors);
+    }
+
+    void TearDown() override
+    {
+        if (m_main)
+        {
+            m_main->Disconnect();
+            m_main->DestroyWindow();
+            m_main.reset();
+        }
+        if (m_sim)
+            m_sim->Stop();
+        zr::SetMonitorTableForTest(nullptr);
+        zr::SetDialogTemplateFolder("");
+        AppTestFolder::TearDown();
+    }
+
+    // The main window (pMain: a test's own kind of it, which the fixture then owns).
+    void Start(RecordingMainDlg* pMain = nullptr)
+    {
+        m_main.reset(pMain != nullptr ? pMain : new RecordingMainDlg());
+        ASSERT_TRUE(m_main->Create(IDD_MAIN_DIALOG, nullptr));
+        ASSERT_NE(m_main->m_pVideoWnd, nullptr);
+    }
+
+    // The simulator (configured by m_config) and a connection made as the Connect button makes it; waits
+    // until live view runs with every channel streamed.
+    CDvrConnection* ConnectLive()
+    {
+        m_config.port = 0;
+        m_sim = std::make_unique<zrsim::RecorderSim>(m_config);
+        if (!m_sim->Start())
+        {
+            ADD_FAILURE() << m_sim->error();
+            return nullptr;
+        }
+        CDvrConnection* pConn = new CDvrConnection(m_main.get(), m_main.get());
+        pConn->m_pMediaSink = &m_main->m_liveSink;
+        m_main->m_pConnection = pConn;
+        strcpy(pConn->m_szHost, "127.0.0.1");
+        pConn->m_nPort = m_sim->port();
+        strcpy(pConn->m_szUserID, m_config.user.c_str());
+        strcpy(pConn->m_szPassword, m_config.password.c_str());
+        pConn->StartConnect();
+        const WORD wAll = WORD((1u << m_config.channels) - 1);
+        EXPECT_TRUE(zrtest::PumpUntil(
+            [&] { return pConn->m_bLiveOn == 1 && m_main->m_pVideoWnd->m_wLiveMask == wAll; },
+            std::chrono::seconds(20)));
+        return pConn;
+    }
+
+    // A click of a main-window button through the message map.
+    void Click(int nId) { m_main->SendMessage(WM_COMMAND, MAKEWPARAM(nId, BN_CLICKED), 0); }
+
+    static std::string Text(const RECT& rc)
+    {
+        return std::to_string(rc.left) + "," + std::to_string(rc.top) + "," + std::to_string(rc.right) + "," +
+               std::to_string(rc.bottom);
+    }
+
+    static RECT WindowRectOf(CWnd* pWnd)
+    {
+        CRect rc;
+        pWnd->GetWindowRect(&rc);
+        return rc;
+    }
+
+    std::string m_bin;
+    std::vector<zr::MonitorRec> m_monitors;
+    zrsim::SimConfig m_config;
+    std::unique_ptr<zrsim::RecorderSim> m_sim;
+    std::unique_ptr<RecordingMainDlg> m_main;
+};

@@ -1,0 +1,110 @@
+// The split bar of full screen: its place at the bottom of the monitor, showing and hiding by its timers and
+// by the pointer, its buttons' commands to the video window, its tooltips, and its end with full screen.
+#include "RealMainWindow.h"
+
+#include "SplitBarDlg.h"
+
+using namespace std::chrono_literals;
+using zrtest::PumpUntil;
+
+namespace
+{
+class SplitBarTest : public RealMainWindowTest
+{
+protected:
+    CSplitBarDlg* EnterFullScreen()
+    {
+        m_main->EnterFullScreenView();
+        auto* pBar = dynamic_cast<CSplitBarDlg*>(m_main->m_pVideoWnd->m_pSplitBar);
+        if (pBar != nullptr)
+            pBar->m_nHideMs = 300;
+        return pBar;
+    }
+    bool Visible(CWnd* pWnd) { return ::IsWindowVisible(pWnd->m_hWnd) != FALSE; }
+    void ClickBar(CSplitBarDlg* pBar, int nId)
+    {
+        pBar->SendMessage(WM_COMMAND, MAKEWPARAM(nId, BN_CLICKED), 0);
+    }
+};
+} // namespace
+
+TEST_F(SplitBarTest, SitsCentredAtTheMonitorsBottomShowsThenHidesAndTheBottomCentreBringsItBack)
+{
+    Start();
+    CSplitBarDlg* pBar = EnterFullScreen();
+    ASSERT_NE(pBar, nullptr);
+    // The primary monitor is 1280 x 1024: the 399 x 44 bar at x 440, y 980, a popup of the desktop.
+    EXPECT_EQ(Text(WindowRectOf(pBar)), Text(RECT{440, 980, 839, 1024}));
+    EXPECT_EQ(::GetParent(pBar->m_hWnd), nullptr);
+    EXPECT_EQ(pBar->GetStyle() & WS_CHILD, 0u);
+    // Shown shortly after it is made, hidden again after its time.
+    ASSERT_TRUE(PumpUntil([&] { return Visible(pBar); }));
+    ASSERT_TRUE(PumpUntil([&] { return !Visible(pBar); }));
+
+    // The pointer at the bottom centre of the full-screen video brings it back; the bottom-left corner
+    // does not.
+    CVideoViewDlg* pVideo = m_main->m_pVideoWnd;
+    pVideo->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(10, 1020));
+    zrtest::PumpUntil([] { return false; }, 100ms);
+    EXPECT_FALSE(Visible(pBar));
+    pVideo->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(640, 1000));
+    EXPECT_TRUE(PumpUntil([&] { return Visible(pBar); }));
+
+    // Leaving full screen ends the bar.
+    pVideo->LeaveFullScreen();
+    EXPECT_EQ(pVideo->m_pSplitBar, nullptr);
+}
+
+TEST_F(SplitBarTest, ButtonsChooseTheLayoutZoomOnlyInOneWindowAndEscLeaves)
+{
+    Start();
+    CSplitBarDlg* pBar = EnterFullScreen();
+    ASSERT_NE(pBar, nullptr);
+    CVideoViewDlg* pVideo = m_main->m_pVideoWnd;
+    // 16 windows: no zoom.
+    EXPECT_FALSE(pBar->m_btnZoom.m_bEnabled);
+    ClickBar(pBar, 401);
+    UINT nMode = 99;
+    pVideo->GetDivision(&nMode, nullptr);
+    EXPECT_EQ(nMode, 1u);
+    EXPECT_EQ(m_main->m_pSplitBtn[1]->m_nState, SKIN_SELECTED);
+    ClickBar(pBar, 407);
+    pVideo->GetDivision(&nMode, nullptr);
+    EXPECT_EQ(nMode, 13u);
+    // One window: Zoom is offered.
+    ClickBar(pBar, 400);
+    pVideo->GetDivision(&nMode, nullptr);
+    EXPECT_EQ(nMode, 0u);
+    EXPECT_TRUE(pBar->m_btnZoom.m_bEnabled);
+    ClickBar(pBar, 401);
+    EXPECT_FALSE(pBar->m_btnZoom.m_bEnabled);
+
+    // ESC leaves full screen once its message arrives.
+    ClickBar(pBar, 409);
+    EXPECT_TRUE(PumpUntil([&] { return !pVideo->IsFullScreen(); }));
+    EXPECT_EQ(pVideo->m_pSplitBar, nullptr);
+}
+
+TEST_F(SplitBarTest, TooltipsNameTheButtons)
+{
+    Start();
+    CSplitBarDlg* pBar = EnterFullScreen();
+    ASSERT_NE(pBar, nullptr);
+    struct Case
+    {
+        int nId;
+        const char* text;
+    } cases[] = {{400, "Single view"}, {401, "4 Split"}, {402, "6"}, {406, "10"}, {408, "16"},
+                 {409, "Back"}, {410, "Digital zoom"}};
+    for (const Case& c : cases)
+    {
+        NMTTDISPINFOA info{};
+        info.hdr.idFrom = reinterpret_cast<UINT_PTR>(::GetDlgItem(pBar->m_hWnd, c.nId));
+        info.hdr.code = TTN_NEEDTEXT;
+        info.uFlags = TTF_IDISHWND;
+        LRESULT result = 1;
+        EXPECT_TRUE(pBar->OnToolTipNeedText(0, &info.hdr, &result));
+        EXPECT_STREQ(info.szText, c.text) << c.nId;
+    }
+    m_main->m_pVideoWnd->LeaveFullScreen();
+}

@@ -1,0 +1,279 @@
+// zr_mainwin_check: the checks of the main window's end-to-end test (mainwin_test.sh), each a sub-command.
+//
+//   zr_mainwin_check layout W H
+//       For a main window of W x H: the centre of each button the test clicks ("button ID X Y") and the video
+//       area ("video LEFT TOP RIGHT BOTTOM"), client coordinates, from the main window's own layout tables.
+//   zr_mainwin_check cells SHOT.png LEFT TOP RIGHT BOTTOM
+//       The cells shown in that rectangle of the screenshot (the video area): the areas the video window's grey
+//       gaps separate, counted, and the channel code read in each ("cells N" and "channels C1 C2 ...", in
+//       reading order, -1 where no code can be read).
+//   zr_mainwin_check clock SHOT.png LEFT TOP W H MODULE
+//       The live clock of the main window at (LEFT, TOP), W x H, read cell by cell against the digit strips of
+//       the resource module: "clock HH:MM:SS YYYY-MM-DD" (24-hour). Exit code 1 when a cell matches no digit.
+#include "MainLayout.h"
+#include "afxmodule.h"
+#include "afxres.h"
+#include "channel_code.h"
+
+#include <QImage>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace
+{
+int Usage()
+{
+    std::fprintf(stderr, "usage: zr_mainwin_check layout W H\n"
+                         "       zr_mainwin_check cells SHOT.png LEFT TOP RIGHT BOTTOM\n"
+                         "       zr_mainwin_check clock SHOT.png LEFT TOP W H MODULE\n");
+    return 2;
+}
+
+bool ToInt(const char* text, int* pValue)
+{
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < -100000 || value > 100000)
+        return false;
+    *pValue = int(value);
+    return true;
+}
+
+bool ToInts(char** argv, int n, int* pValues)
+{
+    for (int i = 0; i < n; ++i)
+        if (!ToInt(argv[i], &pValues[i]))
+            return false;
+    return true;
+}
+
+QImage LoadShot(const char* path)
+{
+    QImage shot(QString::fromLocal8Bit(path));
+    if (shot.isNull())
+        std::fprintf(stderr, "cannot read %s\n", path);
+    return shot.convertToFormat(QImage::Format_RGB32);
+}
+
+// ---- layout -----------------------------------------------------------------------------------------------
+
+int Layout(int w, int h)
+{
+    std::vector<int> ids;
+    for (int id = 300; id <= 329; ++id)
+        if (id < 316 || id >= 320)
+            ids.push_back(id);
+    for (int id : {365, 369, 370, 371, 393, 394})
+        ids.push_back(id);
+    for (int id : ids)
+    {
+        const MainControlSpec* pSpec = FindMainControl(id);
+        if (pSpec == nullptr)
+        {
+            std::fprintf(stderr, "the main window's layout has no control %d\n", id);
+            return 1;
+        }
+        const RECT rc = GetMainControlRect(*pSpec, w, h);
+        std::printf("button %d %d %d\n", id, int((rc.left + rc.right) / 2), int((rc.top + rc.bottom) / 2));
+    }
+    const RECT rcVideo = GetMainVideoArea(w, h);
+    std::printf("video %d %d %d %d\n", int(rcVideo.left), int(rcVideo.top), int(rcVideo.right),
+                int(rcVideo.bottom));
+    return 0;
+}
+
+// ---- cells ------------------------------------------------------------------------------------------------
+
+// The grey the video window shows between its cells.
+constexpr QRgb kGap = 0x969696;
+
+struct Cell
+{
+    QRect box;
+    int pixels;
+};
+
+// The areas of non-gap pixels (4-connected) in the rectangle, larger than a small fraction of it.
+std::vector<Cell> FindCells(const QImage& shot, const QRect& area)
+{
+    const int w = area.width(), h = area.height();
+    std::vector<int> label(size_t(w) * size_t(h), 0);
+    auto isGap = [&](int x, int y) { return (shot.pixel(area.left() + x, area.top() + y) & 0xFFFFFF) == kGap; };
+    std::vector<Cell> cells;
+    std::vector<int> stack;
+    int next = 0;
+    for (int y0 = 0; y0 < h; ++y0)
+    {
+        for (int x0 = 0; x0 < w; ++x0)
+        {
+            if (label[size_t(y0) * w + x0] != 0 || isGap(x0, y0))
+                continue;
+            ++next;
+            Cell cell{QRect(x0, y0, 1, 1), 0};
+            int minX = x0, maxX = x0, minY = y0, maxY = y0;
+            stack.assign(1, y0 * w + x0);
+            label[size_t(y0) * w + x0] = next;
+            while (!stack.empty())
+            {
+                const int at = stack.back();
+                stack.pop_back();
+                const int x = at % w, y = at / w;
+                ++cell.pixels;
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+                const int nx[4] = {x - 1, x + 1, x, x};
+                const int ny[4] = {y, y, y - 1, y + 1};
+                for (int k = 0; k < 4; ++k)
+                {
+                    if (nx[k] < 0 || ny[k] < 0 || nx[k] >= w || ny[k] >= h)
+                        continue;
+                    int& l = label[size_t(ny[k]) * w + nx[k]];
+                    if (l != 0 || isGap(nx[k], ny[k]))
+                        continue;
+                    l = next;
+                    stack.push_back(ny[k] * w + nx[k]);
+                }
+            }
+            cell.box = QRect(area.left() + minX, area.top() + minY, maxX - minX + 1, maxY - minY + 1);
+            if (cell.pixels > w * h / 200)
+                cells.push_back(cell);
+        }
+    }
+    std::sort(cells.begin(), cells.end(),
+              [](const Cell& a, const Cell& b)
+              { return a.box.top() != b.box.top() ? a.box.top() < b.box.top() : a.box.left() < b.box.left(); });
+    return cells;
+}
+
+int Cells(const char* path, int left, int top, int right, int bottom)
+{
+    const QImage shot = LoadShot(path);
+    const QRect area(left, top, right - left, bottom - top);
+    if (shot.isNull() || !shot.rect().contains(area))
+    {
+        std::fprintf(stderr, "the area lies outside the screenshot\n");
+        return 1;
+    }
+    const std::vector<Cell> cells = FindCells(shot, area);
+    std::printf("cells %zu\nchannels", cells.size());
+    for (const Cell& cell : cells)
+    {
+        const int channel = zrsim::ReadChannelCodeWith(cell.box.width(), cell.box.height(),
+                                                        [&](int x, int y)
+                                                        {
+                                                            const QRgb c =
+                                                                shot.pixel(cell.box.left() + x, cell.box.top() + y);
+                                                            return (29 * qBlue(c) + 150 * qGreen(c) + 77 * qRed(c)) >> 8;
+                                                        });
+        std::printf(" %d", channel);
+    }
+    std::printf("\n");
+    return 0;
+}
+
+// ---- clock ------------------------------------------------------------------------------------------------
+
+// The frames of a digit strip of the module as images.
+std::vector<QImage> Frames(HMODULE hModule, UINT nId, int cx, int cy)
+{
+    std::vector<QImage> frames;
+    HBITMAP hbm = LoadBitmap(hModule, MAKEINTRESOURCE(nId));
+    if (hbm == nullptr)
+        return frames;
+    BITMAP bm{};
+    GetObject(hbm, sizeof bm, &bm);
+    HDC hdc = CreateCompatibleDC(nullptr);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = bm.bmWidth;
+    bi.bmiHeader.biHeight = -bm.bmHeight;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    QImage strip(bm.bmWidth, bm.bmHeight, QImage::Format_RGB32);
+    for (int y = 0; y < bm.bmHeight; ++y)
+        GetDIBits(hdc, hbm, UINT(y), 1, strip.scanLine(y), &bi, DIB_RGB_COLORS);
+    DeleteDC(hdc);
+    DeleteObject(hbm);
+    for (int x = 0; x + cx <= strip.width(); x += cx)
+        frames.push_back(strip.copy(x, 0, cx, cy));
+    return frames;
+}
+
+// The frame a cell of the screenshot shows: exact match, else -1.
+int FrameAt(const QImage& shot, int x, int y, const std::vector<QImage>& frames)
+{
+    for (size_t f = 0; f < frames.size(); ++f)
+    {
+        const QImage& frame = frames[f];
+        bool bSame = true;
+        for (int j = 0; j < frame.height() && bSame; ++j)
+            for (int i = 0; i < frame.width() && bSame; ++i)
+                bSame = (shot.pixel(x + i, y + j) & 0xFFFFFF) == (frame.pixel(i, j) & 0xFFFFFF);
+        if (bSame)
+            return int(f);
+    }
+    return -1;
+}
+
+int Clock(const char* path, int left, int top, int w, int h, const char* pszModule)
+{
+    const QImage shot = LoadShot(path);
+    HMODULE hModule = zr::LoadResourceModuleFromPath(pszModule);
+    if (shot.isNull() || hModule == nullptr)
+    {
+        std::fprintf(stderr, "cannot read the screenshot or the module %s\n", pszModule);
+        return 1;
+    }
+    const std::vector<QImage> time = Frames(hModule, 1591, 17, 20);
+    const std::vector<QImage> date = Frames(hModule, 1590, 8, 11);
+    if (time.size() != 14 || date.size() != 11 || left < 0 || top < 0 || left + w > shot.width() ||
+        top + h > shot.height())
+        return 1;
+    // The time row: the AM/PM code, hour, colon, minute, colon, second; the date row: ten cells from x 98.
+    const int kTimeX[9] = {29, 46, 63, 80, 97, 114, 131, 148, 165};
+    int f[9];
+    for (int i = 0; i < 9; ++i)
+        f[i] = FrameAt(shot, left + kTimeX[i], top + h - 43, time);
+    int d[10];
+    for (int i = 0; i < 10; ++i)
+        d[i] = FrameAt(shot, left + 98 + 8 * i, top + h - 20, date);
+    for (int v : f)
+        if (v < 0)
+        {
+            std::fprintf(stderr, "a cell of the clock's time shows no digit\n");
+            return 1;
+        }
+    auto digit = [](int frame) { return frame <= 9 ? frame : 0; }; // a blank hour tens counts as 0
+    int hour = digit(f[1]) * 10 + digit(f[2]);
+    if (f[0] == 10 && hour == 12)
+        hour = 0;
+    else if (f[0] == 11 && hour != 12)
+        hour += 12;
+    std::printf("clock %02d:%d%d:%d%d ", hour, f[4], f[5], f[7], f[8]);
+    for (int v : d)
+        std::printf("%c", v < 0 ? '?' : v == 10 ? '-' : char('0' + v));
+    std::printf("\n");
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        return Usage();
+    const std::string command = argv[1];
+    int v[5];
+    if (command == "layout" && argc == 4 && ToInts(argv + 2, 2, v))
+        return Layout(v[0], v[1]);
+    if (command == "cells" && argc == 7 && ToInts(argv + 3, 4, v))
+        return Cells(argv[2], v[0], v[1], v[2], v[3]);
+    if (command == "clock" && argc == 8 && ToInts(argv + 3, 4, v))
+        return Clock(argv[2], v[0], v[1], v[2], v[3], argv[7]);
+    return Usage();
+}
