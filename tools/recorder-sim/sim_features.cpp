@@ -13,6 +13,8 @@ bool HandleControlRequest(RecorderSim::Impl& sim, const RequestRecord& rec, cons
 // The test mail (sim_mail.cpp).
 bool HandleMailRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const Script& s, bool* pKeep);
 void EndMailSession(RecorderSim::Impl& sim);
+// The recorder's log (sim_log.cpp).
+bool HandleLogRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const Script& s, bool* pKeep);
 
 namespace
 {
@@ -24,6 +26,7 @@ constexpr SimFeatureHandler kFeatures[] = {
     HandlePlaybackRequest, // sim_playback.cpp: remote playback stream, credit, speed levels and stop
     HandleControlRequest,  // sim_control.cpp: recording, PTZ, reboot and relays
     HandleMailRequest,     // sim_mail.cpp: the test mail, acknowledged or refused by script
+    HandleLogRequest,      // sim_log.cpp: the recorder's log
 };
 // What each feature ends when a client session ends.
 constexpr SimFeatureSessionEnd kSessionEnds[] = {
