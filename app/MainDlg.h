@@ -17,6 +17,7 @@
 #include "LocalPlayerOwner.h"
 #include "LocalSearchOwner.h"
 #include "SearchOwner.h"
+#include "SetupOwner.h"
 #include "SkinButton.h"
 #include "SkinSlider.h"
 #include "SkinToolTip.h"
@@ -25,6 +26,7 @@
 #include "mediahost.h"
 #include "videoviewdlg.h"
 #include "protocol.h"
+#include "SoundButtons.h"
 
 #include <memory>
 
@@ -34,6 +36,7 @@ class CDateTimeWnd;
 class CSnapshotSaver;
 class CLocalSearchDlg;
 class CRemoteSearchDlg;
+class CRemoteSetupDlg;
 class CLocalSetupDlg;
 class CPreviewFileDlg;
 class CPictureViewDlg;
@@ -67,7 +70,8 @@ struct LocalSetupRecord
 // ---- the main dialog ----------------------------------------------------------------------------------------
 
 class CMainDlg : public CDialog, public CMainDlgMedia, public CLinkOwner, public CVideoViewCommands,
-                 public CSearchOwner, public CLocalPlayerOwner, public CLocalSearchOwner
+                 public CSearchOwner, public CLocalPlayerOwner, public CLocalSearchOwner,
+                 public CSetupOwner
 {
     DECLARE_MESSAGE_MAP()
 
@@ -364,6 +368,27 @@ public:
                                         LPCSTR pszName) override;
     BOOL GetSaveDriveSpace(DWORD* pFreeMB, DWORD* pTotalMB) override;
 
+    // ---- remote setup (MainSetup.cpp, MainChannelPicture.cpp) ---------------------------------------------
+    // Button 362: with a logged-in connection and the setup right (else NOTICE_NO_RIGHT), DB_INFO_REQ; the
+    // frame opens when the record has arrived.
+    afx_msg void OpenRemoteSetup();
+    // WM_SETUP_RECORD_READY: with a logged-in connection and no frame open, runs the setup frame modally over
+    // m_setupRecord (registered on the link while its window exists). Returns 0.
+    afx_msg LRESULT OnSetupRecordReady(WPARAM wParam, LPARAM lParam);
+    // After the frame: without IDOK the exchange ends (when a connection is left), the connection's pointer
+    // is cleared, and the frame is deleted in every case.
+    void EndRemoteSetup(CRemoteSetupDlg* pFrame, INT_PTR nResult);
+    // CSetupOwner (the frame's calls, UI thread).
+    DWORD GetReceivedRecordLength() override;
+    void SendSetupRecord(const BYTE* pRecord, DWORD nLength, DWORD dwCrc) override;
+    BOOL HasSetupRight() override;
+    // Also the remote search's log-region grid: a still of the channel's current picture, when the video
+    // window shows it, with its top 8 rows dropped.
+    void GrabChannelPicture(CMotionGridView* pGrid, int nChannel) override;
+    INT_PTR RunNoticeBox(CSkinMsgBox& box) override;
+    void RequestSetupInit(CRemoteSetupDlg* pFrame) override;
+    void SendTestMail(const BYTE* pMailBlock, DWORD nLength) override;
+
     // ---- download progress (MainTransfer.cpp) ----------------------------------------------------------------
     // The download writer's messages: WM_TRANS_PROGRESS_OPEN (wParam = size in KB) opens the connection's
     // progress bar (replacing one left over), WM_TRANS_PROGRESS_STEP (wParam = KB written) advances it,
@@ -431,4 +456,18 @@ public:
     void OnSnapshotSweep();
     // Button 373: the open dialog on the Saved folder, then the viewer of the chosen picture.
     afx_msg void OpenSavedPicture();
+
+    // ---- talk (MainSoundButtons.cpp) ------------------------------------------------------------------------
+    // Button 376: talk on or off (a logged-in account of level 0; a new request 2 s after the last at least).
+    // Button 368 is NextAudioChannel (CMainDlgMedia); 379 is ToggleRecorderAudio (MainControlButtons.cpp).
+    afx_msg void ToggleMike();
+    // WM_LISTEN_STARTED: the recorder agreed; the microphone sender for the connection's socket, talk on,
+    // Mike pressed. WM_LISTEN_FAILED: the sender goes, talk off; Mike back to normal. Both return 0.
+    afx_msg LRESULT OnListenStarted(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnListenFailed(WPARAM wParam, LPARAM lParam);
+    // What the Mike button decides by.
+    SoundPressState GetSoundPressState();
+    // The Mike button's last talk request.
+    bool m_bListenAsked = false;
+    DWORD m_dwLastListenAsk = 0;
 };

@@ -53,6 +53,14 @@ BEGIN_MESSAGE_MAP(CMainDlg, CDialog)
     ON_MESSAGE(WM_SLIDER_RELEASE, OnSliderRelease)
     ON_MESSAGE(WM_SUB_TOOLBAR_OPEN, OnSubToolbarOpen)
     ON_MESSAGE(WM_SUB_TOOLBAR_CLOSE, OnSubToolbarClose)
+    // Remote setup (MainSetup.cpp).
+    ON_BN_CLICKED(362, OpenRemoteSetup)
+    ON_MESSAGE(WM_SETUP_RECORD_READY, OnSetupRecordReady)
+    // Sound and talk (MainSoundButtons.cpp).
+    ON_BN_CLICKED(368, NextAudioChannel)
+    ON_BN_CLICKED(376, ToggleMike)
+    ON_MESSAGE(WM_LISTEN_STARTED, OnListenStarted)
+    ON_MESSAGE(WM_LISTEN_FAILED, OnListenFailed)
 END_MESSAGE_MAP()
 
 LRESULT CMainDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -53,6 +53,9 @@
 #define WM_RESTART_VIDEO_THREAD ZR_OWN_MESSAGE(81)
 // The recorder answered the log-in as another product (the connection's receive thread posts it).
 #define WM_PRODUCT_REFUSED ZR_OWN_MESSAGE(90)
+// The time-server query's answer for the NTP page (wParam: the query's number, lParam: seconds since 1970 or a
+// failure code below 0; posted by the query's own thread).
+#define WM_TIME_SERVER_ANSWER ZR_OWN_MESSAGE(95)
 
 // Timer ids.
 #define TIMER_FRAME_RATE ZR_OWN_MESSAGE(2)

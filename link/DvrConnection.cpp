@@ -692,8 +692,10 @@ BOOL CDvrConnection::DestroyWindow()
     {
         StopLive();
     }
-    // Decoders made by a live request that was never answered (or by a playback) go too.
+    // Decoders and the audio thread made by a live request that was never answered (or by a playback) go
+    // too.
     StopAllDecoders();
+    StopAudioThread();
     if (m_bPlayOn)
     {
         StopRemotePlay();
@@ -758,6 +760,7 @@ BOOL CDvrConnection::DestroyWindow()
     m_bPlayOn = 0;
     StopDblBufThread();
     StopAllDecoders();
+    StopAudioThread();
     // 10.
     if (m_bQueueLockAlive)
     {

@@ -367,6 +367,17 @@ public:
     // Hands a writer to the link (StartBackup), under m_csTransfer; FALSE (and nothing changes) when one
     // is already there.
     BOOL SetTransfer(CTransferSink* pWriter);
+
+    // ---- sound and talk (DvrConnectionSound.cpp) --------------------------------------------------------
+    // The audio thread of live view (bLive) or remote playback, through the media sink; a new one forgets
+    // the channels with sound. The stop plays what is queued first when bDrain.
+    void StartAudioThread(bool bLive);
+    void StopAudioThread(BOOL bDrain = FALSE);
+    // The audio thread's mute (blocks dropped, its buffer silenced) or sound again, under m_csQueue.
+    void MuteAudioThread(BOOL bMute);
+    // Talk: the request (only with a sound output); its end stops the microphone sender, sets the Mike button
+    // to 0 and clears m_bListenOn (main thread).
+    void SendAListenReq();
     void SendAListenStopReq();
 
     // ---- setup record, recorder records, account rights and control requests --------------------------
@@ -428,6 +439,8 @@ protected:
     // Posts to the main window (nothing when there is none).
     void PostToMain(UINT nMessage, WPARAM wParam, LPARAM lParam);
     void PostNotice(int nCategory, int nCode);
+    // The computer has a sound output (the owner says; none without an owner).
+    bool HasSoundOutput() const;
     void SetMainTimer(UINT_PTR nId, UINT nElapse);
     void KillMainTimer(UINT_PTR nId);
     void WriteLog(int nCode);

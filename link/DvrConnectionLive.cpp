@@ -81,6 +81,7 @@ void CDvrConnection::StartLive()
     if (m_pOwner)
         m_pOwner->SetLiveButton(1);
     Media().ClearPictures();
+    StartAudioThread(true);
     if (m_pOwner)
         m_pOwner->EnablePauseButton(true);
     m_bLiveFreeze = 0;
@@ -110,6 +111,8 @@ void CDvrConnection::StopLive()
     if (m_pOwner)
         m_pOwner->EnablePauseButton(false);
     m_bLiveFreeze = 0;
+    // The sound already queued is played out first.
+    StopAudioThread(TRUE);
 
     StopAllDecoders();
 
@@ -203,7 +206,8 @@ bool CDvrConnection::RecvFn_LiveData(const PacketHeader& h)
         StreamHeader sh;
         if (ReadStreamHeader(pMsg, nLen, &sh))
             m_dwAudioChannels = sh.m_dwAudioMask;
-        Media().OnLiveAudio(pMsg, nLen);
+        if (m_bQueueLockAlive)
+            Media().OnLiveAudio(&m_csQueue, &m_pAudioThread, pMsg, nLen);
         return true;
     }
 
@@ -237,6 +241,7 @@ bool CDvrConnection::RecvFn_LiveNack(const PacketHeader& h)
     m_bLiveReqPending = 0;
     if (nCode == 1)
         PostNotice(NOTICE_LIVE_REC_NACK, 0);
+    StopAudioThread();
     return true;
 }
 

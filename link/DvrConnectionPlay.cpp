@@ -172,6 +172,7 @@ bool CDvrConnection::RecvFn_PlayOnAck(const PacketHeader& h)
     PostToMain(WM_PLAY_STARTED, 0, 0);
     if (m_pOwner)
         m_pOwner->RepaintInfoArea();
+    StartAudioThread(false);
     Media().ClearPictures();
     if (m_pOwner && m_pOwner->IsDownloadDirOk())
         PostToMain(WM_SUB_TOOLBAR_OPEN, 0, 0);
@@ -386,8 +387,9 @@ void CDvrConnection::StopRemotePlay()
     SendPacket(m_hSocket, &header, nullptr, 0);
     m_nPlayGeneration = 0;
 
-    if (m_pAudioThread != nullptr)
-        Media().MuteAudioThread(m_pAudioThread, TRUE);
+    // The sound still queued is dropped, not played, and the audio thread goes.
+    MuteAudioThread(TRUE);
+    StopAudioThread(TRUE);
     StopDblBufThread();
     StopAllDecoders();
 
@@ -692,8 +694,7 @@ void CDvrConnection::SetAudioOutput(int nOn)
     }
     if (bMute)
         m_dwAudioChannels = 0;
-    if (m_pAudioThread != nullptr)
-        Media().MuteAudioThread(m_pAudioThread, bMute);
+    MuteAudioThread(bMute);
 }
 
 int CDvrConnection::GetPlaySpeed() const

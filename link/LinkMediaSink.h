@@ -1,12 +1,13 @@
 // What the link hands to the video side: the video window's live mode and layout, the channel decoders it
-// starts and stops, each live frame, the channel notices and loss masks, and live sound. The link owns the
-// decoder pointers (CDvrConnection.m_pDecoder) and its producer lock (CDvrConnection.m_csQueue) but never
-// looks inside a decoder; the media layer implements this interface and the main window plugs it into each
-// connection it creates. The defaults do nothing, so a connection runs without video (tests, tools).
+// starts and stops, each live frame, the channel notices and loss masks, live sound and the audio thread, and
+// the end of talk. The link owns the decoder, audio thread and microphone pointers (CDvrConnection.m_pDecoder,
+// m_pAudioThread, m_pAudioMike) and its producer lock (CDvrConnection.m_csQueue) but never looks inside them;
+// the media layer implements this interface and the main window plugs it into each connection it creates.
+// The defaults do nothing, so a connection runs without video or sound (tests, tools).
 //
 // Threads: the live start and stop run on the main thread, or on the receive thread when the log-in answer
-// starts live view; the channel notice, frames and sound come on the receive thread. Implementations store,
-// queue or post; they never wait for the main thread.
+// starts live view; the channel notice, frames and sound come on the receive thread; talk ends on the main
+// thread. Implementations store, queue or post; they never wait for the main thread.
 #pragma once
 
 #include "stream.h"
@@ -16,6 +17,7 @@
 class CDecodeThread;
 class CDblBufThread;
 class CAudioThread;
+class CAudioMikeThread;
 class CDvrConnection;
 
 // What became of a PLAY_DATA message handed to the pacing object.
@@ -84,8 +86,26 @@ public:
     // Still under the producer lock (which keeps the decoder from being freed): the decoder looks at its
     // queue.
     virtual void WakeDecoder(CDecodeThread* /*pDecoder*/) {}
-    // One whole live audio message (StreamHeader and the AudioBlocks of the channels in its mask).
-    virtual void OnLiveAudio(const BYTE* /*pMessage*/, DWORD /*nLength*/) {}
+    // One whole live audio message (StreamHeader and the AudioBlocks of the channels in its mask): the
+    // listened channel follows the channels with sound, and when one of the message's channels is shown the
+    // listened channel's block goes to the audio thread *ppAudio, read and fed under pcsQueue (the producer
+    // lock that keeps it from being stopped meanwhile).
+    virtual void OnLiveAudio(CRITICAL_SECTION* /*pcsQueue*/, CAudioThread** /*ppAudio*/, const BYTE* /*pMessage*/,
+                             DWORD /*nLength*/)
+    {
+    }
+
+    // ---- sound: the audio thread, built and stopped under the producer lock pcsQueue ---------------------
+    // When the computer has a sound output: a new audio thread into *ppAudio with the sound buffer setting of
+    // live view (bLive) or remote playback; one already there is stopped first. The listened channel's last
+    // mask is forgotten either way.
+    virtual void StartAudioThread(CRITICAL_SECTION* /*pcsQueue*/, CAudioThread** /*ppAudio*/, bool /*bLive*/) {}
+    // The worker stop sequence (with bDrain the queued sound is played first); *ppAudio cleared.
+    virtual void StopAudioThread(CRITICAL_SECTION* /*pcsQueue*/, CAudioThread** /*ppAudio*/, BOOL /*bDrain*/) {}
+
+    // ---- talk (main thread) ------------------------------------------------------------------------------
+    // Stops the microphone sender *ppMike (capture and sending end, nothing of it is left) and clears it.
+    virtual void StopMike(CAudioMikeThread** /*ppMike*/) {}
 
     // ---- remote playback ----------------------------------------------------------------------------------
     // PLAY_ON_ACK (receive thread): the video window forgets its channels and shows playback in the layout.
@@ -119,7 +139,8 @@ public:
     virtual void SetPlayCreditWindow(CDblBufThread* /*pPacer*/, int /*nWindow*/) {}
     virtual void FlushPlayQueues(CDblBufThread* /*pPacer*/) {}
     virtual void MutePlayAudio(CDblBufThread* /*pPacer*/, BOOL /*bMute*/) {}
-    // The audio thread's mute (with its write count zeroed and its player silenced when muting).
+    // With the producer lock (CDvrConnection.m_csQueue) held: the audio thread's mute (with its write count
+    // zeroed and its player silenced when muting).
     virtual void MuteAudioThread(CAudioThread* /*pAudio*/, BOOL /*bMute*/) {}
     // The pacing object wakes at once to re-read the play state (a control code, a stop).
     virtual void WakePlayPacer(CDblBufThread* /*pPacer*/) {}

@@ -643,4 +643,23 @@ struct DayRequest
 };
 static_assert(sizeof(DayRequest) == 8);
 
+// StatusInfoReply: payload of STATUS_INFO_ACK. The four words are u32 BE on the wire; the client turns them
+// to host order once it has copied the block. A 16-byte reply ends after the words (no device part).
+constexpr size_t STATUS_INFO_BASE_SIZE = 16;
+constexpr size_t STATUS_INFO_FULL_SIZE = 28;
+constexpr int STATUS_DEVICE_SLOTS = 4;
+struct StatusInfoReply
+{
+    uint32_t m_dwRecChannels;                     // 0: bit ch = channel ch + 1 shows the recording state
+    uint32_t m_dwRecState;                        // 4: recording state 0..5
+    uint32_t m_dwDiskSizeMB;                      // 8: disk size in MB
+    uint32_t m_dwDiskPartMB;                      // 12: a part of the disk size in MB
+    uint8_t m_byDevPresent[STATUS_DEVICE_SLOTS];  // 16: slot present when not 0
+    uint8_t m_byDevValue[STATUS_DEVICE_SLOTS];    // 20: a number per slot, 0 = none
+    uint8_t m_byDevState[STATUS_DEVICE_SLOTS];    // 24: state 0..2 per slot
+};
+static_assert(sizeof(StatusInfoReply) == STATUS_INFO_FULL_SIZE);
+static_assert(offsetof(StatusInfoReply, m_byDevPresent) == STATUS_INFO_BASE_SIZE);
+static_assert(offsetof(StatusInfoReply, m_byDevState) == 24);
+
 #pragma pack(pop)

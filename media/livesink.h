@@ -46,6 +46,14 @@ public:
     // Watches the frames every pacing object of this sink releases (tests, benchmarks); set before playback.
     CPlayReleaseObserver* m_pPlayObserver = nullptr;
 
+    // Sound and talk (soundsink.cpp).
+    void OnLiveAudio(CRITICAL_SECTION* pcsQueue, CAudioThread** ppAudio, const BYTE* pMessage,
+                     DWORD nLength) override;
+    void StartAudioThread(CRITICAL_SECTION* pcsQueue, CAudioThread** ppAudio, bool bLive) override;
+    void StopAudioThread(CRITICAL_SECTION* pcsQueue, CAudioThread** ppAudio, BOOL bDrain) override;
+    void MuteAudioThread(CAudioThread* pAudio, BOOL bMute) override;
+    void StopMike(CAudioMikeThread** ppMike) override;
+
 private:
     // Live view with the video window in view mode nViewMode and the layout.
     void ShowLiveMode(UINT nViewMode, const LiveLayout& layout);

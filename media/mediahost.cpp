@@ -30,11 +30,6 @@ void CMainDlgMedia::SetPtzChannel(int nChannel, bool bResetAck)
         pConn->SetPtzChannel(nChannel, bResetAck);
 }
 
-int CMainDlgMedia::GetChannelAudioState(int, int)
-{
-    return 0;
-}
-
 BOOL CMainDlgMedia::IsLiveChannelBlocked(UINT nChannel)
 {
     return nChannel < MAX_VIDEO_CHANNELS && ((GetLinkViewState().wLiveBlocked >> nChannel) & 1);
@@ -48,6 +43,11 @@ BOOL CMainDlgMedia::IsLiveOn()
 LONG CMainDlgMedia::GetPlayClockTime(int)
 {
     return 0;
+}
+
+BOOL CMainDlgMedia::IsRemotePlayOn()
+{
+    return GetLinkViewState().bPlayOn;
 }
 
 BOOL CMainDlgMedia::HasConnection()

@@ -56,7 +56,7 @@ public:
     // The channel the PTZ requests steer (a click, a page change); bResetAck forgets the last PTZ answer.
     virtual void SetPtzChannel(int nChannel, bool bResetAck);
     // The audio state of a channel for the audio mark: 2 = the channel heard, 1 = a channel with audio,
-    // 0 = none (nMode: 1 live, 2 remote playback, 3 local playback).
+    // 0 = none, -1 = no source of sound (nMode: 1 live, 2 remote playback, 3 local playback, else -1).
     virtual int GetChannelAudioState(int nMode, int nChannel);
     // TRUE when a live frame of the channel must not be shown: video loss, a covert camera the user may not
     // see, no network-live right. Asked only while live view is on.
@@ -77,6 +77,25 @@ public:
     virtual void GetRecorderCameraName(UINT nChannel, char* pszName, int nSize);
     // TRUE in normal forward play at speed 1: view mode 2 on the connection, 3 on the local player.
     virtual BOOL IsNormalForwardPlay(int nViewMode);
+    // TRUE while the connection plays back from the recorder; the sound player asks when it starts.
+    BOOL IsRemotePlayOn();
+
+    // ---- the listened channel (audiochannel.cpp) ---------------------------------------------------------
+    // The audio mask of the local play list (its first entry's, when that entry is valid); FALSE when there
+    // is none (no local player, no valid list). The local player's side fills it in.
+    virtual BOOL GetLocalPlayAudioMask(DWORD* pdwMask);
+    // The channels that carry sound: the local play list's during local playback, otherwise (and when the
+    // list gives none) the connection's.
+    DWORD GetAudioMask();
+    // Keeps the listened channel one that has sound and is shown on the video window's page. Unless bForce,
+    // nothing happens while the audio mask equals the last one seen. Main thread and receive thread.
+    void UpdateAudioChannel(BYTE bForce);
+    // The SelAudio button: the next channel with sound on the page (wrapping), or none.
+    void NextAudioChannel();
+    // The position of the listened channel among the set bits of dwMask; the mask's lowest channel becomes
+    // the listened one when none is. The count of set bits means: no block for the listened channel.
+    // Receive thread and local audio reader.
+    DWORD GetAudioChannelIndex(DWORD dwMask);
 };
 
 // Start-up step of the main window: loads "avcodec-53.dll", "avformat-53.dll", "avutil-51.dll" and

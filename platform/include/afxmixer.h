@@ -208,5 +208,6 @@ void SetFakeMixerForTesting(FakeMixer* pFake);
 void SetWaveOutCountForTesting(int nCount);
 } // namespace zr
 
-// The sound outputs: playback devices of the sound cards (0 without a card, as on a build server).
+// The sound outputs: playback devices of the sound cards (0 without a card, as on a build server), or the
+// test sound card's output (afxsound.h) while one is set.
 UINT waveOutGetNumDevs();

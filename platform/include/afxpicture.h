@@ -117,19 +117,9 @@ void TIFFClose(TIFF* tif);
 
 // ---- OLE picture loading ----------------------------------------------------------------------------------
 
-struct GUID
-{
-    uint32_t Data1;
-    uint16_t Data2;
-    uint16_t Data3;
-    uint8_t Data4[8];
-};
-typedef GUID IID;
-typedef const IID& REFIID;
-bool operator==(const GUID& a, const GUID& b);
+// GUID, IID, REFIID and E_NOINTERFACE: wintypes.h.
 extern const IID IID_IPicture;
 
-#define E_NOINTERFACE ((HRESULT)0x80004002L)
 #define E_POINTER ((HRESULT)0x80004003L)
 #define E_OUTOFMEMORY ((HRESULT)0x8007000EL)
 #define E_INVALIDARG ((HRESULT)0x80070057L)

@@ -139,6 +139,20 @@ typedef int (*FARPROC)();
 #define ERROR_CANTWRITE 1013L
 #define ERROR_TIMEOUT 1460L
 
+// Interface and class identifiers of the COM-shaped objects (pictures, sound buffers).
+struct GUID
+{
+    uint32_t Data1;
+    uint16_t Data2;
+    uint16_t Data3;
+    uint8_t Data4[8];
+};
+typedef GUID IID;
+typedef const IID& REFIID;
+typedef const GUID* LPCGUID;
+bool operator==(const GUID& a, const GUID& b);
+
+#define E_NOINTERFACE ((HRESULT)0x80004002L)
 #define S_OK ((HRESULT)0)
 #define S_FALSE ((HRESULT)1)
 #define E_FAIL ((HRESULT)0x80004005L)

@@ -1,5 +1,6 @@
 // How many sound outputs the computer has: every playback device of every ALSA sound card counts once.
 #include "afxmixer.h"
+#include "sounddev.h"
 
 #include <alsa/asoundlib.h>
 
@@ -52,6 +53,9 @@ UINT waveOutGetNumDevs()
     const int nFake = g_nFakeCount;
     if (nFake >= 0)
         return UINT(nFake);
+    const int nTestCard = zr::TestCardOutputCount();
+    if (nTestCard >= 0)
+        return UINT(nTestCard);
     UINT nCount = 0;
     int nCard = -1;
     while (snd_card_next(&nCard) >= 0 && nCard >= 0)

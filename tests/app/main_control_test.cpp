@@ -54,6 +54,9 @@ protected:
         }
         if (message == WM_RAISE_ON_ALARM)
             ++alarms;
+        // These tests look at the record's arrival only; the setup frame has tests of its own.
+        if (message == WM_SETUP_RECORD_READY)
+            return 0;
         if (message == WM_TEST_ANSWER_OK)
         {
             if (m_pNoticeDlg != nullptr && m_pNoticeDlg->GetSafeHwnd() != nullptr)

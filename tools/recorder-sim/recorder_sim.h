@@ -11,6 +11,7 @@
 #include "sim_log.h"
 #include "sim_mail.h"
 #include "sim_setup.h"
+#include "sim_status.h"
 #include "sim_system.h"
 
 #include <array>
@@ -122,6 +123,8 @@ struct Script
     // The test mail (sim_mail.h).
     MailScript mail;
 
+    // The status block of STATUS_INFO_ACK (sim_status.h).
+    StatusScript status;
     // The recorder's log, answered to LOG_INFO_REQ (sim_log.h).
     LogScript log;
 
@@ -159,6 +162,17 @@ struct SimConfig
     // (RecordingCatalog::MakeDemo) unless demoCatalog is false.
     RecordingCatalog catalog;
     bool demoCatalog = true;
+};
+
+// What the client said through talk (A_MIKE_DATA), as the recorder heard it.
+struct TalkReceived
+{
+    bool listening = false;    // a talk is on now
+    size_t listenRequests = 0; // talks agreed to (A_LISTEN_ACK sent)
+    size_t stopRequests = 0;   // A_LISTEN_STOP_REQs
+    std::vector<size_t> sizes; // payload size of every A_MIKE_DATA, in order
+    size_t outsideTalk = 0;    // A_MIKE_DATAs that came while no talk was on (not decoded)
+    std::vector<int16_t> pcm;  // the sound of the others, decoded from mu-law, in order
 };
 
 // One packet received from the client.
@@ -224,6 +238,12 @@ public:
     uint64_t PlaybackAudioSent() const;
     int64_t PlaybackCredit() const;
     int PlaybackLevel() const;
+
+    // Talk: what arrived so far (thread-safe copy); waits until `messages` A_MIKE_DATAs have arrived; forgets
+    // what arrived (the listening state stays).
+    TalkReceived Talk() const;
+    bool WaitForTalk(size_t messages, std::chrono::milliseconds timeout) const;
+    void ClearTalk();
 
     // Script changes while running.
     void UpdateScript(const std::function<void(Script&)>& change);

@@ -13,6 +13,10 @@ bool HandleControlRequest(RecorderSim::Impl& sim, const RequestRecord& rec, cons
 // The test mail (sim_mail.cpp).
 bool HandleMailRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const Script& s, bool* pKeep);
 void EndMailSession(RecorderSim::Impl& sim);
+// Talk: listen requests and the microphone's sound (sim_talk.cpp).
+bool HandleTalkRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const Script& s, bool* pKeep);
+// The recorder's status (sim_status.cpp).
+bool HandleStatusRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const Script& s, bool* pKeep);
 // The recorder's log (sim_log.cpp).
 bool HandleLogRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const Script& s, bool* pKeep);
 
@@ -26,6 +30,8 @@ constexpr SimFeatureHandler kFeatures[] = {
     HandlePlaybackRequest, // sim_playback.cpp: remote playback stream, credit, speed levels and stop
     HandleControlRequest,  // sim_control.cpp: recording, PTZ, reboot and relays
     HandleMailRequest,     // sim_mail.cpp: the test mail, acknowledged or refused by script
+    HandleTalkRequest,     // sim_talk.cpp: listen requests and the microphone's sound
+    HandleStatusRequest,   // sim_status.cpp: the status block of 16 or 28 bytes
     HandleLogRequest,      // sim_log.cpp: the recorder's log
 };
 // What each feature ends when a client session ends.

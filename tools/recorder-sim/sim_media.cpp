@@ -435,7 +435,9 @@ uint8_t LinearToMuLaw(int16_t sample)
 std::vector<uint8_t> MakeToneLoop(int channel)
 {
     const int kRate = 8000;
-    const double freq = 300.0 + 100.0 * (channel & 15); // whole cycles per second
+    // Whole cycles per second (the loop repeats seamlessly) but not per 40 ms block, so that the 25 blocks of
+    // the loop all differ and a test can tell their order.
+    const double freq = 301.0 + 100.0 * (channel & 15);
     std::vector<uint8_t> out(static_cast<size_t>(kRate));
     for (int i = 0; i < kRate; ++i)
     {

@@ -46,8 +46,9 @@ bool EncodeLoops(int channels, const VideoFormat& fmt, int threads, std::vector<
 // G.711 mu-law encoding of one 16-bit linear sample.
 uint8_t LinearToMuLaw(int16_t sample);
 
-// One second (25 blocks of 320 bytes, 40 ms each) of the channel's tone, mu-law coded. The tone has a
-// whole number of cycles per second, so the blocks repeat seamlessly.
+// One second (25 blocks of 320 bytes, 40 ms each) of the channel's tone (301 + 100 x channel Hz), mu-law
+// coded. The tone has a whole number of cycles per second, so the loop repeats seamlessly, and a fraction of
+// a cycle more per block, so no two blocks of the loop are alike.
 std::vector<uint8_t> MakeToneLoop(int channel);
 
 } // namespace zrsim

@@ -5,6 +5,7 @@
 #include "recorder_sim.h"
 
 #include "sim_records.h"
+#include "sim_talk.h"
 
 #include "link/protocol.h"
 #include "link/stream.h"
@@ -201,6 +202,9 @@ struct RecorderSim::Impl
     mutable std::mutex logLock;
     mutable std::condition_variable logCv;
     std::vector<RequestRecord> log;
+
+    // Talk (sim_talk.cpp).
+    TalkSink talk;
 
     // The setup record the recorder keeps (DB_INFO / DB_UPDATE, sim_setup.cpp) and its relay record
     // (sim_control.cpp), both under recordLock: tests read them while the session runs.
@@ -538,12 +542,6 @@ struct RecorderSim::Impl
             script.audioOn = rec.audioFlag();
             return true;
         }
-        case A_LISTEN_REQ:
-            Send(A_LISTEN_ACK, {});
-            return true;
-        case A_LISTEN_STOP_REQ:
-            Send(A_LISTEN_STOP_ACK, {});
-            return true;
         default:
         {
             bool bKeep = true;

@@ -7,6 +7,7 @@
 #include "sim_setup_fixtures.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace zrsim
@@ -31,5 +32,10 @@ std::vector<uint8_t> InitialSetupRecord(const SetupScript& setup);
 // RIGHT_CHANGE, as a recorder does when an administrator changes the account while the client edits its
 // setup. False when no client is connected.
 bool WithdrawSetupRight(RecorderSim& sim);
+
+// A line typed into the running program about the setup record: "setup save PATH" writes the record the
+// recorder keeps to PATH (whole or not at all) and replies "setup saved PATH updates N", N the DB_UPDATE_REQs
+// received so far. False when the line is not a setup command; error is set for a wrong one.
+bool RunSetupCommand(RecorderSim& sim, const std::string& line, std::string& reply, std::string& error);
 
 } // namespace zrsim

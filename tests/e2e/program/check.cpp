@@ -4,7 +4,8 @@
 //       The template's size ("size W H") and the centre of each control ("control ID X Y", client
 //       coordinates), so that the driver clicks into the connect dialog wherever it lies.
 //   zr_program_check layout W H
-//       For a main window of W x H: the centre of the Quit button ("quit X Y") and the video area
+//       For a main window of W x H: the centre of the Quit button ("quit X Y"), of the RSetup button
+//       ("rsetup X Y") and the video area
 //       ("video LEFT TOP RIGHT BOTTOM"), client coordinates, from the main window's own layout tables.
 //   zr_program_check cells SHOT.png LEFT TOP W H
 //       Reads the channel code of every cell of the 16-way split in a screenshot of the main window that lies
@@ -12,6 +13,11 @@
 //   zr_program_check moving FIRST.png LATER.png LEFT TOP W H
 //       Exit code 0 when every cell of the 16-way split differs between the two screenshots: the pictures
 //       run.
+//   zr_program_check setup-byte RECORD.bin OFFSET
+//       The byte at OFFSET of a setup record file ("byte VALUE").
+//   zr_program_check setup-change BEFORE.bin AFTER.bin OFFSET VALUE
+//       Exit code 0 when the two setup records have the same length and differ in exactly one byte, the one
+//       at OFFSET, which AFTER holds as VALUE; the differences are listed either way.
 //   zr_program_check log zr7400.log ADDRESS USER
 //       Checks the client event log of one run: the start, then the accepted log-in to ADDRESS as USER, then
 //       the end as the last record.
@@ -25,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,6 +45,8 @@ int Usage()
                          "       zr_program_check layout W H\n"
                          "       zr_program_check cells SHOT.png LEFT TOP W H\n"
                          "       zr_program_check moving FIRST.png LATER.png LEFT TOP W H\n"
+                         "       zr_program_check setup-byte RECORD.bin OFFSET\n"
+                         "       zr_program_check setup-change BEFORE.bin AFTER.bin OFFSET VALUE\n"
                          "       zr_program_check log zr7400.log ADDRESS USER\n");
     return 2;
 }
@@ -113,19 +122,25 @@ int Controls(const char* path)
 
 // ---- layout -----------------------------------------------------------------------------------------------
 
-constexpr int kQuitButtonId = 365; // CMainDlg::m_btnQuit
+constexpr int kQuitButtonId = 365;   // CMainDlg::m_btnQuit
+constexpr int kRSetupButtonId = 362; // CMainDlg::m_btnRSetup
 
 int Layout(int w, int h)
 {
     const MainControlSpec* pQuit = FindMainControl(kQuitButtonId);
-    if (pQuit == nullptr)
+    const MainControlSpec* pRSetup = FindMainControl(kRSetupButtonId);
+    if (pQuit == nullptr || pRSetup == nullptr)
     {
-        std::fprintf(stderr, "the main window's layout has no Quit button (%d)\n", kQuitButtonId);
+        std::fprintf(stderr, "the main window's layout lacks the Quit (%d) or RSetup (%d) button\n", kQuitButtonId,
+                     kRSetupButtonId);
         return 1;
     }
     const RECT rcQuit = GetMainControlRect(*pQuit, w, h);
+    const RECT rcRSetup = GetMainControlRect(*pRSetup, w, h);
     const RECT rcVideo = GetMainVideoArea(w, h);
     std::printf("quit %d %d\n", int((rcQuit.left + rcQuit.right) / 2), int((rcQuit.top + rcQuit.bottom) / 2));
+    std::printf("rsetup %d %d\n", int((rcRSetup.left + rcRSetup.right) / 2),
+                int((rcRSetup.top + rcRSetup.bottom) / 2));
     std::printf("video %d %d %d %d\n", int(rcVideo.left), int(rcVideo.top), int(rcVideo.right),
                 int(rcVideo.bottom));
     return 0;
@@ -307,6 +322,59 @@ int Log(const char* path, const std::string& address, const std::string& user)
 
 } // namespace
 
+// ---- setup records ------------------------------------------------------------------------------------------
+
+bool ReadBytes(const char* path, std::vector<unsigned char>* pBytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+    {
+        std::fprintf(stderr, "cannot read %s\n", path);
+        return false;
+    }
+    pBytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+int SetupByte(const char* path, int nOffset)
+{
+    std::vector<unsigned char> record;
+    if (!ReadBytes(path, &record))
+        return 1;
+    if (nOffset < 0 || size_t(nOffset) >= record.size())
+    {
+        std::fprintf(stderr, "%s has %zu bytes, no byte %d\n", path, record.size(), nOffset);
+        return 1;
+    }
+    std::printf("byte %d\n", int(record[size_t(nOffset)]));
+    return 0;
+}
+
+int SetupChange(const char* before, const char* after, int nOffset, int nValue)
+{
+    std::vector<unsigned char> a, b;
+    if (!ReadBytes(before, &a) || !ReadBytes(after, &b))
+        return 1;
+    if (a.size() != b.size())
+    {
+        std::printf("lengths differ: %zu and %zu\n", a.size(), b.size());
+        return 1;
+    }
+    size_t nDiffer = 0;
+    bool bExpected = false;
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        if (a[i] == b[i])
+            continue;
+        ++nDiffer;
+        if (nDiffer <= 20)
+            std::printf("byte %zu: %d -> %d\n", i, int(a[i]), int(b[i]));
+        bExpected = bExpected || (int(i) == nOffset && int(b[i]) == nValue);
+    }
+    std::printf("%zu bytes differ\n", nDiffer);
+    return nDiffer == 1 && bExpected ? 0 : 1;
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 2)
@@ -340,6 +408,18 @@ int main(int argc, char** argv)
         if (v[2] <= 0 || v[3] <= 0)
             return Usage();
         return Moving(argv[2], argv[3], v[0], v[1], v[2], v[3]);
+    }
+    if (command == "setup-byte" && argc == 4)
+    {
+        int nOffset = 0;
+        return ToInt(argv[3], &nOffset) ? SetupByte(argv[2], nOffset) : Usage();
+    }
+    if (command == "setup-change" && argc == 6)
+    {
+        int nOffset = 0, nValue = 0;
+        if (!ToInt(argv[4], &nOffset) || !ToInt(argv[5], &nValue))
+            return Usage();
+        return SetupChange(argv[2], argv[3], nOffset, nValue);
     }
     if (command == "log" && argc == 5)
         return Log(argv[2], argv[3], argv[4]);

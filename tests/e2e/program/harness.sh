@@ -1,0 +1,282 @@
+# The shared steps of the program's end-to-end tests, sourced by each test script: the processes (Xvfb, the
+# recorder simulator, the program with a fresh home), finding the program's windows by their size, real clicks
+# and typing with xdotool, screenshots, and connecting through the connect dialog.
+#
+# The sourcing script sets before it calls anything here:
+#   harness_name   its name for messages ("program_test")
+#   program simulator checker grabber   absolute paths
+#   out_dir        where screenshots and the failure's logs stay
+#   failure_prefix the failure's files: PREFIX.png, PREFIX-program.log, PREFIX-sim.log, PREFIX-zr7400.log
+# and then calls harness_init. Every wait polls with a generous time-out, so a slow or busy machine only makes
+# a test take longer. fail names the step, keeps a screenshot and the logs and exits 1.
+
+harness_init() {
+  tmp=$(mktemp -d "${TMPDIR:-/tmp}/zr-e2e-${harness_name}.XXXXXX")
+  xvfb_pid="" sim_pid="" prog_pid=""
+  step="setting up"
+  started=$SECONDS
+  trap harness_cleanup EXIT
+  trap 'step="interrupted ($step)"; exit 130' INT TERM
+}
+
+# ---- processes ---------------------------------------------------------------------------------------------
+
+stop_group() { # pid: TERM its process group (it leads its own session), then KILL what is left after 5 s
+  local pid=$1
+  kill -TERM -- "-$pid" 2>/dev/null || kill -TERM "$pid" 2>/dev/null || true
+  for _ in $(seq 50); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -KILL -- "-$pid" 2>/dev/null || kill -KILL "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+
+harness_cleanup() {
+  [ -z "$prog_pid" ] || stop_group "$prog_pid"
+  [ -z "$sim_pid" ] || stop_group "$sim_pid"
+  exec 7>&- 2>/dev/null || true
+  if [ -n "$xvfb_pid" ]; then
+    kill -TERM "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+  prog_pid="" sim_pid="" xvfb_pid=""
+  # The program's own output of the last run stays beside the screenshot.
+  [ -f "$tmp/program.log" ] && cp "$tmp/program.log" "$out_dir/${harness_name%_test}-output.log"
+  rm -rf "$tmp"
+}
+
+log() { printf '%s: [%3ds] %s\n' "$harness_name" $((SECONDS - started)) "$*"; }
+
+fail() {
+  echo "$harness_name: FAILED at step \"$step\": $*" >&2
+  if [ -n "${DISPLAY:-}" ] && [ -n "$xvfb_pid" ] && "$grabber" "$failure_prefix.png" 2>/dev/null; then
+    echo "$harness_name: the screen at the failure: $failure_prefix.png" >&2
+  fi
+  if [ -n "${DISPLAY:-}" ] && [ -n "$xvfb_pid" ]; then
+    echo "$harness_name: the program's windows:" >&2
+    list_windows >&2 || true
+  fi
+  [ -f "$tmp/program.log" ] && cp "$tmp/program.log" "$failure_prefix-program.log" &&
+    { echo "--- the program's output (last lines; all in $failure_prefix-program.log):" >&2;
+      tail -n 30 "$tmp/program.log" >&2; }
+  [ -f "$tmp/sim.out" ] && cat "$tmp/sim.out" "$tmp/sim.err" >"$failure_prefix-sim.log" 2>/dev/null &&
+    { echo "--- the simulator's output (last lines; all in $failure_prefix-sim.log):" >&2;
+      tail -n 15 "$failure_prefix-sim.log" >&2; }
+  local event_log
+  event_log=$(find "$tmp/home" -path '*/Log/zr7400.log' 2>/dev/null | head -n 1)
+  [ -n "$event_log" ] && cp "$event_log" "$failure_prefix-zr7400.log" &&
+    echo "--- the client event log: $failure_prefix-zr7400.log" >&2
+  exit 1
+}
+
+# ---- the X screen ------------------------------------------------------------------------------------------
+
+# The program's visible top-level windows, one a line: "ID X Y WIDTH HEIGHT".
+list_windows() {
+  local id geometry
+  for id in $(xdotool search --onlyvisible --class '^zr7400$' 2>/dev/null); do
+    geometry=$(xdotool getwindowgeometry --shell "$id" 2>/dev/null) || continue
+    local X="" Y="" WIDTH="" HEIGHT=""
+    eval "$(printf '%s\n' "$geometry" | grep -E '^(X|Y|WIDTH|HEIGHT)=[0-9-]+$')"
+    [ -n "$WIDTH" ] && echo "$id $X $Y $WIDTH $HEIGHT"
+  done
+}
+
+# The main window: the program's largest visible window, at least 928 x 712. Sets main_{id,x,y,w,h}.
+find_main_window() {
+  local line best="" best_area=0 area
+  while read -r line; do
+    set -- $line
+    [ "$4" -ge 928 ] && [ "$5" -ge 712 ] || continue
+    area=$(($4 * $5))
+    if [ "$area" -gt "$best_area" ]; then best=$line best_area=$area; fi
+  done < <(list_windows)
+  [ -n "$best" ] || return 1
+  read -r main_id main_x main_y main_w main_h <<<"$best"
+}
+
+# A visible window of exactly want_w x want_h other than the main window. Sets found_{id,x,y}.
+find_window_of_size() {
+  local line
+  while read -r line; do
+    set -- $line
+    if [ "$4" = "$want_w" ] && [ "$5" = "$want_h" ] && [ "$1" != "${main_id:-}" ]; then
+      found_id=$1 found_x=$2 found_y=$3
+      return 0
+    fi
+  done < <(list_windows)
+  return 1
+}
+
+# Whether the window ID is still shown.
+window_shown() {
+  list_windows | awk -v id="$1" '$1 == id { found = 1 } END { exit !found }'
+}
+
+click_at() { # X Y (screen)
+  xdotool mousemove --sync "$1" "$2" click 1
+  sleep 0.2
+}
+
+grab() { # OUT.png
+  "$grabber" "$1" 2>"$tmp/grab.err"
+}
+
+# ---- 1. Xvfb, the simulator, the program -------------------------------------------------------------------
+
+start_xvfb() {
+  step="starting Xvfb"
+  export XAUTHORITY="$tmp/Xauthority"
+  touch "$XAUTHORITY"
+  local display="" first n
+  # A free display from a spread-out start, so tests that run at the same time rarely try the same one; Xvfb
+  # refuses a taken display (lock file), and our own cookie keeps us from talking to another test's server.
+  first=$((300 + (RANDOM % 500)))
+  for n in $(seq "$first" 899) $(seq 300 $((first - 1))); do
+    { [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; } && continue
+    xauth -q -f "$XAUTHORITY" add ":$n" . "$(mcookie)" 2>/dev/null
+    Xvfb ":$n" -screen 0 1280x800x24 -auth "$XAUTHORITY" -nolisten tcp -noreset >"$tmp/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 150); do
+      kill -0 "$xvfb_pid" 2>/dev/null || break
+      if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then display=":$n"; break; fi
+      sleep 0.1
+    done
+    [ -n "$display" ] && break
+    kill -TERM "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=""
+  done
+  [ -n "$display" ] || { cat "$tmp/xvfb.log" >&2; fail "no display could be started"; }
+  export DISPLAY=$display
+  export XDG_RUNTIME_DIR="$tmp/runtime"
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+  log "Xvfb on $DISPLAY"
+}
+
+# start_simulator ARGS...: the simulator with these options; its standard input is a pipe the script writes
+# to with sim_command. Sets host, port, user, password.
+start_simulator() {
+  step="starting the simulator"
+  mkfifo "$tmp/sim.in"
+  setsid "$simulator" --port 0 "$@" <"$tmp/sim.in" >"$tmp/sim.out" 2>"$tmp/sim.err" &
+  sim_pid=$!
+  # Held open for writing (read-write: opening never blocks), so the simulator's input stays open.
+  exec 7<>"$tmp/sim.in"
+  local listen="" account=""
+  for _ in $(seq 600); do
+    listen=$(grep -m 1 '^recorder-sim listening on ' "$tmp/sim.out" 2>/dev/null)
+    account=$(grep -m 1 '^account: ' "$tmp/sim.out" 2>/dev/null)
+    [ -n "$listen" ] && [ -n "$account" ] && break
+    kill -0 "$sim_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -n "$listen" ] && [ -n "$account" ] || fail "the simulator did not report its port within 60 s"
+  # "recorder-sim listening on 127.0.0.1:PORT" and "account: USER / PASSWORD"
+  local endpoint=${listen##* }
+  host=${endpoint%:*}
+  port=${endpoint##*:}
+  account=${account#account: }
+  user=${account%% / *}
+  password=${account##* / }
+  [[ "$port" =~ ^[0-9]+$ ]] && [ -n "$host" ] && [ -n "$user" ] && [ -n "$password" ] ||
+    fail "cannot read the simulator's address and account from: $listen / $account"
+  log "simulator on $host:$port, account $user"
+}
+
+# sim_command LINE: one line to the simulator's input.
+sim_command() {
+  printf '%s\n' "$1" >&7 || fail "cannot write to the simulator's input"
+}
+
+start_program() {
+  step="starting the program"
+  mkdir -p "$tmp/home" "$tmp/config"
+  # A fresh home and config folder: no registry, no storage folders, no connection history.
+  (cd "$tmp/home" &&
+    exec env HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" \
+      QT_QPA_PLATFORM=xcb setsid "$program" >"$tmp/program.log" 2>&1 7>&-) &
+  prog_pid=$!
+}
+
+# ---- 2. the connect dialog ---------------------------------------------------------------------------------
+
+wait_main_window() {
+  step="waiting for the main window"
+  main_id=""
+  for _ in $(seq 600); do
+    find_main_window && break
+    kill -0 "$prog_pid" 2>/dev/null || fail "the program ended at start"
+    sleep 0.1
+  done
+  [ -n "$main_id" ] || fail "no main window within 60 s"
+  log "main window ${main_w}x${main_h} at ($main_x, $main_y)"
+}
+
+# Types the simulator's address, port and account into the connect dialog with real input and presses OK;
+# returns when the dialog has closed. TYPED.png keeps the typed fields.
+connect_through_dialog() { # TYPED.png
+  local typed=$1
+  local template
+  template="$(dirname "$program")/dialogs/105.dlg" # the connect dialog, read by the program from beside it
+  [ -f "$template" ] || fail "no connect dialog template at $template"
+
+  step="reading the connect dialog's template"
+  local controls
+  controls=$("$checker" controls "$template") || fail "cannot read $template"
+  read -r _ want_w want_h <<<"$(grep '^size ' <<<"$controls")"
+  control_centre() { # ID -> "X Y" in the dialog's client area (nothing when the template lacks it)
+    grep -m 1 "^control $1 " <<<"$controls" | awk '{ print $3, $4 }'
+  }
+  # The connect dialog's controls: address 380, port 383, Modify 386, user ID 381, password 382, OK (IDOK = 1).
+  local address_x address_y port_x port_y modify_x modify_y user_x user_y password_x password_y ok_x ok_y v
+  read -r address_x address_y <<<"$(control_centre 380)"
+  read -r port_x port_y <<<"$(control_centre 383)"
+  read -r modify_x modify_y <<<"$(control_centre 386)"
+  read -r user_x user_y <<<"$(control_centre 381)"
+  read -r password_x password_y <<<"$(control_centre 382)"
+  read -r ok_x ok_y <<<"$(control_centre 1)"
+  for v in want_w want_h address_x address_y port_x port_y modify_x modify_y user_x user_y password_x \
+    password_y ok_x ok_y; do
+    [[ "${!v:-}" =~ ^[0-9]+$ ]] || fail "the template $template lacks a control or its size ($v)"
+  done
+
+  step="waiting for the connect dialog"
+  found_id=""
+  for _ in $(seq 600); do
+    find_window_of_size && break
+    kill -0 "$prog_pid" 2>/dev/null || fail "the program ended before the connect dialog showed"
+    sleep 0.1
+  done
+  [ -n "$found_id" ] || fail "no connect dialog (${want_w}x${want_h}) within 60 s"
+  # Let it settle (its start-up centres it on the monitor), then take its place once more.
+  sleep 1
+  find_window_of_size || fail "the connect dialog vanished"
+  local dlg_x=$found_x dlg_y=$found_y
+  log "connect dialog at ($dlg_x, $dlg_y)"
+
+  step="typing into the connect dialog"
+  type_into() { # X Y TEXT: click into the edit field at (X, Y) of the dialog and type
+    click_at $((dlg_x + $1)) $((dlg_y + $2))
+    xdotool type --delay 40 -- "$3"
+  }
+  type_into "$address_x" "$address_y" "$host"
+  # The port field takes input only after Modify (it shows the default port otherwise).
+  click_at $((dlg_x + modify_x)) $((dlg_y + modify_y))
+  type_into "$port_x" "$port_y" "$port"
+  type_into "$user_x" "$user_y" "$user"
+  type_into "$password_x" "$password_y" "$password"
+  grab "$tmp/typed.png" && cp "$tmp/typed.png" "$typed"
+  click_at $((dlg_x + ok_x)) $((dlg_y + ok_y))
+
+  step="waiting for the connect dialog to close"
+  local closed=""
+  for _ in $(seq 300); do
+    window_shown "$found_id" || { closed=1; break; }
+    kill -0 "$prog_pid" 2>/dev/null || fail "the program ended after OK"
+    sleep 0.1
+  done
+  [ -n "$closed" ] || fail "the connect dialog stayed open 30 s after OK (the typed fields: $typed)"
+  log "connect dialog closed"
+}

@@ -1,0 +1,288 @@
+// The sound player over the test sound card, whose output takes only the bytes the test grants, so that the
+// play cursor stands exactly where the test puts it: the lead-in of the first write, steady live writing
+// across the buffer's end without a reset, the resets of a writer that falls behind or runs ahead, the
+// remote-playback variant's lap of room and its reset every 30 s, silencing, and the no-device path.
+#include "mediahost.h"
+#include "soundplayer.h"
+#include "test_support.h"
+
+#include "afxsound.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace
+{
+
+constexpr DWORD kBlock = 640;       // 20 ms per write
+constexpr DWORD kHalf = kBlock / 2; // the device takes 20 ms stretches: half a block each
+
+class PlayerOwner : public CMainDlgMedia
+{
+public:
+    LinkViewState GetLinkViewState() override
+    {
+        LinkViewState state;
+        state.bConnection = true;
+        state.bPlayOn = m_bPlayOn.load() != FALSE;
+        return state;
+    }
+    std::atomic<BOOL> m_bPlayOn{FALSE};
+};
+
+WAVEFORMATEX Pcm8k()
+{
+    WAVEFORMATEX f{};
+    f.wFormatTag = WAVE_FORMAT_PCM;
+    f.nChannels = 1;
+    f.nSamplesPerSec = 8000;
+    f.wBitsPerSample = 16;
+    f.nBlockAlign = 2;
+    f.nAvgBytesPerSec = 16000;
+    return f;
+}
+
+// A block of sound that tells which block it is (never zero).
+std::vector<BYTE> Block(int k)
+{
+    std::vector<BYTE> b(kBlock);
+    for (DWORD i = 0; i < kBlock; ++i)
+        b[i] = BYTE((k * 31 + i) % 251 + 1);
+    return b;
+}
+
+// Where two runs of bytes first differ ("" when they are equal), for a readable failure.
+std::string FirstDifference(const std::vector<BYTE>& got, const std::vector<BYTE>& want)
+{
+    const size_t n = std::min(got.size(), want.size());
+    for (size_t i = 0; i < n; ++i)
+    {
+        if (got[i] != want[i])
+            return "byte " + std::to_string(i) + ": " + std::to_string(got[i]) + " instead of " +
+                   std::to_string(want[i]);
+    }
+    if (got.size() != want.size())
+        return std::to_string(got.size()) + " bytes instead of " + std::to_string(want.size());
+    return "";
+}
+
+class SoundPlayerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_card.SetOutputPace(zr::TestSoundCard::Pace::Manual);
+        zr::SetTestSoundCard(&m_card);
+        CSoundPlayer::RestartPacedResetClock(); // no 30 s reset of remote playback within a test
+    }
+
+    void TearDown() override
+    {
+        if (m_player)
+        {
+            m_player->StopThread();
+            m_player->Close();
+            m_player.reset();
+        }
+        EXPECT_EQ(m_card.OpenOutputs(), 0);
+        zr::SetTestSoundCard(nullptr);
+        zr::ResetTickSource();
+    }
+
+    void Make(bool bPaced)
+    {
+        m_owner.m_bPlayOn = bPaced;
+        m_player = std::make_unique<CSoundPlayer>(&m_owner);
+        const WAVEFORMATEX format = Pcm8k();
+        ASSERT_EQ(m_player->CreateBuffer(&format, kBlock, 1), 0);
+        ASSERT_EQ(m_player->m_bPaced, bPaced ? 1 : 0);
+    }
+
+    void Write(int k)
+    {
+        const std::vector<BYTE> b = Block(k);
+        ASSERT_TRUE(m_player->Write(kBlock, b.data()));
+        m_expected.insert(m_expected.end(), b.begin(), b.end());
+    }
+
+    void ExpectLeadIn(DWORD nBytes) { m_expected.insert(m_expected.end(), nBytes, 0); }
+
+    // Lets the device take nBytes and waits until it has; then waits until the player has handled the
+    // notifications that passing them gave (nNotes).
+    void Advance(DWORD nBytes, unsigned nNotes = 0)
+    {
+        const size_t nTarget = m_card.PlayedBytes() + nBytes;
+        m_card.GrantOutput(nBytes);
+        ASSERT_TRUE(m_card.WaitPlayed(nTarget, 10s));
+        m_nNotes += nNotes;
+        ASSERT_TRUE(zrtest::PumpUntil([&] { return m_player->m_nNotifyCount.load() >= m_nNotes; }, 10s))
+            << m_player->m_nNotifyCount.load() << " of " << m_nNotes;
+    }
+
+    bool Stopped()
+    {
+        DWORD status = 0;
+        m_player->m_pBuffer->GetStatus(&status);
+        return !(status & DSBSTATUS_PLAYING);
+    }
+
+    bool WaitReset(unsigned nResets)
+    {
+        return zrtest::PumpUntil([&] { return m_player->m_nResets.load() >= nResets; }, 10s);
+    }
+
+    zr::TestSoundCard m_card;
+    PlayerOwner m_owner;
+    std::unique_ptr<CSoundPlayer> m_player;
+    std::vector<BYTE> m_expected;
+    unsigned m_nNotes = 0;
+};
+
+TEST_F(SoundPlayerTest, LiveSoundWrittenInStepPlaysWithoutAGapAcrossTheBuffersEnd)
+{
+    Make(false);
+    // The first write starts playback half a block before it, in silence, at the end of the buffer.
+    ExpectLeadIn(kHalf);
+    Write(0);
+    Advance(kHalf, 2); // the last block's end and the stop at the buffer's end: started again at 0
+    // Each further run arrives in the middle of the block being played, as live sound does once started.
+    const int nBlocks = 40; // two and a half laps of the buffer
+    for (int k = 0; k < nBlocks; ++k)
+    {
+        Advance(kHalf);
+        Write(k + 1);
+        Advance(kHalf, (k % 16 == 15) ? 2 : 1);
+    }
+    m_expected.resize(m_expected.size() - kBlock); // the last run written is still to play
+    EXPECT_EQ(m_player->m_nResets.load(), 0u);
+    EXPECT_EQ(FirstDifference(m_card.Played(), m_expected), "");
+}
+
+TEST_F(SoundPlayerTest, AWriterThatFallsBehindStopsThePlayerAndTheNextWriteStartsAgain)
+{
+    Make(false);
+    Write(0);
+    Advance(kHalf, 2);
+    Advance(kBlock); // block 0 played; block 1 has not come
+    m_card.GrantOutput(kBlock);
+    ASSERT_TRUE(WaitReset(1));
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return Stopped(); }, 10s));
+    EXPECT_EQ(m_player->m_bFirst, 1);
+    // Late sound starts afresh: half a block of silence, then the block.
+    const size_t nBefore = m_card.PlayedBytes();
+    Write(1);
+    m_card.GrantOutput(kHalf + kBlock);
+    ASSERT_TRUE(m_card.WaitPlayed(nBefore + kHalf + kBlock, 10s));
+    const std::vector<BYTE> played = m_card.Played();
+    const std::vector<BYTE> b1 = Block(1);
+    EXPECT_EQ(std::vector<BYTE>(played.begin() + nBefore, played.begin() + nBefore + kHalf),
+              std::vector<BYTE>(kHalf, 0));
+    EXPECT_EQ(std::vector<BYTE>(played.begin() + nBefore + kHalf, played.begin() + nBefore + kHalf + kBlock),
+              b1);
+}
+
+TEST_F(SoundPlayerTest, LiveSoundMoreThanABlockAheadIsCutBack)
+{
+    Make(false);
+    Write(0);
+    Write(1);
+    Write(2); // two blocks wait behind the one to be played
+    m_card.GrantOutput(kHalf);
+    ASSERT_TRUE(WaitReset(1));
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return Stopped(); }, 10s));
+}
+
+TEST_F(SoundPlayerTest, PlaybackSoundMayLeadByALapButNotMore)
+{
+    Make(true);
+    // Remote playback leads in with the whole last block of a silent buffer.
+    ExpectLeadIn(kBlock);
+    for (int k = 0; k < 15; ++k)
+        Write(k);
+    Advance(kBlock, 2); // the last block's end and the stop at the buffer's end: started again at 0
+    // Fourteen blocks play; the fifteenth is the last one written, so the player has not caught up.
+    for (int k = 0; k < 14; ++k)
+        Advance(kBlock, 1);
+    m_expected.resize(m_expected.size() - kBlock);
+    EXPECT_EQ(m_player->m_nResets.load(), 0u);
+    EXPECT_EQ(FirstDifference(m_card.Played(), m_expected), "");
+}
+
+TEST_F(SoundPlayerTest, PlaybackSoundThatOverwritesWhatIsStillToPlayIsReset)
+{
+    Make(true);
+    for (int k = 0; k < 17; ++k) // the last one lands on block 0, not played yet
+        Write(k);
+    m_card.GrantOutput(kBlock);
+    ASSERT_TRUE(WaitReset(1));
+}
+
+TEST_F(SoundPlayerTest, PlaybackSoundStartsAfreshEveryThirtySeconds)
+{
+    const uint64_t tStart = uint64_t(GetTickCount()) + 100000000ull;
+    std::atomic<uint64_t> now{tStart};
+    zr::SetTickSource([&] { return now.load(); });
+    CSoundPlayer::RestartPacedResetClock();
+    Make(true);
+    Write(0);
+    now = tStart + CSoundPlayer::PACED_RESET_MS;
+    m_card.GrantOutput(kBlock);
+    ASSERT_TRUE(WaitReset(1));
+    m_nNotes = 2; // the lead-in's end and its stop
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return m_player->m_nNotifyCount.load() >= m_nNotes; }, 10s));
+    ASSERT_TRUE(Stopped());
+
+    // A fresh start: 29.999 s later nothing happens, at 30 s it starts afresh again.
+    for (int k = 1; k <= 3; ++k)
+        Write(k);
+    Advance(kBlock, 2);
+    now += CSoundPlayer::PACED_RESET_MS - 1;
+    Advance(kBlock, 1);
+    EXPECT_EQ(m_player->m_nResets.load(), 1u);
+    now += 1;
+    m_card.GrantOutput(kBlock);
+    ASSERT_TRUE(WaitReset(2));
+}
+
+TEST_F(SoundPlayerTest, SilencingStopsTheSoundAndClearsTheBuffer)
+{
+    Make(false);
+    Write(0);
+    Advance(kHalf, 2);
+    Advance(kHalf);
+    ASSERT_TRUE(m_player->SilenceBuffer());
+    EXPECT_EQ(m_player->m_dwWriteOffset, 0u);
+    const size_t nBefore = m_card.PlayedBytes();
+    m_card.GrantOutput(4 * kBlock);
+    ASSERT_TRUE(WaitReset(1)); // nothing was written after the silence: the player stops
+    const std::vector<BYTE> played = m_card.Played();
+    for (size_t i = nBefore; i < played.size(); ++i)
+        ASSERT_EQ(played[i], 0) << "byte " << i;
+}
+
+TEST(SoundPlayerNoDevice, EveryWriteFailsQuietly)
+{
+    zr::TestSoundCard card;
+    card.SetOutputPresent(false);
+    zr::SetTestSoundCard(&card);
+    CMainDlgMedia owner;
+    CSoundPlayer player(&owner);
+    EXPECT_EQ(player.m_pDS, nullptr);
+    const WAVEFORMATEX format = Pcm8k();
+    EXPECT_EQ(player.CreateBuffer(&format, kBlock, 1), -1);
+    const std::vector<BYTE> b = Block(0);
+    EXPECT_FALSE(player.Write(kBlock, b.data()));
+    EXPECT_FALSE(player.SilenceBuffer());
+    player.StopThread();
+    player.Close();
+    zr::SetTestSoundCard(nullptr);
+}
+
+} // namespace

@@ -1,0 +1,121 @@
+// Talk on the recorder's side: A_LISTEN_REQ / A_LISTEN_STOP_REQ answered, A_MIKE_DATA kept and decoded.
+#include "sim_session.h"
+
+namespace zrsim
+{
+
+namespace
+{
+
+// G.711 mu-law to 16-bit linear, written here from the standard so that the client's coder is not the one
+// checking itself.
+int16_t ExpandMuLaw(uint8_t code)
+{
+    const int u = ~code & 0xFF;
+    const int exponent = (u >> 4) & 0x07;
+    const int magnitude = (((u & 0x0F) << 3) + 0x84) << exponent;
+    return int16_t((u & 0x80) ? 0x84 - magnitude : magnitude - 0x84);
+}
+
+// A new session starts with no talk.
+void FollowSession(TalkSink& talk, int connection)
+{
+    if (talk.connection != connection)
+    {
+        talk.connection = connection;
+        talk.listening = false;
+    }
+}
+
+} // namespace
+
+bool HandleTalkRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const Script&, bool*)
+{
+    TalkSink& talk = sim.talk;
+    switch (rec.command)
+    {
+    case A_LISTEN_REQ:
+    {
+        {
+            std::lock_guard<std::mutex> g(talk.lock);
+            FollowSession(talk, rec.connection);
+            talk.listening = true;
+            ++talk.listenRequests;
+        }
+        talk.cv.notify_all();
+        sim.Send(A_LISTEN_ACK, {});
+        return true;
+    }
+    case A_LISTEN_STOP_REQ:
+    {
+        {
+            std::lock_guard<std::mutex> g(talk.lock);
+            FollowSession(talk, rec.connection);
+            talk.listening = false;
+            ++talk.stopRequests;
+        }
+        talk.cv.notify_all();
+        sim.Send(A_LISTEN_STOP_ACK, {});
+        return true;
+    }
+    case A_MIKE_DATA:
+    {
+        {
+            std::lock_guard<std::mutex> g(talk.lock);
+            FollowSession(talk, rec.connection);
+            talk.sizes.push_back(rec.payload.size());
+            if (!talk.listening)
+            {
+                ++talk.outsideTalk;
+            }
+            else
+            {
+                for (uint8_t code : rec.payload)
+                    talk.pcm.push_back(ExpandMuLaw(code));
+            }
+        }
+        talk.cv.notify_all();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+TalkReceived RecorderSim::Talk() const
+{
+    TalkReceived out;
+    if (!m_impl)
+        return out;
+    TalkSink& talk = m_impl->talk;
+    std::lock_guard<std::mutex> g(talk.lock);
+    out.listening = talk.listening;
+    out.listenRequests = talk.listenRequests;
+    out.stopRequests = talk.stopRequests;
+    out.sizes = talk.sizes;
+    out.outsideTalk = talk.outsideTalk;
+    out.pcm = talk.pcm;
+    return out;
+}
+
+bool RecorderSim::WaitForTalk(size_t messages, std::chrono::milliseconds timeout) const
+{
+    if (!m_impl)
+        return false;
+    TalkSink& talk = m_impl->talk;
+    std::unique_lock<std::mutex> lk(talk.lock);
+    return talk.cv.wait_for(lk, timeout, [&] { return talk.sizes.size() >= messages; });
+}
+
+void RecorderSim::ClearTalk()
+{
+    if (!m_impl)
+        return;
+    TalkSink& talk = m_impl->talk;
+    std::lock_guard<std::mutex> g(talk.lock);
+    talk.sizes.clear();
+    talk.outsideTalk = 0;
+    talk.pcm.clear();
+}
+
+} // namespace zrsim
