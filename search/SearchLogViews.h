@@ -1,9 +1,24 @@
-// The remote log views: the list of all records (CLogAllDlg, which parses the frame's reply buffer after
-// LOG_INFO_ACK), the six filtered lists, the log details and the logged schedule and motion area. Declared
-// with what the frame uses; the parsing, lists, printing and details come with their own work.
+// The remote log views of the frame's Log menu: the list of all records (CLogAllDlg, which takes the
+// LOG_INFO reply in), the power, record, operation, client, event and archive lists, the details of an
+// operation entry, and the logged schedule and motion area as pictures.
+//
+// The records are the frame's 256-byte blocks (CRemoteSearchDlg.m_pLogRecords, SearchLogRecords.h says what
+// they hold); a list row refers to its record by the record's index there (m_nRowRecord). A copy of every
+// block stays in the connection, so that the frame opened after a playback that a log list started shows
+// the same log without asking the recorder again. Every list prints itself (Print, SearchLogPrint.h); the
+// all and event lists start remote playback at a record's time; Details opens the detail view, or the
+// schedule view for a schedule change, whose Prev leads back to the list with that record selected.
 #pragma once
 
+#include "SearchLogDetails.h"
+#include "SearchLogRecords.h"
 #include "SearchView.h"
+
+#include "GridView.h"
+#include "ScheduleGridView.h"
+#include "SkinButton.h"
+#include "SkinListCtrl.h"
+#include "SkinStatic.h"
 
 #define IDD_LOG_ALL 232
 #define IDD_LOG_OPERATION 233
@@ -16,50 +31,129 @@
 #define IDD_LOG_SCHEDULE 1000
 #define IDD_LOG_REGION 1001
 
-class CLogAllDlg : public CSearchViewDlg
+// What the seven lists share: the list, Print, and (as the list has them) Details and Play.
+class CLogListDlg : public CSearchViewDlg
+{
+    DECLARE_MESSAGE_MAP()
+
+public:
+    // nList: LOG_LIST_*; nDetailsId, nPlayId: the control of Details and of Play, 0 when the list has none.
+    CLogListDlg(UINT nIDD, int nList, int nDetailsId, int nPlayId);
+
+    CSkinListCtrl m_listLog;     // 914
+    CSkinTextButton m_btnPrint;  // 480
+    CSkinTextButton m_btnDetails;
+    CSkinTextButton m_btnPlay;
+    int m_nSelRecord = -1;       // index in the frame's list of the selected row's record
+    int m_nDetailSubKind = 0;    // the sub-kind handed to the detail view
+    int m_nRowRecord[MAX_REMOTE_LOG_RECORDS] = {};
+    int m_nRowCount = 0;
+    const int m_nList;
+
+    // The list's controls: list style and place, the buttons, Details and Play disabled.
+    void InitLogViewControls();
+    // The rows of the frame's records that this list shows, the last record first.
+    void FillLogList();
+    // Selects the row of the frame's m_nLogRow again and brings it to the top.
+    void ReselectLogRow();
+    // Details of the selected record (the detail view, or the schedule view for a schedule change).
+    void OnLogDetails();
+    // Play: remote playback of the selected record's channels from its time; the frame then ends.
+    void PlayLogRecord();
+    // Print: the rows on the default printer (nothing without one).
+    void PrintLog();
+
+    // The frame's record i (null when there is none); who looks at the log.
+    const BYTE* Record(int i) const;
+    LogAccess Access() const;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    afx_msg void OnLogItemChanged(NMHDR* pNMHDR, LRESULT* pResult);
+    // What the list does before its rows are built (the all list takes the reply in).
+    virtual void TakeRecords() {}
+    // A change of a row's state: bSelecting when the row became exactly selected and focused.
+    virtual void OnRowChange(int nRow, bool bSelecting);
+
+    bool LocalPlaybackRuns() const;
+    // Play may start from an event entry of event sub-kind 0-2 (or none) while no local playback runs.
+    void EnablePlayFor(const RemoteLogRecord& rec);
+    // The source number the detail views lead back to (0 all, 1 operation, 2 archive).
+    virtual int DetailSource() const { return 0; }
+    const char* DocumentName() const;
+    UINT TitleText() const;
+
+    const int m_nDetailsId;
+    const int m_nPlayId;
+};
+
+class CLogAllDlg : public CLogListDlg
 {
 public:
     CLogAllDlg();
+    // The LOG_INFO reply in the frame's buffer, or after a playback from a log list the connection's copies,
+    // into the frame's record list; the buffer is emptied.
+    void ParseLogRecords();
+
+protected:
+    void TakeRecords() override { ParseLogRecords(); }
+    void OnRowChange(int nRow, bool bSelecting) override;
 };
 
-class CLogPowerDlg : public CSearchViewDlg
+class CLogPowerDlg : public CLogListDlg
 {
 public:
     CLogPowerDlg();
 };
 
-class CLogRecordDlg : public CSearchViewDlg
+class CLogRecordDlg : public CLogListDlg
 {
 public:
     CLogRecordDlg();
 };
 
-class CLogOperationDlg : public CSearchViewDlg
+class CLogOperationDlg : public CLogListDlg
 {
 public:
     CLogOperationDlg();
+
+protected:
+    void OnRowChange(int nRow, bool bSelecting) override;
+    int DetailSource() const override { return 1; }
 };
 
-class CLogClientDlg : public CSearchViewDlg
+class CLogClientDlg : public CLogListDlg
 {
 public:
     CLogClientDlg();
 };
 
-class CLogEventDlg : public CSearchViewDlg
+class CLogEventDlg : public CLogListDlg
 {
 public:
     CLogEventDlg();
+
+protected:
+    // The frame's records anew from the connection's copies.
+    void TakeRecords() override;
+    void OnRowChange(int nRow, bool bSelecting) override;
 };
 
-class CLogArchiveDlg : public CSearchViewDlg
+class CLogArchiveDlg : public CLogListDlg
 {
 public:
     CLogArchiveDlg();
+
+protected:
+    void OnRowChange(int nRow, bool bSelecting) override;
+    int DetailSource() const override { return 2; }
 };
 
-// The three detail views take the list they came from, the record and a third value (the detail view: the
-// operation's sub-kind; the schedule view: 1 for a schedule-mode change, 0 for an on/off one).
+// The three views of one record take the list they came from, the record and a third value (the detail
+// view: the operation's sub-kind; the schedule view: 1 for a schedule of mode numbers, 0 for an on/off one;
+// the region view: the detail view's sub-kind, handed back on Prev).
 class CLogRecordViewDlg : public CSearchViewDlg
 {
 public:
@@ -71,22 +165,100 @@ public:
     int m_nSource;
     int m_nRecord;
     int m_nValue;
+
+    // The shown record's block (a zero block when the frame has no such record).
+    const BYTE* RecordBlock() const;
+    // Prev: the shown record becomes the row to select again, then its list comes back.
+    void ReturnToList();
+    void StyleButton(CSkinTextButton& button, UINT nTextId, int x);
 };
 
 class CLogDetailDlg : public CLogRecordViewDlg
 {
 public:
     CLogDetailDlg(int nSource, int nRecord, int nSubKind);
+
+    CSkinListCtrl m_listLog;      // 914
+    CSkinTextButton m_btnRegion;  // 480
+    CSkinTextButton m_btnPrev;    // 482
+    int m_nSubKind;
+
+    // The header row, an empty row and the rows of the record's decoder.
+    void ShowLogDetail();
+    void OnRegion();
+    void OnPrev() { ReturnToList(); }
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 };
 
 class CLogScheduleDlg : public CLogRecordViewDlg
 {
 public:
     CLogScheduleDlg(int nSource, int nRecord, int nMode);
+
+    CScheduleGridView m_gridSchedule; // 437
+    CSkinTextButton m_btnOld;         // 480
+    CSkinTextButton m_btnNew;         // 481
+    CSkinTextButton m_btnPrev;        // 482
+    CSkinStatic m_lblDay[7];          // 790-796
+    int m_nState = 0;                 // 0 old shown, 1 new
+    int m_bModes;                     // 1 mode numbers, 0 on/off
+    BYTE m_byOld[LOG_WEEK_HOURS] = {};
+    BYTE m_byNew[LOG_WEEK_HOURS] = {};
+    BYTE m_byShown[LOG_WEEK_HOURS] = {};
+
+    void InitScheduleControls();
+    void SetupScheduleGrid(int nMode);
+    void OnOld() { ShowWeek(0); }
+    void OnNew() { ShowWeek(1); }
+    void OnPrev() { ReturnToList(); }
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void ShowWeek(int nState);
 };
 
 class CLogRegionDlg : public CLogRecordViewDlg
 {
+    DECLARE_MESSAGE_MAP()
+
 public:
-    CLogRegionDlg(int nSource, int nRecord, int nValue);
+    CLogRegionDlg(int nSource, int nRecord, int nSubKind);
+
+    CMotionGridView m_gridRegion; // 437
+    CSkinTextButton m_btnOld;     // 480
+    CSkinTextButton m_btnNew;     // 481
+    CSkinTextButton m_btnPrev;    // 482
+    int m_nState = 0;             // 0 old area shown, 1 new
+    BYTE m_byOldCells[LOG_REGION_CELLS] = {};
+    BYTE m_byNewCells[LOG_REGION_CELLS] = {};
+
+    void InitRegionControls();
+    void InitRegionGrid();
+    void BuildRegionCells();
+    void ApplyRegionState(int nChannel);
+    void OnOld() { ShowArea(0); }
+    void OnNew() { ShowArea(1); }
+    // Prev: the detail view of the same record again.
+    void OnPrev();
+    // The channel whose live picture lies under the cells: the record's camera, channel 0 when it has none.
+    int RegionChannel() const;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
+    afx_msg void OnClose();
+
+private:
+    void ShowArea(int nState);
+    void GrabPicture();
 };

@@ -8,6 +8,7 @@
 #include "wintypes.h"
 
 class CMainDlgMedia;
+class CMotionGridView;
 
 class CSearchOwner
 {
@@ -26,4 +27,7 @@ public:
     virtual BOOL GetSaveDriveSpace(DWORD* /*pFreeMB*/, DWORD* /*pTotalMB*/) { return FALSE; }
     // True while a local playback runs (the remote Play buttons send nothing then).
     virtual bool IsLocalPlayerRunning() { return false; }
+    // The logged motion area: the channel's current live picture into the grid (the main window's
+    // GrabChannelPicture); leaves the grid alone when the channel has no picture.
+    virtual void GrabChannelPicture(CMotionGridView* /*pGrid*/, int /*nChannel*/) {}
 };

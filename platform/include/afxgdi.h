@@ -586,6 +586,18 @@ int StretchSourceIndex(int i, int nSrc, int nDst);
 class CDC;
 class CWnd;
 
+// A print job's document (StartDoc, afxprint.h).
+struct DOCINFO
+{
+    int cbSize;
+    LPCSTR lpszDocName;
+    LPCSTR lpszOutput;
+    LPCSTR lpszDatatype;
+    DWORD fwType;
+};
+using DOCINFOA = DOCINFO;
+using LPDOCINFO = DOCINFO*;
+
 // Base of the GDI object wrappers. The destructor deletes an attached object.
 class CGdiObject : public CObject
 {
@@ -720,6 +732,13 @@ public:
     BOOL CreateCompatibleDC(CDC* pDC);
     BOOL DeleteDC();
     BOOL IsPrinting() const { return m_bPrinting; }
+    // The document and page calls of a printer DC (afxprint.h).
+    int StartDoc(LPDOCINFO lpDocInfo);
+    int StartDoc(LPCTSTR lpszDocName);
+    int StartPage();
+    int EndPage();
+    int EndDoc();
+    int AbortDoc();
     int SaveDC();
     BOOL RestoreDC(int nSavedDC);
     int GetDeviceCaps(int nIndex) const;

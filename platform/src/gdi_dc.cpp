@@ -19,7 +19,7 @@ DcState DefaultState()
     return st;
 }
 
-void FixedExtents(DcState& st)
+void FixedExtents(DcState& st, int dpi)
 {
     int units = 0;
     switch (st.mapMode)
@@ -43,7 +43,7 @@ void FixedExtents(DcState& st)
         return;
     }
     st.windowExt = QSize(units, units);
-    st.viewportExt = QSize(96, -96);
+    st.viewportExt = QSize(dpi, -dpi);
 }
 } // namespace
 
@@ -285,7 +285,12 @@ int GetDeviceCaps(HDC hdc, int index)
 {
     auto dc = FindDc(hdc);
     int w = 0, h = 0;
-    if (dc)
+    if (dc && dc->kind == DcKind::Printer)
+    {
+        w = dc->deviceSize.width();
+        h = dc->deviceSize.height();
+    }
+    else if (dc)
     {
         Target t(*dc, nullptr, false);
         if (t.image)
@@ -302,17 +307,17 @@ int GetDeviceCaps(HDC hdc, int index)
         return 1;
     case LOGPIXELSX:
     case LOGPIXELSY:
-        return 96;
+        return dc ? dc->dpi : 96;
     case HORZRES:
     case PHYSICALWIDTH:
         return w;
     case VERTRES:
     case PHYSICALHEIGHT:
         return h;
-    case HORZSIZE:
-        return w * 254 / 960;
+    case HORZSIZE: // millimetres
+        return dc ? int(w * 254LL / (dc->dpi * 10LL)) : 0;
     case VERTSIZE:
-        return h * 254 / 960;
+        return dc ? int(h * 254LL / (dc->dpi * 10LL)) : 0;
     case NUMCOLORS:
         return -1;
     default:
@@ -378,7 +383,7 @@ int SetMapMode(HDC hdc, int iMode)
         dc->st.windowExt = QSize(1, 1);
         dc->st.viewportExt = QSize(1, 1);
     }
-    FixedExtents(dc->st);
+    FixedExtents(dc->st, dc->dpi);
     return old;
 }
 int GetMapMode(HDC hdc)

@@ -337,13 +337,17 @@ void ApplyMask(Dc& dc, const Mask& m, const PenObj* pen, const BrushObj* brush)
     }
 }
 
-double DeviceScale(const DcState& st)
+} // namespace
+
+double zr::gdi::DeviceScale(const DcState& st)
 {
     if (st.mapMode == MM_TEXT || st.windowExt.width() == 0)
         return 1.0;
     return std::abs(double(st.viewportExt.width()) / st.windowExt.width());
 }
 
+namespace
+{
 int PenWidth(const DcState& st, const PenObj* pen)
 {
     if (!pen || pen->style == PS_NULL)
@@ -391,6 +395,13 @@ BOOL DrawShape(HDC hdc, Shape shape, int l, int t, int r, int b, int cw, int ch)
     if (outer.isEmpty())
         return TRUE;
     const QRect inner = outer.adjusted(w, w, -w, -w);
+    if (dc->kind == DcKind::Printer)
+    {
+        if (shape == Shape::Rect)
+            PrinterFillRect(*dc, outer, inner, w > 0, w > 0 ? pen->colour : 0,
+                            brush && brush->style == BS_SOLID, brush ? brush->colour : 0);
+        return TRUE;
+    }
     Mask m(outer);
     if (shape == Shape::Rect)
     {

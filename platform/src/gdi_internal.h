@@ -13,6 +13,8 @@
 #include <QSize>
 #include <QTransform>
 
+class QPainter;
+
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -112,7 +114,10 @@ enum class DcKind
     Memory,
     Surface,
     Info,
+    Printer, // a print job's pages (print.cpp); raster drawing does nothing on it
 };
+
+struct PrintJob; // print.cpp
 
 struct DcState
 {
@@ -147,6 +152,9 @@ struct Dc
     bool hasSystemClip = false;
     QRegion systemClip;
     bool printing = false;
+    int dpi = 96;            // device pixels per inch (the mapping modes' inch)
+    QSize deviceSize;        // a printer's printable area in device pixels
+    std::shared_ptr<PrintJob> printJob;
     std::atomic<bool> dirty{false};
     DcState st;
     std::vector<DcState> saved;
@@ -155,6 +163,15 @@ struct Dc
 void* AddDc(std::shared_ptr<Dc> dc);
 std::shared_ptr<Dc> FindDc(const void* h);
 bool RemoveDc(const void* h);
+
+// The painter of a printer DC's open page; null when no page is open (drawing then does nothing).
+QPainter* PrinterPainter(Dc& dc);
+// Rectangle on a printer page: the interior in the brush's colour (when it has one), then the ring between
+// outer and inner in the pen's colour (when it has a pen). Device pixels.
+void PrinterFillRect(Dc& dc, const QRect& outer, const QRect& inner, bool bPen, COLORREF crPen, bool bBrush,
+                     COLORREF crBrush);
+// The factor from logical to device units along x (1 in MM_TEXT).
+double DeviceScale(const DcState& st);
 
 // Mapping between logical and device coordinates of a DC.
 QTransform LogicalToDevice(const DcState& st);

@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <cmath>
 #include <cstring>
 
 using namespace zr::gdi;
@@ -125,19 +126,9 @@ struct PlacedLine
     TextLine line;
 };
 
-void PaintLines(Dc& dc, const std::vector<PlacedLine>& lines, const QFont& font, const QRegion* clipTo,
-                const QRect* opaqueRect)
+void DrawLinesWith(QPainter& p, const Dc& dc, const std::vector<PlacedLine>& lines, const QFont& font,
+                   const QRect* opaqueRect)
 {
-    Target t(dc);
-    if (!t.image)
-        return;
-    QRegion clip = t.clip;
-    if (clipTo)
-        clip &= *clipTo;
-    if (clip.isEmpty())
-        return;
-    QPainter p(t.image);
-    p.setClipRegion(clip);
     const QFontMetrics fm(font);
     const QColor bk = QColor::fromRgb(ToPixel(dc.st.bkColour));
     if (opaqueRect)
@@ -160,14 +151,51 @@ void PaintLines(Dc& dc, const std::vector<PlacedLine>& lines, const QFont& font,
         }
     }
 }
+
+// On a printer DC the lines go to the open page's painter, clipped as asked.
+void PaintPrinterLines(Dc& dc, const std::vector<PlacedLine>& lines, const QFont& font, const QRegion* clipTo,
+                       const QRect* opaqueRect)
+{
+    QPainter* p = PrinterPainter(dc);
+    if (!p)
+        return;
+    p->save();
+    if (clipTo)
+        p->setClipRegion(*clipTo);
+    DrawLinesWith(*p, dc, lines, font, opaqueRect);
+    p->restore();
+}
+
+void PaintLines(Dc& dc, const std::vector<PlacedLine>& lines, const QFont& font, const QRegion* clipTo,
+                const QRect* opaqueRect)
+{
+    if (dc.kind == DcKind::Printer)
+    {
+        PaintPrinterLines(dc, lines, font, clipTo, opaqueRect);
+        return;
+    }
+    Target t(dc);
+    if (!t.image)
+        return;
+    QRegion clip = t.clip;
+    if (clipTo)
+        clip &= *clipTo;
+    if (clip.isEmpty())
+        return;
+    QPainter p(t.image);
+    p.setClipRegion(clip);
+    DrawLinesWith(p, dc, lines, font, opaqueRect);
+}
+
 } // namespace
 
-int DrawText(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT format)
+namespace
 {
-    auto dc = FindDc(hdc);
-    if (!dc || !lprc || !lpchText)
-        return 0;
-    const QFont font = FontOf(dc->st);
+// DrawText laid out in the coordinates of st with the given font.
+int DrawTextIn(Dc& dcRef, const DcState& st, const QFont& font, LPCSTR lpchText, int cchText, LPRECT lprc,
+               UINT format)
+{
+    Dc* dc = &dcRef;
     const QFontMetrics fm(font);
     const int lineHeight = fm.height();
     QString text = FromText(lpchText, cchText);
@@ -229,20 +257,49 @@ int DrawText(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT format)
             x = lprc->left + (rcWidth - w) / 2;
         else if (format & DT_RIGHT)
             x = lprc->right - w;
-        placed.push_back(PlacedLine{ToDevice(dc->st, QPoint(x, y)), l});
+        placed.push_back(PlacedLine{ToDevice(st, QPoint(x, y)), l});
         y += lineHeight;
     }
     if (format & DT_NOCLIP)
         PaintLines(*dc, placed, font, nullptr, nullptr);
     else
     {
-        const QRegion clip(ToDeviceRect(dc->st, lprc->left, lprc->top, lprc->right, lprc->bottom));
+        const QRegion clip(ToDeviceRect(st, lprc->left, lprc->top, lprc->right, lprc->bottom));
         PaintLines(*dc, placed, font, &clip, nullptr);
     }
     // With DT_VCENTER or DT_BOTTOM the result counts from the rectangle's top to the text's bottom.
     if ((format & DT_SINGLELINE) && (format & (DT_VCENTER | DT_BOTTOM)))
         return firstY - lprc->top + total;
     return total;
+}
+
+} // namespace
+
+int DrawText(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT format)
+{
+    auto dc = FindDc(hdc);
+    if (!dc || !lprc || !lpchText)
+        return 0;
+    if (dc->st.mapMode == MM_TEXT)
+        return DrawTextIn(*dc, dc->st, FontOf(dc->st), lpchText, cchText, lprc, format);
+    // A mapping mode: the text is laid out in device pixels, the font's logical height scaled to them.
+    const double scale = DeviceScale(dc->st);
+    QFont font = FontOf(dc->st);
+    font.setPixelSize(std::max(1, int(std::lround(font.pixelSize() * scale))));
+    const QRect dev = ToDeviceRect(dc->st, lprc->left, lprc->top, lprc->right, lprc->bottom);
+    RECT r{dev.left(), dev.top(), dev.left() + dev.width(), dev.top() + dev.height()};
+    DcState flat = dc->st;
+    flat.mapMode = MM_TEXT;
+    flat.windowOrg = flat.viewportOrg = QPoint();
+    flat.windowExt = flat.viewportExt = QSize(1, 1);
+    const int height = DrawTextIn(*dc, flat, font, lpchText, cchText, &r, format);
+    if (format & DT_CALCRECT)
+    {
+        const QPoint corner = ToLogical(dc->st, QPoint(r.right, r.bottom));
+        lprc->right = corner.x();
+        lprc->bottom = corner.y();
+    }
+    return scale > 0 ? int(std::lround(height / scale)) : height;
 }
 
 int DrawTextA(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT format)

@@ -8,6 +8,7 @@
 
 #include "sim_catalog.h"
 #include "sim_media.h"
+#include "sim_log.h"
 #include "sim_mail.h"
 #include "sim_ptz.h"
 #include "sim_setup.h"
@@ -125,6 +126,8 @@ struct Script
 
     // The status block of STATUS_INFO_ACK (sim_status.h).
     StatusScript status;
+    // The recorder's log, answered to LOG_INFO_REQ (sim_log.h).
+    LogScript log;
 
     // Remote playback (PLAY_ON_REQ / PLAY_EVENT_REQ and the PLAY_DATA stream) from the recording catalogue.
     struct Playback

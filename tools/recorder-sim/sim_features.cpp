@@ -19,6 +19,8 @@ void EndMailSession(RecorderSim::Impl& sim);
 bool HandleTalkRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const Script& s, bool* pKeep);
 // The recorder's status (sim_status.cpp).
 bool HandleStatusRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const Script& s, bool* pKeep);
+// The recorder's log (sim_log.cpp).
+bool HandleLogRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const Script& s, bool* pKeep);
 
 namespace
 {
@@ -33,6 +35,7 @@ constexpr SimFeatureHandler kFeatures[] = {
     HandleMailRequest,     // sim_mail.cpp: the test mail, acknowledged or refused by script
     HandleTalkRequest,     // sim_talk.cpp: listen requests and the microphone's sound
     HandleStatusRequest,   // sim_status.cpp: the status block of 16 or 28 bytes
+    HandleLogRequest,      // sim_log.cpp: the recorder's log
 };
 // What each feature ends when a client session ends.
 constexpr SimFeatureSessionEnd kSessionEnds[] = {
