@@ -517,6 +517,8 @@ public:
     // The local player's clock time (view mode 3) and its normal forward play.
     LONG GetPlayClockTime(int nViewMode) override;
     BOOL IsNormalForwardPlay(int nViewMode) override;
+    // The channels with sound of the local play list (SelAudio and the audio marks during local playback).
+    BOOL GetLocalPlayAudioMask(DWORD* pdwMask) override;
     // WM_LOCAL_PLAYER_UI: one posted action of the playback thread. Returns 0.
     afx_msg LRESULT OnLocalPlayerUi(WPARAM wParam, LPARAM lParam);
     // Play buttons 340-343, 346 and 347: the code of the button for the playback that runs (a live view

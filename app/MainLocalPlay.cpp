@@ -184,6 +184,11 @@ BOOL CMainDlg::IsNormalForwardPlay(int nViewMode)
     return CMainDlgMedia::IsNormalForwardPlay(nViewMode);
 }
 
+BOOL CMainDlg::GetLocalPlayAudioMask(DWORD* pdwMask)
+{
+    return m_pLocalPlayer != nullptr && m_pLocalPlayer->GetListAudioMask(pdwMask);
+}
+
 // ---- the play buttons and the position slider ----------------------------------------------------------------
 
 void CMainDlg::OnPlayButton(UINT nId)

@@ -24,6 +24,7 @@ CLocalPlayer::CLocalPlayer(CMainDlgMedia* pMain, CLocalPlayerOwner* pOwner)
     InitializeCriticalSection(&m_csAudio);
     InitializeCriticalSection(&m_csQueue);
     m_hWake = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    m_hAudioWake = CreateEvent(nullptr, TRUE, FALSE, nullptr);
     m_nSerial = g_nNextSerial++;
 }
 
@@ -34,11 +35,14 @@ CLocalPlayer::~CLocalPlayer()
         DestroyWindow();
     for (CDecodeThread*& pDecoder : m_pDecoder)
         StopDecoder(&m_csQueue, &pDecoder, FALSE);
+    StopAudio();
     // The locks go last: the stop sequence (StopPlayback after DestroyWindow) still takes m_csQueue.
     DeleteCriticalSection(&m_csAudio);
     DeleteCriticalSection(&m_csQueue);
     if (m_hWake != nullptr)
         CloseHandle(m_hWake);
+    if (m_hAudioWake != nullptr)
+        CloseHandle(m_hAudioWake);
 }
 
 BOOL CLocalPlayer::Start()
@@ -214,28 +218,6 @@ void CLocalPlayer::StopPlayback(BOOL bKeepToolbar)
         m_pOwner->RepaintInfoArea();
         m_pOwner->m_nPlayerSerial = 0; // what this player still posted is dropped
     }
-}
-
-void CLocalPlayer::StopAudio()
-{
-    // The audio path comes with the sound output; with none running this only asks for a new sync.
-    m_bAudioResync = 1;
-}
-
-BOOL CLocalPlayer::StartAudio(DWORD tFrame, DWORD dwVidOffset, BOOL bResync)
-{
-    (void)tFrame;
-    (void)dwVidOffset;
-    (void)bResync;
-    return FALSE;
-}
-
-BOOL CLocalPlayer::FindAudioStart(DWORD tFrame, DWORD dwVidOffset, BOOL bResync)
-{
-    (void)tFrame;
-    (void)dwVidOffset;
-    (void)bResync;
-    return FALSE;
 }
 
 void CLocalPlayer::PostUi(UINT nAction, LPARAM lValue)

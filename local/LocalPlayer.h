@@ -47,6 +47,7 @@ enum
 };
 
 class CAudioThread;
+struct LocalAudioRecord;
 
 // The largest coded frame a .vid record may carry (the frame buffer's size).
 constexpr DWORD LOCAL_FRAME_BUFFER_SIZE = 6266880;
@@ -79,12 +80,22 @@ public:
     BOOL DestroyWindow() override;
     void StopPlayback(BOOL bKeepToolbar);
 
-    // The sound of local playback: stopped at every mode change, entry pass and seek; started at speed 1
-    // when the entry has sound. The audio path itself comes with the sound output (CAudioThread): until then
-    // StartAudio reports that no audio runs.
+    // The sound of local playback (LocalPlayerAudio.cpp): one channel's sound from the current entry's .aud,
+    // read by an audio reader thread in step with the picture and played by an audio thread of its own.
+    // StopAudio ends both (the main thread at mode changes and when the shown channels change; the playback
+    // thread at each entry pass, seek and jump; the stop sequence). StartAudio starts them: the playback
+    // thread at speed 1 for an entry with sound, from the frame at tFrame whose header lies at dwVidOffset;
+    // FALSE without a sound output, outside normal forward play, or when the set has no sound there.
     void StopAudio();
     BOOL StartAudio(DWORD tFrame, DWORD dwVidOffset, BOOL bResync);
+    // The .aud offset of that frame's sound into m_dwAudStart (through the current entry's index); with
+    // bResync the synchronisation is reset. Playback thread.
     BOOL FindAudioStart(DWORD tFrame, DWORD dwVidOffset, BOOL bResync);
+    // The audio reader thread's body.
+    unsigned AudioReaderThread();
+    // The channels with sound of the play list's first entry (the entry playing), when that entry is valid.
+    // Main thread.
+    BOOL GetListAudioMask(DWORD* pdwMask) const;
 
     // What the main window reads: the time of the picture shown last (its clocks), the shown speed.
     LONG GetShownTime() const { return m_tShownTime.load(); }
@@ -124,8 +135,11 @@ public:
     HANDLE m_hAudioThread = INVALID_HANDLE_VALUE;
     std::atomic<DWORD> m_dwAudStart{FILE_HEADER_SIZE};
     CRITICAL_SECTION m_csAudio;
-    // The sound output while the audio path runs (the audio player's worker; made by StartAudio).
+    // The sound output while the audio path runs; set and cleared under m_csAudio and m_csQueue (in that
+    // order), used by the reader under m_csQueue.
     CAudioThread* m_pAudioThread = nullptr;
+    // The entry whose sound the reader plays (set by StartAudio before the reader starts).
+    const PlayListEntry* m_pAudioEntry = nullptr;
     std::atomic<LONGLONG> m_llAudioMs{0};
     std::atomic<LONGLONG> m_llAvOffset{0};
     std::atomic<BYTE> m_bAvOffsetSet{0};
@@ -203,6 +217,18 @@ private:
     bool PacingInterrupted(int nMode, int nSpeed);
     void WaitDecoderRoom(UINT nChannel);
 
+    // ---- sound (LocalPlayerAudio.cpp) ------------------------------------------------------------------------
+    struct AudioClock;
+    void StopAudioLocked();
+    void SelectAudioChannel(const PlayListEntry* e);
+    bool AudioPaceCut() const;
+    void ResetAudioSync(AudioClock& clock);
+    bool AcceptFirstAudio(const LocalAudioRecord& r, AudioClock& clock);
+    void QueueAudioBlock(const LocalAudioRecord& r);
+    // The waits of one block; FALSE when the reader is to end.
+    bool WaitAudioLead(LONGLONG llAudioMs);
+    bool WaitAudioDue(LONGLONG llAudioMs, AudioClock& clock);
+
     // ---- seeking ------------------------------------------------------------------------------------------
     Turn SeekStep();
     PlayListEntry* MoveToTargetEntry(DWORD* ptTarget, bool bBackward);
@@ -216,6 +242,7 @@ private:
 
     std::unique_ptr<Pass> m_pass; // the playback thread's state
     HANDLE m_hWake = nullptr;     // auto-reset: set by every request the playback thread must notice
+    HANDLE m_hAudioWake = nullptr; // manual-reset: set by StopAudio, ends the reader's waits
     std::atomic<LONG> m_tShownTime{0};
     unsigned m_nSerial = 0;       // this player's number in the owner's posts
     std::atomic<unsigned> m_nPosted{0}; // posts made to the owner since Start
@@ -224,3 +251,5 @@ private:
 
 // The playback thread's procedure.
 unsigned LocalPlayThread(void* pArg);
+// The audio reader thread's procedure.
+unsigned LocalAudioReaderThread(void* pArg);

@@ -569,6 +569,15 @@ void CDblBufThread::AudioLoop()
     m_nAudioThreadID = 0;
 }
 
+DWORD CDblBufThread::ListenedBlockIndex(DWORD dwMask, DWORD dwHeard)
+{
+    if (m_pMain != nullptr)
+        return m_pMain->GetAudioChannelIndex(dwMask);
+    // Without a main window: the lowest channel heard.
+    const int nChannel = std::countr_zero(dwHeard);
+    return (DWORD)std::popcount(dwMask & ((1u << nChannel) - 1));
+}
+
 void CDblBufThread::ReleaseAudio()
 {
     EnterCriticalSection(&m_csAudio);
@@ -590,6 +599,9 @@ void CDblBufThread::ReleaseAudio()
     StreamHeader sh;
     ReadStreamHeader(pMsg, nLen, &sh);
     c.m_dwAudioChannels = sh.m_dwAudioMask;
+    // The listened channel follows the channels with sound and the page (SelAudio picks among them).
+    if (m_pMain != nullptr)
+        m_pMain->UpdateAudioChannel(0);
     const DWORD dwHeard = sh.m_dwAudioMask & ChannelsOnPage();
     bool bHanded = false;
     EnterCriticalSection(&c.m_csQueue);
@@ -598,10 +610,8 @@ void CDblBufThread::ReleaseAudio()
         m_msAudio = (LONGLONG)(int32_t)sh.m_dwAudioSec * 1000 + ((LONGLONG)(int32_t)sh.m_dwAudioUsec >> 10);
         if (PlayAudioLead(m_msAudio, m_msVideo) != PLAY_AUDIO_DROP)
         {
-            // The block of the lowest channel heard: its index among the channels of the message's mask.
-            const int nChannel = std::countr_zero(dwHeard);
-            const DWORD dwIndex = (DWORD)std::popcount(sh.m_dwAudioMask & ((1u << nChannel) - 1));
-            if (const AudioBlock* pAudio = GetAudioBlock(pMsg, nLen, dwIndex))
+            // The listened channel's block; a message without it has none to play.
+            if (const AudioBlock* pAudio = GetAudioBlock(pMsg, nLen, ListenedBlockIndex(sh.m_dwAudioMask, dwHeard)))
                 bHanded = QueuePlayAudioBlock(c.m_pAudioThread, pAudio->m_bySamples) != FALSE;
         }
     }

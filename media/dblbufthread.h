@@ -110,6 +110,8 @@ private:
     void PaceVideo();
     void ReleaseVideoResync();
     void ReleaseAudio();
+    // The block of the listened channel among the channels of a message's mask (dwHeard: those on the page).
+    DWORD ListenedBlockIndex(DWORD dwMask, DWORD dwHeard);
     // Steps shared by the states.
     bool QueueEmptyAtEnd();
     void ReleaseFrame(FrameItem* pItem, int nState);

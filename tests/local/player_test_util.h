@@ -136,6 +136,10 @@ public:
         return nViewMode == VIEW_LOCAL_PLAY && m_pLocalPlayer && m_pLocalPlayer->IsNormalForwardPlay();
     }
     BOOL HasLocalPlayer() override { return m_pLocalPlayer != nullptr; }
+    BOOL GetLocalPlayAudioMask(DWORD* pdwMask) override
+    {
+        return m_pLocalPlayer != nullptr && m_pLocalPlayer->GetListAudioMask(pdwMask);
+    }
     void WriteClientLog(DWORD, DWORD nClass, DWORD nCode, DWORD, const char*, const char*) override
     {
         std::lock_guard<std::mutex> g(m_logLock);

@@ -1,6 +1,7 @@
 // Played-back sound from the recorder simulator's recording through the link, the pacing object, the audio
 // thread and the sound player into the test sound card (real time): the channel heard plays in order
-// without a gap at speed 1, and a speed change silences it at once, as the link mutes the sound there.
+// without a gap at speed 1, a speed change silences it at once, as the link mutes the sound there, and
+// SelAudio moves the sound to the next channel's tone.
 #include "test_support.h"
 #include "AppMessages.h"
 #include "DvrConnection.h"
@@ -199,4 +200,45 @@ TEST_F(SoundPlayTest, TheChannelHeardPlaysInOrderAtSpeedOneAndASpeedChangeSilenc
     const std::vector<short> after = Samples(m_card.Played());
     for (size_t i = nMuted / 2; i < after.size(); ++i)
         ASSERT_EQ(after[i], 0) << "sample " << i;
+}
+
+TEST_F(SoundPlayTest, SelAudioSwitchesThePlayedBackTone)
+{
+    ASSERT_TRUE(m_conn->RequestRemotePlay(0x000F, kStart + 60, 0, FALSE));
+    ASSERT_TRUE(PumpUntil([&] { return m_conn->m_bPlayOn != 0; }, 30s));
+    std::vector<short> tone0, tone1;
+    for (uint8_t c : zrsim::MakeToneLoop(0))
+        tone0.push_back(MuLawToPcm(c));
+    for (uint8_t c : zrsim::MakeToneLoop(1))
+        tone1.push_back(MuLawToPcm(c));
+    // Channel 0 is heard first (the lowest with sound on the page).
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            const std::vector<short> played = Samples(m_card.Played());
+            for (size_t at = 0; at + kBlockSamples <= played.size(); at += 2)
+                if (BlockOfTone(played, at, tone0) >= 0)
+                    return true;
+            return false;
+        },
+        30s));
+    EXPECT_EQ(m_main.m_nAudioChannel.load(), 0);
+
+    // SelAudio: the pacing object hands on channel 1's blocks from now on, block after block.
+    m_main.NextAudioChannel();
+    ASSERT_EQ(m_main.m_nAudioChannel.load(), 1);
+    const size_t nSwitched = m_card.PlayedBytes() / 2;
+    ASSERT_TRUE(m_card.WaitPlayed(2 * (nSwitched + 3 * kRunSamples + 2 * kToneBlocks * kBlockSamples), 30s));
+    const std::vector<short> played = Samples(m_card.Played());
+    size_t nAt = nSwitched;
+    while (nAt + kBlockSamples <= played.size() && BlockOfTone(played, nAt, tone1) < 0)
+        nAt += 2;
+    ASSERT_LT(nAt + kBlockSamples, played.size()) << "channel 1's tone is not heard";
+    const int nFirst = BlockOfTone(played, nAt, tone1);
+    const int nBlocks = int((played.size() - nAt) / kBlockSamples);
+    ASSERT_GE(nBlocks, kToneBlocks);
+    for (int k = 0; k < nBlocks; ++k)
+        ASSERT_EQ(BlockOfTone(played, nAt + size_t(k) * kBlockSamples, tone1), (nFirst + k) % kToneBlocks)
+            << "block " << k;
+    EXPECT_EQ(m_main.GetChannelAudioState(2, 1), 2);
 }
