@@ -16,6 +16,7 @@
 #include "LocalPlayResume.h"
 #include "LocalPlayerOwner.h"
 #include "LocalSearchOwner.h"
+#include "PtzPanels.h"
 #include "SearchOwner.h"
 #include "SetupOwner.h"
 #include "SkinButton.h"
@@ -71,7 +72,7 @@ struct LocalSetupRecord
 
 class CMainDlg : public CDialog, public CMainDlgMedia, public CLinkOwner, public CVideoViewCommands,
                  public CSearchOwner, public CLocalPlayerOwner, public CLocalSearchOwner,
-                 public CSetupOwner
+                 public CSetupOwner, public CPtzPanelOwner
 {
     DECLARE_MESSAGE_MAP()
 
@@ -457,6 +458,32 @@ public:
     // Button 373: the open dialog on the Saved folder, then the viewer of the chosen picture.
     afx_msg void OpenSavedPicture();
 
+    // ---- PTZ (MainPtz.cpp; the panels are media/PtzPanels.*) ------------------------------------------------
+    // The connection's panel functions on this window's connection.
+    CPtzPanelControl m_ptzPanels{this, this};
+    // Buttons 355 and 356 (also the panels' Pan, Zoom and close, and the withdrawn right): with live view,
+    // open the direction panel in pan/tilt (zoom/focus) mode, switch it, or close the three panels when it is
+    // in that mode; without the PTZ right (table model) the panels close with NOTICE_NO_RIGHT.
+    afx_msg void TogglePtzPan() override;
+    afx_msg void TogglePtzZoom() override;
+    void TogglePtzMode(int nMode);
+    void CloseAllPtzPanels();
+    void SetPtzToolbarButtons(int nPanState, int nZoomState) override;
+    // WM_PTZ_MOVE (wParam 0 press / 1 release, lParam direction): an arrow's move or stop on the link, the
+    // preset button's keypad; only with live view and the direction panel open. Returns 0.
+    afx_msg LRESULT OnPtzMove(WPARAM wParam, LPARAM lParam);
+    // WM_PTZ_PRESET (wParam action, lParam number): the preset request on the link. Returns 0.
+    afx_msg LRESULT OnPtzPreset(WPARAM wParam, LPARAM lParam);
+    // WM_PTZ_TOGGLE (wParam 0 Pan, 1 Zoom, 2 the open direction panel's own mode, which closes it). Returns 0.
+    afx_msg LRESULT OnPtzToggle(WPARAM wParam, LPARAM lParam);
+    // CLinkOwner (receive thread): posted on to the main window or the direction panel.
+    void WithdrawPtzPanel() override;
+    void SetPtzPanelAnswer(bool bAccepted) override;
+    void SetPtzPresetButtons(int nState) override;
+    // CVideoViewCommands: the dome's on-screen menu is in use.
+    BOOL IsPtzDomeMenuOn() override;
+    // The direction panel back to its place in the client area (after a move or resize of this window).
+    void PlacePtzPanel();
     // ---- talk (MainSoundButtons.cpp) ------------------------------------------------------------------------
     // Button 376: talk on or off (a logged-in account of level 0; a new request 2 s after the last at least).
     // Button 368 is NextAudioChannel (CMainDlgMedia); 379 is ToggleRecorderAudio (MainControlButtons.cpp).

@@ -61,6 +61,12 @@ BEGIN_MESSAGE_MAP(CMainDlg, CDialog)
     ON_BN_CLICKED(376, ToggleMike)
     ON_MESSAGE(WM_LISTEN_STARTED, OnListenStarted)
     ON_MESSAGE(WM_LISTEN_FAILED, OnListenFailed)
+    // PTZ (MainPtz.cpp).
+    ON_BN_CLICKED(355, TogglePtzPan)
+    ON_BN_CLICKED(356, TogglePtzZoom)
+    ON_MESSAGE(WM_PTZ_MOVE, OnPtzMove)
+    ON_MESSAGE(WM_PTZ_PRESET, OnPtzPreset)
+    ON_MESSAGE(WM_PTZ_TOGGLE, OnPtzToggle)
 END_MESSAGE_MAP()
 
 LRESULT CMainDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -553,8 +553,9 @@ void CMainDlg::LayoutMainWindow(int nLeft, int nTop, int nRight, int nBottom)
 
 void CMainDlg::PlaceFloatingPanels()
 {
-    // The playback sub toolbar (GetSubToolbarOrigin) and the PTZ direction panel (GetPtzPanelOrigin) are
-    // placed here, in screen coordinates of the client area, once those panels exist in this program.
+    // The playback sub toolbar (GetSubToolbarOrigin) is placed here, in screen coordinates of the client
+    // area, once it exists in this program; the PTZ direction panel by GetPtzPanelOrigin.
+    PlacePtzPanel();
 }
 
 BOOL CMainDlg::OnEraseBkgnd(CDC* pDC)

@@ -56,6 +56,14 @@
 // The time-server query's answer for the NTP page (wParam: the query's number, lParam: seconds since 1970 or a
 // failure code below 0; posted by the query's own thread).
 #define WM_TIME_SERVER_ANSWER ZR_OWN_MESSAGE(95)
+// The PTZ direction panel's buttons from the receive thread, posted to the panel: the recorder's answer to
+// the PTZ channel (wParam 1 accepted, 0 refused) and the preset buttons' look (wParam the state).
+#define WM_PTZ_ANSWER ZR_OWN_MESSAGE(71)
+#define WM_PTZ_PRESET_LOOK ZR_OWN_MESSAGE(72)
+// The main window's Pan or Zoom toggle, posted to it (wParam 0 Pan, 1 Zoom, 2 the direction panel's own
+// mode): by the direction panel's keys, which must not close the panel under their own click, and by the
+// receive thread when the PTZ right is withdrawn.
+#define WM_PTZ_TOGGLE ZR_OWN_MESSAGE(73)
 
 // Timer ids.
 #define TIMER_FRAME_RATE ZR_OWN_MESSAGE(2)

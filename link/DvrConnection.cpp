@@ -149,9 +149,6 @@ CDvrConnection::CDvrConnection(CWnd* pMainWnd, CLinkOwner* pOwner)
     m_pSearchDlg = nullptr;
     m_pSetupDlg = nullptr;
     m_pPlayClock = nullptr;
-    m_pPtzDlg = nullptr;
-    m_pPtzPresetDlg = nullptr;
-    m_pDomeMenuDlg = nullptr;
     m_pTransProgressDlg = nullptr;
     memset(m_bWaitKeyFrame, 0, sizeof(m_bWaitKeyFrame));
     m_pDblBuf = nullptr;

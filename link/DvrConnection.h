@@ -177,9 +177,11 @@ public:
     CSearchReplySink* m_pSearchDlg; // the open remote search frame; under m_csSearch
     CRemoteSetupDlg* m_pSetupDlg;
     CDateTimeWnd* m_pPlayClock;
-    CPtzDirectionDlg* m_pPtzDlg;
-    CPtzPresetDlg* m_pPtzPresetDlg;
-    CPtzDomeMenuDlg* m_pDomeMenuDlg;
+    // The PTZ panels (set and cleared on the main thread by the panels' opener and their PostNcDestroy; read
+    // by the receive thread and the decoders).
+    std::atomic<CPtzDirectionDlg*> m_pPtzDlg{nullptr};
+    std::atomic<CPtzPresetDlg*> m_pPtzPresetDlg{nullptr};
+    std::atomic<CPtzDomeMenuDlg*> m_pDomeMenuDlg{nullptr};
     CWnd* m_pTransProgressDlg; // the download progress bar (the main window's CTransProgressDlg)
     BYTE m_bWaitKeyFrame[MAX_CHANNELS];
     CRITICAL_SECTION m_csQueue;
@@ -428,12 +430,18 @@ public:
         LINK_WND_SETUP = 0,      // the remote setup frame
         LINK_WND_SETUP_DST_PAGE, // its DST page (WM_DVR_TIME)
         LINK_WND_FIRMWARE,       // the firmware upgrade dialog (its replies)
+        LINK_WND_PTZ_DIRECTION,  // the PTZ direction panel (the channel answer, the preset buttons' look)
+        LINK_WND_PTZ_PRESET,     // the PTZ preset keypad
+        LINK_WND_PTZ_DOME_MENU,  // the PTZ dome-menu panel
         LINK_WND_COUNT
     };
     void SetLinkWindow(LinkWindow nWindow, HWND hWnd);
     HWND GetLinkWindow(LinkWindow nWindow) const;
     // Posts to a registered window; false when it is not there.
     bool PostToLinkWindow(LinkWindow nWindow, UINT nMessage, WPARAM wParam, LPARAM lParam);
+    // Closes the PTZ keypad, dome menu and direction panel (live stop, teardown): WM_CLOSE sent on the main
+    // thread, posted from any other.
+    void ClosePtzPanels();
 
 protected:
     // Posts to the main window (nothing when there is none).

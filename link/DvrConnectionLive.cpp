@@ -114,6 +114,8 @@ void CDvrConnection::StopLive()
     // The sound already queued is played out first.
     StopAudioThread(TRUE);
 
+    // The PTZ panels steer live channels only.
+    ClosePtzPanels();
     StopAllDecoders();
 
     if (m_pOwner)

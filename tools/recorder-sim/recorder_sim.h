@@ -9,6 +9,7 @@
 #include "sim_catalog.h"
 #include "sim_media.h"
 #include "sim_mail.h"
+#include "sim_ptz.h"
 #include "sim_setup.h"
 #include "sim_status.h"
 #include "sim_system.h"
@@ -277,6 +278,8 @@ public:
     void SetSetupRecord(std::vector<uint8_t> record);
     // The relay states the recorder keeps (bytes 0..3 of its DbUpdatable record).
     std::array<uint8_t, 4> RelayStates() const;
+    // What the PTZ cameras have made of the requests so far (sim_ptz.h).
+    SimPtzState PtzState() const;
 
     // The wire bytes of one packet (for tests that build their own).
     static std::vector<uint8_t> BuildPacket(uint16_t command, const uint8_t* payload, size_t size,

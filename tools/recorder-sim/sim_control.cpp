@@ -1,5 +1,5 @@
-// The simulated recorder's control requests (recording, PTZ, reboot, relays), the records it sends on
-// command (account tables, recording state, alarms), and what tests read and set of its records.
+// The simulated recorder's control requests (recording, reboot, relays; PTZ is sim_ptz.cpp), the records it
+// sends on command (account tables, recording state, alarms), and what tests read and set of its records.
 #include "sim_session.h"
 
 #include <sstream>
@@ -43,12 +43,6 @@ bool HandleControlRequest(RecorderSim::Impl& sim, const RequestRecord& rec, cons
     case REC_OFF_REQ:
         sim.SendU32(REC_OFF_ACK, s.recOffState);
         return true;
-    case PTZ_CHANNEL_REQ:
-        sim.Send(PTZ_CHANNEL_ACK, {s.ptzChannelResult, 0, 0, 0});
-        return true;
-    case PTZ_MOVE_REQ:
-    case PTZ_MOVE_STOP:
-        return true; // moves have no answer; the request log keeps them
     case REBOOT_REQ:
         sim.Send(REBOOT_ACK, {});
         if (s.closeAfterReboot)

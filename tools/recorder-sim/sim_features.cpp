@@ -8,8 +8,10 @@ namespace zrsim
 {
 
 bool HandleSetupRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const Script& s, bool* pKeep);
-// Recording, PTZ, reboot and relays (sim_control.cpp).
+// Recording, reboot and relays (sim_control.cpp).
 bool HandleControlRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const Script& s, bool* pKeep);
+// PTZ channel, moves, presets and the dome's menu (sim_ptz.cpp).
+bool HandlePtzRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const Script& s, bool* pKeep);
 // The test mail (sim_mail.cpp).
 bool HandleMailRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const Script& s, bool* pKeep);
 void EndMailSession(RecorderSim::Impl& sim);
@@ -26,7 +28,8 @@ constexpr SimFeatureHandler kFeatures[] = {
     HandleDownloadRequest, // sim_download.cpp: download size, stream and stop
     HandleSetupRequest,    // sim_setup.cpp: the setup record exchange
     HandlePlaybackRequest, // sim_playback.cpp: remote playback stream, credit, speed levels and stop
-    HandleControlRequest,  // sim_control.cpp: recording, PTZ, reboot and relays
+    HandlePtzRequest,      // sim_ptz.cpp: PTZ channel, moves, presets, tours and the dome's menu
+    HandleControlRequest,  // sim_control.cpp: recording, reboot and relays
     HandleMailRequest,     // sim_mail.cpp: the test mail, acknowledged or refused by script
     HandleTalkRequest,     // sim_talk.cpp: listen requests and the microphone's sound
     HandleStatusRequest,   // sim_status.cpp: the status block of 16 or 28 bytes
