@@ -312,6 +312,7 @@ void CLocalSearchDlg::FreeLogRecords()
         delete[] pRecord;
         pRecord = nullptr;
     }
+    m_nLogRecords = 0;
 }
 
 // ---- the end --------------------------------------------------------------------------------------------------

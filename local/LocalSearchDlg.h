@@ -94,6 +94,7 @@ public:
     DWORD m_nLogSize = 0;
     // Heap copies of log records made by the log view (new[]); all null at construction.
     BYTE* m_pLogRecords[LOCAL_LOG_RECORDS] = {};
+    int m_nLogRecords = 0; // the copies in m_pLogRecords, oldest first
     // 1 when opened from the playback sub toolbar (set between construction and the modal run).
     BYTE m_bSubToolbarMode = 0;
     // The last play request, copied before the views that made it go.
@@ -162,6 +163,8 @@ public:
     void ReadLocalLog();
     // The client event log's path.
     std::string LocalLogPath() const;
+    // Frees every record copy; the count becomes 0.
+    void FreeLogRecords();
 
     // The play list of a request, forwarded to the builder over the main window's video window.
     void LoadPlayFile(const char* pszIdxPath, const LocalPlayRequest& request, bool* pbFound, BYTE bJoinPrevSet,
@@ -194,7 +197,6 @@ private:
     void LayoutControls();
     void SetTabButtons(int nSelected);
     void DestroyMenusExcept(int nKeep);
-    void FreeLogRecords();
     // OnLocalPlay's steps.
     bool BuildPlayList();
     void StartLocalPlayer();
