@@ -17,6 +17,8 @@ void EndMailSession(RecorderSim::Impl& sim);
 bool HandleTalkRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const Script& s, bool* pKeep);
 // The recorder's status (sim_status.cpp).
 bool HandleStatusRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const Script& s, bool* pKeep);
+// The firmware update (sim_firmware.cpp).
+bool HandleFirmwareRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const Script& s, bool* pKeep);
 
 namespace
 {
@@ -30,6 +32,7 @@ constexpr SimFeatureHandler kFeatures[] = {
     HandleMailRequest,     // sim_mail.cpp: the test mail, acknowledged or refused by script
     HandleTalkRequest,     // sim_talk.cpp: listen requests and the microphone's sound
     HandleStatusRequest,   // sim_status.cpp: the status block of 16 or 28 bytes
+    HandleFirmwareRequest, // sim_firmware.cpp: update requests, the image kept per component, the answers
 };
 // What each feature ends when a client session ends.
 constexpr SimFeatureSessionEnd kSessionEnds[] = {
