@@ -61,6 +61,8 @@ BEGIN_MESSAGE_MAP(CMainDlg, CDialog)
     ON_BN_CLICKED(376, ToggleMike)
     ON_MESSAGE(WM_LISTEN_STARTED, OnListenStarted)
     ON_MESSAGE(WM_LISTEN_FAILED, OnListenFailed)
+    // Firmware upgrade (MainFirmware.cpp).
+    ON_BN_CLICKED(374, OpenFwUpgrade)
 END_MESSAGE_MAP()
 
 LRESULT CMainDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
