@@ -43,6 +43,7 @@ class CPictureViewDlg;
 class CMixerVolume;
 class CSubToolbarDlg;
 class CUsbBackupWorker;
+class CFwUpgradeDlg;
 struct BackupEntry;
 struct ScreenPosRecord;
 
@@ -573,6 +574,17 @@ public:
     BOOL IsPtzDomeMenuOn() override;
     // The direction panel back to its place in the client area (after a move or resize of this window).
     void PlacePtzPanel();
+    // ---- firmware upgrade (MainFirmware.cpp) ----------------------------------------------------------------
+    // Button 374: with the Upgrade folder, a logged-in connection and rights row 1 (else NOTICE_NO_RIGHT), and
+    // no firmware dialog or setup-record exchange going on: the firmware dialog is made and scans the folder,
+    // then the firmware notice (code 0 with an image found, 1 without) is posted with it as the sender.
+    afx_msg void OpenFwUpgrade();
+    // The firmware notice's actions: run the dialog modally (on the connection it was made for), or delete it
+    // and clear the pointers to it.
+    void CarryOutFirmwareNoticeAction(int nAction);
+    // The firmware dialog from FirmUp until its notice has been handled (the connection may go meanwhile).
+    CFwUpgradeDlg* m_pFwUpgradeDlg = nullptr;
+
     // ---- talk (MainSoundButtons.cpp) ------------------------------------------------------------------------
     // Button 376: talk on or off (a logged-in account of level 0; a new request 2 s after the last at least).
     // Button 368 is NextAudioChannel (CMainDlgMedia); 379 is ToggleRecorderAudio (MainControlButtons.cpp).

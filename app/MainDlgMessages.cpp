@@ -84,6 +84,8 @@ BEGIN_MESSAGE_MAP(CMainDlg, CDialog)
     ON_MESSAGE(WM_PTZ_MOVE, OnPtzMove)
     ON_MESSAGE(WM_PTZ_PRESET, OnPtzPreset)
     ON_MESSAGE(WM_PTZ_TOGGLE, OnPtzToggle)
+    // Firmware upgrade (MainFirmware.cpp).
+    ON_BN_CLICKED(374, OpenFwUpgrade)
 END_MESSAGE_MAP()
 
 LRESULT CMainDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

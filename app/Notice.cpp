@@ -236,6 +236,10 @@ LRESULT CMainDlg::OnShowNotice(WPARAM wParam, LPARAM lParam)
 
 void CMainDlg::ShowNotice(CWnd* pSender, int nCategory, int nCode)
 {
+    // A firmware notice that will be dropped (another box is up) still lets its dialog go, so FirmUp works
+    // again.
+    if (nCategory == NOTICE_FW_FILE && m_pNoticeDlg != nullptr)
+        CarryOutFirmwareNoticeAction(NOTICE_ACTION_DELETE_FW_DIALOG);
     CMainNoticeHost host(*this, pSender);
     RunNotice(host, nCategory, nCode);
 }
@@ -264,7 +268,7 @@ void CMainDlg::CarryOutNoticeAction(int nAction)
         break;
     case NOTICE_ACTION_RUN_FW_DIALOG:
     case NOTICE_ACTION_DELETE_FW_DIALOG:
-        // Each of these is carried out by the firmware command, which comes with the firmware dialog.
+        CarryOutFirmwareNoticeAction(nAction);
         break;
     default:
         break;

@@ -18,6 +18,8 @@
 #define WM_FW_DATA_RX_FAIL ZR_OWN_MESSAGE(13)
 #define WM_FW_UPDATE_DONE ZR_OWN_MESSAGE(14)
 #define WM_FW_UPDATE_FAIL ZR_OWN_MESSAGE(15)
+// The firmware upload thread has ended (wParam: FwSendResult); posted to its own dialog.
+#define WM_FW_SEND_END ZR_OWN_MESSAGE(16)
 #define WM_SEARCH_PLAY_MONTH ZR_OWN_MESSAGE(20)
 #define WM_SEARCH_EVENT_INFO ZR_OWN_MESSAGE(21)
 #define WM_SEARCH_TRANS_MONTH ZR_OWN_MESSAGE(22)

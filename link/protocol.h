@@ -508,6 +508,24 @@ static_assert(offsetof(HelloAck, name_flags) == 31);
 static_assert(offsetof(HelloAck, FirmName) == 48);
 static_assert(offsetof(HelloAck, FirmVer) == 688);
 
+// FwUpdateReq: the FW_UPDATE_REQ payload, asking the recorder to take a new image of one firmware component.
+// The image follows as FW_DATA packets of at most FW_CHUNK_SIZE bytes, the last one flagged.
+struct FwUpdateReq
+{
+    uint8_t m_byZero0[4];  // 0: u32 0
+    uint8_t m_byTime[4];   // 4: u32 BE build time of the image (seconds since 1970)
+    uint8_t m_byZero8[8];  // 8
+    uint8_t m_byType;      // 16: component type (index into HelloAck's FirmName)
+    uint8_t m_byZero17[3]; // 17
+    uint8_t m_byFlag;      // 20: 0
+    char m_szName[32];     // 21: image name, zero-filled
+    uint8_t m_byZero53[3]; // 53
+};
+static_assert(sizeof(FwUpdateReq) == 56);
+static_assert(offsetof(FwUpdateReq, m_byType) == 16);
+static_assert(offsetof(FwUpdateReq, m_szName) == 21);
+constexpr size_t FW_CHUNK_SIZE = 8000;
+
 // Bits of the HelloAck flag bytes.
 constexpr uint8_t HELLO_OPTION_CHANNEL_MASK = 0x08;  // option_flags bit 3
 constexpr uint8_t HELLO_OPTION_FREE_PASSWORD = 0x40; // option_flags bit 6

@@ -123,7 +123,7 @@ void CLocalBookmarkDlg::FillRows()
     m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_FLATSB);
     m_list.InsertColumn(0, "", LVCFMT_LEFT, 150);
     m_list.InsertColumn(1, "", LVCFMT_LEFT, 300);
-    const DWORD nFormat = Main() != nullptr ? Main()->m_nDateFormat : 0;
+    const DWORD nFormat = Main() != nullptr ? Main()->m_nDateFormat.load() : 0;
     m_rowRecord.clear();
     for (int k = 0; k < BOOKMARK_MAX; ++k)
     {
@@ -347,7 +347,7 @@ LocalLogRowTexts CLocalLogDlg::RowTexts(int i, int nClassBits) const
     const CLocalSearchDlg* pFrame = m_pSearchDlg;
     if (pFrame == nullptr || i < 0 || i >= pFrame->m_nLogRecords)
         return {};
-    const DWORD nFormat = Main() != nullptr ? Main()->m_nDateFormat : 0;
+    const DWORD nFormat = Main() != nullptr ? Main()->m_nDateFormat.load() : 0;
     return LocalLogRow(pFrame->m_pLogRecords[i], i, nFormat, nClassBits,
                        [this](UINT nId) { return std::string(" ") + (LPCSTR)Text(nId); });
 }

@@ -179,7 +179,7 @@ void CLogListDlg::FillLogList()
         blocks.push_back(m_pSearchDlg->m_pLogRecords[i]);
     const LogAccess access = Access();
     const CLogTexts texts(Resources());
-    const DWORD nFormat = Main() != nullptr ? Main()->m_nDateFormat : 0;
+    const DWORD nFormat = Main() != nullptr ? Main()->m_nDateFormat.load() : 0;
     for (int nRecord : BuildLogRows(m_nList, blocks, access))
     {
         int nKind = LOG_KIND_NONE;
@@ -391,7 +391,7 @@ void CLogListDlg::PrintLog()
 {
     const CLogTexts texts(Resources());
     const LogAccess access = Access();
-    const DWORD nFormat = Main() != nullptr ? Main()->m_nDateFormat : 0;
+    const DWORD nFormat = Main() != nullptr ? Main()->m_nDateFormat.load() : 0;
     // Each row again by the list's rule: a record that fails it now is passed over, yet counts on its page.
     auto row = [this, &texts, access, nFormat](int r, LogRowTexts& out) {
         const BYTE* pBlock = r >= 0 && r < m_nRowCount ? Record(m_nRowRecord[r]) : nullptr;
@@ -531,7 +531,7 @@ void CLogDetailDlg::ShowLogDetail()
     else
         pFrame->SetupLogListColumns(this, 5, 50, 250, 200, 70, 336);
     const CLogTexts texts(Resources());
-    CLogDetailDecoder decoder(RecordBlock(), Main() != nullptr ? Main()->m_nDateFormat : 0, pFrame->m_bCamTypeOn == 1,
+    CLogDetailDecoder decoder(RecordBlock(), Main() != nullptr ? Main()->m_nDateFormat.load() : 0, pFrame->m_bCamTypeOn == 1,
                               texts);
     decoder.ShowLogDetail(m_nSubKind);
     for (const LogRowTexts& row : decoder.m_rows)

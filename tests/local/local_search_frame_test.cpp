@@ -329,6 +329,9 @@ TEST_F(LocalSearchFrameTest, TheLogTabReadsTheClientLogUpToItsBufferAndForgetsTh
     frame->OnLogTab();
     EXPECT_EQ(frame->m_btnLog.m_nState, SKIN_SELECTED);
     EXPECT_NE(frame->m_pLogView, nullptr);
+    // The log view took its records out of the buffer as it opened.
+    EXPECT_EQ(frame->m_nLogSize, 0u);
+    frame->ReadLocalLog();
     EXPECT_EQ(frame->m_nLogSize, bytes.size());
     EXPECT_EQ(frame->m_pLogBuffer[0], 'L');
     EXPECT_EQ(main.resume.m_bValid, 0);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "sim_catalog.h"
+#include "sim_firmware.h"
 #include "sim_media.h"
 #include "sim_log.h"
 #include "sim_mail.h"
@@ -128,6 +129,9 @@ struct Script
     StatusScript status;
     // The recorder's log, answered to LOG_INFO_REQ (sim_log.h).
     LogScript log;
+
+    // The firmware update (sim_firmware.h).
+    FirmwareScript firmware;
 
     // Remote playback (PLAY_ON_REQ / PLAY_EVENT_REQ and the PLAY_DATA stream) from the recording catalogue.
     struct Playback
@@ -251,6 +255,12 @@ public:
     TalkReceived Talk() const;
     bool WaitForTalk(size_t messages, std::chrono::milliseconds timeout) const;
     void ClearTalk();
+
+    // Firmware update (sim_firmware.cpp): what arrived so far (thread-safe copy); waits until `ended` uploads
+    // have had their final answer or refusal; sends the held final answer of the current upload.
+    FirmwareReceived Firmware() const;
+    bool WaitForFirmware(size_t ended, std::chrono::milliseconds timeout) const;
+    bool ReleaseFirmwareResult();
 
     // Script changes while running.
     void UpdateScript(const std::function<void(Script&)>& change);

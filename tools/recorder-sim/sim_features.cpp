@@ -21,6 +21,8 @@ bool HandleTalkRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const S
 bool HandleStatusRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const Script& s, bool* pKeep);
 // The recorder's log (sim_log.cpp).
 bool HandleLogRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const Script& s, bool* pKeep);
+// The firmware update (sim_firmware.cpp).
+bool HandleFirmwareRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const Script& s, bool* pKeep);
 
 namespace
 {
@@ -36,6 +38,7 @@ constexpr SimFeatureHandler kFeatures[] = {
     HandleTalkRequest,     // sim_talk.cpp: listen requests and the microphone's sound
     HandleStatusRequest,   // sim_status.cpp: the status block of 16 or 28 bytes
     HandleLogRequest,      // sim_log.cpp: the recorder's log
+    HandleFirmwareRequest, // sim_firmware.cpp: update requests, the image kept per component, the answers
 };
 // What each feature ends when a client session ends.
 constexpr SimFeatureSessionEnd kSessionEnds[] = {
