@@ -1,7 +1,8 @@
-// zr_setup_gallery: the remote setup frame over a generated setup record, showing one Display page, with the
-// skin of the built resource module. Used by the e2e screenshot tests and to review the pages by eye.
+// zr_setup_gallery: the remote setup frame over a generated setup record, showing one Display or System page,
+// with the skin of the built resource module. Used by the e2e screenshot tests and to review the pages by eye.
 //
 //   zr_setup_gallery colour|covert|names|names-utf16|spot|status
+//   zr_setup_gallery sys-basic|sys-account|sys-autodelete|sys-ptz|sys-ptzctl|sys-dst|sys-ntp|sys-smart|sys-etc
 //
 // The recorder it pretends to be logged in to reports camera types (the colour page's hue tab shows its fixed
 // rows) and, for names-utf16, UTF-16 camera names. The frame lies at (10, 5), 618 x 546; the program ends when
@@ -66,15 +67,37 @@ public:
     }
 
 private:
-    // The page's button of the Display menu, pressed as a user would.
+    // The page's button of its menu, pressed as a user would: the System pages after the System tab.
     void OpenPage()
     {
+        struct PageButton
+        {
+            const char* name;
+            int nButton;
+        };
+        static const PageButton kSystemPages[] = {
+            {"sys-basic", 450}, {"sys-account", 451}, {"sys-autodelete", 453}, {"sys-ptz", 454}, {"sys-ptzctl", 455},
+            {"sys-dst", 456},   {"sys-ntp", 457},     {"sys-smart", 458},      {"sys-etc", 459},
+        };
+        for (const PageButton& page : kSystemPages)
+        {
+            if (g_strPage == page.name)
+            {
+                m_pFrame->OnSystemTab();
+                Press(m_pFrame->m_pSystemMenu, page.nButton);
+                return;
+            }
+        }
         const int nButton = g_strPage == "covert"                              ? 451
                             : g_strPage == "names" || g_strPage == "names-utf16" ? 452
                             : g_strPage == "spot"                              ? 454
                             : g_strPage == "status"                            ? 455
                                                                                : 450;
-        CRemoteMenuDlg* pMenu = m_pFrame->m_pDisplayMenu;
+        Press(m_pFrame->m_pDisplayMenu, nButton);
+    }
+
+    static void Press(CRemoteMenuDlg* pMenu, int nButton)
+    {
         if (pMenu != nullptr && pMenu->Button(nButton) != nullptr)
             pMenu->SendMessage(WM_COMMAND, MAKEWPARAM(nButton, BN_CLICKED), LPARAM(pMenu->Button(nButton)->m_hWnd));
     }
