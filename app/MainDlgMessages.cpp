@@ -36,6 +36,9 @@ BEGIN_MESSAGE_MAP(CMainDlg, CDialog)
     // Division, channel and audio-channel selection.
     ON_CONTROL_RANGE(BN_CLICKED, 300, 315, OnChannelButton)
     ON_CONTROL_RANGE(BN_CLICKED, 320, 328, OnSplitButton)
+    // The split buttons are owner-drawn, so a quick second press reaches the window as a double click: it is
+    // one more press, which walks to the next page of the layout shown.
+    ON_CONTROL_RANGE(BN_DOUBLECLICKED, 320, 328, OnSplitButton)
     ON_BN_CLICKED(368, NextAudioChannel)
     ON_BN_CLICKED(371, ArrangeSlots)
     // Commands on the view and the window.

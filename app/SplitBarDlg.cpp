@@ -21,6 +21,9 @@ BEGIN_MESSAGE_MAP(CSplitBarDlg, CDialog)
     ON_WM_TIMER()
     ON_NOTIFY_EX(TTN_NEEDTEXT, 0, OnToolTipNeedText)
     ON_CONTROL_RANGE(BN_CLICKED, 400, 410, OnSplitButton)
+    // A quick second press of an owner-drawn layout button comes as a double click: one more press, the next
+    // page. Zoom and ESC take one press only.
+    ON_CONTROL_RANGE(BN_DOUBLECLICKED, IDC_SPLIT_BAR_FIRST, IDC_SPLIT_BAR_FIRST + 8, OnSplitButton)
 END_MESSAGE_MAP()
 
 CSplitBarDlg::CSplitBarDlg(CVideoViewDlg* pVideoWnd) : CDialog(IDD_SPLIT_BAR, pVideoWnd), m_pVideoWnd(pVideoWnd)
