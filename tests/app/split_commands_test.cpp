@@ -215,7 +215,8 @@ TEST_F(SplitCommandsTest, SelAudioListensToTheNextAudibleChannelOfThePage)
     // A channel shown alone that carries audio is listened to.
     Click(306);
     EXPECT_EQ(m_main->m_nAudioChannel, 6);
-    // The 4-split's first page: channel 6 is gone from the screen, 1 is heard.
+    // The 4-split's first page: channel 6 is gone from the screen, 1 is heard. The recorder may have narrowed
+    // its audio to channel 6 while it was shown alone; channel 1 is heard once its audio comes again.
     Click(321);
-    EXPECT_EQ(m_main->m_nAudioChannel, 1);
+    EXPECT_TRUE(PumpUntil([&] { return m_main->m_nAudioChannel == 1; }));
 }
