@@ -212,17 +212,26 @@ play_from_day_view() { # [keep]
   play_clicked=$SECONDS
 }
 
-# Local playback of the set runs: the four channels' pictures, the clock on the set's day between FROM and
-# TO (seconds of the day; without TO, FROM plus the seconds since Play and 3 more).
+# Local playback of the set starts: the four channels' pictures with the clock on the set's day, and within
+# 3 s of the first of them the clock between FROM and TO (seconds of the day; without TO, FROM plus the
+# seconds since Play and 3 more). The short window keeps a playback from another time from passing once it
+# has run into the range.
 expect_playing() { # WHAT FROM [TO]
   step="$1"
-  local from=$2 to
-  playing() {
-    to=${3:-$((from + SECONDS - play_clicked + 3))}
-    read_grid && [ "$grid_channels" = "1 2 3 4" ] && clock_between "$from" "$to"
-  }
-  wait_for 30 playing "$@" || fail "the pictures show channels [${grid_channels:-}] and the clock ${clock_date:-?} $(hhmmss "${clock_time:-0}"), not channels 1-4 of 2024-03-14 between $(hhmmss "$from") and $(hhmmss "$to")"
+  local from=$2 to=${3:-}
+  on_set_day() { read_grid && [ "$grid_channels" = "1 2 3 4" ] && read_clock && [ "$clock_date" = 2024-03-14 ]; }
+  wait_for 30 on_set_day || fail "the pictures show channels [${grid_channels:-}] and the clock ${clock_date:-?}, not channels 1-4 of 2024-03-14"
+  in_range() { to=${3:-$((from + SECONDS - play_clicked + 3))}; clock_between "$from" "$to"; }
+  wait_for 3 in_range "$@" || fail "the clock shows $(hhmmss "$clock_time"), not between $(hhmmss "$from") and $(hhmmss "$to")"
   log "$1: channels 1-4, the clock at $clock_date $(hhmmss "$clock_time")"
+}
+
+# The playback runs on: the clock at least 3 s past SECOND within 20 s, the pictures still there.
+expect_running_on() { # SECOND
+  step="the playback running on"
+  later() { clock_between $(($1 + 3)) "$set_last" && read_grid && [ "$grid_channels" = "1 2 3 4" ]; }
+  wait_for 20 later "$1" || fail "the clock stays at $(hhmmss "$clock_time") (the pictures show [$grid_channels])"
+  log "the playback runs on: the clock at $(hhmmss "$clock_time")"
 }
 
 # The channels the cells of an N x N split of the video area show (default 2: the set's channels play in
@@ -267,14 +276,15 @@ case "$scenario" in
 local)
   play_from_day_view keep
   expect_playing "local playback from $(hhmmss "$chosen")" "$chosen"
-  first=$clock_time
-  expect_playing "the playback running on" $((first + 3)) "$set_last"
+  expect_running_on "$clock_time"
   stop_playback
   ;;
 
 bookmark)
   play_from_day_view
-  expect_playing "local playback from $(hhmmss "$chosen")" $((chosen + 5)) "$set_last"
+  expect_playing "local playback from $(hhmmss "$chosen")" "$chosen"
+  # The bookmark lies well past the chosen time, so a later play of it cannot be mistaken for that one.
+  expect_running_on $((chosen + 5))
 
   step="adding a bookmark"
   find_sub_toolbar || fail "no sub toolbar during the playback"
@@ -291,7 +301,7 @@ bookmark)
   read -r _ _ mark_time mark_title <<<"$line"
   mark_sec=$((mark_time % 86400))
   [ "$mark_title" = gate ] || fail "the bookmark's title is [$mark_title], not gate"
-  [ "$mark_sec" -ge $((chosen + 5)) ] && [ "$mark_sec" -le "$set_last" ] ||
+  [ "$mark_sec" -ge $((chosen + 8)) ] && [ "$mark_sec" -le "$set_last" ] ||
     fail "the bookmark's time $(hhmmss "$mark_sec") is not the played time"
   log "the bookmark \"gate\" at $(hhmmss "$mark_sec")"
   stop_playback
