@@ -513,6 +513,7 @@ public:
     void DestroySubToolbar() override;
     void CreatePlaybackClock() override;
     void DestroyPlaybackClock() override;
+    void SetClockTime(LONG tTime) override;
     void RepaintInfoArea() override;
     void RepaintVideo() override;
     // The local player's clock time (view mode 3) and its normal forward play.
@@ -534,8 +535,8 @@ public:
     // WM_SUB_TOOLBAR_OPEN (wParam: 1 local playback, 0 remote) and WM_SUB_TOOLBAR_CLOSE. Return 0.
     afx_msg LRESULT OnSubToolbarOpen(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnSubToolbarClose(WPARAM wParam, LPARAM lParam);
-    // A playback clock exists for the local player (the clock reads GetPlayClockTime(3)).
-    BOOL m_bLocalPlayClock = FALSE;
+    // The local player's playback clock (mode 1) while the player runs; the playback thread writes its time.
+    std::atomic<CDateTimeWnd*> m_pLocalPlayClock{nullptr};
     // The operator holds the position slider's thumb.
     BOOL m_bSliderHeld = FALSE;
 

@@ -11,6 +11,7 @@
 #include "LocalPlayer.h"
 #include "LocalSearchDlg.h"
 #include "SearchFrameRules.h"
+#include "datetimewnd.h"
 
 namespace
 {
@@ -149,13 +150,27 @@ void CMainDlg::DestroySubToolbar()
 
 void CMainDlg::CreatePlaybackClock()
 {
-    // The playback clock draws the time GetPlayClockTime(VIEW_LOCAL_PLAY) gives, the player's shown time.
-    m_bLocalPlayClock = TRUE;
+    if (m_pLocalPlayClock.load() == nullptr)
+        m_pLocalPlayClock = new CDateTimeWnd(this, CLOCK_MODE_PLAYBACK);
 }
 
 void CMainDlg::DestroyPlaybackClock()
 {
-    m_bLocalPlayClock = FALSE;
+    if (CDateTimeWnd* pClock = m_pLocalPlayClock.exchange(nullptr))
+    {
+        pClock->DestroyWindow();
+        delete pClock;
+    }
+}
+
+void CMainDlg::SetClockTime(LONG tTime)
+{
+    // Without it the main window's clock would show the last live time (or 1970 when there never was one)
+    // over the played pictures.
+    if (CDateTimeWnd* pClock = m_pLocalPlayClock.load())
+        pClock->m_tTime = tTime;
+    if (CDateTimeWnd* pLive = m_pDateTimeWnd)
+        pLive->m_tTime = tTime;
 }
 
 void CMainDlg::RepaintInfoArea()
@@ -173,7 +188,7 @@ void CMainDlg::RepaintVideo()
 LONG CMainDlg::GetPlayClockTime(int nViewMode)
 {
     if (nViewMode == VIEW_LOCAL_PLAY)
-        return m_pLocalPlayer != nullptr && m_bLocalPlayClock ? m_pLocalPlayer->GetShownTime() : 0;
+        return m_pLocalPlayer != nullptr && m_pLocalPlayClock.load() != nullptr ? m_pLocalPlayer->GetShownTime() : 0;
     return CMainDlgMedia::GetPlayClockTime(nViewMode);
 }
 

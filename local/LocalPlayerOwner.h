@@ -35,10 +35,13 @@ public:
     // The playback sub toolbar: re-placed after a jump; destroyed when the player stops.
     virtual void LayoutSubToolbar() {}
     virtual void DestroySubToolbar() {}
-    // The playback clock (clock mode 1): made at start, destroyed at stop. The clocks read the shown time
-    // from the player (CLocalPlayer::GetShownTime).
+    // The playback clock (clock mode 1): made at start (before the playback thread runs), destroyed at stop
+    // (after it has ended).
     virtual void CreatePlaybackClock() {}
     virtual void DestroyPlaybackClock() {}
+    // The time of the frame just shown (seconds since 1970): the playback clock and the main window's clock
+    // show it. Called on the playback thread.
+    virtual void SetClockTime(LONG /*tTime*/) {}
     // The main window's bottom information strip, repainted with erasing.
     virtual void RepaintInfoArea() {}
     // The video window repainted (after a pause or single picture).

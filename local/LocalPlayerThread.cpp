@@ -569,6 +569,8 @@ void CLocalPlayer::ShowTime(DWORD tFrame)
 {
     Pass& p = *m_pass;
     m_tShownTime = (LONG)tFrame;
+    if (m_pOwner)
+        m_pOwner->SetClockTime((LONG)tFrame);
     if (m_nSeekState == LSEEK_IDLE && tFrame >= m_tSeekBase && tFrame <= m_tSeekEnd)
     {
         const int nPos = (int)(tFrame - m_tSeekBase);

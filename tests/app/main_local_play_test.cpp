@@ -12,6 +12,7 @@
 
 #include "LocalSearchDlg.h"
 #include "afxsystem.h"
+#include "datetimewnd.h"
 
 #include <functional>
 
@@ -232,6 +233,12 @@ TEST_F(MainLocalPlayTest, APlayRequestStartsThePlayerAndThePlayButtonsSliderAndS
     EXPECT_TRUE(m_main->IsNormalForwardPlay(VIEW_LOCAL_PLAY));
     ASSERT_TRUE(PumpUntil([&] { return Player()->GetShownTime() >= (LONG)(T0 + 4); }, 10s));
     EXPECT_EQ(m_main->GetPlayClockTime(VIEW_LOCAL_PLAY), Player()->GetShownTime());
+    // The main window's clock, which never had a live time, and the playback clock show the played time.
+    ASSERT_NE(m_main->m_pDateTimeWnd, nullptr);
+    ASSERT_NE(m_main->m_pLocalPlayClock.load(), nullptr);
+    EXPECT_GE(m_main->m_pDateTimeWnd->m_tTime.load(), (LONG)(T0 + 4));
+    EXPECT_LE(m_main->m_pDateTimeWnd->m_tTime.load(), (LONG)(T0 + 29));
+    EXPECT_GE(m_main->m_pLocalPlayClock.load()->m_tTime.load(), (LONG)(T0 + 4));
 
     Click(342); // forward: one step faster
     EXPECT_EQ(Player()->m_nSpeed.load(), 2);
@@ -261,6 +268,7 @@ TEST_F(MainLocalPlayTest, APlayRequestStartsThePlayerAndThePlayButtonsSliderAndS
     m_main->m_localPlayResume.m_bValid = 1;
     Click(345);
     EXPECT_EQ(Player(), nullptr);
+    EXPECT_EQ(m_main->m_pLocalPlayClock.load(), nullptr) << "the playback clock ends with the playback";
     EXPECT_EQ(m_main->m_pVideoWnd->m_pPlayListHead.load(), nullptr);
     EXPECT_EQ(m_main->m_pVideoWnd->m_nViewMode.load(), (UINT)VIEW_IDLE);
     EXPECT_EQ(m_main->m_nAudioChannel.load(), -1);

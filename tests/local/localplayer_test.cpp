@@ -166,6 +166,9 @@ TEST_F(LocalPlayerTest, StartLaysTheWindowOutAndPlaysFromTheRequestedSecond)
     // The slider spans the entry (one set, joined segments): 0 .. 69 s, at 12 s.
     EXPECT_TRUE(zrtest::PumpUntil([&] { return rig.main.m_nSliderRange == 69 && rig.main.m_nSliderPos >= 12; }));
     EXPECT_EQ(rig.main.m_nButtons.load(), LPLAY_PLAY);
+    // The clocks are handed the time of the pictures shown.
+    EXPECT_TRUE(zrtest::PumpUntil([&] { return rig.main.m_tClock.load() >= (LONG)(T0 + 13); }));
+    EXPECT_LE(rig.main.m_tClock.load(), (LONG)(T0 + 69));
     rig.Stop();
     EXPECT_EQ(rig.video->m_nViewMode.load(), (UINT)VIEW_IDLE);
     EXPECT_EQ(rig.main.LogCodes(), (std::vector<DWORD>{0x401, 0x402}));

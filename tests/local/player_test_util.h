@@ -102,6 +102,7 @@ public:
     std::atomic<int> m_nLayoutFirst{0};
     std::atomic<int> m_nLayoutReset{0};
     std::atomic<int> m_nSubToolbarLayouts{0};
+    std::atomic<LONG> m_tClock{-1}; // the last time handed to the clocks
     std::vector<DWORD> m_logCodes;
 
     bool CreateHidden()
@@ -156,6 +157,7 @@ public:
     void SetSliderRange(int nMax) override { m_nSliderRange = nMax; }
     void SetSliderPos(int nPos) override { m_nSliderPos = nPos; }
     void LayoutSubToolbar() override { ++m_nSubToolbarLayouts; }
+    void SetClockTime(LONG tTime) override { m_tClock = tTime; }
 
 private:
     std::mutex m_logLock;

@@ -1,0 +1,378 @@
+#!/usr/bin/env bash
+# The offline half of the program end to end under Xvfb, with real input events. A file set is downloaded
+# first by the program's own download code from a recorder simulator (zr_e2e_makeset): channels 1-4 of
+# 2024-03-14 from 12:00:00 to 12:09:59 (recorder time, UTC) into the storage root of the program's fresh home.
+# One scenario per run:
+#
+#   local      never connected: the local search button opens the local search; its calendar marks the 14th
+#              alone, the day view shows bars on rows 1-4 alone over the set's span; a click on the bars at
+#              12:05:00 and Play start local playback: the pictures of channels 1-4, the play clock at the
+#              chosen time and running on; the stop button ends it.
+#   bookmark   during such a playback the sub toolbar's Add with a typed title writes the bookmark of the
+#              shown time; after the stop the bookmark list shows it, and its Play starts local playback at
+#              the bookmark's time.
+#   clientlog  connected through the connect dialog and disconnected with the connect button; the local
+#              search's Log tab lists the client's own log: the start, the log-in and the disconnect of this run.
+#
+#   local_test.sh SCENARIO PROGRAM SIMULATOR MAKESET CHECKER MAINWIN_CHECKER PROGRAM_CHECKER GRABBER OUT_DIR
+#
+# The calendar, the day view and the bookmark list are kept as screenshots in OUT_DIR (local-*.png). Every wait
+# polls with a generous time-out, so a slow or busy machine only makes the test take longer. On failure it
+# names the step, keeps a screenshot and the logs in OUT_DIR (local-SCENARIO-failure*) and exits 1.
+set -uo pipefail
+
+[ $# -eq 9 ] || {
+  echo "usage: local_test.sh SCENARIO PROGRAM SIMULATOR MAKESET CHECKER MAINWIN_CHECKER PROGRAM_CHECKER GRABBER OUT_DIR" >&2
+  exit 2
+}
+scenario=$1 program=$2 simulator=$3 makeset=$4 checker=$5 mainwin_checker=$6 program_checker=$7 grabber=$8
+out_dir=$9
+case "$scenario" in local | bookmark | clientlog) ;; *) echo "unknown scenario $scenario" >&2; exit 2 ;; esac
+for f in "$program" "$simulator" "$makeset" "$checker" "$mainwin_checker" "$program_checker" "$grabber"; do
+  [ -x "$f" ] || { echo "local_test: $f is not an executable" >&2; exit 2; }
+done
+program=$(realpath "$program") simulator=$(realpath "$simulator") makeset=$(realpath "$makeset")
+checker=$(realpath "$checker") mainwin_checker=$(realpath "$mainwin_checker")
+program_checker=$(realpath "$program_checker") grabber=$(realpath "$grabber")
+bin_dir=$(dirname "$program")
+dialogs="$bin_dir/dialogs"
+module="$bin_dir/MrecRes.res"
+[ -d "$dialogs" ] && [ -f "$module" ] || { echo "local_test: no dialogs or module beside $program" >&2; exit 2; }
+mkdir -p "$out_dir"
+out_dir=$(cd "$out_dir" && pwd)
+failure_prefix="$out_dir/local-$scenario-failure"
+rm -f "$failure_prefix".png "$failure_prefix"-*.log
+
+harness_name="local-${scenario}_test"
+# The harness's checker reads the dialog templates.
+checker_for_harness=$program_checker
+# shellcheck source=../program/harness.sh
+source "$(dirname "$(realpath "$0")")/../program/harness.sh"
+harness_init
+# harness.sh calls the template reader "checker"; this script's own checker is local_checker.
+local_checker=$checker
+checker=$checker_for_harness
+
+# The set: recorder time is UTC, and so is the program's clock.
+export TZ=UTC
+set_year=2024 set_month=3 set_day=14
+set_start=$(date -u -d '2024-03-14 12:00:00' +%s)
+set_seconds=600
+set_first=$((12 * 3600)) set_last=$((12 * 3600 + set_seconds - 1)) # seconds of the day
+chosen=$((12 * 3600 + 5 * 60))                                       # 12:05:00, where the test plays from
+
+# ---- helpers -----------------------------------------------------------------------------------------------
+
+# Waits until the command succeeds, polling every 0.3 s, at most SECONDS seconds.
+wait_for() { # SECONDS COMMAND...
+  local limit=$((SECONDS + $1))
+  shift
+  while [ "$SECONDS" -lt "$limit" ]; do
+    "$@" && return 0
+    kill -0 "$prog_pid" 2>/dev/null || fail "the program ended"
+    sleep 0.3
+  done
+  return 1
+}
+
+# The centre of control ID of dialog template IDD, in the dialog's client area: "X Y".
+template_centre() { # IDD ID
+  "$checker" controls "$dialogs/$1.dlg" | awk -v id="$2" '$1 == "control" && $2 == id { print $3, $4; exit }'
+}
+
+# Clicks control ID of template IDD, whose client area lies at (LEFT, TOP) on the screen.
+click_control() { # IDD ID LEFT TOP
+  local cx cy
+  read -r cx cy <<<"$(template_centre "$1" "$2")"
+  [ -n "$cx" ] || fail "the template $1 has no control $2"
+  click_at $(($3 + cx)) $(($4 + cy))
+}
+
+# A child dialog's place in its parent, from its template's POS: "X Y".
+template_pos() { # IDD
+  awk '$1 == "POS" { print $2, $3; exit }' "$dialogs/$1.dlg"
+}
+
+click_main_button() { # ID
+  local line
+  line=$(grep -m 1 "^button $1 " <<<"$main_layout") || fail "no button $1 in the main window's layout"
+  set -- $line
+  click_at $((main_x + $3)) $((main_y + $4))
+}
+
+hhmmss() { printf '%02d:%02d:%02d' $(($1 / 3600)) $(($1 / 60 % 60)) $(($1 % 60)); }
+
+# ---- the set, the program ----------------------------------------------------------------------------------
+
+start_xvfb
+step="downloading the set"
+store="$tmp/home/ZR7400"
+mkdir -p "$tmp/home"
+QT_QPA_PLATFORM=offscreen "$makeset" "$store" e2e "$set_start" "$set_seconds" 4 2 >"$tmp/makeset.out" 2>&1 ||
+  { cat "$tmp/makeset.out" >&2; fail "the set could not be downloaded"; }
+log "the set: $(tr '\n' ' ' <"$tmp/makeset.out")"
+
+start_program
+wait_main_window
+main_layout=$("$local_checker" layout "$main_w" "$main_h") || fail "cannot compute the main window's layout"
+video_area=$("$mainwin_checker" layout "$main_w" "$main_h" | grep '^video ') || fail "no video area"
+read -r _ video_l video_t video_r video_b <<<"$video_area"
+
+# The connect dialog the program opens at its start: Cancel (or, for clientlog, the simulator's account).
+step="waiting for the connect dialog"
+read -r _ want_w want_h <<<"$("$checker" controls "$dialogs/105.dlg" | grep '^size ')"
+wait_for 60 find_window_of_size || fail "no connect dialog within 60 s"
+sleep 1 # it centres itself once shown
+find_window_of_size || fail "the connect dialog vanished"
+connect_id=$found_id
+
+# ---- the local search --------------------------------------------------------------------------------------
+
+# Opens the local search frame with the main window's button; sets frame_x, frame_y, frame_id.
+open_local_search() {
+  step="opening the local search"
+  click_main_button 363
+  want_w=618 want_h=546
+  wait_for 30 find_window_of_size || fail "no local search frame (618x546) within 30 s"
+  frame_id=$found_id frame_x=$found_x frame_y=$found_y
+  log "local search at ($frame_x, $frame_y)"
+}
+
+# The shown pictures: sets cells_count and cells_channels ("1 2 3 4").
+read_cells() {
+  grab "$tmp/cells.png" || return 1
+  "$mainwin_checker" cells "$tmp/cells.png" $((main_x + video_l)) $((main_y + video_t)) $((main_x + video_r)) \
+    $((main_y + video_b)) >"$tmp/cells.txt" 2>&1 || return 1
+  cells_count=$(awk '$1 == "cells" { print $2 }' "$tmp/cells.txt")
+  cells_channels=$(awk '$1 == "channels" { for (i = 2; i <= NF; ++i) print $i }' "$tmp/cells.txt" | sort -n |
+    tr '\n' ' ' | sed 's/ $//')
+}
+shows_set_channels() { read_cells && [ "$cells_channels" = "1 2 3 4" ]; }
+
+# The main window's clock: sets clock_time (seconds of the day) and clock_date (YYYY-MM-DD).
+read_clock() {
+  grab "$tmp/clock.png" || return 1
+  local line hh mm ss
+  line=$("$mainwin_checker" clock "$tmp/clock.png" "$main_x" "$main_y" "$main_w" "$main_h" "$module" 2>/dev/null) ||
+    return 1
+  read -r _ clock_hms clock_date <<<"$line"
+  IFS=: read -r hh mm ss <<<"$clock_hms"
+  clock_time=$((10#$hh * 3600 + 10#$mm * 60 + 10#$ss))
+}
+# The clock shows the set's day between FROM and TO (seconds of the day).
+clock_between() { read_clock && [ "$clock_date" = 2024-03-14 ] && [ "$clock_time" -ge "$1" ] && [ "$clock_time" -le "$2" ]; }
+
+# The sub toolbar of the playback (248 x 54) when shown: sets bar_x, bar_y, bar_id.
+find_sub_toolbar() {
+  want_w=248 want_h=54
+  find_window_of_size || return 1
+  bar_id=$found_id bar_x=$found_x bar_y=$found_y
+}
+
+# Plays from the day view: the calendar's marked day, a click on the bars at the chosen time, Play. Keeps the
+# screenshots of the calendar and the day view when asked (keep).
+play_from_day_view() { # [keep]
+  open_local_search
+  local menu_x menu_y view_x view_y x y
+  read -r menu_x menu_y <<<"$(template_pos 131)"
+  read -r view_x view_y <<<"$(template_pos 135)"
+  step="the local calendar"
+  click_control 131 452 $((frame_x + menu_x)) $((frame_y + menu_y))
+  calendar_marks_set_day() {
+    grab "$tmp/calendar.png" &&
+      marked=$("$local_checker" calendar "$tmp/calendar.png" $((frame_x + view_x)) $((frame_y + view_y)) \
+        "$set_year" "$set_month") &&
+      [ "$marked" = "marked $set_day" ]
+  }
+  wait_for 20 calendar_marks_set_day ||
+    fail "the calendar of $set_year-$set_month does not mark day $set_day alone ($marked)"
+  [ "${1:-}" = keep ] && cp "$tmp/calendar.png" "$out_dir/local-calendar.png"
+  log "the calendar marks day $set_day of $set_year-$set_month alone"
+
+  step="the day view"
+  read -r _ x y <<<"$("$local_checker" day-button "$set_year" "$set_month" "$set_day")"
+  click_at $((frame_x + view_x + x)) $((frame_y + view_y + y))
+  read -r view_x view_y <<<"$(template_pos 136)"
+  day_shows_set_bars() {
+    grab "$tmp/day.png" &&
+      bars=$("$local_checker" day-bars "$tmp/day.png" $((frame_x + view_x)) $((frame_y + view_y)) \
+        "$set_first" "$set_last") &&
+      [ "$bars" = "bars 1 2 3 4" ]
+  }
+  wait_for 20 day_shows_set_bars || fail "the day view shows [$bars], not bars on rows 1-4 alone at the set's span"
+  [ "${1:-}" = keep ] && cp "$tmp/day.png" "$out_dir/local-day.png"
+  log "the day view shows bars on rows 1-4 alone, $(hhmmss "$set_first") to $(hhmmss "$set_last")"
+
+  step="choosing $(hhmmss "$chosen") and Play"
+  read -r _ x <<<"$("$local_checker" day-x "$chosen")"
+  click_at $((frame_x + view_x + x)) $((frame_y + view_y + 80)) # on the row of channel 1
+  click_control 136 482 $((frame_x + view_x)) $((frame_y + view_y))
+  frame_gone() { ! window_shown "$frame_id"; }
+  wait_for 20 frame_gone || fail "the local search stayed open after Play"
+  play_clicked=$SECONDS
+}
+
+# Local playback of the set starts: the four channels' pictures with the clock on the set's day, and within
+# 3 s of the first of them the clock between FROM and TO (seconds of the day; without TO, FROM plus the
+# seconds since Play and 3 more). The short window keeps a playback from another time from passing once it
+# has run into the range.
+expect_playing() { # WHAT FROM [TO]
+  step="$1"
+  local from=$2 to=${3:-}
+  on_set_day() { read_grid && [ "$grid_channels" = "1 2 3 4" ] && read_clock && [ "$clock_date" = 2024-03-14 ]; }
+  wait_for 30 on_set_day || fail "the pictures show channels [${grid_channels:-}] and the clock ${clock_date:-?}, not channels 1-4 of 2024-03-14"
+  in_range() { to=${3:-$((from + SECONDS - play_clicked + 3))}; clock_between "$from" "$to"; }
+  wait_for 3 in_range "$@" || fail "the clock shows $(hhmmss "$clock_time"), not between $(hhmmss "$from") and $(hhmmss "$to")"
+  log "$1: channels 1-4, the clock at $clock_date $(hhmmss "$clock_time")"
+}
+
+# The playback runs on: the clock at least 3 s past SECOND within 20 s, the pictures still there.
+expect_running_on() { # SECOND
+  step="the playback running on"
+  later() { clock_between $(($1 + 3)) "$set_last" && read_grid && [ "$grid_channels" = "1 2 3 4" ]; }
+  wait_for 20 later "$1" || fail "the clock stays at $(hhmmss "$clock_time") (the pictures show [$grid_channels])"
+  log "the playback runs on: the clock at $(hhmmss "$clock_time")"
+}
+
+# The channels the cells of an N x N split of the video area show (default 2: the set's channels play in
+# the 4-split), -1 for a cell without a picture: sets grid_channels.
+read_grid() { # [N]
+  grab "$tmp/grid.png" || return 1
+  grid_channels=$("$local_checker" grid "$tmp/grid.png" $((main_x + video_l)) $((main_y + video_t)) \
+    $((main_x + video_r)) $((main_y + video_b)) "${1:-2}" | sed 's/^channels //')
+}
+no_pictures() { read_grid 4 && ! grep -qE '(^| )[0-9]' <<<"$grid_channels"; }
+
+# The stop button, which the playback's sub toolbar covers at the bottom centre: the bar is dragged up by its
+# free left edge first, as a user moves it, then the button ends the playback.
+stop_playback() {
+  step="the stop button"
+  find_sub_toolbar || fail "no sub toolbar during the playback"
+  xdotool mousemove --sync $((bar_x + 8)) $((bar_y + 6)) mousedown 1
+  xdotool mousemove --sync $((bar_x + 8)) $((bar_y - 40))
+  xdotool mousemove --sync $((bar_x + 8)) $((bar_y - 160)) mouseup 1
+  bar_moved() { find_sub_toolbar && [ "$bar_y" -lt $((main_y + main_h - 100)) ]; }
+  wait_for 10 bar_moved || fail "the sub toolbar could not be moved off the stop button"
+  click_main_button 345
+  stopped() {
+    no_pictures && read_clock && [ "$clock_date" != 2024-03-14 ] &&
+      ! find_sub_toolbar
+  }
+  wait_for 20 stopped || fail "after Stop the pictures show [$grid_channels], the clock $clock_date, the sub toolbar ${bar_id:-none}"
+  log "Stop ended the playback: no pictures, the PC's clock, no sub toolbar"
+}
+
+case "$scenario" in
+local | bookmark)
+  step="cancelling the connect dialog"
+  read -r cx cy <<<"$(template_centre 105 2)"
+  click_at $((found_x + cx)) $((found_y + cy))
+  connect_gone() { ! window_shown "$connect_id"; }
+  wait_for 20 connect_gone || fail "the connect dialog stayed after Cancel"
+  ;;
+esac
+
+case "$scenario" in
+local)
+  play_from_day_view keep
+  expect_playing "local playback from $(hhmmss "$chosen")" "$chosen"
+  expect_running_on "$clock_time"
+  stop_playback
+  ;;
+
+bookmark)
+  play_from_day_view
+  expect_playing "local playback from $(hhmmss "$chosen")" "$chosen"
+  # The bookmark lies well past the chosen time, so a later play of it cannot be mistaken for that one.
+  expect_running_on $((chosen + 5))
+
+  step="adding a bookmark"
+  find_sub_toolbar || fail "no sub toolbar during the playback"
+  read -r cx cy <<<"$(template_centre 1010 1014)"
+  click_at $((bar_x + cx)) $((bar_y + cy))
+  # The title is typed into the bar, whose Add then lies at (197, 10) + half its size.
+  sleep 0.5
+  xdotool type --delay 40 -- "gate"
+  click_at $((bar_x + 197 + 18)) $((bar_y + 10 + 18))
+  marks="$store/Log/BookMarkInfo.log"
+  bookmark_written() { line=$("$local_checker" bookmarks "$marks" 2>/dev/null) && [ -n "$line" ]; }
+  wait_for 20 bookmark_written || fail "no bookmark in $marks after Add"
+  [ "$(wc -l <<<"$line")" = 1 ] || fail "the bookmark file holds more than the one bookmark: $line"
+  read -r _ _ mark_time mark_title <<<"$line"
+  mark_sec=$((mark_time % 86400))
+  [ "$mark_title" = gate ] || fail "the bookmark's title is [$mark_title], not gate"
+  [ "$mark_sec" -ge $((chosen + 8)) ] && [ "$mark_sec" -le "$set_last" ] ||
+    fail "the bookmark's time $(hhmmss "$mark_sec") is not the played time"
+  log "the bookmark \"gate\" at $(hhmmss "$mark_sec")"
+  stop_playback
+
+  step="the bookmark list"
+  open_local_search
+  read -r menu_x menu_y <<<"$(template_pos 131)"
+  read -r view_x view_y <<<"$(template_pos 1023)"
+  click_control 131 453 $((frame_x + menu_x)) $((frame_y + menu_y))
+  mark_text=$(date -u -d "@$mark_time" '+%Y-%m-%d  %H:%M:%S')
+  read -r list_x list_y list_w list_h <<<"$(grep '^CONTROL 914 ' "$dialogs/1023.dlg" | awk '{ print $5, $6, $7, $8 }')"
+  lists_bookmark() {
+    grab "$tmp/bookmarks.png" &&
+      "$local_checker" text "$tmp/bookmarks.png" $((frame_x + view_x + list_x)) $((frame_y + view_y + list_y)) \
+        "$list_w" "$list_h" "$mark_text" gate >"$tmp/texts.txt"
+  }
+  wait_for 20 lists_bookmark || fail "the bookmark list does not show \"$mark_text\" and \"gate\": $(cat "$tmp/texts.txt")"
+  cp "$tmp/bookmarks.png" "$out_dir/local-bookmarks.png"
+  read -r _ _ row_y _ < <(grep '^text ' "$tmp/texts.txt")
+  log "the bookmark list shows \"$mark_text gate\""
+
+  step="Play from the bookmark"
+  click_at $((frame_x + view_x + list_x + 100)) $((row_y + 6))
+  click_control 1023 484 $((frame_x + view_x)) $((frame_y + view_y))
+  frame_gone() { ! window_shown "$frame_id"; }
+  wait_for 20 frame_gone || fail "the local search stayed open after the bookmark's Play"
+  play_clicked=$SECONDS
+  expect_playing "local playback from the bookmark" "$mark_sec"
+  ;;
+
+clientlog)
+  start_simulator --channels 4 --size 352x240
+  connect_through_dialog "$tmp/typed.png"
+  step="waiting for the live pictures"
+  live() { read_grid && [ "$grid_channels" = "1 2 3 4" ]; }
+  wait_for 60 live || fail "no live pictures of channels 1-4 after the log-in (the cells show [$grid_channels])"
+  log "logged in: live pictures"
+  step="disconnecting"
+  click_main_button 360
+  wait_for 30 no_pictures || fail "the live pictures stayed after the connect button (the cells show [$grid_channels])"
+  # Every end of the link brings the link-lost notice, the operator's own as well: its one button (100 x 27
+  # at (154, 104) of the 408 x 136 box) closes it.
+  step="the link-lost notice"
+  want_w=408 want_h=136
+  wait_for 20 find_window_of_size || fail "no notice after the disconnect"
+  notice_id=$found_id
+  click_at $((found_x + 204)) $((found_y + 117))
+  notice_gone() { ! window_shown "$notice_id"; }
+  wait_for 20 notice_gone || fail "the notice stayed after OK"
+  log "disconnected"
+
+  open_local_search
+  step="the client's log"
+  click_control 130 432 "$frame_x" "$frame_y"
+  read -r view_x view_y <<<"$(template_pos 141)"
+  read -r list_x list_y list_w list_h <<<"$(grep '^CONTROL 914 ' "$dialogs/141.dlg" | awk '{ print $5, $6, $7, $8 }')"
+  lists_run() {
+    grab "$tmp/log.png" &&
+      "$local_checker" text "$tmp/log.png" $((frame_x + view_x + list_x)) $((frame_y + view_y + list_y)) \
+        "$list_w" "$list_h" " Disconnected" " Logged in" " Program started" "$user" >"$tmp/texts.txt"
+  }
+  # The event texts as the rows hold them, after one blank.
+  wait_for 20 lists_run || fail "the log view does not list the run's events: $(tr '\n' ';' <"$tmp/texts.txt")"
+  cp "$tmp/log.png" "$out_dir/local-log.png"
+  row_of() { awk -v word="$1" '$1 == "text" && $4 == word { print $3; exit }' "$tmp/texts.txt"; }
+  disconnected_y=$(row_of Disconnected) logged_in_y=$(row_of Logged) started_y=$(row_of Program)
+  [ "$disconnected_y" -lt "$logged_in_y" ] && [ "$logged_in_y" -lt "$started_y" ] ||
+    fail "the rows stand at y $disconnected_y (disconnect), $logged_in_y (log-in), $started_y (start): not newest first"
+  log "the log view lists the disconnect, the log-in as $user and the start, newest first"
+  ;;
+esac
+
+log "passed"
+exit 0
