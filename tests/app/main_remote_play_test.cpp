@@ -7,6 +7,8 @@
 #include "RealMainWindow.h"
 
 #include "RemoteSearchDlg.h"
+#include "SearchDateTimeViews.h"
+#include "SearchMenus.h"
 #include "SubToolbarDlg.h"
 #include "datetimewnd.h"
 
@@ -183,6 +185,46 @@ TEST_F(MainRemotePlayTest, APlaybackShowsItsButtonsClockAndToolbarAndStopEndsIt)
     ASSERT_TRUE(PumpUntil([&] { return m_conn->m_bLiveOn == 1; }, 10s));
     EXPECT_EQ(m_main->m_btnLive.m_nState, SKIN_SELECTED);
     EXPECT_TRUE(m_main->m_btnPlay[3].m_bEnabled);
+}
+
+TEST_F(MainRemotePlayTest, PlayFromTheRemoteSearchRunsInTheMainWindowAndStopForgetsHowItStarted)
+{
+    ConnectWithDownloadFolder();
+    m_main->m_nDateFormat = 0; // year, month, day
+    // RSearch, the date and time view, 2026-03-04 09:10:00 on the four channels, Play.
+    m_dlg->whileOpen = [&]
+    {
+        CRemoteSearchDlg* pFrame = m_main->GetRemoteSearchFrame();
+        ASSERT_NE(pFrame, nullptr);
+        ASSERT_NE(pFrame->m_pSearchMenu, nullptr);
+        pFrame->m_pSearchMenu->Choose(CRemoteSearchMenu::ENTRY_DATE_TIME);
+        CPlayDateTimeDlg* pView = pFrame->m_pPlayDateTimeView;
+        ASSERT_NE(pView, nullptr);
+        pFrame->OnListPicked(pView, 0, 26);
+        pFrame->OnListPicked(pView, 1, 2);
+        pFrame->OnListPicked(pView, 2, 3);
+        pFrame->OnTimePicked(pView, 0, 9, 10, 0);
+        pFrame->m_dwChannelMask = 0x000F;
+        pView->SendMessage(WM_COMMAND, MAKEWPARAM(pView->m_btnPlay.GetDlgCtrlID(), BN_CLICKED),
+                           (LPARAM)pView->m_btnPlay.GetSafeHwnd());
+    };
+    m_main->PostMessage(WM_TEST_WHILE_OPEN, 0, 0);
+    Click(361);
+    m_dlg->whileOpen = nullptr;
+    EXPECT_EQ(m_main->GetRemoteSearchFrame(), nullptr);
+
+    UserTime at{2026, 2, 3, 9, 10, 0};
+    const LONG tAsked = (LONG)m_main->GetUsertimeToTime_t(&at);
+    ASSERT_TRUE(PumpUntil([&] { return m_conn->m_pPlayClock != nullptr && ClockTime() >= tAsked + 1; }, 30s));
+    EXPECT_LE(ClockTime(), tAsked + 5);
+    EXPECT_TRUE(PlayButtonsEnabled(true));
+    EXPECT_EQ(m_conn->m_playResume.m_bValid, 1);
+
+    Click(345);
+    EXPECT_EQ(m_conn->m_bPlayOn.load(), 0);
+    EXPECT_EQ(m_conn->m_playResume.m_bValid, 0);
+    EXPECT_EQ(m_conn->m_playResume.m_tStart, 0u);
+    EXPECT_EQ(m_conn->m_pPlayClock, nullptr);
 }
 
 TEST_F(MainRemotePlayTest, ThePlayButtonsPauseAndStepTheRecordersLevelsAndDirection)
