@@ -43,7 +43,8 @@ void CMainDlg::SetPlayButton(int nIndex, int nState)
         m_pPlayBtn[nIndex]->SetState(nLook);
 }
 
-// ---- the playback clock --------------------------------------------------------------------------------------
+// ---- the playback clock
+// --------------------------------------------------------------------------------------
 
 LRESULT CMainDlg::OnPlayStarted(WPARAM /*wParam*/, LPARAM /*lParam*/)
 {
@@ -101,7 +102,8 @@ void CMainDlg::DestroyRemotePlayClock(CDvrConnection* pConn)
     DeleteClock(pClock);
 }
 
-// ---- the end of a playback ------------------------------------------------------------------------------------
+// ---- the end of a playback
+// ------------------------------------------------------------------------------------
 
 void CMainDlg::OnPlaybackStopped()
 {
@@ -132,7 +134,8 @@ LRESULT CMainDlg::OnPlayClockRelease(WPARAM wParam, LPARAM /*lParam*/)
     return 0;
 }
 
-// ---- the sub toolbar's event steps ------------------------------------------------------------------------------
+// ---- the sub toolbar's event steps
+// ------------------------------------------------------------------------------
 
 void CMainDlg::StepRemoteEvent(bool bForward)
 {

@@ -90,7 +90,8 @@ protected:
     {
         ASSERT_TRUE(m_conn->RequestRemotePlay(0x000F, t, 0, FALSE));
         ASSERT_TRUE(PumpUntil(
-            [&] { return m_conn->m_bPlayOn == 1 && m_conn->m_pPlayClock != nullptr && ClockTime() >= (LONG)t; },
+            [&]
+            { return m_conn->m_bPlayOn == 1 && m_conn->m_pPlayClock != nullptr && ClockTime() >= (LONG)t; },
             30s));
     }
 
@@ -353,9 +354,9 @@ TEST_F(MainRemotePlayTest, APlaybackTheRecorderFailsLeavesNoClockOrToolbarAndLiv
     ASSERT_TRUE(PumpUntil([&] { return m_main->m_pSubToolbar != nullptr; }, 10s));
     ASSERT_TRUE(PumpUntil([&] { return m_conn->m_bPlayOn == 0; }, 30s));
     ASSERT_TRUE(PumpUntil(
-        [&]
-        {
-            return m_conn->m_bLiveOn == 1 && m_conn->m_pPlayClock == nullptr && m_main->m_pSubToolbar == nullptr;
+        [&] {
+            return m_conn->m_bLiveOn == 1 && m_conn->m_pPlayClock == nullptr &&
+                   m_main->m_pSubToolbar == nullptr;
         },
         15s));
     // Of the play buttons only live view's pause is left.
