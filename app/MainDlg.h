@@ -30,6 +30,7 @@
 #include "SoundButtons.h"
 
 #include <memory>
+#include <mutex>
 
 class CSkinMsgBox;
 class CPasswordDlg;
@@ -44,6 +45,8 @@ class CMixerVolume;
 class CSubToolbarDlg;
 class CUsbBackupWorker;
 class CFwUpgradeDlg;
+class CDateTimeWnd;
+class CDvrConnection;
 struct BackupEntry;
 struct ScreenPosRecord;
 
@@ -209,7 +212,9 @@ public:
     CString m_strDateFormatDefault;
     CString m_strDrawModeDefault;
     // m_hAvcodec, m_hAvformat, m_hAvutil, m_hSwscale and m_csCodec: CMainDlgMedia.
-    DWORD m_nLastViewMask = 0;
+    // The channels on the page when the shown channels last changed in playback (the receive thread writes
+    // it at a playback start).
+    std::atomic<DWORD> m_nLastViewMask{0};
     DWORD m_bAppActive = 0;
     BYTE m_bRememberPassword = 1;
     // m_nWindowWidth and m_nWindowHeight: CMainDlgMedia.
@@ -539,6 +544,34 @@ public:
     std::atomic<CDateTimeWnd*> m_pLocalPlayClock{nullptr};
     // The operator holds the position slider's thumb.
     BOOL m_bSliderHeld = FALSE;
+
+    // ---- remote playback (MainRemotePlay.cpp) -----------------------------------------------------------
+    // CLinkOwner: what a remote playback asks of the main window. The play buttons' calls come from the
+    // receive thread too (they only set the buttons' looks); SetPlayClockTime from the pacing thread.
+    void EnablePlayButtons(bool bEnable) override { EnablePlayButtons(bEnable ? TRUE : FALSE); }
+    void SetPlayButton(int nIndex, int nState) override;
+    void SetLastViewMask(WORD wMask) override { m_nLastViewMask = wMask; }
+    void ResetAudioChannel() override { m_nAudioChannel = -1; }
+    bool IsDownloadDirOk() override { return m_bDownloadDirOk != 0; }
+    void OnPlaybackStopped() override;
+    void SetPlayClockTime(LONG tTime) override;
+    // WM_PLAY_STARTED: the playback clock of the connection's playback, unless it has one. Returns 0.
+    afx_msg LRESULT OnPlayStarted(WPARAM wParam, LPARAM lParam);
+    // WM_PLAY_CLOCK_RELEASE (wParam: the clock a playback that ended elsewhere left). Returns 0.
+    afx_msg LRESULT OnPlayClockRelease(WPARAM wParam, LPARAM lParam);
+    // The connection's playback clock stopped and deleted, if it has one (main thread).
+    void DestroyRemotePlayClock(CDvrConnection* pConn);
+    // The time of the picture the remote playback shows: its playback clock's, else the live clock's (which
+    // shows the same time during playback); 0 without either. Any thread.
+    LONG GetRemotePlayClockTime();
+    // The sub toolbar's previous and next event during remote playback: the playback pauses, then the
+    // recorder is asked for the event before or after the clock's time (nothing without a playback clock).
+    void StepRemoteEvent(bool bForward);
+    // Held while the connection's playback clock pointer (CDvrConnection::m_pPlayClock) is set, cleared or
+    // used off the main thread; never held while a thread is waited for.
+    std::mutex m_csPlayClock;
+    // The thread that made the window: the main thread, where the playback's windows are destroyed.
+    DWORD m_dwMainThreadId = GetCurrentThreadId();
 
     // ---- snapshots and saved pictures (MainSnapshots.cpp) -------------------------------------------------
     // Button 372: a snapshot job for every channel shown (with the Saved folder and a view), the sweep timer

@@ -73,6 +73,9 @@ BEGIN_MESSAGE_MAP(CMainDlg, CDialog)
     ON_MESSAGE(WM_SLIDER_RELEASE, OnSliderRelease)
     ON_MESSAGE(WM_SUB_TOOLBAR_OPEN, OnSubToolbarOpen)
     ON_MESSAGE(WM_SUB_TOOLBAR_CLOSE, OnSubToolbarClose)
+    // Remote playback (MainRemotePlay.cpp).
+    ON_MESSAGE(WM_PLAY_STARTED, OnPlayStarted)
+    ON_MESSAGE(WM_PLAY_CLOCK_RELEASE, OnPlayClockRelease)
     // Remote setup (MainSetup.cpp).
     ON_BN_CLICKED(362, OpenRemoteSetup)
     ON_MESSAGE(WM_SETUP_RECORD_READY, OnSetupRecordReady)
@@ -217,6 +220,8 @@ void CMainDlg::Disconnect()
             PostMainMessage(WM_SUB_TOOLBAR_CLOSE, 0, 0);
         }
         pConn->DestroyWindow();
+        // A clock made for a playback that ended before it was made is left to here.
+        DestroyRemotePlayClock(pConn);
         delete pConn;
         m_pConnection = nullptr;
     }

@@ -189,6 +189,8 @@ LONG CMainDlg::GetPlayClockTime(int nViewMode)
 {
     if (nViewMode == VIEW_LOCAL_PLAY)
         return m_pLocalPlayer != nullptr && m_pLocalPlayClock.load() != nullptr ? m_pLocalPlayer->GetShownTime() : 0;
+    if (nViewMode == VIEW_REMOTE_PLAY)
+        return GetRemotePlayClockTime();
     return CMainDlgMedia::GetPlayClockTime(nViewMode);
 }
 

@@ -324,12 +324,16 @@ void CSubToolbarDlg::OnPrevEvent()
 {
     if (m_bLocal)
         StepToEvent(false);
+    else if (m_pMainDlg != nullptr)
+        m_pMainDlg->StepRemoteEvent(false);
 }
 
 void CSubToolbarDlg::OnNextEvent()
 {
     if (m_bLocal)
         StepToEvent(true);
+    else if (m_pMainDlg != nullptr)
+        m_pMainDlg->StepRemoteEvent(true);
 }
 
 // ---- remote playback ----------------------------------------------------------------------------------------

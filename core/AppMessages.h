@@ -52,6 +52,9 @@
 // The local player's playback thread asks the UI thread to set a control (wParam: player serial << 8 |
 // action, lParam: value; local/LocalPlayerOwner.h).
 #define WM_LOCAL_PLAYER_UI ZR_OWN_MESSAGE(61)
+// A remote playback that ended on another thread hands its playback clock (wParam: the CDateTimeWnd) to the
+// main window, which stops and deletes it on its own thread.
+#define WM_PLAY_CLOCK_RELEASE ZR_OWN_MESSAGE(62)
 #define WM_RESTART_VIDEO_THREAD ZR_OWN_MESSAGE(81)
 // The recorder answered the log-in as another product (the connection's receive thread posts it).
 #define WM_PRODUCT_REFUSED ZR_OWN_MESSAGE(90)

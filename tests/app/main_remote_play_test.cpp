@@ -1,0 +1,374 @@
+// The main window and a remote playback from the recorder simulator: a playback asked for on the link
+// enables the play buttons, makes the playback clock (which runs with the recorded time of the pictures),
+// opens the remote sub toolbar and lets SelAudio pick among the played channels with sound; the play
+// buttons pause it and step the recorder's speed levels and direction with the requests the recorder
+// expects; the sub toolbar's event steps and section mark act on the playback; Stop (and a playback the
+// recorder fails) leaves no clock, toolbar or enabled play button behind, and live view starts again.
+#include "RealMainWindow.h"
+
+#include "RemoteSearchDlg.h"
+#include "SearchDateTimeViews.h"
+#include "SearchMenus.h"
+#include "SubToolbarDlg.h"
+#include "datetimewnd.h"
+
+#include <functional>
+
+using namespace std::chrono_literals;
+using zrtest::PumpUntil;
+
+namespace
+{
+
+constexpr UINT WM_TEST_WHILE_OPEN = WM_APP + 1;
+// The recording: one hour on channels 0..3, with sound.
+const uint32_t kStart = zrsim::CatalogDayStart(2026, 3, 4) + 9 * 3600;
+const uint32_t kEnd = kStart + 3600;
+
+// The main dialog with a test step run from inside a modal loop.
+class RemotePlayMainDlg : public RecordingMainDlg
+{
+public:
+    std::function<void()> whileOpen;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_TEST_WHILE_OPEN && whileOpen)
+        {
+            whileOpen();
+            return 0;
+        }
+        return RecordingMainDlg::WindowProc(message, wParam, lParam);
+    }
+};
+
+uint32_t LoadBE32(const uint8_t* p)
+{
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
+uint32_t LoadLE32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+class MainRemotePlayTest : public RealMainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        RealMainWindowTest::SetUp();
+        m_config.channels = 4;
+        m_config.video.width = 352;
+        m_config.video.height = 240;
+        m_config.video.fps = 5;
+        m_config.demoCatalog = false;
+        m_config.catalog.fps = 5;
+        zrsim::CatalogSegment seg;
+        seg.start = kStart;
+        seg.end = kEnd;
+        seg.channels = 0x000F;
+        ASSERT_TRUE(m_config.catalog.Add(seg));
+    }
+
+    // The main window with the Download folder, live view from the simulator, short control pauses.
+    void ConnectWithDownloadFolder()
+    {
+        Start(m_dlg = new RemotePlayMainDlg());
+        m_dlg->m_bDownloadDirOk = 1;
+        m_conn = ConnectLive();
+        ASSERT_NE(m_conn, nullptr);
+        ASSERT_TRUE(m_sim->WaitMediaReady());
+        m_conn->m_dwPlayControlPauseMs = 10;
+        m_conn->m_dwPlayControlLongPauseMs = 10;
+    }
+
+    // A playback of the four channels from t, as the search frame's Play asks for it; returns once the
+    // playback clock shows a picture of it.
+    void PlayFrom(uint32_t t)
+    {
+        ASSERT_TRUE(m_conn->RequestRemotePlay(0x000F, t, 0, FALSE));
+        ASSERT_TRUE(PumpUntil(
+            [&]
+            { return m_conn->m_bPlayOn == 1 && m_conn->m_pPlayClock != nullptr && ClockTime() >= (LONG)t; },
+            30s));
+    }
+
+    LONG ClockTime() { return m_main->GetPlayClockTime(VIEW_REMOTE_PLAY); }
+
+    // As a user presses: once the playback has found its place after the last press.
+    void Press(int nId)
+    {
+        ASSERT_TRUE(PumpUntil([&] { return m_conn->m_nPlayState == 0 || m_conn->m_bPlayPaused == 1; }, 15s));
+        Click(nId);
+    }
+
+    bool PlayButtonsEnabled(bool bEnabled)
+    {
+        for (int i = 0; i < 8; ++i)
+        {
+            if (i != 4 && (m_main->m_btnPlay[i].m_bEnabled != FALSE) != bEnabled)
+                return false;
+        }
+        return true;
+    }
+
+    // Which of the play buttons 1 (backward), 2 (forward), 3 (pause) and 7 (play) shows pressed; -1 none
+    // or more than one.
+    int PressedPlayButton()
+    {
+        int nPressed = -1;
+        for (int i : {1, 2, 3, 7})
+        {
+            if (m_main->m_btnPlay[i].m_nState == SKIN_SELECTED)
+            {
+                if (nPressed >= 0)
+                    return -1;
+                nPressed = i;
+            }
+        }
+        return nPressed;
+    }
+
+    void ClickSubToolbar(int nId)
+    {
+        ASSERT_NE(m_main->m_pSubToolbar, nullptr);
+        m_main->m_pSubToolbar->SendMessage(WM_COMMAND, MAKEWPARAM(nId, BN_CLICKED), 0);
+    }
+
+    RemotePlayMainDlg* m_dlg = nullptr;
+    CDvrConnection* m_conn = nullptr;
+};
+
+TEST_F(MainRemotePlayTest, APlaybackShowsItsButtonsClockAndToolbarAndStopEndsIt)
+{
+    ConnectWithDownloadFolder();
+    PlayFrom(kStart + 120);
+    EXPECT_EQ(m_main->m_pVideoWnd->m_nViewMode.load(), (UINT)VIEW_REMOTE_PLAY);
+    EXPECT_TRUE(PlayButtonsEnabled(true));
+    EXPECT_EQ(PressedPlayButton(), 7);
+    EXPECT_EQ(m_main->m_btnLive.m_nState, SKIN_NORMAL);
+    EXPECT_EQ(m_main->m_nLastViewMask.load(), 0x000Fu);
+
+    // The remote half of the sub toolbar: the section mark alone.
+    ASSERT_TRUE(PumpUntil([&] { return m_main->m_pSubToolbar != nullptr; }, 10s));
+    EXPECT_EQ(m_main->m_pSubToolbar->m_bLocal, 0u);
+    EXPECT_TRUE(m_main->m_pSubToolbar->m_btnSection.IsWindowVisible());
+    EXPECT_FALSE(m_main->m_pSubToolbar->m_btnBookmark.IsWindowVisible());
+
+    // The clock runs with the recorded time of the pictures; the live clock shows the same.
+    const LONG t0 = ClockTime();
+    EXPECT_LE(t0, (LONG)kStart + 125);
+    ASSERT_TRUE(PumpUntil([&] { return ClockTime() >= t0 + 2; }, 10s));
+    EXPECT_LE(std::abs(m_main->m_pDateTimeWnd->m_tTime.load() - ClockTime()), 1);
+
+    // The playback's sound picks a listened channel among the played ones; SelAudio moves on from it.
+    ASSERT_TRUE(PumpUntil(
+        [&] { return m_conn->m_dwAudioChannels.load() == 0x000Fu && m_main->m_nAudioChannel >= 0; }, 10s));
+    const int nHeard = m_main->m_nAudioChannel;
+    Click(368);
+    EXPECT_EQ(m_main->m_nAudioChannel.load(), (nHeard + 1) % 4);
+    Click(368);
+    EXPECT_EQ(m_main->m_nAudioChannel.load(), (nHeard + 2) % 4);
+
+    Click(345);
+    EXPECT_TRUE(m_sim->WaitForRequest(RPLAY_STOP, 10s));
+    EXPECT_EQ(m_conn->m_bPlayOn.load(), 0);
+    EXPECT_EQ(m_conn->m_pPlayClock, nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return m_main->m_pSubToolbar == nullptr; }, 5s));
+    EXPECT_TRUE(PlayButtonsEnabled(false));
+    EXPECT_EQ(m_main->m_pVideoWnd->m_nViewMode.load(), (UINT)VIEW_IDLE);
+    EXPECT_EQ(m_main->m_nAudioChannel.load(), -1);
+
+    // Live view comes back with its button and its pause.
+    Click(369);
+    ASSERT_TRUE(PumpUntil([&] { return m_conn->m_bLiveOn == 1; }, 10s));
+    EXPECT_EQ(m_main->m_btnLive.m_nState, SKIN_SELECTED);
+    EXPECT_TRUE(m_main->m_btnPlay[3].m_bEnabled);
+}
+
+TEST_F(MainRemotePlayTest, PlayFromTheRemoteSearchRunsInTheMainWindowAndStopForgetsHowItStarted)
+{
+    ConnectWithDownloadFolder();
+    m_main->m_nDateFormat = 0; // year, month, day
+    // RSearch, the date and time view, 2026-03-04 09:10:00 on the four channels, Play.
+    m_dlg->whileOpen = [&]
+    {
+        CRemoteSearchDlg* pFrame = m_main->GetRemoteSearchFrame();
+        ASSERT_NE(pFrame, nullptr);
+        ASSERT_NE(pFrame->m_pSearchMenu, nullptr);
+        pFrame->m_pSearchMenu->Choose(CRemoteSearchMenu::ENTRY_DATE_TIME);
+        CPlayDateTimeDlg* pView = pFrame->m_pPlayDateTimeView;
+        ASSERT_NE(pView, nullptr);
+        pFrame->OnListPicked(pView, 0, 26);
+        pFrame->OnListPicked(pView, 1, 2);
+        pFrame->OnListPicked(pView, 2, 3);
+        pFrame->OnTimePicked(pView, 0, 9, 10, 0);
+        pFrame->m_dwChannelMask = 0x000F;
+        pView->SendMessage(WM_COMMAND, MAKEWPARAM(pView->m_btnPlay.GetDlgCtrlID(), BN_CLICKED),
+                           (LPARAM)pView->m_btnPlay.GetSafeHwnd());
+    };
+    m_main->PostMessage(WM_TEST_WHILE_OPEN, 0, 0);
+    Click(361);
+    m_dlg->whileOpen = nullptr;
+    EXPECT_EQ(m_main->GetRemoteSearchFrame(), nullptr);
+
+    UserTime at{2026, 2, 3, 9, 10, 0};
+    const LONG tAsked = (LONG)m_main->GetUsertimeToTime_t(&at);
+    ASSERT_TRUE(PumpUntil([&] { return m_conn->m_pPlayClock != nullptr && ClockTime() >= tAsked + 1; }, 30s));
+    EXPECT_LE(ClockTime(), tAsked + 5);
+    EXPECT_TRUE(PlayButtonsEnabled(true));
+    EXPECT_EQ(m_conn->m_playResume.m_bValid, 1);
+
+    Click(345);
+    EXPECT_EQ(m_conn->m_bPlayOn.load(), 0);
+    EXPECT_EQ(m_conn->m_playResume.m_bValid, 0);
+    EXPECT_EQ(m_conn->m_playResume.m_tStart, 0u);
+    EXPECT_EQ(m_conn->m_pPlayClock, nullptr);
+}
+
+TEST_F(MainRemotePlayTest, ThePlayButtonsPauseAndStepTheRecordersLevelsAndDirection)
+{
+    ConnectWithDownloadFolder();
+    PlayFrom(kStart + 600);
+
+    // Pause at normal speed holds the clock without asking the recorder.
+    Press(343);
+    EXPECT_EQ(m_conn->m_bPlayPaused.load(), 1u);
+    EXPECT_EQ(PressedPlayButton(), 3);
+    EXPECT_TRUE(m_sim->RequestsOf(PLAY_PAUSE).empty());
+    PumpUntil([] { return false; }, 300ms);
+    const LONG tHeld = ClockTime();
+    PumpUntil([] { return false; }, 1200ms);
+    EXPECT_EQ(ClockTime(), tHeld);
+
+    // Forward resumes normal play; forward again is the recorder's level 2, asked for without a position.
+    Press(342);
+    EXPECT_EQ(m_conn->m_bPlayPaused.load(), 0u);
+    EXPECT_EQ(PressedPlayButton(), 2);
+    ASSERT_TRUE(PumpUntil([&] { return ClockTime() > tHeld; }, 10s));
+    Press(342);
+    EXPECT_EQ(m_conn->m_nPlaySpeed.load(), 2);
+    ASSERT_TRUE(PumpUntil([&] { return m_sim->PlaybackLevel() == 2; }, 10s));
+    const auto forward = m_sim->RequestsOf(PLAY_FORWARD);
+    ASSERT_FALSE(forward.empty());
+    EXPECT_TRUE(forward.back().payload.empty());
+
+    // Backward re-positions one second behind the clock and plays backward at normal speed.
+    Press(341);
+    const auto backward = m_sim->RequestsOf(PLAY_BACKWARD);
+    ASSERT_EQ(backward.size(), 1u);
+    ASSERT_EQ(backward[0].payload.size(), 24u);
+    const LONG tTurn = (LONG)LoadBE32(backward[0].payload.data() + 16) - 1;
+    EXPECT_EQ(LoadBE32(backward[0].payload.data()), 0u); // no channel masks on this recorder
+    EXPECT_GT(tTurn, tHeld);
+    EXPECT_EQ(m_conn->m_nPlaySpeed.load(), -2);
+    EXPECT_EQ(PressedPlayButton(), 1);
+    ASSERT_TRUE(PumpUntil([&] { return m_sim->PlaybackLevel() == -2; }, 10s));
+    ASSERT_TRUE(PumpUntil([&] { return ClockTime() <= tTurn - 2; }, 15s));
+
+    // Play: forward at normal speed from where the clock stands.
+    const size_t nForward = m_sim->RequestsOf(PLAY_FORWARD).size();
+    Press(347);
+    EXPECT_EQ(m_conn->m_nPlaySpeed.load(), 1);
+    EXPECT_EQ(PressedPlayButton(), 7);
+    ASSERT_TRUE(m_sim->WaitForRequest(PLAY_FORWARD, 10s, nForward + 1));
+    const auto play = m_sim->RequestsOf(PLAY_FORWARD);
+    ASSERT_EQ(play.back().payload.size(), 24u);
+    const LONG tPlay = (LONG)LoadBE32(play.back().payload.data() + 16);
+    EXPECT_LT(tPlay, tTurn);
+    ASSERT_TRUE(PumpUntil([&] { return m_sim->PlaybackLevel() == 1; }, 10s));
+    ASSERT_TRUE(PumpUntil([&] { return ClockTime() >= tPlay + 2; }, 15s));
+}
+
+TEST_F(MainRemotePlayTest, TheSubToolbarStepsToEventsAndMarksASection)
+{
+    m_config.script.playback.absTime = true; // the recorder's position record, echoed in the steps
+    ConnectWithDownloadFolder();
+    PlayFrom(kStart + 60);
+    ASSERT_TRUE(PumpUntil([&] { return m_main->m_pSubToolbar != nullptr; }, 10s));
+    m_main->m_pVideoWnd->m_nEventKind = 2;
+
+    // Next and previous event: the playback pauses, then the step goes out with the clock's time.
+    struct Step
+    {
+        int nButton;
+        WORD wCommand;
+    };
+    for (const Step& step : {Step{1017, PLAY_STEP_FORWARD}, Step{1016, PLAY_STEP_BACKWARD}})
+    {
+        ClickSubToolbar(step.nButton);
+        EXPECT_EQ(m_conn->m_bPlayPaused.load(), 1u);
+        EXPECT_EQ(PressedPlayButton(), 3);
+        ASSERT_TRUE(m_sim->WaitForRequest(step.wCommand, 10s));
+        const auto reqs = m_sim->RequestsOf(step.wCommand);
+        ASSERT_EQ(reqs.size(), 1u);
+        const std::vector<uint8_t>& p = reqs[0].payload;
+        ASSERT_EQ(p.size(), 16u);
+        EXPECT_EQ(LoadLE32(p.data()), kStart + 60);
+        EXPECT_EQ(LoadLE32(p.data() + 4), 0xFFFFFFFFu);
+        EXPECT_EQ((LONG)LoadBE32(p.data() + 8), ClockTime());
+        EXPECT_EQ(p[12], 2);
+        EXPECT_EQ(p[13] | p[14] | p[15], 0);
+    }
+
+    // The section mark: marked going forward, then again after playing backward past it; the remote search
+    // opens on the span between the two, the earlier time first.
+    Click(347);
+    ASSERT_TRUE(PumpUntil([&] { return ClockTime() >= (LONG)kStart + 64; }, 10s));
+    ClickSubToolbar(1013);
+    EXPECT_EQ(m_main->m_pSubToolbar->m_btnSection.m_nState, SKIN_SELECTED);
+    const DWORD tIn = m_main->m_pSubToolbar->m_tMarkIn;
+    EXPECT_GE(tIn, kStart + 64);
+    Press(341);
+    ASSERT_TRUE(PumpUntil([&] { return ClockTime() <= (LONG)tIn - 3; }, 15s));
+    Press(343);
+    const LONG tBack = ClockTime();
+    DWORD tSeenStart = 0;
+    DWORD tSeenEnd = 0;
+    m_dlg->whileOpen = [&]
+    {
+        CRemoteSearchDlg* pFrame = m_main->GetRemoteSearchFrame();
+        ASSERT_NE(pFrame, nullptr);
+        tSeenStart = pFrame->m_tSectionStart;
+        tSeenEnd = pFrame->m_tSectionEnd;
+        pFrame->PostMessage(WM_CLOSE, 0, 0);
+    };
+    m_main->PostMessage(WM_TEST_WHILE_OPEN, 0, 0);
+    ClickSubToolbar(1013);
+    m_dlg->whileOpen = nullptr;
+    EXPECT_EQ(tSeenStart, (DWORD)tBack);
+    EXPECT_EQ(tSeenEnd, tIn);
+    EXPECT_EQ(m_main->m_pSubToolbar->m_btnSection.m_nState, SKIN_NORMAL);
+    EXPECT_EQ(m_main->m_pSubToolbar->m_bMarking, 0u);
+}
+
+TEST_F(MainRemotePlayTest, APlaybackTheRecorderFailsLeavesNoClockOrToolbarAndLiveViewReturns)
+{
+    // The failure comes on the receive thread once the playback runs with its clock and toolbar.
+    m_config.script.playback.failAfterMessages = 240;
+    m_config.script.playback.failCode = 83;
+    ConnectWithDownloadFolder();
+    PlayFrom(kStart + 900);
+    ASSERT_TRUE(PumpUntil([&] { return m_main->m_pSubToolbar != nullptr; }, 10s));
+    ASSERT_TRUE(PumpUntil([&] { return m_conn->m_bPlayOn == 0; }, 30s));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return m_conn->m_bLiveOn == 1 && m_conn->m_pPlayClock == nullptr &&
+                   m_main->m_pSubToolbar == nullptr;
+        },
+        15s));
+    // Of the play buttons only live view's pause is left.
+    for (int i : {0, 1, 2, 5, 6, 7})
+        EXPECT_FALSE(m_main->m_btnPlay[i].m_bEnabled) << "play button " << i;
+    EXPECT_TRUE(m_main->m_btnPlay[3].m_bEnabled);
+    EXPECT_EQ(m_main->m_btnLive.m_nState, SKIN_SELECTED);
+    EXPECT_EQ(m_main->m_pVideoWnd->m_nViewMode.load(), (UINT)VIEW_LIVE);
+    EXPECT_EQ(m_main->CountNotices(MAKE_NOTICE(NOTICE_NO_DATA, 0)), 1);
+    // A new playback (which the recorder lets run) gets a clock of its own.
+    m_sim->UpdateScript([](zrsim::Script& s) { s.playback.failAfterMessages = -1; });
+    PlayFrom(kStart + 60);
+}
+
+} // namespace
