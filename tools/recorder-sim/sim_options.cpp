@@ -41,6 +41,7 @@ const char* SimUsage()
            "  --threads N         encoder threads at start (default 4)\n"
            "  --time-offset S     seconds added to the recorder's clock (may be negative)\n"
            "  --log-requests      print every request received: request NAME CODE SIZE PAYLOAD-HEX\n"
+           "  --print-catalog     print the recordings at start: segment START END CHANNELS KINDS KIND-CHANNELS\n"
            "  --help\n"
            "While running, lines on standard input: 'loss CH on|off' (CH 1..16), 'rights ROW on|off' (the\n"
            "account's right of row 0..8), 'rec on|off', 'relay N on|off' (N 1..4), 'alarm', 'close', 'quit'.\n";
@@ -144,6 +145,10 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimConfig& c, std::st
         else if (a == "--log-requests")
         {
             c.logRequests = true;
+        }
+        else if (a == "--print-catalog")
+        {
+            c.printCatalog = true;
         }
         else if (a == "--threads")
         {
