@@ -136,6 +136,9 @@ public:
     BOOL HasWaveOut() override { return m_bHasWaveOut != 0; }
     void ResetChannelButtons() override;
     void EnablePauseButton(bool bEnable) override;
+    // CLinkOwner: the play buttons while a remote playback runs (the local player's call takes a BOOL).
+    void EnablePlayButtons(bool bEnable) override;
+    void SetPlayButton(int nIndex, int nState) override;
     void EnableRelayButtons(bool bEnable) override;
     void ShowMikeButton(bool bShow) override;
     void SetMikeButton(int nState) override;

@@ -76,6 +76,18 @@ void CMainDlg::EnablePauseButton(bool bEnable)
     m_pPlayBtn[3]->Enable(bEnable ? TRUE : FALSE);
 }
 
+void CMainDlg::EnablePlayButtons(bool bEnable)
+{
+    EnablePlayButtons(bEnable ? TRUE : FALSE);
+}
+
+void CMainDlg::SetPlayButton(int nIndex, int nState)
+{
+    if (nIndex >= 0 && nIndex < 8 && nIndex != 4 && m_pPlayBtn[nIndex] != nullptr &&
+        m_pPlayBtn[nIndex]->GetSafeHwnd() != nullptr)
+        SetButtonState(*m_pPlayBtn[nIndex], nState != 0 ? SKIN_SELECTED : SKIN_NORMAL);
+}
+
 void CMainDlg::EnableRelayButtons(bool bEnable)
 {
     // Relay 1 is always there; a recorder with one relay disables the other three.
