@@ -12,6 +12,9 @@
 //       bar shows where nothing was recorded. Prints what it sees per row; exit code 0 when all agree.
 //   zr_search_check rows SHOT.png LEFT TOP WIDTH HEIGHT
 //       The lines of text in that rectangle (a list): "rows N" and the top of each ("tops Y ...").
+//   zr_search_check progress SHOT.png LEFT TOP MODULE
+//       The download progress bar whose window lies at (LEFT, TOP): "fill N", the columns of its bar that show
+//       the fill bitmap's colours.
 //   zr_search_check fileset FOLDER
 //       The local file sets of a Download folder as the local lists scan them, each read and checked by the
 //       set reader: "set NAME first T last T closed 0|1 segments N entries N vid BYTES aud BYTES".
@@ -36,6 +39,7 @@ int Usage()
     std::fprintf(stderr, "usage: zr_search_check calendar SHOT.png LEFT TOP FIRST-WEEKDAY DAYS MODULE\n"
                          "       zr_search_check daybars SHOT.png LEFT TOP MODULE CATALOG DAY-START\n"
                          "       zr_search_check rows SHOT.png LEFT TOP WIDTH HEIGHT\n"
+                         "       zr_search_check progress SHOT.png LEFT TOP MODULE\n"
                          "       zr_search_check fileset FOLDER\n");
     return 2;
 }
@@ -302,6 +306,31 @@ int Rows(const char* path, int left, int top, int w, int h)
     return 0;
 }
 
+// ---- progress ---------------------------------------------------------------------------------------------
+
+// The bar lies at (20, 11) of the window, 280 wide; the fill is bitmap 1636 stretched along it.
+int Progress(const char* path, int left, int top, const char* pszModule)
+{
+    const QImage shot = LoadShot(path);
+    HMODULE hModule = LoadModule(pszModule);
+    const QImage fill = hModule != nullptr ? ModuleBitmap(hModule, 1636) : QImage();
+    if (shot.isNull() || fill.isNull() || left < 0 || top < 0 || left + 300 > shot.width() ||
+        top + 40 > shot.height())
+        return 1;
+    const int y = fill.height() / 2;
+    std::vector<QRgb> colours;
+    for (int x = 0; x < fill.width(); ++x)
+        colours.push_back(fill.pixel(x, y) & 0xFFFFFF);
+    int n = 0;
+    for (int x = 20; x < 300; ++x)
+    {
+        const QRgb c = shot.pixel(left + x, top + 11 + y) & 0xFFFFFF;
+        n += std::find(colours.begin(), colours.end(), c) != colours.end() ? 1 : 0;
+    }
+    std::printf("fill %d\n", n);
+    return 0;
+}
+
 // ---- file sets --------------------------------------------------------------------------------------------
 
 int FileSets(const char* pszFolder)
@@ -346,6 +375,8 @@ int main(int argc, char** argv)
     }
     if (command == "rows" && argc == 7 && ToInts(argv + 3, 4, v))
         return Rows(argv[2], v[0], v[1], v[2], v[3]);
+    if (command == "progress" && argc == 6 && ToInts(argv + 3, 2, v))
+        return Progress(argv[2], v[0], v[1], argv[5]);
     if (command == "fileset" && argc == 3)
         return FileSets(argv[2]);
     return Usage();
