@@ -380,6 +380,9 @@ log)
   step="Back, and Play of event entry 43 (motion, 08:42:00)"
   click_view "$view_right_button_x" "$view_button_y"
   wait_for 30 list_rows 22 || fail "Back did not bring the list back"
+  # Back shows the entry of the details at the top of the list: the wheel scrolls back to the newest entry.
+  xdotool mousemove --sync $((frame_x + 197 + 200)) $((frame_y + 83 + 200))
+  xdotool click --repeat 20 --delay 30 4
   click_view 100 "$(row_y 43)"
   pressed=$SECONDS
   click_view "$view_right_button_x" "$view_button_y"
