@@ -17,7 +17,8 @@
 //       the fill bitmap's colours.
 //   zr_search_check fileset FOLDER
 //       The local file sets of a Download folder as the local lists scan them, each read and checked by the
-//       set reader: "set NAME first T last T closed 0|1 segments N entries N vid BYTES aud BYTES".
+//       set reader: "set first T last T closed 0|1 segments N entries N vid BYTES aud BYTES name NAME" (the name
+//       last: it may hold blanks).
 #include "FileSet.h"
 #include "LocalSetScan.h"
 #include "afxmodule.h"
@@ -345,13 +346,13 @@ int FileSets(const char* pszFolder)
         const std::string idx = folder + set.name + ".idx";
         if (!ReadFileSet(idx.c_str(), &info))
         {
-            std::printf("set %s unreadable\n", set.name.c_str());
+            std::printf("set unreadable name %s\n", set.name.c_str());
             continue;
         }
-        std::printf("set %s first %u last %u closed %d segments %zu entries %zu vid %llu aud %llu\n",
-                    set.name.c_str(), unsigned(set.tFirst), unsigned(set.tLast), info.closed ? 1 : 0,
-                    info.slots.size(), info.entries.size(), (unsigned long long)info.vidSize,
-                    (unsigned long long)info.audSize);
+        std::printf("set first %u last %u closed %d segments %zu entries %zu vid %llu aud %llu name %s\n",
+                    unsigned(set.tFirst), unsigned(set.tLast), info.closed ? 1 : 0, info.slots.size(),
+                    info.entries.size(), (unsigned long long)info.vidSize, (unsigned long long)info.audSize,
+                    set.name.c_str());
     }
     std::printf("sets %zu\n", sets.size());
     return 0;

@@ -215,8 +215,8 @@ open_day() { # DAY
 start_xvfb
 sim_args=(--channels 4 --size 352x240 --fps 5 --threads 2 --time-offset $((recorder_now - $(date -u +%s)))
   --print-catalog --log-requests)
-# A download paced so that its progress can be watched (the span below is some 3 MB).
-[ "$scenario" = download ] && sim_args+=(--download-rate 600000)
+# A download paced so that its progress can be watched: the span below is some 20 MB, about 7 s.
+[ "$scenario" = download ] && sim_args+=(--download-rate 3000000)
 start_simulator "${sim_args[@]}"
 step="reading the simulator's catalogue"
 wait_for 30 grep -q '^catalog [0-9]* segments' "$tmp/sim.out" || fail "the simulator printed no catalogue"
@@ -335,7 +335,9 @@ download)
       grep -q ' closed 1 ' "$tmp/sets.txt"
   }
   wait_for 30 set_closed || { cat "$tmp/sets.txt" >&2; fail "the Download folder holds no single closed set"; }
-  read -r _ name _ first _ last _ _ _ segments _ entries _ vid _ aud <<<"$(grep '^set ' "$tmp/sets.txt")"
+  set_line=$(grep '^set ' "$tmp/sets.txt")
+  read -r _ _ first _ last _ _ _ segments _ entries _ vid _ aud _ <<<"$set_line"
+  name=${set_line#* name }
   log "set $name: first $first last $last, $segments segments, $entries entries, .vid $vid bytes, .aud $aud bytes"
   [ "$first" -ge $((day_start + from)) ] && [ "$last" -le $((day_start + to)) ] && [ "$last" -gt "$first" ] ||
     fail "the set covers $first to $last, not within the span $((day_start + from)) to $((day_start + to))"
