@@ -353,6 +353,21 @@ TEST_F(MainWindowTest, LinkReportsSetTheButtonLooks)
     owner.EnablePauseButton(false);
     EXPECT_FALSE(main.m_btnPlay[3].m_bEnabled);
 
+    // Remote playback: every play button but REC (which keeps its own state) enabled, Stop among them, the
+    // pressed one selected; and back.
+    owner.EnablePlayButtons(true);
+    for (int i : {0, 1, 2, 3, 5, 6, 7})
+        EXPECT_TRUE(main.m_btnPlay[i].m_bEnabled) << i;
+    owner.SetPlayButton(2, 1);
+    owner.SetPlayButton(7, 0);
+    EXPECT_EQ(main.m_btnPlay[2].m_nState, SKIN_SELECTED);
+    EXPECT_EQ(main.m_btnPlay[7].m_nState, SKIN_NORMAL);
+    owner.SetPlayButton(2, 0);
+    EXPECT_EQ(main.m_btnPlay[2].m_nState, SKIN_NORMAL);
+    owner.EnablePlayButtons(false);
+    for (int i : {0, 1, 2, 3, 5, 6, 7})
+        EXPECT_FALSE(main.m_btnPlay[i].m_bEnabled) << i;
+
     // The receive thread reports the audio mark with every packet, without waiting for the main thread.
     std::thread worker(
         [&owner]

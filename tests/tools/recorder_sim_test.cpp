@@ -782,7 +782,7 @@ TEST(RecorderSimProgram, RejectsBadOptions)
 {
     const std::vector<std::vector<std::string>> bad = {
         {"--channels", "5"}, {"--size", "351x240"}, {"--size", "704"}, {"--fps", "0"},
-        {"--port", "70000"}, {"--bogus"},           {"--user"},
+        {"--port", "70000"}, {"--bogus"},           {"--user"},        {"--download-rate", "0"},
     };
     for (const auto& args : bad)
     {
@@ -794,7 +794,8 @@ TEST(RecorderSimProgram, RejectsBadOptions)
     SimConfig c;
     std::string err;
     ASSERT_TRUE(zrsim::ParseSimOptions({"--port", "0", "--channels", "7", "--size", "1920x1080", "--fps",
-                                        "15", "--video-loss", "0x5", "--audio"},
+                                        "15", "--video-loss", "0x5", "--audio", "--download-rate", "250000",
+                                        "--print-catalog"},
                                        c, err))
         << err;
     EXPECT_EQ(c.port, 0);
@@ -804,4 +805,6 @@ TEST(RecorderSimProgram, RejectsBadOptions)
     EXPECT_EQ(c.video.fps, 15);
     EXPECT_EQ(c.script.videoLossMask, 5);
     EXPECT_TRUE(c.script.audioOn);
+    EXPECT_EQ(c.script.download.bytesPerSecond, 250000u);
+    EXPECT_TRUE(c.printCatalog);
 }

@@ -140,6 +140,24 @@ TEST(SimCatalog, DemoCatalogueIsTheSameForTheSameTime)
     EXPECT_EQ(RecordingCatalog::MakeDemo(now, 4).Segments().front().channels, 0x000F);
 }
 
+TEST(SimCatalog, TextListsEverySegmentInTimeOrder)
+{
+    const RecordingCatalog c = SmallCatalog();
+    const std::string text = zrsim::CatalogText(c);
+    const uint32_t leap = zrsim::CatalogDayStart(2024, 2, 29);
+    const std::string expected = "segment " + std::to_string(leap) + " " + std::to_string(leap + 1) +
+                                 " 0008 05 0000\n"
+                                 "segment " + std::to_string(kDay0 + 3600) + " " + std::to_string(kDay0 + 3609) +
+                                 " 0003 01 0000\n"
+                                 "segment " + std::to_string(kDay0 + 3612) + " " + std::to_string(kDay0 + 3615) +
+                                 " 0002 03 0002\n"
+                                 "segment " + std::to_string(kDay0 + 86395) + " " +
+                                 std::to_string(kDay0 + 86404) + " 0001 11 0001\n"
+                                 "catalog 4 segments\n";
+    EXPECT_EQ(text, expected);
+    EXPECT_EQ(zrsim::CatalogText(RecordingCatalog()), "catalog 0 segments\n");
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Over the wire.
 

@@ -72,6 +72,8 @@ int main(int argc, char** argv)
     std::printf("account: %s / %s\n", config.user.c_str(), config.password.c_str());
     std::printf("channels: %d, picture %dx%d at %d fps\n", config.channels, config.video.width,
                 config.video.height, config.video.fps);
+    if (config.printCatalog)
+        std::fputs(zrsim::CatalogText(sim.config().catalog).c_str(), stdout);
     std::fflush(stdout);
 
     // Commands on standard input; end of input leaves the simulator running until a signal.

@@ -172,6 +172,8 @@ struct SimConfig
     // Every request received is also handed to onRequest (on the session's thread), when set;
     // logRequests asks the program to print them.
     bool logRequests = false;
+    // The program prints its recording catalogue once it has started (CatalogText).
+    bool printCatalog = false;
     std::function<void(const RequestRecord&)> onRequest;
 };
 
@@ -316,6 +318,10 @@ private:
 // A line typed into the running program that acts on the recorder's records ("rights ROW on|off", "alarm",
 // "rec on|off", "relay N on|off"); false when the line is not one of them.
 bool RunRecordCommand(RecorderSim& sim, const std::string& line, std::string& error);
+
+// The catalogue as text, one line per segment in time order: "segment START END CHANNELS KINDS KIND-CHANNELS"
+// (recorder seconds, decimal; the masks as 4 hex digits, kinds as 2), then "catalog N segments".
+std::string CatalogText(const RecordingCatalog& catalog);
 
 // Command-line front end shared by the program and its tests: parses the options into `config`.
 // Returns false with a message in `error` for a bad option.

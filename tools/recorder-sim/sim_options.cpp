@@ -41,6 +41,8 @@ const char* SimUsage()
            "  --threads N         encoder threads at start (default 4)\n"
            "  --time-offset S     seconds added to the recorder's clock (may be negative)\n"
            "  --log-requests      print every request received: request NAME CODE SIZE PAYLOAD-HEX\n"
+           "  --download-rate B   downloads paced to B bytes per second (default: as fast as the socket takes)\n"
+           "  --print-catalog     print the recordings at start: segment START END CHANNELS KINDS KIND-CHANNELS\n"
            "  --help\n"
            "While running, lines on standard input: 'loss CH on|off' (CH 1..16), 'rights ROW on|off' (the\n"
            "account's right of row 0..8), 'rec on|off', 'relay N on|off' (N 1..4), 'alarm', 'close', 'quit'.\n";
@@ -144,6 +146,16 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimConfig& c, std::st
         else if (a == "--log-requests")
         {
             c.logRequests = true;
+        }
+        else if (a == "--download-rate")
+        {
+            if (!value(v) || !ToInt(v, 1, 1L << 40, n))
+                return error.empty() ? (error = "download rate must be bytes per second above 0", false) : false;
+            c.script.download.bytesPerSecond = uint64_t(n);
+        }
+        else if (a == "--print-catalog")
+        {
+            c.printCatalog = true;
         }
         else if (a == "--threads")
         {

@@ -6,7 +6,8 @@
 //   zr_mainwin_check cells SHOT.png LEFT TOP RIGHT BOTTOM
 //       The cells shown in that rectangle of the screenshot (the video area): the areas the video window's grey
 //       gaps separate, counted, and the channel code read in each ("cells N" and "channels C1 C2 ...", in
-//       reading order, -1 where no code can be read).
+//       reading order, -1 where no code can be read), and the recorded time each cell's picture carries in its
+//       time code ("times T1 T2 ...", seconds of the day, -1 where a cell shows none: live pictures).
 //   zr_mainwin_check clock SHOT.png LEFT TOP W H MODULE
 //       The live clock of the main window at (LEFT, TOP), W x H, read cell by cell against the digit strips of
 //       the resource module: "clock HH:MM:SS YYYY-MM-DD" (24-hour). Exit code 1 when a cell matches no digit.
@@ -14,6 +15,7 @@
 #include "afxmodule.h"
 #include "afxres.h"
 #include "channel_code.h"
+#include "time_code.h"
 
 #include <QImage>
 
@@ -67,7 +69,9 @@ int Layout(int w, int h)
     for (int id = 300; id <= 329; ++id)
         if (id < 316 || id >= 320)
             ids.push_back(id);
-    for (int id : {365, 369, 370, 371, 393, 394})
+    for (int id = 340; id <= 347; ++id)
+        ids.push_back(id);
+    for (int id : {361, 363, 365, 369, 370, 371, 393, 394})
         ids.push_back(id);
     for (int id : ids)
     {
@@ -151,6 +155,27 @@ std::vector<Cell> FindCells(const QImage& shot, const QRect& area)
     return cells;
 }
 
+int Luma(QRgb c)
+{
+    return (29 * qBlue(c) + 150 * qGreen(c) + 77 * qRed(c)) >> 8;
+}
+
+// The picture of a cell: the cell less the dark title strip (camera name and size) along its top edge.
+QRect PictureOf(const QImage& shot, const QRect& cell)
+{
+    int top = cell.top();
+    const int limit = cell.top() + cell.height() / 4;
+    for (; top < limit; ++top)
+    {
+        int dark = 0;
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            dark += Luma(shot.pixel(x, top)) < 30 ? 1 : 0;
+        if (dark * 10 < cell.width() * 6)
+            break;
+    }
+    return QRect(cell.left(), top, cell.width(), cell.bottom() + 1 - top);
+}
+
 int Cells(const char* path, int left, int top, int right, int bottom)
 {
     const QImage shot = LoadShot(path);
@@ -172,6 +197,16 @@ int Cells(const char* path, int left, int top, int right, int bottom)
                                                             return (29 * qBlue(c) + 150 * qGreen(c) + 77 * qRed(c)) >> 8;
                                                         });
         std::printf(" %d", channel);
+    }
+    std::printf("\ntimes");
+    for (const Cell& cell : cells)
+    {
+        // The time code's place is a fraction of the picture's height: the cell's title strip is not part of it.
+        const QRect picture = PictureOf(shot, cell.box);
+        const long code = zrsim::ReadTimeCodeWith(picture.width(), picture.height(),
+                                                  [&](int x, int y)
+                                                  { return Luma(shot.pixel(picture.left() + x, picture.top() + y)); });
+        std::printf(" %ld", code < 0 ? -1L : code / 32);
     }
     std::printf("\n");
     return 0;

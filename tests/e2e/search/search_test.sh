@@ -1,0 +1,400 @@
+#!/usr/bin/env bash
+# The remote search end to end under Xvfb against the recorder simulator, with real input events. One scenario
+# per run:
+#
+#   search    the main window's Search button opens the search frame; its calendar marks exactly the days
+#             of the simulator's catalogue; a day's time bars show its recordings per channel; Play from a
+#             time clicked on the bars shows remote playback whose pictures carry that recorded time; Stop
+#             ends it (the video window empties) and Live brings live view back.
+#   download  the Backup calendar, a day, a span of five minutes clicked on the bars, Calculate, Backup with
+#             a typed name; the progress bar moves; when it ends the set is on disk and the local set reader
+#             reads it as a closed set of that span.
+#   log       the Log menu lists the recorder's log; Details of an operation entry shows its value rows; Play
+#             on an event entry starts remote playback at that entry's time.
+#
+#   search_test.sh SCENARIO PROGRAM SIMULATOR CHECKER MAINWIN_CHECKER PROGRAM_CHECKER GRABBER OUT_DIR
+#
+# The recorder's clock is set to 2026-03-15 14:00 UTC, where its sample log lies, so that its catalogue (three
+# days up to then) is the same at every run. The frame (618 x 546) is found by its size; its controls are
+# clicked where the frame's layout puts them (frame and view coordinates below). Screenshots of the calendar,
+# the day view and the log view go to OUT_DIR (search-*.png) beside the gallery's. Every wait polls with a
+# generous time-out; on failure it names the step, keeps a screenshot and the logs (search-SCENARIO-failure*).
+set -uo pipefail
+
+[ $# -eq 8 ] || {
+  echo "usage: search_test.sh SCENARIO PROGRAM SIMULATOR CHECKER MAINWIN_CHECKER PROGRAM_CHECKER GRABBER OUT_DIR" >&2
+  exit 2
+}
+scenario=$1 program=$2 simulator=$3 search_checker=$4 mainwin_checker=$5 checker=$6 grabber=$7 out_dir=$8
+case "$scenario" in search | download | log) ;; *) echo "unknown scenario $scenario" >&2; exit 2 ;; esac
+for f in "$program" "$simulator" "$search_checker" "$mainwin_checker" "$checker" "$grabber"; do
+  [ -x "$f" ] || { echo "search_test: $f is not an executable" >&2; exit 2; }
+done
+program=$(realpath "$program") simulator=$(realpath "$simulator") search_checker=$(realpath "$search_checker")
+mainwin_checker=$(realpath "$mainwin_checker") checker=$(realpath "$checker") grabber=$(realpath "$grabber")
+module="$(dirname "$program")/MrecRes.res"
+[ -f "$module" ] || { echo "search_test: no resource module beside $program" >&2; exit 2; }
+mkdir -p "$out_dir"
+out_dir=$(cd "$out_dir" && pwd)
+failure_prefix="$out_dir/search-$scenario-failure"
+rm -f "$failure_prefix".png "$failure_prefix"-*.log
+
+harness_name="search_test_$scenario"
+# shellcheck source=../program/harness.sh
+source "$(dirname "$(realpath "$0")")/../program/harness.sh"
+harness_init
+
+# The recorder's times are its own clock broken down as UTC; the program shows them so in any zone, and its
+# own clock is read in UTC here too.
+export TZ=UTC
+recorder_now=$(date -u -d "2026-03-15 14:00:00" +%s)
+
+# ---- waiting and clicking -----------------------------------------------------------------------------------
+
+# Waits until the command succeeds, polling every 0.3 s, at most SECONDS seconds.
+wait_for() { # SECONDS COMMAND...
+  local limit=$((SECONDS + $1))
+  shift
+  while [ "$SECONDS" -lt "$limit" ]; do
+    "$@" && return 0
+    kill -0 "$prog_pid" 2>/dev/null || fail "the program ended"
+    sleep 0.3
+  done
+  return 1
+}
+
+click_frame() { click_at $((frame_x + $1)) $((frame_y + $2)); }
+click_view() { click_at $((frame_x + 197 + $1)) $((frame_y + 83 + $2)); }
+# The pointer away from every control (over the frame's border), so that nothing shows its hover look.
+park_pointer() { xdotool mousemove --sync $((frame_x + 5)) $((frame_y + 300)); }
+shot() { grab "$tmp/shot.png"; }
+keep_shot() { cp "$tmp/shot.png" "$out_dir/$1"; }
+
+# Frame places: the menu buttons across the top, the menu entries down the left column, the view's buttons.
+frame_button_x() { echo $((22 + 71 * $1 + 35)); } # 0 Search, 1 Backup, 2 Log
+frame_button_y=33
+menu_entry_y() { echo $((74 + 1 + 40 * $1 + 17)); }
+menu_entry_x=101
+view_left_button_x=50 view_middle_button_x=253 view_right_button_x=352 view_button_y=407
+# The day views' bar area: x 113 + t / 300 on the whole day; any y from 70 to 359.
+bar_x() { echo $((113 + $1 / 300)); }
+bar_y=200
+
+# Requests the simulator received: the count of NAME so far; the payload of the last one.
+request_count() { grep -c "^request $1 " "$tmp/sim.out"; }
+last_payload() { awk -v n="$1" '$1 == "request" && $2 == n { p = $5 } END { print p }' "$tmp/sim.out"; }
+# The big-endian word at byte OFFSET of a hex payload.
+payload_word() { echo $((16#${1:$(($2 * 2)):8})); }
+
+# ---- the main window's video --------------------------------------------------------------------------------
+
+read_cells() {
+  local l t r b
+  read -r _ l t r b <<<"$(grep '^video ' <<<"$layout")"
+  shot || return 1
+  "$mainwin_checker" cells "$tmp/shot.png" $((main_x + l)) $((main_y + t)) $((main_x + r)) $((main_y + b)) \
+    >"$tmp/cells.txt" 2>&1 || return 1
+  cells_count=$(awk '$1 == "cells" { print $2 }' "$tmp/cells.txt")
+  cells_channels=$(awk '$1 == "channels" { $1 = ""; print substr($0, 2) }' "$tmp/cells.txt")
+  cells_times=$(awk '$1 == "times" { $1 = ""; print substr($0, 2) }' "$tmp/cells.txt")
+}
+
+live_view() { # the four channels' live pictures: no recorded time in them
+  read_cells && [ "$cells_count" = 4 ] && [ "$cells_channels" = "1 2 3 4" ] && [ "$cells_times" = "-1 -1 -1 -1" ]
+}
+
+# Remote playback since PRESSED (SECONDS) from recorded second of the day FROM: every cell whose channel
+# is in CHANNELS shows a recorded time from FROM to FROM plus the time since the press and a little more.
+playing_from() { # FROM PRESSED "CHANNELS"
+  local from=$1 pressed=$2 want=" $3 " i=0 n=0 ch t
+  read_cells || return 1
+  local -a chans times
+  read -r -a chans <<<"$cells_channels"
+  read -r -a times <<<"$cells_times"
+  for ch in "${chans[@]}"; do
+    t=${times[$i]:--1}
+    i=$((i + 1))
+    [[ "$want" == *" $ch "* ]] || continue
+    [ "$t" -ge "$from" ] && [ "$t" -le $((from + SECONDS - pressed + 3)) ] || return 1
+    n=$((n + 1))
+  done
+  [ "$n" -ge 1 ]
+}
+
+# Waits for playback from FROM and then for its pictures to move on (a later recorded time).
+expect_playback() { # WHAT FROM PRESSED "CHANNELS"
+  step="$1"
+  wait_for 45 playing_from "$2" "$3" "$4" ||
+    fail "no playback from second $2 of the day: cells [$cells_channels] show times [$cells_times]"
+  local first=${cells_times%% *}
+  log "$1: the pictures show recorded seconds [$cells_times] of channels [$cells_channels]"
+  step="$1: the playback runs on"
+  moved_on() { playing_from "$2" "$3" "$4" && [ "${cells_times%% *}" -gt "$first" ]; }
+  wait_for 30 moved_on "$@" || fail "the pictures stay at second $first: [$cells_times]"
+  log "$1: later the pictures show [$cells_times]"
+}
+
+# ---- the search frame ---------------------------------------------------------------------------------------
+
+open_search_frame() {
+  step="opening the search frame"
+  local search_x search_y
+  read -r _ _ search_x search_y <<<"$(grep '^button 361 ' <<<"$layout")"
+  want_w=618 want_h=546
+  frame_id=""
+  local deadline=$((SECONDS + 60))
+  # The log-in may still be on its way: Search is pressed again while no frame shows.
+  while [ -z "$frame_id" ] && [ "$SECONDS" -lt "$deadline" ]; do
+    click_at $((main_x + search_x)) $((main_y + search_y))
+    for _ in $(seq 50); do
+      if find_window_of_size; then frame_id=$found_id; break; fi
+      kill -0 "$prog_pid" 2>/dev/null || fail "the program ended"
+      sleep 0.1
+    done
+  done
+  [ -n "$frame_id" ] || fail "no search frame (618x546) within 60 s of Search"
+  frame_x=$found_x frame_y=$found_y
+  log "search frame at ($frame_x, $frame_y)"
+}
+
+frame_gone() { ! window_shown "$frame_id"; }
+
+# The shown month: the one of the catalogue's last recording (the calendar opens on the latest month).
+month_of_catalogue() {
+  local last_end
+  last_end=$(awk '$1 == "segment" { e = $3 } END { print e }' "$tmp/catalog.txt")
+  cal_month=$(date -u -d "@$last_end" +%Y-%m)
+  cal_first=$(date -u -d "$cal_month-01" +%s)
+  cal_weekday=$(date -u -d "$cal_month-01" +%w)
+  cal_days=$(date -u -d "$cal_month-01 +1 month -1 day" +%d)
+  cal_days=$((10#$cal_days))
+  # The days of that month that hold a recorded second.
+  expected_days=$(awk -v f="$cal_first" -v n="$cal_days" '$1 == "segment" {
+      if ($3 < f) next
+      for (d = ($2 < f ? 0 : int(($2 - f) / 86400)); d <= int(($3 - f) / 86400) && d < n; ++d) m[d + 1] = 1
+    } END { for (d = 1; d <= n; ++d) if (d in m) printf "%s%d", (s++ ? " " : ""), d }' "$tmp/catalog.txt")
+}
+
+calendar_shows_catalogue() {
+  park_pointer
+  shot || return 1
+  "$search_checker" calendar "$tmp/shot.png" $((frame_x + 197)) $((frame_y + 83)) "$cal_weekday" "$cal_days" \
+    "$module" >"$tmp/calendar.txt" 2>&1 || return 1
+  marked=$(awk '$1 == "marked" { $1 = ""; print substr($0, 2) }' "$tmp/calendar.txt")
+  [ "$marked" = "$expected_days" ] && grep -qx 'unknown' "$tmp/calendar.txt"
+}
+
+# Opens the calendar of the menu (0 Search, 1 Backup) and checks its marked days.
+open_calendar() { # MENU
+  step="the calendar of menu $1"
+  click_frame "$(frame_button_x "$1")" "$frame_button_y"
+  click_at $((frame_x + menu_entry_x)) $((frame_y + $(menu_entry_y 2)))
+  wait_for 30 calendar_shows_catalogue ||
+    fail "the calendar of $cal_month marks days [${marked:-}], the catalogue has recordings on [$expected_days]"
+  log "the calendar of $cal_month marks days [$marked], as the catalogue has"
+}
+
+# Opens day DAY of the shown month and checks the bars of every channel row.
+day_bars_right() {
+  park_pointer
+  shot || return 1
+  "$search_checker" daybars "$tmp/shot.png" $((frame_x + 197)) $((frame_y + 83)) "$module" "$tmp/catalog.txt" \
+    "$day_start" >"$tmp/bars.txt" 2>&1
+}
+open_day() { # DAY
+  step="day $1 of the calendar"
+  local c=$((cal_weekday + $1 - 1))
+  day_start=$((cal_first + ($1 - 1) * 86400))
+  click_view $((4 + 57 * (c % 7) + 26)) $((107 + 30 * (c / 7) + 12))
+  wait_for 30 day_bars_right || { cat "$tmp/bars.txt" >&2; fail "the day view's bars do not show the catalogue's recordings of $cal_month-$1"; }
+  log "the day view of $cal_month-$1 shows the catalogue's recordings: $(grep -c 'expected: [0-9]' "$tmp/bars.txt") channel rows with bars"
+}
+
+# ---- 1. the program connected to the simulator --------------------------------------------------------------
+
+start_xvfb
+sim_args=(--channels 4 --size 352x240 --fps 5 --threads 2 --time-offset $((recorder_now - $(date -u +%s)))
+  --print-catalog --log-requests)
+# A download paced so that its progress can be watched: the span below is some 20 MB, about 7 s.
+[ "$scenario" = download ] && sim_args+=(--download-rate 3000000)
+start_simulator "${sim_args[@]}"
+step="reading the simulator's catalogue"
+wait_for 30 grep -q '^catalog [0-9]* segments' "$tmp/sim.out" || fail "the simulator printed no catalogue"
+grep -E '^(segment|catalog) ' "$tmp/sim.out" >"$tmp/catalog.txt"
+month_of_catalogue
+log "the catalogue: $(grep -c '^segment' "$tmp/catalog.txt") segments, days [$expected_days] of $cal_month"
+
+start_program
+wait_main_window
+layout=$("$mainwin_checker" layout "$main_w" "$main_h") || fail "cannot compute the main window's layout"
+connect_through_dialog "$tmp/connect-typed.png"
+step="live view"
+wait_for 45 live_view || fail "no live view of channels 1-4: [$cells_channels], times [$cells_times]"
+log "live view of channels 1-4"
+open_search_frame
+
+# The day the tests open: the catalogue's last full day (the one before the recorder's today).
+test_day=$(( (recorder_now - cal_first) / 86400 ))
+
+# ---- 2. the scenario ----------------------------------------------------------------------------------------
+
+case "$scenario" in
+search)
+  open_calendar 0
+  keep_shot search-calendar.png
+  open_day "$test_day"
+  keep_shot search-day.png
+
+  step="choosing 08:30:00 on the bars and Play"
+  from=$((8 * 3600 + 30 * 60))
+  click_view "$(bar_x $from)" "$bar_y"
+  pressed=$SECONDS
+  click_view "$view_right_button_x" "$view_button_y"
+  wait_for 30 frame_gone || fail "the search frame stayed open after Play"
+  start=$(payload_word "$(last_payload PLAY_ON_REQ)" 16)
+  [ "$start" = $((day_start + from)) ] || fail "PLAY_ON_REQ asked for second $start, not $((day_start + from))"
+  expect_playback "remote playback from 08:30:00" "$from" "$pressed" "1 2 3 4"
+
+  step="Stop"
+  read -r _ _ stop_x stop_y <<<"$(grep '^button 345 ' <<<"$layout")"
+  click_at $((main_x + stop_x)) $((main_y + stop_y))
+  wait_for 30 grep -q '^request RPLAY_STOP ' "$tmp/sim.out" || fail "Stop sent no RPLAY_STOP"
+  # Stop leaves the video window empty: no cell shows a picture.
+  no_pictures() {
+    read_cells && awk '{ for (i = 1; i <= NF; ++i) if ($i != -1) exit 1 }' <<<"$cells_channels $cells_times"
+  }
+  wait_for 30 no_pictures || fail "pictures stay after Stop: cells [$cells_channels], times [$cells_times]"
+  log "Stop ended the playback: the video window shows $cells_count empty cells"
+  step="Live after Stop"
+  read -r _ _ live_x live_y <<<"$(grep '^button 369 ' <<<"$layout")"
+  click_at $((main_x + live_x)) $((main_y + live_y))
+  wait_for 45 live_view || fail "no live view after Live: cells [$cells_channels], times [$cells_times]"
+  log "Live brings live view of channels 1-4 back"
+  ;;
+
+download)
+  open_calendar 1
+  open_day "$test_day"
+
+  step="choosing 08:30:00 to 08:35:00 on the bars"
+  from=$((8 * 3600 + 30 * 60)) to=$((8 * 3600 + 35 * 60))
+  click_view "$(bar_x $from)" "$bar_y"
+  click_view 112 37 # the end's mode box
+  click_view "$(bar_x $to)" "$bar_y"
+
+  step="Calculate"
+  click_view "$view_left_button_x" "$view_button_y"
+  wait_for 30 grep -q '^request TRANS_ON_REQ ' "$tmp/sim.out" || fail "Calculate sent no TRANS_ON_REQ"
+  payload=$(last_payload TRANS_ON_REQ)
+  [ "$(payload_word "$payload" 16)" = $((day_start + from)) ] && [ "$(payload_word "$payload" 20)" = $((day_start + to)) ] ||
+    fail "TRANS_ON_REQ asked for $(payload_word "$payload" 16) to $(payload_word "$payload" 20), not $((day_start + from)) to $((day_start + to))"
+
+  step="Backup and the name prompt"
+  # Backup is enabled once the size answer is in: pressed again while no prompt shows.
+  want_w=356 want_h=86
+  prompt_id=""
+  deadline=$((SECONDS + 30))
+  while [ -z "$prompt_id" ] && [ "$SECONDS" -lt "$deadline" ]; do
+    click_view "$view_right_button_x" "$view_button_y"
+    for _ in $(seq 30); do
+      if find_window_of_size; then prompt_id=$found_id; break; fi
+      sleep 0.1
+    done
+  done
+  [ -n "$prompt_id" ] || fail "no name prompt (356x86) within 30 s of Backup"
+  xdotool type --delay 30 -- "e2e span"
+  xdotool key Return
+  prompt_gone() { ! window_shown "$prompt_id"; }
+  wait_for 20 prompt_gone || fail "the name prompt stayed open after Return"
+  wait_for 30 frame_gone || fail "the search frame stayed open after Backup"
+  wait_for 30 grep -q '^request TRANS_DATA_REQ ' "$tmp/sim.out" || fail "Backup sent no TRANS_DATA_REQ"
+
+  step="the progress bar"
+  want_w=354 want_h=40
+  wait_for 30 find_window_of_size || fail "no progress bar (354x40) while the download runs"
+  bar_id=$found_id
+  filled() { # the filled part of the bar now: sets fill
+    find_window_of_size || return 1
+    shot || return 1
+    fill=$("$search_checker" progress "$tmp/shot.png" "$found_x" "$found_y" "$module" 2>/dev/null) || return 1
+    fill=${fill#fill }
+  }
+  wait_for 30 filled || fail "cannot read the progress bar"
+  first_fill=$fill
+  grew() { filled && [ "$fill" -gt "$first_fill" ]; }
+  wait_for 30 grew || fail "the progress bar stays at $first_fill pixels"
+  log "the progress bar moved from $first_fill to $fill filled pixels"
+  bar_gone() { ! window_shown "$bar_id"; }
+  wait_for 90 bar_gone || fail "the progress bar stayed after 90 s"
+
+  step="the file set on disk"
+  download_dir=$(find "$tmp" -type d -name Download 2>/dev/null | head -n 1)
+  [ -n "$download_dir" ] || fail "no Download folder below the program's home"
+  set_closed() {
+    "$search_checker" fileset "$download_dir" >"$tmp/sets.txt" 2>&1 && grep -q '^sets 1$' "$tmp/sets.txt" &&
+      grep -q ' closed 1 ' "$tmp/sets.txt"
+  }
+  wait_for 30 set_closed || { cat "$tmp/sets.txt" >&2; fail "the Download folder holds no single closed set"; }
+  set_line=$(grep '^set ' "$tmp/sets.txt")
+  read -r _ _ first _ last _ _ _ segments _ entries _ vid _ aud _ <<<"$set_line"
+  name=${set_line#* name }
+  log "set $name: first $first last $last, $segments segments, $entries entries, .vid $vid bytes, .aud $aud bytes"
+  [ "$first" -ge $((day_start + from)) ] && [ "$last" -le $((day_start + to)) ] && [ "$last" -gt "$first" ] ||
+    fail "the set covers $first to $last, not within the span $((day_start + from)) to $((day_start + to))"
+  [ "$entries" -gt 0 ] && [ "$segments" -gt 0 ] || fail "the set holds no segment or no frame"
+  for ext in idx vid aud; do
+    [ -s "$download_dir/$name.$ext" ] || fail "$download_dir/$name.$ext is missing or empty"
+  done
+  [[ "$name" == *"e2e span"* ]] || fail "the set is named \"$name\", not after the typed name"
+  ;;
+
+log)
+  step="the Log menu"
+  click_frame "$(frame_button_x 2)" "$frame_button_y"
+  list_rows() { # the text lines of the view's list, at least MIN
+    park_pointer
+    shot || return 1
+    "$search_checker" rows "$tmp/shot.png" $((frame_x + 199)) $((frame_y + 85)) 399 389 >"$tmp/rows.txt" || return 1
+    rows=$(awk '$1 == "rows" { print $2 }' "$tmp/rows.txt")
+    [ "$rows" -ge "$1" ]
+  }
+  # The sample log has 49 entries: the list is full (22 rows and a part).
+  wait_for 30 list_rows 22 || fail "the log list shows ${rows:-no} rows"
+  keep_shot search-log.png
+  log "the log list shows $rows rows"
+
+  # Rows are 17 pixels from y 2 of the view, newest entry first: entry n of 49 is row 49 - n.
+  row_y() { echo $((2 + 17 * (49 - $1) + 8)); }
+  step="Details of operation entry 33 (a record option change)"
+  click_view 100 "$(row_y 33)"
+  click_view "$view_middle_button_x" "$view_button_y"
+  # The detail list: the entry's row, an empty row, then its value rows (before and after).
+  details_shown() {
+    list_rows 4 || return 1
+    local -a tops
+    read -r -a tops <<<"$(awk '$1 == "tops" { $1 = ""; print }' "$tmp/rows.txt")"
+    [ $((tops[1] - tops[0])) -ge 30 ]
+  }
+  wait_for 30 details_shown || fail "no detail rows after Details: $(tr '\n' ' ' <"$tmp/rows.txt")"
+  keep_shot search-log-details.png
+  log "Details shows the entry, an empty row and $((rows - 1)) value rows"
+
+  step="Back, and Play of event entry 43 (motion, 08:42:00)"
+  click_view "$view_right_button_x" "$view_button_y"
+  wait_for 30 list_rows 22 || fail "Back did not bring the list back"
+  # Back shows the entry of the details at the top of the list: the wheel scrolls back to the newest entry.
+  xdotool mousemove --sync $((frame_x + 197 + 200)) $((frame_y + 83 + 200))
+  xdotool click --repeat 20 --delay 30 4
+  click_view 100 "$(row_y 43)"
+  pressed=$SECONDS
+  click_view "$view_right_button_x" "$view_button_y"
+  wait_for 30 frame_gone || fail "the search frame stayed open after Play"
+  entry_time=$((1773475200 + 42 * 60))
+  start=$(payload_word "$(last_payload PLAY_ON_REQ)" 16)
+  [ "$start" = "$entry_time" ] || fail "PLAY_ON_REQ asked for second $start, not the entry's $entry_time"
+  expect_playback "remote playback from the entry's time" $((entry_time % 86400)) "$pressed" "1"
+  ;;
+esac
+
+log "passed"
+exit 0

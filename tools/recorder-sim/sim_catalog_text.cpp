@@ -1,0 +1,24 @@
+// The recording catalogue as text, for tests that drive the program and must know what the recorder holds.
+#include "recorder_sim.h"
+
+#include <cstdio>
+#include <string>
+
+namespace zrsim
+{
+
+std::string CatalogText(const RecordingCatalog& catalog)
+{
+    std::string out;
+    char line[96];
+    for (const CatalogSegment& s : catalog.Segments())
+    {
+        std::snprintf(line, sizeof line, "segment %u %u %04x %02x %04x\n", unsigned(s.start), unsigned(s.end),
+                      unsigned(s.channels), unsigned(s.kindBits), unsigned(s.kindChannels));
+        out += line;
+    }
+    std::snprintf(line, sizeof line, "catalog %zu segments\n", catalog.Segments().size());
+    return out + line;
+}
+
+} // namespace zrsim
