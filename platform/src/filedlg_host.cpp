@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QPointer>
 
@@ -57,6 +58,7 @@ public:
     const HostedFileDialog& m_spec;
     QPointer<QFileDialog> m_dialog;
     QStringList m_chosen;
+    QString m_folder; // the folder last reported
 
 protected:
     BOOL OnInitDialog() override
@@ -76,8 +78,8 @@ protected:
         if (m_spec.initialized)
             m_spec.initialized(m_hWnd);
         // The dialog's first folder counts as a folder change, as every later one does.
-        if (m_spec.folderChanged && m_dialog)
-            m_spec.folderChanged(m_dialog->directory().absolutePath());
+        if (m_dialog)
+            FolderShown(m_dialog->directory().absolutePath());
         return TRUE;
     }
 
@@ -108,7 +110,7 @@ private:
 
     void Connect()
     {
-        QObject::connect(m_dialog.data(), &QDialog::finished,
+        QObject::connect(m_dialog.data(), &QDialog::finished, m_dialog.data(),
                          [this](int result)
                          {
                              if (result == QDialog::Accepted && m_dialog)
@@ -116,10 +118,32 @@ private:
                                      m_chosen << QDir::cleanPath(path);
                              EndDialog(result == QDialog::Accepted ? IDOK : IDCANCEL);
                          });
+        // A cleared selection (the list refilled) is no selection of its own.
         if (m_spec.selectionChanged)
-            QObject::connect(m_dialog.data(), &QFileDialog::currentChanged, m_spec.selectionChanged);
+            QObject::connect(m_dialog.data(), &QFileDialog::currentChanged, m_dialog.data(),
+                             [this](const QString& path)
+                             {
+                                 if (!path.isEmpty())
+                                     m_spec.selectionChanged(path);
+                             });
+        // Every way into another folder (a double click, a typed folder, the parent and history buttons)
+        // moves the root of the dialog's file model; the dialog's own signal misses some of them.
+        if (auto* pModel = m_dialog->findChild<QFileSystemModel*>())
+            QObject::connect(pModel, &QFileSystemModel::rootPathChanged, m_dialog.data(),
+                             [this](const QString& folder) { FolderShown(folder); });
+        else
+            QObject::connect(m_dialog.data(), &QFileDialog::directoryEntered, m_dialog.data(),
+                             [this](const QString& folder) { FolderShown(folder); });
+    }
+
+    void FolderShown(const QString& folder)
+    {
+        const QString cleaned = QDir::cleanPath(folder);
+        if (cleaned == m_folder)
+            return;
+        m_folder = cleaned;
         if (m_spec.folderChanged)
-            QObject::connect(m_dialog.data(), &QFileDialog::directoryEntered, m_spec.folderChanged);
+            m_spec.folderChanged(cleaned);
     }
 
     // The list fills the width; the child keeps its own size and sits below the list.
@@ -144,7 +168,8 @@ private:
 QStringList RunHostedFileDialog(const HostedFileDialog& spec)
 {
     CFileDialogHost host(spec);
-    host.m_pParentWnd = spec.hOwner != nullptr && ::IsWindow(spec.hOwner) ? CWnd::FromHandle(spec.hOwner) : nullptr;
+    host.m_pParentWnd =
+        spec.hOwner != nullptr && ::IsWindow(spec.hOwner) ? CWnd::FromHandle(spec.hOwner) : nullptr;
     const INT_PTR nResult = host.DoModal();
     if (host.m_dialog)
         delete host.m_dialog.data();

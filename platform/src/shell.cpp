@@ -88,7 +88,8 @@ QString StartFolder(LPCITEMIDLIST pidlRoot)
 {
     BYTE kind = 0;
     std::string path;
-    if (ReadIdList(pidlRoot, &kind, &path) && kind == kItemFolder && QFileInfo(QString::fromStdString(path)).isDir())
+    if (ReadIdList(pidlRoot, &kind, &path) && kind == kItemFolder &&
+        QFileInfo(QString::fromStdString(path)).isDir())
         return QString::fromStdString(path);
     return QDir::rootPath();
 }
