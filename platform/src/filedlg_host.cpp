@@ -25,7 +25,11 @@ constexpr int kLabelHeight = 24;
 class EmbeddedFileDialog : public QFileDialog
 {
 public:
-    explicit EmbeddedFileDialog(QWidget* parent) : QFileDialog(parent) { setWindowFlags(Qt::Widget); }
+    explicit EmbeddedFileDialog(QWidget* parent) : QFileDialog(parent)
+    {
+        setWindowFlags(Qt::Widget);
+        setSizeGripEnabled(false); // the window around it has a fixed size
+    }
 
 protected:
     bool focusNextPrevChild(bool next) override
