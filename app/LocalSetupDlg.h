@@ -145,6 +145,8 @@ public:
     void OnListResult(int nCode, int nIndex);
     // The folder chooser's result (also the test seam): the new storage root.
     void SetLocation(const char* pszFolder);
+    // The folder browser's callback: once it is up, its caption becomes string 5380 (lpData: the page).
+    static int CALLBACK BrowseCallback(HWND hwnd, UINT uMsg, LPARAM lParam, LPARAM lpData);
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -154,6 +156,8 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     // The record's value of a list field, -1 for the storage root.
     int FieldValue(int nField) const;
+    // The shell's folder browser over the computer; FALSE when cancelled or the folder has no usable path.
+    BOOL BrowseForLocation(CString* pFolder);
 };
 
 // The Opacity and Audio buffer pages: rows of a check box, a label, a slider and the slider's value; ticked
@@ -281,7 +285,7 @@ public:
     void OnListChoice(CWnd* pPage, int nCode, int nIndex);
     // TRUE while the video window shows anything (live, remote or local playback).
     BOOL IsVideoInUse() const;
-    // The folder chooser of the storage root (a test may answer it); FALSE when cancelled.
+    // Stands in for the storage root's folder browser when set; FALSE when cancelled.
     BOOL (*m_pfnChooseFolder)(CWnd* pOwner, const CString& strTitle, CString* pFolder) = nullptr;
 
 protected:

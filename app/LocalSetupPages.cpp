@@ -180,12 +180,9 @@ void CLocalGlobalPage::OnFieldClick(int nField)
             return;
         m_pFrame->CloseListPopup();
         CString folder;
-        const CString title = Text(5380);
-        BOOL bChosen = FALSE;
-        // The folder chooser is the frame's (the platform has no folder browser yet: without one nothing
-        // changes, as after a cancelled browser).
-        if (m_pFrame->m_pfnChooseFolder != nullptr)
-            bChosen = m_pFrame->m_pfnChooseFolder(this, title, &folder);
+        const BOOL bChosen = m_pFrame->m_pfnChooseFolder != nullptr
+                                 ? m_pFrame->m_pfnChooseFolder(this, Text(5380), &folder)
+                                 : BrowseForLocation(&folder);
         if (bChosen && !folder.IsEmpty())
             SetLocation(folder);
         return;
@@ -238,6 +235,41 @@ void CLocalGlobalPage::OnListResult(int nCode, int nIndex)
         r->m_byMaxAlarm = v;
         break;
     }
+}
+
+BOOL CLocalGlobalPage::BrowseForLocation(CString* pFolder)
+{
+    LPITEMIDLIST pidlRoot = nullptr;
+    SHGetSpecialFolderLocation(m_hWnd, CSIDL_DRIVES, &pidlRoot);
+    BROWSEINFO bi;
+    std::memset(&bi, 0, sizeof(bi));
+    bi.hwndOwner = m_hWnd;
+    bi.pidlRoot = pidlRoot;
+    bi.lpszTitle = "";
+    bi.ulFlags = BIF_RETURNONLYFSDIRS | BIF_DONTGOBELOWDOMAIN;
+    bi.lpfn = BrowseCallback;
+    bi.lParam = reinterpret_cast<LPARAM>(this);
+    LPITEMIDLIST pidl = SHBrowseForFolder(&bi);
+    char szPath[MAX_PATH] = "";
+    const BOOL bPath = pidl != nullptr && SHGetPathFromIDList(pidl, szPath);
+    LPMALLOC pMalloc = nullptr;
+    if (SUCCEEDED(SHGetMalloc(&pMalloc)))
+    {
+        pMalloc->Free(pidl);
+        pMalloc->Free(pidlRoot);
+        pMalloc->Release();
+    }
+    if (bPath)
+        *pFolder = szPath;
+    return bPath;
+}
+
+int CALLBACK CLocalGlobalPage::BrowseCallback(HWND hwnd, UINT uMsg, LPARAM, LPARAM lpData)
+{
+    auto* pPage = reinterpret_cast<CLocalGlobalPage*>(lpData);
+    if (uMsg == BFFM_INITIALIZED && pPage != nullptr)
+        ::SetWindowText(hwnd, pPage->Text(5380));
+    return 0;
 }
 
 void CLocalGlobalPage::SetLocation(const char* pszFolder)

@@ -186,8 +186,19 @@ BOOL CPreviewStatic::LoadFile(const char* pszPath)
     {
         m_nWidth = m_nHeight = 0;
         m_nBitsPixel = 0;
+        DrawEmpty();
     }
     return TRUE;
+}
+
+void CPreviewStatic::DrawEmpty()
+{
+    if (GetSafeHwnd() == nullptr)
+        return;
+    CClientDC dc(this);
+    CRect rc;
+    GetClientRect(&rc);
+    FillRect(dc.GetSafeHdc(), &rc, GetSysColorBrush(COLOR_BTNFACE));
 }
 
 void CPreviewStatic::Draw()
@@ -306,22 +317,85 @@ BOOL CPictureViewDlg::OnEraseBkgnd(CDC* pDC)
 
 // ---- the open dialog ----
 
+BEGIN_MESSAGE_MAP(CPreviewFileDlg, CFileDialog)
+ON_WM_QUERYNEWPALETTE()
+ON_WM_PALETTECHANGED()
+ON_WM_SETFOCUS()
+END_MESSAGE_MAP()
+
 CPreviewFileDlg::CPreviewFileDlg(BOOL bOpenFileDialog, const char* pszDefExt, const char* pszFileName, DWORD dwFlags,
                                  const char* pszFilter, CWnd* pParent)
     : CFileDialog(bOpenFileDialog, pszDefExt, pszFileName, dwFlags, pszFilter, pParent)
 {
     m_ofn.lpTemplateName = reinterpret_cast<LPCSTR>(uintptr_t(IDD_PREVIEW_FILE));
-    m_ofn.Flags |= OFN_EXPLORER;
+    m_ofn.Flags |= OFN_EXPLORER | OFN_ENABLETEMPLATE;
 }
 
-void CPreviewFileDlg::OnFileNameChange(const char* pszPath)
+void CPreviewFileDlg::DoDataExchange(CDataExchange* pDX)
 {
-    m_preview.LoadFile(pszPath);
-    m_strSize.Format("(%d x %d)", m_preview.m_nWidth, m_preview.m_nHeight);
+    CFileDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, 392, m_preview);
+    DDX_Control(pDX, 390, m_stSize);
+    DDX_Control(pDX, 391, m_stFrame);
+}
+
+BOOL CPreviewFileDlg::OnInitDialog()
+{
+    CFileDialog::OnInitDialog();
+    constexpr int kWidth = 656, kHeight = 340;
+    SetWindowPos(nullptr, 0, 0, kWidth, kHeight, SWP_NOZORDER);
+    // The picture and its frame centred in the template, the size text above them.
+    m_preview.SetWindowPos(nullptr, (kWidth - 360) / 2, (kHeight - 240) / 2, 360, 240,
+                           SWP_NOZORDER | SWP_SHOWWINDOW);
+    m_stFrame.SetWindowPos(nullptr, (kWidth - 400) / 2, (kHeight - 280) / 2, 400, 280, SWP_NOZORDER);
+    m_stSize.SetWindowPos(nullptr, 248, 10, 160, 19, SWP_NOZORDER);
+    return TRUE;
+}
+
+void CPreviewFileDlg::OnFileNameChange()
+{
+    CFileDialog::OnFileNameChange();
+    const CString path = GetPathName();
+    CClientDC dc(this);
+    m_preview.SetDC(&dc);
+    m_preview.LoadFile(path);
+    m_preview.SetDC(nullptr); // the DC ends here
+    ShowSize();
 }
 
 void CPreviewFileDlg::OnFolderChange()
 {
+    CFileDialog::OnFolderChange();
     m_preview.LoadFile("");
-    m_strSize.Format("(%d x %d)", 0, 0);
+    ShowSize();
+}
+
+void CPreviewFileDlg::ShowSize()
+{
+    CString text;
+    text.Format("(%d x %d)", m_preview.m_nWidth, m_preview.m_nHeight);
+    if (m_stSize.GetSafeHwnd() != nullptr)
+        m_stSize.SetWindowText(text);
+}
+
+BOOL CPreviewFileDlg::OnQueryNewPalette()
+{
+    m_preview.SendMessage(WM_QUERYNEWPALETTE);
+    m_stSize.SendMessage(WM_QUERYNEWPALETTE);
+    return CFileDialog::OnQueryNewPalette();
+}
+
+void CPreviewFileDlg::OnPaletteChanged(CWnd* pFocusWnd)
+{
+    CFileDialog::OnPaletteChanged(pFocusWnd);
+    const WPARAM wParam = reinterpret_cast<WPARAM>(pFocusWnd != nullptr ? pFocusWnd->GetSafeHwnd() : nullptr);
+    m_preview.SendMessage(WM_PALETTECHANGED, wParam);
+    m_stSize.SendMessage(WM_PALETTECHANGED, wParam);
+}
+
+void CPreviewFileDlg::OnSetFocus(CWnd* pOldWnd)
+{
+    CFileDialog::OnSetFocus(pOldWnd);
+    m_preview.SendMessage(WM_QUERYNEWPALETTE);
+    m_stSize.SendMessage(WM_QUERYNEWPALETTE);
 }

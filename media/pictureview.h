@@ -36,7 +36,8 @@ public:
     // the OLE picture that owns the bitmap goes to *ppOwner (the caller releases it, which frees the
     // bitmap); for a TIFF *ppOwner is NULL and the caller deletes the bitmap.
     HBITMAP LoadPicture(const char* pszPath, IPicture** ppOwner);
-    // Loads the file into the control (freeing the previous picture), notes its size and depth, repaints.
+    // Loads the file into the control (freeing the previous picture), notes its size and depth, repaints
+    // (without a picture: an empty control).
     BOOL LoadFile(const char* pszPath);
     void SetDC(CDC* pDC) { m_pDC = pDC; }
     void Draw();
@@ -46,6 +47,8 @@ public:
     static void FreePicture(HBITMAP& hBitmap, IPicture*& pOwner);
 
 protected:
+    // Paints the control empty (the dialog's face), so that no earlier picture stays on screen.
+    void DrawEmpty();
     afx_msg HBRUSH CtlColor(CDC* pDC, UINT nCtlColor);
     afx_msg LRESULT OnQueryNewPalette(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnPaletteChanged(WPARAM wParam, LPARAM lParam);
@@ -81,19 +84,32 @@ protected:
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
 };
 
-// The open dialog of the Load command on the Saved folder. Its preview (template 102: the picture control
-// 392, the size text 390 and the frame 391) follows the selection through OnFileNameChange and
-// OnFolderChange; the size text of the last selection is kept in m_strSize.
+// The open dialog of the Load command on the Saved folder. Its template (102) shows below the file list the
+// picture of the selected file (the picture control 392), its size (390, "(w x h)") and a frame around the
+// picture (391); a selection that is no picture and every change of folder clear them.
 class CPreviewFileDlg : public CFileDialog
 {
+    DECLARE_MESSAGE_MAP()
+
 public:
     CPreviewFileDlg(BOOL bOpenFileDialog, const char* pszDefExt, const char* pszFileName, DWORD dwFlags,
                     const char* pszFilter, CWnd* pParent);
 
-    CPreviewStatic m_preview;
-    CString m_strSize = "(0 x 0)";
+    CPreviewStatic m_preview; // 392
+    CStatic m_stSize;         // 390
+    CStatic m_stFrame;        // 391
 
-    // The selection changed to a file (its full path) / the dialog changed its folder.
-    virtual void OnFileNameChange(const char* pszPath);
-    virtual void OnFolderChange();
+    // The selection changed (GetPathName) / the dialog changed its folder.
+    void OnFileNameChange() override;
+    void OnFolderChange() override;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    afx_msg BOOL OnQueryNewPalette();
+    afx_msg void OnPaletteChanged(CWnd* pFocusWnd);
+    afx_msg void OnSetFocus(CWnd* pOldWnd);
+
+private:
+    void ShowSize();
 };

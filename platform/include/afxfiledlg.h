@@ -5,8 +5,14 @@
 // start folder may be Windows-shaped (it is mapped), the chosen file comes back as a full Linux path.
 // Filters are the Win32 pairs of description and pattern list ("Logs\0*.log;*.txt\0\0"); CFileDialog takes
 // MFC's form with '|' between the parts ("(*.log)|*.log|").
+//
+// A CFileDialog with a custom template (OFN_ENABLETEMPLATE and lpTemplateName, a dialog template id) shows
+// the template's controls below the file list: the template becomes a child dialog whose window is the
+// CFileDialog object's own, so a derived class exchanges data with them and initialises them in
+// OnInitDialog as with any dialog, and hears of the selection through OnFileNameChange and OnFolderChange.
 #pragma once
 
+#include "afxdlg.h"
 #include "afxstr.h"
 #include "afxwnd.h"
 
@@ -17,6 +23,7 @@
 #define OFN_OVERWRITEPROMPT 0x00000002
 #define OFN_HIDEREADONLY 0x00000004
 #define OFN_NOCHANGEDIR 0x00000008
+#define OFN_ENABLETEMPLATE 0x00000040
 #define OFN_PATHMUSTEXIST 0x00000800
 #define OFN_FILEMUSTEXIST 0x00001000
 #define OFN_CREATEPROMPT 0x00002000
@@ -72,7 +79,7 @@ inline BOOL GetSaveFileName(LPOPENFILENAMEA lpofn)
     return GetSaveFileNameA(lpofn);
 }
 
-class CFileDialog : public CObject
+class CFileDialog : public CDialog
 {
 public:
     explicit CFileDialog(BOOL bOpenFileDialog, LPCTSTR lpszDefExt = nullptr, LPCTSTR lpszFileName = nullptr,
@@ -82,23 +89,41 @@ public:
     CFileDialog& operator=(const CFileDialog&) = delete;
 
     // IDOK or IDCANCEL.
-    virtual INT_PTR DoModal();
-    // The chosen file: full path, name, extension without the dot, name without the extension.
+    INT_PTR DoModal() override;
+    // The chosen file (while a dialog with a template runs: the selection): full path, name, extension
+    // without the dot, name without the extension.
     CString GetPathName() const;
     CString GetFileName() const;
     CString GetFileExt() const;
     CString GetFileTitle() const;
+    // The folder the dialog shows (a dialog with a template, while it runs; else empty).
+    CString GetFolderPath() const;
 
     // Set before DoModal to change what the constructor filled in (lpstrInitialDir, lpstrTitle, Flags...).
     OPENFILENAMEA m_ofn;
     BOOL m_bOpenFileDialog;
 
 protected:
-    CWnd* m_pParentWnd;
+    // A dialog with a template: the selection moved to a file or folder (GetPathName) / the dialog entered a
+    // folder (also once when it opens). Called on the GUI thread.
+    virtual void OnFileNameChange() {}
+    virtual void OnFolderChange() {}
+    // The template's Enter and Escape: the file dialog's own Open and Cancel.
+    void OnOK() override;
+    void OnCancel() override;
+
     char m_szFileName[MAX_PATH];
     char m_szFileTitle[MAX_PATH];
     std::string m_strFilter;
     std::string m_strDefExt;
+
+private:
+    INT_PTR DoModalWithTemplate(HWND hOwner);
+
+    std::string m_strSelection; // while a dialog with a template runs
+    std::string m_strFolder;
+    bool m_bRunning = false;
+    HWND m_hHost = nullptr;
 };
 
 namespace zr

@@ -61,3 +61,6 @@
 #if __has_include("afxfiledlg.h")
 #include "afxfiledlg.h"
 #endif
+#if __has_include("afxshell.h")
+#include "afxshell.h"
+#endif

@@ -2,6 +2,7 @@
 #include "afxfiledlg.h"
 
 #include "afxfile.h"
+#include "filedlghost.h"
 #include "wndinternal.h"
 
 #include <QDir>
@@ -46,6 +47,73 @@ QString StartFolder(LPCSTR lpstrInitialDir)
     return FromText(mapped);
 }
 
+// Sets the toolkit dialog up from the structure: mode, filters, start folder and name, default extension.
+void ConfigureDialog(QFileDialog* pDialog, LPOPENFILENAMEA lpofn, bool bOpen)
+{
+    pDialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    pDialog->setAcceptMode(bOpen ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    pDialog->setFileMode(bOpen && (lpofn->Flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
+                                                                     : QFileDialog::AnyFile);
+    if (!bOpen && (lpofn->Flags & OFN_OVERWRITEPROMPT) == 0)
+        pDialog->setOption(QFileDialog::DontConfirmOverwrite, true);
+    if (lpofn->lpstrTitle != nullptr && *lpofn->lpstrTitle != '\0')
+        pDialog->setWindowTitle(QString::fromUtf8(lpofn->lpstrTitle));
+    else
+        pDialog->setWindowTitle(bOpen ? "Open" : "Save As");
+    QStringList filters;
+    for (const std::string& filter : zr::FileDialogFilters(lpofn->lpstrFilter))
+        filters << FromText(filter);
+    if (!filters.isEmpty())
+    {
+        pDialog->setNameFilters(filters);
+        const int nIndex = lpofn->nFilterIndex >= 1 ? int(lpofn->nFilterIndex) - 1 : 0;
+        pDialog->selectNameFilter(filters.value(nIndex, filters.first()));
+    }
+    const QString folder = StartFolder(lpofn->lpstrInitialDir);
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        pDialog->setDirectory(folder);
+    // The start name may hold a folder of its own.
+    const size_t nNameLength = strnlen(lpofn->lpstrFile, lpofn->nMaxFile);
+    if (nNameLength > 0 && nNameLength < lpofn->nMaxFile)
+        pDialog->selectFile(FromText(MapWindowsPath(lpofn->lpstrFile)));
+    if (lpofn->lpstrDefExt != nullptr && *lpofn->lpstrDefExt != '\0')
+        pDialog->setDefaultSuffix(QString::fromUtf8(lpofn->lpstrDefExt));
+}
+
+// The chosen path into the structure (name offsets, title); FALSE when none was chosen or it does not fit.
+BOOL StoreChosen(LPOPENFILENAMEA lpofn, const QString& chosen)
+{
+    if (chosen.isEmpty())
+        return FALSE;
+
+    const QByteArray path = chosen.toUtf8();
+    if (DWORD(path.size()) + 1 > lpofn->nMaxFile)
+    {
+        // The size it needs, in the first two bytes, when they fit.
+        if (lpofn->nMaxFile >= 2)
+        {
+            const WORD wNeeded = WORD(std::min<qsizetype>(path.size() + 1, 0xFFFF));
+            std::memcpy(lpofn->lpstrFile, &wNeeded, sizeof(wNeeded));
+        }
+        t_dwLastError = FNERR_BUFFERTOOSMALL;
+        return FALSE;
+    }
+    std::memcpy(lpofn->lpstrFile, path.constData(), size_t(path.size()) + 1);
+    const int nSlash = path.lastIndexOf('/');
+    const int nOffset = nSlash + 1;
+    const int nDot = path.lastIndexOf('.');
+    lpofn->nFileOffset = WORD(nOffset);
+    lpofn->nFileExtension = WORD(nDot > nOffset ? nDot + 1 : path.size());
+    if (lpofn->lpstrFileTitle != nullptr && lpofn->nMaxFileTitle > 0)
+    {
+        const QByteArray name = path.mid(nOffset);
+        const size_t n = std::min<size_t>(size_t(name.size()), lpofn->nMaxFileTitle - 1);
+        std::memcpy(lpofn->lpstrFileTitle, name.constData(), n);
+        lpofn->lpstrFileTitle[n] = '\0';
+    }
+    return TRUE;
+}
+
 BOOL RunFileDialog(LPOPENFILENAMEA lpofn, bool bOpen)
 {
     t_dwLastError = 0;
@@ -81,34 +149,7 @@ BOOL RunFileDialog(LPOPENFILENAMEA lpofn, bool bOpen)
 
     QPointer<QFileDialog> dialog = new QFileDialog(hOwner != nullptr ? zr::WidgetOfWindow(hOwner) : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog->setAcceptMode(bOpen ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    dialog->setFileMode(bOpen && (lpofn->Flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
-                                                                    : QFileDialog::AnyFile);
-    if (!bOpen && (lpofn->Flags & OFN_OVERWRITEPROMPT) == 0)
-        dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
-    if (lpofn->lpstrTitle != nullptr && *lpofn->lpstrTitle != '\0')
-        dialog->setWindowTitle(QString::fromUtf8(lpofn->lpstrTitle));
-    else
-        dialog->setWindowTitle(bOpen ? "Open" : "Save As");
-    QStringList filters;
-    for (const std::string& filter : zr::FileDialogFilters(lpofn->lpstrFilter))
-        filters << FromText(filter);
-    if (!filters.isEmpty())
-    {
-        dialog->setNameFilters(filters);
-        const int nIndex = lpofn->nFilterIndex >= 1 ? int(lpofn->nFilterIndex) - 1 : 0;
-        dialog->selectNameFilter(filters.value(nIndex, filters.first()));
-    }
-    const QString folder = StartFolder(lpofn->lpstrInitialDir);
-    if (!folder.isEmpty() && QFileInfo(folder).isDir())
-        dialog->setDirectory(folder);
-    // The start name may hold a folder of its own.
-    const size_t nNameLength = strnlen(lpofn->lpstrFile, lpofn->nMaxFile);
-    if (nNameLength > 0 && nNameLength < lpofn->nMaxFile)
-        dialog->selectFile(FromText(MapWindowsPath(lpofn->lpstrFile)));
-    if (lpofn->lpstrDefExt != nullptr && *lpofn->lpstrDefExt != '\0')
-        dialog->setDefaultSuffix(QString::fromUtf8(lpofn->lpstrDefExt));
+    ConfigureDialog(dialog, lpofn, bOpen);
 
     bool bDone = false;
     int nResult = QDialog::Rejected;
@@ -141,35 +182,7 @@ BOOL RunFileDialog(LPOPENFILENAMEA lpofn, bool bOpen)
         dialog->hide();
         delete dialog.data();
     }
-    if (chosen.isEmpty())
-        return FALSE;
-
-    const QByteArray path = chosen.toUtf8();
-    if (DWORD(path.size()) + 1 > lpofn->nMaxFile)
-    {
-        // The size it needs, in the first two bytes, when they fit.
-        if (lpofn->nMaxFile >= 2)
-        {
-            const WORD wNeeded = WORD(std::min<qsizetype>(path.size() + 1, 0xFFFF));
-            std::memcpy(lpofn->lpstrFile, &wNeeded, sizeof(wNeeded));
-        }
-        t_dwLastError = FNERR_BUFFERTOOSMALL;
-        return FALSE;
-    }
-    std::memcpy(lpofn->lpstrFile, path.constData(), size_t(path.size()) + 1);
-    const int nSlash = path.lastIndexOf('/');
-    const int nOffset = nSlash + 1;
-    const int nDot = path.lastIndexOf('.');
-    lpofn->nFileOffset = WORD(nOffset);
-    lpofn->nFileExtension = WORD(nDot > nOffset ? nDot + 1 : path.size());
-    if (lpofn->lpstrFileTitle != nullptr && lpofn->nMaxFileTitle > 0)
-    {
-        const QByteArray name = path.mid(nOffset);
-        const size_t n = std::min<size_t>(size_t(name.size()), lpofn->nMaxFileTitle - 1);
-        std::memcpy(lpofn->lpstrFileTitle, name.constData(), n);
-        lpofn->lpstrFileTitle[n] = '\0';
-    }
-    return TRUE;
+    return StoreChosen(lpofn, chosen);
 }
 } // namespace
 
@@ -214,7 +227,7 @@ DWORD CommDlgExtendedError()
 
 CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCTSTR lpszDefExt, LPCTSTR lpszFileName, DWORD dwFlags,
                          LPCTSTR lpszFilter, CWnd* pParentWnd)
-    : m_bOpenFileDialog(bOpenFileDialog), m_pParentWnd(pParentWnd)
+    : CDialog(0, pParentWnd), m_bOpenFileDialog(bOpenFileDialog)
 {
     std::memset(&m_ofn, 0, sizeof(m_ofn));
     std::memset(m_szFileName, 0, sizeof(m_szFileName));
@@ -253,13 +266,84 @@ INT_PTR CFileDialog::DoModal()
     HWND hOwner = nullptr;
     CWnd::GetSafeOwner(m_pParentWnd, &hOwner);
     m_ofn.hwndOwner = hOwner;
+    if ((m_ofn.Flags & OFN_ENABLETEMPLATE) != 0 && m_ofn.lpTemplateName != nullptr)
+        return DoModalWithTemplate(hOwner);
     const BOOL ok = m_bOpenFileDialog ? GetOpenFileNameA(&m_ofn) : GetSaveFileNameA(&m_ofn);
     return ok ? IDOK : IDCANCEL;
 }
 
+INT_PTR CFileDialog::DoModalWithTemplate(HWND hOwner)
+{
+    if (!zr::IsGuiThread())
+        return zr::RunOnGuiAndWait([this, hOwner]() -> LRESULT { return DoModalWithTemplate(hOwner); });
+    t_dwLastError = 0;
+    if (m_ofn.lStructSize < sizeof(OPENFILENAMEA) || m_ofn.lpstrFile == nullptr || m_ofn.nMaxFile == 0)
+    {
+        t_dwLastError = m_ofn.lStructSize < sizeof(OPENFILENAMEA) ? CDERR_STRUCTSIZE : CDERR_INITIALIZATION;
+        return IDCANCEL;
+    }
+    // The template is named by its id (a name that is no id gives no template).
+    const uintptr_t nTemplate = reinterpret_cast<uintptr_t>(m_ofn.lpTemplateName);
+    CWnd* const pOwner = m_pParentWnd;
+    zr::HostedFileDialog spec;
+    spec.hOwner = hOwner;
+    spec.caption = m_ofn.lpstrTitle != nullptr && *m_ofn.lpstrTitle != '\0' ? m_ofn.lpstrTitle
+                   : m_bOpenFileDialog                                      ? "Open"
+                                                                            : "Save As";
+    spec.configure = [this](QFileDialog* pDialog)
+    { ConfigureDialog(pDialog, &m_ofn, m_bOpenFileDialog != FALSE); };
+    spec.createChild = [this, nTemplate](HWND hHost) -> HWND
+    {
+        m_hHost = hHost;
+        if (nTemplate == 0 || nTemplate > 0xFFFF || !Create(UINT(nTemplate), CWnd::FromHandle(hHost)))
+            return nullptr;
+        return m_hWnd;
+    };
+    spec.selectionChanged = [this](const QString& path)
+    {
+        m_strSelection = QDir::cleanPath(path).toStdString();
+        OnFileNameChange();
+    };
+    spec.folderChanged = [this](const QString& folder)
+    {
+        m_strFolder = QDir::cleanPath(folder).toStdString();
+        m_strSelection.clear();
+        OnFolderChange();
+    };
+    m_bRunning = true;
+    const QStringList chosen = zr::RunHostedFileDialog(spec);
+    m_bRunning = false;
+    m_hHost = nullptr;
+    m_strSelection.clear();
+    m_strFolder.clear();
+    if (m_hWnd != nullptr)
+        DestroyWindow();
+    m_pParentWnd = pOwner;
+    return StoreChosen(&m_ofn, chosen.value(0)) ? IDOK : IDCANCEL;
+}
+
+void CFileDialog::OnOK()
+{
+    if (m_hHost != nullptr && IsWindow(m_hHost))
+        ::SendMessage(m_hHost, WM_COMMAND, IDOK, 0);
+}
+
+void CFileDialog::OnCancel()
+{
+    if (m_hHost != nullptr && IsWindow(m_hHost))
+        ::SendMessage(m_hHost, WM_COMMAND, IDCANCEL, 0);
+}
+
 CString CFileDialog::GetPathName() const
 {
+    if (m_bRunning)
+        return CString(m_strSelection.c_str());
     return CString(m_ofn.lpstrFile != nullptr ? m_ofn.lpstrFile : "");
+}
+
+CString CFileDialog::GetFolderPath() const
+{
+    return CString(m_bRunning ? m_strFolder.c_str() : "");
 }
 
 CString CFileDialog::GetFileName() const

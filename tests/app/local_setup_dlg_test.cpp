@@ -119,3 +119,67 @@ TEST_F(LocalSetupDlgTest, CancelChangesNothing)
     EXPECT_EQ(restarted.m_nSaveFormat, nSaveFormat);
     EXPECT_STREQ(restarted.m_strLocation, location);
 }
+
+// A click on the storage root opens the folder browser over the page, captioned with string 5380; the folder
+// chosen there becomes the record's storage root and the label's text, and a cancelled browser changes
+// nothing.
+TEST_F(LocalSetupDlgTest, TheStorageRootClickBrowsesForTheFolder)
+{
+    const std::string bin = std::getenv("ZR_BIN_DIR");
+    const std::string chosen = m_root + "/home/Elsewhere";
+    std::filesystem::create_directories(chosen);
+    CMainDlg main;
+    main.LoadLocalSetup();
+    main.FillLocalSetupRecord();
+    main.m_hResDll = zr::LoadResourceModuleFromPath((bin + "/MrecRes.res").c_str());
+    ASSERT_NE(main.m_hResDll, nullptr);
+    const std::string before = main.m_localSetup.m_szLocation;
+    CLocalSetupDlg frame(&main, &main.m_localSetup, 255);
+    ASSERT_TRUE(frame.Create(IDD_LOCAL_SETUP, nullptr));
+    ASSERT_NE(frame.m_pGlobalPage, nullptr);
+    CLocalGlobalPage& page = *frame.m_pGlobalPage;
+    CSkinStatic& value = page.m_value[CLocalGlobalPage::FIELD_LOCATION];
+    const auto click = [&]()
+    {
+        page.SendMessage(WM_COMMAND, MAKEWPARAM(value.GetDlgCtrlID(), STN_CLICKED),
+                         reinterpret_cast<LPARAM>(value.m_hWnd));
+    };
+    const auto labelText = [&]()
+    {
+        CString text;
+        value.GetWindowText(text);
+        return std::string(text);
+    };
+
+    // Cancelled: the record and the label stay as they were.
+    std::vector<std::string> captions;
+    zr::SetFolderBrowserHook(
+        [&](HWND hBrowser)
+        {
+            char szCaption[128] = "";
+            GetWindowText(hBrowser, szCaption, sizeof(szCaption));
+            captions.push_back(szCaption);
+            zr::AnswerFolderBrowser(hBrowser, nullptr);
+        });
+    click();
+    EXPECT_EQ(std::string(main.m_localSetup.m_szLocation), before);
+    EXPECT_EQ(labelText(), before);
+
+    // Chosen: the folder replaces the storage root in the record and on the label.
+    zr::SetFolderBrowserHook(
+        [&](HWND hBrowser)
+        {
+            char szCaption[128] = "";
+            GetWindowText(hBrowser, szCaption, sizeof(szCaption));
+            captions.push_back(szCaption);
+            zr::AnswerFolderBrowser(hBrowser, chosen.c_str());
+        });
+    click();
+    zr::SetFolderBrowserHook(nullptr);
+    EXPECT_EQ(std::string(main.m_localSetup.m_szLocation), chosen);
+    EXPECT_EQ(labelText(), chosen);
+    EXPECT_EQ(captions, std::vector<std::string>(2, "Choose the storage folder"));
+    frame.DestroyWindow();
+    FreeLibrary(main.m_hResDll);
+    main.m_hResDll = nullptr;
+}

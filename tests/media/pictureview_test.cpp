@@ -2,13 +2,24 @@
 // picture's size plus its frame, and anything that is no picture closes the viewer at once.
 #include "mediahost.h"
 #include "pictureview.h"
+#include "snapshot.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QListView>
+#include <QTimer>
+
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace fs = std::filesystem;
 
@@ -20,6 +31,89 @@ void SetDialogTemplateFolder(const std::string& folder);
 
 namespace
 {
+// A solid picture of the size, written by the snapshot writers (format 0 JPEG, 1 BMP, 2 TIFF) at base plus
+// the writer's extension.
+void SaveSolidPicture(const std::string& base, UINT nFormat, int w, int h, BYTE r, BYTE g, BYTE b)
+{
+    BITMAP bm{};
+    bm.bmWidth = w;
+    bm.bmHeight = h;
+    bm.bmWidthBytes = w * 4;
+    bm.bmPlanes = 1;
+    bm.bmBitsPixel = 32;
+    auto* bits = new BYTE[size_t(w) * h * 4];
+    for (size_t i = 0; i < size_t(w) * h; ++i)
+    {
+        bits[i * 4] = b;
+        bits[i * 4 + 1] = g;
+        bits[i * 4 + 2] = r;
+        bits[i * 4 + 3] = 0;
+    }
+    CSnapshotWnd writer(nullptr);
+    SaveSnapshot(&writer, nFormat, bits, bm, base.c_str()); // frees bits
+}
+
+// Serves the window system and the toolkit until pred() holds (true) or the time is up.
+bool ServeUntil(const std::function<bool()>& pred)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!pred())
+    {
+        if (timer.elapsed() > 10000)
+            return false;
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessage(&msg);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// The file dialog inside a window of the program, once it shows.
+QFileDialog* ShownEmbeddedFileDialog()
+{
+    for (QWidget* pWidget : QApplication::allWidgets())
+    {
+        auto* pDialog = qobject_cast<QFileDialog*>(pWidget);
+        if (pDialog != nullptr && !pDialog->isWindow() && pDialog->isVisible())
+            return pDialog;
+    }
+    return nullptr;
+}
+
+// Runs act once the file dialog shows.
+void WhenEmbeddedFileDialogShows(std::function<void(QFileDialog*)> act)
+{
+    auto* pTimer = new QTimer;
+    pTimer->setInterval(10);
+    QObject::connect(pTimer, &QTimer::timeout,
+                     [pTimer, act]()
+                     {
+                         if (QFileDialog* pDialog = ShownEmbeddedFileDialog())
+                         {
+                             pTimer->stop();
+                             pTimer->deleteLater();
+                             act(pDialog);
+                         }
+                     });
+    pTimer->start();
+}
+
+// Moves the dialog's current item to the file, as the arrow keys or a click do.
+bool MoveTo(QFileDialog* pDialog, const std::string& path)
+{
+    auto* pView = pDialog->findChild<QListView*>("listView");
+    auto* pModel = pView != nullptr ? qobject_cast<QFileSystemModel*>(pView->model()) : nullptr;
+    if (pModel == nullptr)
+        return false;
+    const QString file = QString::fromStdString(path);
+    if (!ServeUntil([&]() { return pModel->index(file).isValid(); }))
+        return false;
+    pView->setCurrentIndex(pModel->index(file));
+    return true;
+}
+
 class PictureViewTest : public ::testing::Test
 {
 protected:
@@ -55,10 +149,9 @@ TEST_F(PictureViewTest, TheKindComesFromTheFileName)
         std::string name;
         int width; // 0: no picture
     } cases[] = {
-        {"a.bmp", 8},
-        {"a.txt", 0},           // another extension
-        {"x.tif.bmp", 0},       // ".tif" in the name comes first: read as a TIFF, which it is not
-        {"pics.tif/b.BMP", 8},  // a folder's name does not count; the name's case does not matter
+        {"a.bmp", 8},          {"a.txt", 0}, // another extension
+        {"x.tif.bmp", 0},      // ".tif" in the name comes first: read as a TIFF, which it is not
+        {"pics.tif/b.BMP", 8}, // a folder's name does not count; the name's case does not matter
         {"missing.bmp", 0},
     };
     for (const auto& c : cases)
@@ -101,4 +194,96 @@ TEST_F(PictureViewTest, TheViewerTakesThePictureSizeOrClosesAtOnce)
     // Run modally, as the Load command runs it: the viewer ends by itself.
     EXPECT_EQ(closing.DoModal(), IDCANCEL);
     EXPECT_EQ(closing.m_hBitmap, nullptr);
+}
+
+// The Load dialog's preview follows the selection: a saved picture shows stretched into the preview with its
+// size; anything that gives no picture, and every change of folder, clears both.
+TEST_F(PictureViewTest, TheLoadDialogPreviewsTheSelectedPicture)
+{
+    SaveSolidPicture(m_dir + "/big", 1, 800, 600, 200, 20, 20);
+    SaveSolidPicture(m_dir + "/small", 0, 64, 48, 20, 200, 20);
+    SaveSolidPicture(m_dir + "/tall", 2, 30, 90, 20, 20, 200);
+    fs::copy_file(m_dir + "/small.jpg", m_dir + "/x.tif.jpg"); // read as a TIFF, which it is not
+    std::ofstream(m_dir + "/broken.jpg", std::ios::binary) << "\xFF\xD8 no picture";
+    fs::create_directories(m_dir + "/older");
+    CPreviewFileDlg dlg(TRUE, "Image", nullptr, OFN_HIDEREADONLY,
+                        "JPEG files(*.jpg), BMP files(*.bmp), TIFF files(*.tif)|*.jpg;*.bmp;*.tif||",
+                        nullptr);
+    dlg.m_ofn.lpstrInitialDir = m_dir.c_str();
+
+    const auto sizeText = [&]()
+    {
+        CString text;
+        dlg.m_stSize.GetWindowText(text);
+        return std::string(text);
+    };
+    // The colour at the preview's centre.
+    const auto centre = [&]()
+    {
+        CClientDC dc(&dlg.m_preview);
+        return GetPixel(dc.GetSafeHdc(), 180, 120);
+    };
+    struct
+    {
+        const char* name;
+        const char* size;
+        COLORREF colour; // at the preview's centre
+    } cases[] = {
+        {"big.bmp", "(800 x 600)", RGB(200, 20, 20)}, {"broken.jpg", "(0 x 0)", GetSysColor(COLOR_BTNFACE)},
+        {"small.jpg", "(64 x 48)", RGB(20, 200, 20)}, {"x.tif.jpg", "(0 x 0)", GetSysColor(COLOR_BTNFACE)},
+        {"tall.tif", "(30 x 90)", RGB(20, 20, 200)},
+    };
+    std::string initialSize;
+    CRect rcPreview, rcTemplate;
+    CPoint ptTemplate;
+    int nListBottom = 0;
+    // Moves through the files and folders; its failures end only this part, the dialog is answered after it.
+    const auto script = [&](QFileDialog* pDialog)
+    {
+        initialSize = sizeText();
+        dlg.m_preview.GetWindowRect(&rcPreview);
+        dlg.ScreenToClient(&rcPreview);
+        dlg.GetWindowRect(&rcTemplate);
+        ptTemplate = rcTemplate.TopLeft();
+        ::ScreenToClient(::GetParent(dlg.m_hWnd), &ptTemplate);
+        nListBottom = pDialog->geometry().bottom();
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            ASSERT_TRUE(MoveTo(pDialog, m_dir + "/" + c.name));
+            EXPECT_EQ(std::string(dlg.GetPathName()), m_dir + "/" + c.name);
+            EXPECT_EQ(sizeText(), c.size);
+            EXPECT_EQ(dlg.m_preview.m_hBitmap != nullptr, std::strcmp(c.size, "(0 x 0)") != 0);
+            const COLORREF got = centre();
+            // JPEG coding may move a colour a little.
+            EXPECT_NEAR(GetRValue(got), GetRValue(c.colour), 8);
+            EXPECT_NEAR(GetGValue(got), GetGValue(c.colour), 8);
+            EXPECT_NEAR(GetBValue(got), GetBValue(c.colour), 8);
+        }
+        // Another folder clears the preview.
+        ASSERT_TRUE(MoveTo(pDialog, m_dir + "/big.bmp"));
+        EXPECT_EQ(sizeText(), "(800 x 600)");
+        pDialog->setDirectory(QString::fromStdString(m_dir + "/older"));
+        EXPECT_TRUE(ServeUntil([&]() { return std::string(dlg.GetFolderPath()) == m_dir + "/older"; }));
+        EXPECT_EQ(sizeText(), "(0 x 0)");
+        EXPECT_EQ(dlg.m_preview.m_hBitmap, nullptr);
+    };
+    WhenEmbeddedFileDialogShows(
+        [&](QFileDialog* pDialog)
+        {
+            script(pDialog);
+            // Back, and Open with a picture typed in.
+            pDialog->setDirectory(QString::fromStdString(m_dir));
+            pDialog->findChild<QLineEdit*>("fileNameEdit")
+                ->setText(QString::fromStdString(m_dir + "/small.jpg"));
+            QMetaObject::invokeMethod(pDialog, "accept");
+        });
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(std::string(dlg.GetPathName()), m_dir + "/small.jpg");
+    EXPECT_EQ(initialSize, "(0 x 0)");
+    // The preview is centred in the template, which lies below the file list.
+    EXPECT_EQ(rcPreview, CRect(148, 50, 508, 290));
+    EXPECT_EQ(rcTemplate.Size(), CSize(656, 340));
+    EXPECT_GT(ptTemplate.y, nListBottom);
+    EXPECT_EQ(dlg.m_hWnd, nullptr);
 }

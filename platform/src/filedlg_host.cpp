@@ -1,0 +1,190 @@
+// The toolkit's file dialog inside a modal window of the program's own (see filedlghost.h).
+#include "filedlghost.h"
+
+#include "afxdlg.h"
+#include "wndinternal.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace zr
+{
+namespace
+{
+constexpr int kListWidth = 640;
+constexpr int kListHeight = 400;
+constexpr int kLabelHeight = 24;
+
+// Embedded in another window, the toolkit dialog would hand Tab to that window, which keeps the focus to
+// itself: Tab moves through the dialog's own widgets instead.
+class EmbeddedFileDialog : public QFileDialog
+{
+public:
+    explicit EmbeddedFileDialog(QWidget* parent) : QFileDialog(parent)
+    {
+        setWindowFlags(Qt::Widget);
+        setSizeGripEnabled(false); // the window around it has a fixed size
+    }
+
+protected:
+    bool focusNextPrevChild(bool next) override
+    {
+        QWidget* from = focusWidget() != nullptr ? focusWidget() : this;
+        QWidget* w = from;
+        do
+        {
+            w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+            if (w != this && isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() &&
+                (w->focusPolicy() & Qt::TabFocus) != 0)
+            {
+                w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return true;
+            }
+        } while (w != from && w != nullptr);
+        return false;
+    }
+};
+
+// The modal window: the file list on top, the caller's child window below it.
+class CFileDialogHost : public CDialog
+{
+public:
+    explicit CFileDialogHost(const HostedFileDialog& spec) : m_spec(spec)
+    {
+        m_pszTemplateText = "DIALOG 0\nSTYLE WS_POPUP|WS_CAPTION|WS_SYSMENU|DS_MODALFRAME\nSIZE 640 400\n";
+    }
+
+    const HostedFileDialog& m_spec;
+    QPointer<QFileDialog> m_dialog;
+    QStringList m_chosen;
+    QString m_folder; // the folder last reported
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        SetWindowText(m_spec.caption.c_str());
+        QWidget* host = WidgetOfWindow(m_hWnd);
+        const int nTop = AddLabel(host);
+        m_dialog = new EmbeddedFileDialog(host);
+        m_dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+        if (m_spec.configure)
+            m_spec.configure(m_dialog);
+        Connect();
+        HWND hChild = m_spec.createChild ? m_spec.createChild(m_hWnd) : nullptr;
+        Layout(nTop, hChild);
+        m_dialog->show();
+        if (m_spec.initialized)
+            m_spec.initialized(m_hWnd);
+        // The dialog's first folder counts as a folder change, as every later one does.
+        if (m_dialog)
+            FolderShown(m_dialog->directory().absolutePath());
+        return TRUE;
+    }
+
+    // Enter on the window itself: the dialog's own Open, which checks what was typed.
+    void OnOK() override
+    {
+        if (m_dialog)
+            static_cast<QDialog*>(m_dialog.data())->accept(); // the file dialog's own check
+    }
+
+    void OnCancel() override
+    {
+        if (m_dialog)
+            m_dialog->hide();
+        EndDialog(IDCANCEL);
+    }
+
+private:
+    int AddLabel(QWidget* host)
+    {
+        if (m_spec.label.empty())
+            return 0;
+        auto* label = new QLabel(QString::fromStdString(m_spec.label), host);
+        label->setGeometry(8, 0, kListWidth - 16, kLabelHeight);
+        label->show();
+        return kLabelHeight;
+    }
+
+    void Connect()
+    {
+        QObject::connect(m_dialog.data(), &QDialog::finished, m_dialog.data(),
+                         [this](int result)
+                         {
+                             if (result == QDialog::Accepted && m_dialog)
+                                 for (const QString& path : m_dialog->selectedFiles())
+                                     m_chosen << QDir::cleanPath(path);
+                             EndDialog(result == QDialog::Accepted ? IDOK : IDCANCEL);
+                         });
+        // A cleared selection (the list refilled) is no selection of its own.
+        if (m_spec.selectionChanged)
+            QObject::connect(m_dialog.data(), &QFileDialog::currentChanged, m_dialog.data(),
+                             [this](const QString& path)
+                             {
+                                 if (!path.isEmpty())
+                                     m_spec.selectionChanged(path);
+                             });
+        // Every way into another folder (a double click, a typed folder, the parent and history buttons)
+        // moves the root of the dialog's file model; the dialog's own signal misses some of them.
+        if (auto* pModel = m_dialog->findChild<QFileSystemModel*>())
+            QObject::connect(pModel, &QFileSystemModel::rootPathChanged, m_dialog.data(),
+                             [this](const QString& folder) { FolderShown(folder); });
+        else
+            QObject::connect(m_dialog.data(), &QFileDialog::directoryEntered, m_dialog.data(),
+                             [this](const QString& folder) { FolderShown(folder); });
+    }
+
+    void FolderShown(const QString& folder)
+    {
+        const QString cleaned = QDir::cleanPath(folder);
+        if (cleaned == m_folder)
+            return;
+        m_folder = cleaned;
+        if (m_spec.folderChanged)
+            m_spec.folderChanged(cleaned);
+    }
+
+    // The list fills the width; the child keeps its own size and sits below the list.
+    void Layout(int nTop, HWND hChild)
+    {
+        CRect rcChild(0, 0, 0, 0);
+        if (hChild != nullptr && ::IsWindow(hChild))
+            ::GetWindowRect(hChild, &rcChild);
+        const int nWidth = std::max(kListWidth, rcChild.Width());
+        m_dialog->setGeometry(0, nTop, nWidth, kListHeight);
+        if (hChild != nullptr && ::IsWindow(hChild))
+        {
+            ::SetWindowPos(hChild, nullptr, 0, nTop + kListHeight, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+            ::ShowWindow(hChild, SW_SHOW);
+        }
+        SetWindowPos(nullptr, 0, 0, nWidth, nTop + kListHeight + rcChild.Height(), SWP_NOMOVE | SWP_NOZORDER);
+        CenterWindow();
+    }
+};
+} // namespace
+
+QStringList RunHostedFileDialog(const HostedFileDialog& spec)
+{
+    CFileDialogHost host(spec);
+    host.m_pParentWnd =
+        spec.hOwner != nullptr && ::IsWindow(spec.hOwner) ? CWnd::FromHandle(spec.hOwner) : nullptr;
+    const INT_PTR nResult = host.DoModal();
+    if (host.m_dialog)
+        delete host.m_dialog.data();
+    return nResult == IDOK ? host.m_chosen : QStringList();
+}
+
+QFileDialog* FileDialogOfHost(HWND hHost)
+{
+    QWidget* host = WidgetOfWindow(hHost);
+    if (host == nullptr)
+        return nullptr;
+    return host->findChild<QFileDialog*>(QString(), Qt::FindDirectChildrenOnly);
+}
+} // namespace zr

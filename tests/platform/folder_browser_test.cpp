@@ -1,0 +1,204 @@
+// The shell's folder browser: the item lists and their allocator, and the browser itself over the toolkit's
+// folder chooser, answered through the chooser as a user would (the folder typed, Choose or Cancel pressed).
+#include "afxwin.h"
+
+#include "../../platform/src/filedlghost.h"
+#include "../../platform/src/wndinternal.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileDialog>
+
+#include <atomic>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+// What the browser's callback saw.
+struct CallbackLog
+{
+    std::vector<UINT> messages;
+    HWND hBrowser = nullptr;
+    BOOL bOwnerEnabled = TRUE;
+    HWND hOwner = nullptr;
+};
+
+int CALLBACK LogCallback(HWND hwnd, UINT uMsg, LPARAM, LPARAM lpData)
+{
+    auto* pLog = reinterpret_cast<CallbackLog*>(lpData);
+    pLog->messages.push_back(uMsg);
+    if (uMsg == BFFM_INITIALIZED)
+    {
+        pLog->hBrowser = hwnd;
+        pLog->bOwnerEnabled = IsWindowEnabled(pLog->hOwner);
+        SetWindowText(hwnd, "Pick one");
+    }
+    return 0;
+}
+
+class FolderBrowserTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/zr-browse-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        char real[PATH_MAX];
+        ASSERT_NE(realpath(pattern, real), nullptr);
+        m_root = real;
+        fs::create_directories(m_root + "/Store/Ünïcode");
+        ASSERT_TRUE(
+            m_owner.CreateEx(0, nullptr, "owner", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
+        m_log.hOwner = m_owner.m_hWnd;
+    }
+
+    void TearDown() override
+    {
+        zr::SetFolderBrowserHook(nullptr);
+        m_owner.DestroyWindow();
+        std::error_code ec;
+        fs::remove_all(m_root, ec);
+    }
+
+    // Runs the browser over the computer with the logging callback.
+    LPITEMIDLIST Browse(char* pszDisplayName)
+    {
+        LPITEMIDLIST pidlRoot = nullptr;
+        EXPECT_EQ(SHGetSpecialFolderLocation(m_owner.m_hWnd, CSIDL_DRIVES, &pidlRoot), S_OK);
+        BROWSEINFO bi;
+        std::memset(&bi, 0, sizeof(bi));
+        bi.hwndOwner = m_owner.m_hWnd;
+        bi.pidlRoot = pidlRoot;
+        bi.pszDisplayName = pszDisplayName;
+        bi.lpszTitle = "";
+        bi.ulFlags = BIF_RETURNONLYFSDIRS | BIF_DONTGOBELOWDOMAIN;
+        bi.lpfn = LogCallback;
+        bi.lParam = reinterpret_cast<LPARAM>(&m_log);
+        LPITEMIDLIST pidl = SHBrowseForFolder(&bi);
+        CoTaskMemFree(pidlRoot);
+        return pidl;
+    }
+
+    std::string m_root;
+    CWnd m_owner;
+    CallbackLog m_log;
+};
+
+TEST(ItemIdLists, TheComputerHasNoPathAndTheHomeFolderHasItsOwn)
+{
+    LPITEMIDLIST pidl = nullptr;
+    char szPath[MAX_PATH] = "x";
+    ASSERT_EQ(SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, &pidl), S_OK);
+    EXPECT_FALSE(SHGetPathFromIDList(pidl, szPath));
+    EXPECT_STREQ(szPath, "");
+    LPMALLOC pMalloc = nullptr;
+    ASSERT_EQ(SHGetMalloc(&pMalloc), S_OK);
+    pMalloc->Free(pidl);
+
+    zr::SetHomeFolderForTesting("/tmp/zr-browse-home");
+    ASSERT_EQ(SHGetSpecialFolderLocation(nullptr, CSIDL_PERSONAL, &pidl), S_OK);
+    zr::SetHomeFolderForTesting(nullptr);
+    EXPECT_TRUE(SHGetPathFromIDList(pidl, szPath));
+    EXPECT_STREQ(szPath, "/tmp/zr-browse-home");
+    pMalloc->Free(pidl);
+    pMalloc->Release();
+
+    EXPECT_EQ(SHGetSpecialFolderLocation(nullptr, 0x7777, &pidl), E_INVALIDARG);
+    EXPECT_EQ(pidl, nullptr);
+    // An empty list (a lone terminator) names nothing.
+    const USHORT empty = 0;
+    EXPECT_FALSE(SHGetPathFromIDList(reinterpret_cast<LPCITEMIDLIST>(&empty), szPath));
+}
+
+TEST_F(FolderBrowserTest, TheChosenFolderComesBackAsAListWithItsPathAndName)
+{
+    const std::string chosen = m_root + "/Store/Ünïcode";
+    QString startFolder;
+    bool bDirsOnly = false;
+    std::string caption;
+    zr::SetFolderBrowserHook(
+        [&](HWND hBrowser)
+        {
+            QFileDialog* pDialog = zr::FileDialogOfHost(hBrowser);
+            ASSERT_NE(pDialog, nullptr);
+            startFolder = pDialog->directory().absolutePath();
+            bDirsOnly = pDialog->fileMode() == QFileDialog::Directory &&
+                        pDialog->testOption(QFileDialog::ShowDirsOnly);
+            char szCaption[64] = "";
+            GetWindowText(hBrowser, szCaption, sizeof(szCaption));
+            caption = szCaption;
+            zr::AnswerFolderBrowser(hBrowser, chosen.c_str());
+        });
+    char szName[MAX_PATH] = "";
+    LPITEMIDLIST pidl = Browse(szName);
+    ASSERT_NE(pidl, nullptr);
+
+    ASSERT_FALSE(m_log.messages.empty());
+    EXPECT_EQ(m_log.messages.front(), UINT(BFFM_INITIALIZED));
+    EXPECT_NE(m_log.hBrowser, nullptr);
+    EXPECT_FALSE(m_log.bOwnerEnabled); // modal over its owner
+    EXPECT_TRUE(IsWindowEnabled(m_owner.m_hWnd));
+    EXPECT_FALSE(IsWindow(m_log.hBrowser));
+    EXPECT_EQ(caption, "Pick one"); // the callback's caption is the window's
+    EXPECT_EQ(startFolder, QDir::rootPath());
+    EXPECT_TRUE(bDirsOnly);
+
+    char szPath[MAX_PATH] = "";
+    EXPECT_TRUE(SHGetPathFromIDList(pidl, szPath));
+    EXPECT_EQ(std::string(szPath), chosen);
+    EXPECT_STREQ(szName, "Ünïcode");
+    CoTaskMemFree(pidl);
+}
+
+TEST_F(FolderBrowserTest, CancelGivesNoListAndAMissingFolderIsNotTaken)
+{
+    int nShown = 0;
+    zr::SetFolderBrowserHook(
+        [&](HWND hBrowser)
+        {
+            ++nShown;
+            // A folder that does not exist leaves the browser up; Cancel then ends it.
+            zr::AnswerFolderBrowser(hBrowser, (m_root + "/nowhere").c_str());
+            zr::AnswerFolderBrowser(hBrowser, nullptr);
+        });
+    char szName[MAX_PATH] = "unchanged";
+    EXPECT_EQ(Browse(szName), nullptr);
+    EXPECT_EQ(nShown, 1);
+    EXPECT_STREQ(szName, "unchanged");
+    EXPECT_TRUE(IsWindowEnabled(m_owner.m_hWnd));
+    EXPECT_FALSE(IsWindow(m_log.hBrowser));
+}
+
+// From a worker thread the browser runs on the GUI thread and the worker gets the answer.
+TEST_F(FolderBrowserTest, AWorkerThreadGetsTheAnswerOfTheGuiThreadsBrowser)
+{
+    const std::string chosen = m_root + "/Store";
+    zr::SetFolderBrowserHook([&](HWND hBrowser) { zr::AnswerFolderBrowser(hBrowser, chosen.c_str()); });
+    LPITEMIDLIST pidl = nullptr;
+    std::atomic<bool> bDone{false};
+    std::thread worker(
+        [&]()
+        {
+            BROWSEINFO bi;
+            std::memset(&bi, 0, sizeof(bi));
+            pidl = SHBrowseForFolder(&bi);
+            bDone = true;
+            zr::EnsureWake();
+        });
+    zr::RunLoopUntil([&]() { return bDone.load(); });
+    worker.join();
+    char szPath[MAX_PATH] = "";
+    EXPECT_TRUE(SHGetPathFromIDList(pidl, szPath));
+    EXPECT_EQ(std::string(szPath), chosen);
+    CoTaskMemFree(pidl);
+}
+} // namespace
