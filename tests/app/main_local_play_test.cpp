@@ -11,6 +11,7 @@
 #include "../local/player_test_util.h"
 
 #include "LocalSearchDlg.h"
+#include "afxsound.h"
 #include "afxsystem.h"
 
 #include <functional>
@@ -383,4 +384,24 @@ TEST_F(MainLocalPlayTest, TheSpeedMarkShowsThePlayersSpeedAndASplitChangeReaches
     Click(347);
     EXPECT_TRUE(PumpUntil([&] { return Player()->GetShownTime() > tPaused; }, 10s));
     Click(345);
+}
+
+TEST_F(MainLocalPlayTest, ADivisionChangeStopsThePlayersSoundWhichThenStartsAgain)
+{
+    ASSERT_TRUE(Download::Get().ok);
+    zr::TestSoundCard card;
+    card.SetOutputPace(zr::TestSoundCard::Pace::Clock);
+    zr::SetTestSoundCard(&card);
+    m_main->m_bHasWaveOut = 1;
+    PlayFrom(T0 + 3);
+    ASSERT_NE(Player(), nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return card.OpenOutputs() == 1; }, 20s));
+    const int nOpened = card.OutputsOpened();
+
+    // The listened channel may leave the page: the sound stops, and normal play starts it again.
+    Click(321);
+    EXPECT_TRUE(PumpUntil([&] { return card.OutputsOpened() > nOpened && card.OpenOutputs() == 1; }, 20s));
+    Click(345);
+    EXPECT_EQ(card.OpenOutputs(), 0);
+    zr::SetTestSoundCard(nullptr);
 }
