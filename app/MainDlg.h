@@ -343,10 +343,25 @@ public:
     void NotePageChannels(WORD wChannels) override;
     // A frozen live view draws its pictures again in the new cells.
     void RepaintFrozenLive();
-    // The local player's share (its own issue brings it): the re-read flag of its channels and the stop of
-    // its sound when the shown channels change.
-    virtual void SetLocalChannelsChanged() {}
-    virtual void StopLocalPlayerAudio() {}
+    // The local player's share when the shown channels change: the re-read flag of its channels and the stop
+    // of its sound.
+    void SetLocalChannelsChanged();
+    void StopLocalPlayerAudio();
+
+    // ---- what the video window, the search frame and the sound controls reach (MainWiring.cpp) ------------
+    // CVideoViewCommands: the connection's new channels of remote playback; the local player's play code
+    // (-1 without one); the speed mark's speeds (the connection's, the local player's).
+    void UpdatePlayChannels() override;
+    int GetLocalPlayCode() override;
+    int GetRemotePlaySpeed() override;
+    int GetLocalShownSpeed() override;
+    // Button 366: the speaker's mute on or off, the volume slider disabled while muted.
+    afx_msg void ToggleSound();
+    // The volume slider (421) dragged or released at nPos: the speaker's master volume.
+    void SetSpeakerVolume(int nPos);
+    // WM_QUERYDRAGICON: the program's icon. (A minimised window is never painted here: the window manager
+    // shows the icon given with WM_SETICON.)
+    afx_msg HCURSOR OnQueryDragIcon();
 
     // ---- the video window made and made anew (VideoWindowRebuild.cpp) ---------------------------------------
     // A video window as start-up makes it (template 104, display, OSD font, layout, monitor table); null

@@ -10,6 +10,7 @@
 #include <cstring>
 
 BEGIN_MESSAGE_MAP(CMainDlg, CDialog)
+    ON_WM_QUERYDRAGICON()
     ON_WM_ERASEBKGND()
     ON_BN_CLICKED(360, OnConnect)
     ON_BN_CLICKED(361, OnRemoteSearch)
@@ -82,6 +83,7 @@ BEGIN_MESSAGE_MAP(CMainDlg, CDialog)
     // Sound and talk (MainSoundButtons.cpp).
     ON_BN_CLICKED(368, NextAudioChannel)
     ON_BN_CLICKED(376, ToggleMike)
+    ON_BN_CLICKED(366, ToggleSound)
     ON_MESSAGE(WM_LISTEN_STARTED, OnListenStarted)
     ON_MESSAGE(WM_LISTEN_FAILED, OnListenFailed)
     // PTZ (MainPtz.cpp).

@@ -272,8 +272,10 @@ LRESULT CMainDlg::OnSliderPress(WPARAM wParam, LPARAM /*lParam*/)
     return 0;
 }
 
-LRESULT CMainDlg::OnSliderDrag(WPARAM wParam, LPARAM /*lParam*/)
+LRESULT CMainDlg::OnSliderDrag(WPARAM wParam, LPARAM lParam)
 {
+    if (wParam == 421)
+        SetSpeakerVolume((int)lParam);
     if (wParam == 420 && m_pLocalPlayer != nullptr)
         m_bSliderHeld = TRUE;
     return 0;
@@ -281,6 +283,8 @@ LRESULT CMainDlg::OnSliderDrag(WPARAM wParam, LPARAM /*lParam*/)
 
 LRESULT CMainDlg::OnSliderRelease(WPARAM wParam, LPARAM lParam)
 {
+    if (wParam == 421)
+        SetSpeakerVolume((int)lParam);
     if (wParam != 420)
         return 0;
     m_bSliderHeld = FALSE;

@@ -114,7 +114,7 @@ void CMainDlg::RequestShownChannels()
     if (pConn->m_bLiveOn || pConn->m_bLiveReqPending)
         pConn->RequestLiveChannels(pVideo->GetChannelsOnPage());
     else if (pConn->m_bChannelMask && pConn->m_bPlayOn)
-        UpdatePlayChannels();
+        pConn->UpdatePlayChannels();
 }
 
 void CMainDlg::SendLiveReq(WORD /*wChannels*/)

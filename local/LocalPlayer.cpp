@@ -159,6 +159,16 @@ void CLocalPlayer::SeekToSliderPos(int nPos)
         SetPlayMode(m_nSpeed == 0 ? LPLAY_STEP_BACK : LPLAY_STEP_FORWARD);
 }
 
+int CLocalPlayer::GetShownSpeed() const
+{
+    const int nMode = m_nPlayMode, nSpeed = m_nSpeed;
+    if (nMode == LPLAY_SLOW_BACKWARD || nMode == LPLAY_SLOW_FORWARD)
+        return nMode;
+    if (nSpeed >= 1 && nSpeed <= 6)
+        return nSpeed;
+    return nSpeed < 0 ? nSpeed + 1 : 0;
+}
+
 void CLocalPlayer::RequestJump(PlayListEntry* pEntry)
 {
     if (pEntry == nullptr)

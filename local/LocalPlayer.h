@@ -100,6 +100,9 @@ public:
     // What the main window reads: the time of the picture shown last (its clocks), the shown speed.
     LONG GetShownTime() const { return m_tShownTime.load(); }
     BOOL IsNormalForwardPlay() const { return m_nPlayMode == LPLAY_FORWARD && m_nSpeed == 1; }
+    // The speed the on-screen speed mark shows: the half-speed codes as they are, forward steps 1 to 6,
+    // backward steps raised by one (-1 to -5), 0 while paused.
+    int GetShownSpeed() const;
 
     // ---- state (atomics: the UI thread and the playback thread share them) ----------------------------
     std::atomic<BYTE> m_bStop{0};
@@ -112,6 +115,9 @@ public:
     std::atomic<DWORD> m_tSeekBase{0};
     std::atomic<DWORD> m_tSeekEnd{0};
     std::atomic<int> m_nSeekState{LSEEK_IDLE};
+    // Set by the main window when the shown channels changed; the playback thread takes it at its next turn
+    // and starts again from a key frame of a shown channel.
+    std::atomic<BYTE> m_bChannelsChanged{0};
     std::atomic<DWORD> m_tSeekTarget{0};
     CDecodeThread* m_pDecoder[MAX_VIDEO_CHANNELS] = {};
     std::atomic<LONG> m_nGeneration{0};

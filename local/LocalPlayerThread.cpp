@@ -295,6 +295,10 @@ CLocalPlayer::Turn CLocalPlayer::FrameLoopTurn()
         return Turn::NewPass;
     }
     const int nMode = m_nPlayMode;
+    // Other channels on the page: forward play (and a resume from the pause) starts again from a key frame
+    // of a shown channel, with the pacing anchored there.
+    if (m_bChannelsChanged.exchange(0) != 0 && (nMode == LPLAY_PAUSE || IsForwardMode(nMode)))
+        m_bResyncFwd = 1;
     if (nMode == LPLAY_PAUSE)
     {
         m_pass->wStepShown = 0;
@@ -661,6 +665,12 @@ void CLocalPlayer::QueueToDecoder(FrameItem* pItem)
             }
             SetEvent(d->m_hEvent);
         }
+    }
+    else
+    {
+        // A channel off the page misses frames: when it comes back its decoder starts at a key frame.
+        zr::CsLock lock(&m_csQueue);
+        m_bWaitKey[ch] = 1;
     }
     if (!bQueued)
         DeleteFrameItem(pItem);

@@ -157,7 +157,7 @@ public:
     std::atomic<int> m_nAudioMark[MAX_VIDEO_CHANNELS];
     std::atomic<int> m_nWatermarkState[MAX_VIDEO_CHANNELS]; // the local player's thread writes it
     BYTE m_bDirectDraw = 0;
-    int m_nSpeedMark = 0;
+    std::atomic<int> m_nSpeedMark{0}; // written by the decoders as they draw
     CRITICAL_SECTION m_csLayout;
     CRITICAL_SECTION m_csDrag;
     CRITICAL_SECTION m_csSlot[MAX_VIDEO_CHANNELS];

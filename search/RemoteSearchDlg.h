@@ -145,6 +145,10 @@ public:
 
     // ---- CSearchReplySink ----------------------------------------------------------------------------
     HWND GetReplyWindow() override { return m_hReplyWnd.load(); }
+    HWND GetPopupWindow() override { return m_hPopupWnd.load(); }
+    // The pop-up dialog open over the frame (the download's name prompt), null when none: a withdrawn right
+    // and the teardown close it before the frame. Set on the UI thread, read by the receive thread.
+    std::atomic<HWND> m_hPopupWnd{nullptr};
 
     // ---- what the views and menus use --------------------------------------------------------------------
     CDvrConnection* Connection() const;

@@ -89,8 +89,48 @@ void CBackupRequests::ShowTransSize(DWORD nSizeKB)
     m_rBackup.Enable(bSized && (pConn == nullptr || pConn->m_bTransOn == 0) ? TRUE : FALSE);
 }
 
-std::string CBackupRequests::AskName() const
+namespace
 {
+// The name prompt, known to the frame as its pop-up while its window exists.
+class CBackupNamePrompt : public CSkinInputDlg
+{
+public:
+    CBackupNamePrompt(CRemoteSearchDlg* pFrame, BYTE byOpacity, LPCTSTR lpszPrompt)
+        : CSkinInputDlg(pFrame, nullptr, byOpacity, lpszPrompt, FALSE), m_pFrame(pFrame)
+    {
+    }
+    // The prompt has no close box: a close request comes from the link (a withdrawn right, the teardown).
+    bool m_bClosedByLink = false;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_CLOSE)
+            m_bClosedByLink = true;
+        return CSkinInputDlg::WindowProc(message, wParam, lParam);
+    }
+    BOOL OnInitDialog() override
+    {
+        const BOOL bResult = CSkinInputDlg::OnInitDialog();
+        if (m_pFrame != nullptr)
+            m_pFrame->m_hPopupWnd = GetSafeHwnd();
+        return bResult;
+    }
+    void PostNcDestroy() override
+    {
+        if (m_pFrame != nullptr)
+            m_pFrame->m_hPopupWnd = nullptr;
+        CSkinInputDlg::PostNcDestroy();
+    }
+
+private:
+    CRemoteSearchDlg* m_pFrame;
+};
+} // namespace
+
+std::string CBackupRequests::AskName(bool* pbClosedByLink) const
+{
+    *pbClosedByLink = false;
     CRemoteSearchDlg* pFrame = m_pView->m_pSearchDlg;
     const CString prompt = m_pView->Text(BACKUP_NAME_PROMPT);
     if (s_pfnAskName != nullptr)
@@ -98,12 +138,13 @@ std::string CBackupRequests::AskName() const
     CMainDlgMedia* pMain = m_pView->Main();
     const BYTE byOpacity = pMain != nullptr ? pMain->m_byOpacity[OPACITY_MAIN_DIALOGS] : 255;
     // However the prompt closes, the download goes on; only OK leaves a text in it.
-    CSkinInputDlg dlg(pFrame, nullptr, byOpacity, prompt, FALSE);
+    CBackupNamePrompt dlg(pFrame, byOpacity, prompt);
     INT_PTR nResult;
     {
         zr::ResourceHandleScope scope(m_pView->Resources());
         nResult = dlg.DoModal();
     }
+    *pbClosedByLink = dlg.m_bClosedByLink;
     return nResult == IDOK ? std::string((LPCSTR)dlg.m_strText) : std::string();
 }
 
@@ -113,12 +154,17 @@ void CBackupRequests::RunBackup(const SegmentRecord& record, DWORD nPauseMs)
     if (pFrame == nullptr)
         return;
     char szName[BACKUP_NAME_BUFFER];
-    CopyBackupName(szName, AskName().c_str());
+    bool bClosedByLink = false;
+    CopyBackupName(szName, AskName(&bClosedByLink).c_str());
     // The prompt ran a message loop: the frame may have closed this view meanwhile (the link ended), and
     // then nothing more happens.
     if (!pFrame->IsLiveView(m_pView))
         return;
     CDvrConnection* pConn = m_pView->Connection();
+    // The link closes the prompt before the frame when a right is withdrawn: without the backup right no
+    // download starts (the frame's own close follows).
+    if (bClosedByLink && pConn != nullptr && pConn->GetRight(RIGHT_ROW_BACKUP) == 0)
+        return;
     if (pConn != nullptr)
     {
         bool bHasWriter;

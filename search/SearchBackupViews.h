@@ -61,7 +61,8 @@ protected:
     void ResetTransSize();
 
 private:
-    std::string AskName() const;
+    // The typed name; *pbClosedByLink tells whether the link closed the prompt.
+    std::string AskName(bool* pbClosedByLink) const;
 
     CSearchViewDlg* m_pView;
     CSkinStatic& m_rSize;

@@ -11,6 +11,7 @@
 #include "../local/player_test_util.h"
 
 #include "LocalSearchDlg.h"
+#include "afxsound.h"
 #include "afxsystem.h"
 #include "datetimewnd.h"
 
@@ -357,4 +358,58 @@ TEST_F(MainLocalPlayTest, ANewVideoWindowEndsTheLocalPlaybackThatDrewIntoTheOldO
     ASSERT_TRUE(PumpUntil([&] { return Player()->GetShownTime() >= (LONG)(T0 + 4); }, 10s));
     Click(345);
     EXPECT_EQ(Player(), nullptr);
+}
+
+TEST_F(MainLocalPlayTest, TheSpeedMarkShowsThePlayersSpeedAndASplitChangeReachesThePlayer)
+{
+    ASSERT_TRUE(Download::Get().ok);
+    PlayFrom(T0 + 3);
+    ASSERT_NE(Player(), nullptr);
+    CVideoViewDlg* pVideo = m_main->m_pVideoWnd;
+    ASSERT_TRUE(PumpUntil([&] { return Player()->GetShownTime() >= (LONG)(T0 + 4); }, 10s));
+
+    // The decoders draw the speed mark with every picture: normal play, then one step faster.
+    EXPECT_TRUE(PumpUntil([&] { return pVideo->m_nSpeedMark.load() == 1; }, 10s));
+    Click(342);
+    EXPECT_TRUE(PumpUntil([&] { return pVideo->m_nSpeedMark.load() == 2; }, 10s));
+    Click(347);
+    EXPECT_TRUE(PumpUntil([&] { return pVideo->m_nSpeedMark.load() == 1; }, 10s));
+
+    // Paused: another division keeps the pictures shown, and the player learns of the new channels and
+    // starts again from a key frame of one of them.
+    Click(343);
+    ASSERT_TRUE(WaitMode(LPLAY_PAUSE));
+    Player()->m_bResyncFwd = 0; // whatever the last steps left: only the split change may set it now
+    const WORD wShown = pVideo->m_wViewMask.load();
+    ASSERT_NE(wShown, 0);
+    Click(320); // one channel alone
+    EXPECT_EQ(pVideo->m_wViewMask.load(), wShown) << "a paused player's pictures stay";
+    EXPECT_EQ(m_main->m_nLastViewMask, (DWORD)pVideo->GetChannelsOnPage());
+    EXPECT_TRUE(PumpUntil(
+        [&] { return Player()->m_bChannelsChanged.load() == 0 && Player()->m_bResyncFwd.load() == 1; }, 10s));
+    // It plays on from there.
+    const LONG tPaused = Player()->GetShownTime();
+    Click(347);
+    EXPECT_TRUE(PumpUntil([&] { return Player()->GetShownTime() > tPaused; }, 10s));
+    Click(345);
+}
+
+TEST_F(MainLocalPlayTest, ADivisionChangeStopsThePlayersSoundWhichThenStartsAgain)
+{
+    ASSERT_TRUE(Download::Get().ok);
+    zr::TestSoundCard card;
+    card.SetOutputPace(zr::TestSoundCard::Pace::Clock);
+    zr::SetTestSoundCard(&card);
+    m_main->m_bHasWaveOut = 1;
+    PlayFrom(T0 + 3);
+    ASSERT_NE(Player(), nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return card.OpenOutputs() == 1; }, 20s));
+    const int nOpened = card.OutputsOpened();
+
+    // The listened channel may leave the page: the sound stops, and normal play starts it again.
+    Click(321);
+    EXPECT_TRUE(PumpUntil([&] { return card.OutputsOpened() > nOpened && card.OpenOutputs() == 1; }, 20s));
+    Click(345);
+    EXPECT_EQ(card.OpenOutputs(), 0);
+    zr::SetTestSoundCard(nullptr);
 }

@@ -312,6 +312,67 @@ TEST_F(MainWindowTest, StartFromAFixedDiskIsTheFullProgram)
     EXPECT_TRUE(PumpUntil([&] { return m_main->connectRequests == 1; }));
 }
 
+TEST_F(MainWindowTest, SoundButtonMutesTheSpeakerAndTheVolumeSliderSetsItsVolume)
+{
+    zr::FakeMixer mixer;
+    mixer.nVolume = 1234;
+    mixer.bMute = true;
+    zr::SetFakeMixerForTesting(&mixer);
+    Start();
+    CMainDlg& main = *m_main;
+    ASSERT_FALSE(mixer.bMute);
+    ASSERT_EQ(mixer.nVolume, 40000u);
+
+    // Drag and release set the speaker, the slider and the kept volume; a press changes nothing, and the
+    // position slider's messages leave the speaker alone.
+    const struct
+    {
+        UINT message;
+        WPARAM slider;
+        LPARAM pos;
+        DWORD volume;
+    } steps[] = {{WM_SLIDER_DRAG, 421, 20000, 20000}, {WM_SLIDER_RELEASE, 421, 30000, 30000},
+                 {WM_SLIDER_PRESS, 421, 500, 30000},   {WM_SLIDER_DRAG, 420, 9, 30000},
+                 {WM_SLIDER_RELEASE, 420, 9, 30000}};
+    for (const auto& step : steps)
+    {
+        main.SendMessage(step.message, step.slider, step.pos);
+        EXPECT_EQ(mixer.nVolume, step.volume) << step.message << " " << step.slider;
+        EXPECT_EQ(main.m_nVolume, step.volume);
+        EXPECT_EQ(main.m_sliderVolume.GetPos(), (int)step.volume);
+    }
+
+    // Sound mutes the speaker and disables the slider, and the next press undoes both.
+    main.SendMessage(WM_COMMAND, MAKEWPARAM(366, BN_CLICKED), 0);
+    EXPECT_TRUE(mixer.bMute);
+    EXPECT_EQ(main.m_bMute, 1u);
+    EXPECT_FALSE(main.m_sliderVolume.IsWindowEnabled());
+    EXPECT_EQ(main.m_btnSound.m_nState.load(), SKIN_ALT);
+    main.SendMessage(WM_COMMAND, MAKEWPARAM(366, BN_CLICKED), 0);
+    EXPECT_FALSE(mixer.bMute);
+    EXPECT_EQ(main.m_bMute, 0u);
+    EXPECT_TRUE(main.m_sliderVolume.IsWindowEnabled());
+    EXPECT_EQ(main.m_btnSound.m_nState.load(), SKIN_NORMAL);
+    EXPECT_EQ(mixer.nVolume, 30000u);
+
+    // Muted at the end, the speaker still gets back what it had at start-up.
+    main.SendMessage(WM_COMMAND, MAKEWPARAM(366, BN_CLICKED), 0);
+    m_main->DestroyWindow();
+    m_main.reset();
+    EXPECT_EQ(mixer.nVolume, 1234u);
+    EXPECT_TRUE(mixer.bMute);
+    zr::SetFakeMixerForTesting(nullptr);
+}
+
+TEST_F(MainWindowTest, TheDragIconIsTheProgramsIcon)
+{
+    Start();
+    const HICON hSaved = m_main->m_hIcon;
+    m_main->m_hIcon = reinterpret_cast<HICON>(0x5A5A);
+    EXPECT_EQ(m_main->SendMessage(WM_QUERYDRAGICON, 0, 0), (LRESULT)0x5A5A);
+    m_main->m_hIcon = hSaved;
+}
+
 TEST_F(MainWindowTest, LinkReportsSetTheButtonLooks)
 {
     Start();

@@ -10,6 +10,9 @@
 
 #include "afxmodule.h"
 
+#include <array>
+#include <functional>
+
 using namespace scaltest;
 
 namespace
@@ -345,4 +348,65 @@ TEST_F(DateTimeViewTest, AMarkedSpanFillsTheFieldsAsTheRecordersClockShowsIt)
         EXPECT_EQ(Label(pView->m_stTime[1]), c.endTime);
         CloseFrame();
     }
+}
+
+namespace
+{
+// Runs a test step from inside a modal loop.
+class StepWnd : public CWnd
+{
+public:
+    std::function<void()> step;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_APP + 1 && step)
+        {
+            step();
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+} // namespace
+
+TEST_F(DateTimeViewTest, AWithdrawnRightClosesTheNamePromptBeforeTheFrameAndNoDownloadStarts)
+{
+    Record(kDay + 43200, kDay + 46800, 0x3);
+    CBackupDateTimeDlg* pView = OpenBackup();
+    ASSERT_NE(pView, nullptr);
+    ASSERT_EQ(conn->m_bNewFirmware, 1);
+    frame->m_dwChannelMask = 0x1;
+    pView->SetMoment(0, UserTime{2026, 2, 13, 0, 0, 0});
+    pView->SetMoment(1, UserTime{2026, 2, 13, 23, 59, 59});
+    Click(pView->m_btnCalculate);
+    ASSERT_TRUE(PumpUntil([&] { return pView->m_btnBackup.m_bEnabled != FALSE; }));
+
+    // The real prompt: while it runs it is the frame's pop-up, and the recorder withdraws search and backup.
+    CBackupRequests::s_pfnAskName = nullptr;
+    StepWnd stepWnd;
+    ASSERT_TRUE(stepWnd.CreateEx(0, nullptr, "step", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    HWND hPrompt = nullptr;
+    stepWnd.step = [&]
+    {
+        hPrompt = frame->GetPopupWindow();
+        if (hPrompt == nullptr)
+            ::PostMessage(::GetActiveWindow(), WM_CLOSE, 0, 0); // unknown to the frame: end it here
+        std::array<uint8_t, 9> rights;
+        rights.fill(1);
+        rights[RIGHT_ROW_SEARCH] = 0;
+        rights[RIGHT_ROW_BACKUP] = 0;
+        EXPECT_TRUE(sim->SendRightChange(rights));
+    };
+    stepWnd.PostMessage(WM_APP + 1, 0, 0);
+    Click(pView->m_btnBackup); // returns when the prompt has closed
+    ASSERT_NE(hPrompt, nullptr) << "the prompt was the frame's pop-up";
+    EXPECT_FALSE(::IsWindow(hPrompt));
+    EXPECT_EQ(frame->GetPopupWindow(), nullptr);
+    // The frame closes after it, and nothing is downloaded.
+    EXPECT_TRUE(PumpUntil([&] { return frame->m_nEndResult != -1 || frame->GetSafeHwnd() == nullptr; }));
+    EXPECT_TRUE(sim->RequestsOf(TRANS_DATA_REQ).empty());
+    EXPECT_EQ(conn->m_bTransOn.load(), 0);
+    stepWnd.DestroyWindow();
 }
