@@ -241,10 +241,13 @@ TEST_F(SoundLinkTest, ARefusedLiveRequestAndTheTeardownLeaveNoAudioThread)
     // A refused live request stops the audio thread its start made.
     conn->StopLive();
     sim->UpdateScript([](zrsim::Script& s) { s.refuse[LIVE_REQ] = 1; });
+    const size_t nBefore = sink.Calls().size();
     conn->StartLive();
-    EXPECT_EQ(AudioThreadNow(), FakeAudio());
-    ASSERT_TRUE(PumpUntil([&] { return AudioThreadNow() == nullptr; }));
-    EXPECT_EQ(sink.Calls().back(), "stop");
+    // The refusal may come back before this thread looks: the start is read from the sink's calls.
+    ASSERT_TRUE(PumpUntil([&] { return AudioThreadNow() == nullptr && sink.Calls().size() > nBefore + 1; }));
+    const auto calls = sink.Calls();
+    EXPECT_EQ(calls[nBefore], "start live");
+    EXPECT_EQ(calls.back(), "stop");
 
     sim->UpdateScript([](zrsim::Script& s) { s.refuse.clear(); });
     conn->StartLive();
