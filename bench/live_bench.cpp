@@ -359,7 +359,7 @@ private:
 class CLatencyRecorder : public CPictureObserver
 {
 public:
-    explicit CLatencyRecorder(size_t nCapacity) : m_all(nCapacity), m_key(nCapacity) {}
+    explicit CLatencyRecorder(size_t nCapacity) : m_all(nCapacity), m_key(nCapacity), m_other(nCapacity) {}
 
     void OnPictureDrawn(UINT /*nChannel*/, const FrameInfo& info) override
     {
@@ -369,10 +369,13 @@ public:
         m_all.Add(ms);
         if (info.m_byFrameType == 0)
             m_key.Add(ms);
+        else
+            m_other.Add(ms);
     }
 
     CLatencies m_all;
     CLatencies m_key;
+    CLatencies m_other;
     std::atomic<bool> m_bOn{false};
 };
 
@@ -482,6 +485,7 @@ void BM_LiveLatency16xD1(benchmark::State& state)
         main.DestroyWindow();
         const std::vector<double> ms = recorder.m_all.Sorted();
         const std::vector<double> key = recorder.m_key.Sorted();
+        const std::vector<double> other = recorder.m_other.Sorted();
         const std::vector<double> queued = sink.m_queued.Sorted();
         if (!bReady || ms.empty())
         {
@@ -495,6 +499,9 @@ void BM_LiveLatency16xD1(benchmark::State& state)
         state.counters["latency_max_ms"] = ms.back();
         state.counters["latency_min_ms"] = ms.front();
         state.counters["key_p50_ms"] = Percentile(key, 0.50);
+        state.counters["key_p99_ms"] = Percentile(key, 0.99);
+        state.counters["nonkey_p50_ms"] = Percentile(other, 0.50);
+        state.counters["nonkey_p99_ms"] = Percentile(other, 0.99);
         state.counters["queued_p50_ms"] = Percentile(queued, 0.50);
         state.counters["queued_p99_ms"] = Percentile(queued, 0.99);
         state.counters["pictures"] = (double)ms.size();
