@@ -430,8 +430,8 @@ void BM_LiveLatency16xD1(benchmark::State& state)
         }
         LoadCodecModules(&main);
         auto* video = new CVideoViewDlg(&main);
-        const std::string tmpl =
-            "DIALOG 104\nSTYLE WS_POPUP\nSIZE " + std::to_string(kVideoW) + " " + std::to_string(kVideoH) + "\n";
+        const std::string tmpl = "DIALOG 104\nSTYLE WS_POPUP\nSIZE " + std::to_string(kVideoW) + " " +
+                                 std::to_string(kVideoH) + "\n";
         if (!video->CreateIndirectFromText(tmpl.c_str(), nullptr))
         {
             delete video;
@@ -457,8 +457,9 @@ void BM_LiveLatency16xD1(benchmark::State& state)
         conn->StartConnect();
 
         // Warm-up: live view on and a picture of every channel; then ten seconds of pictures.
-        const bool bReady = PumpUntil([&] { return conn->m_bLiveOn && video->m_wPictureMask.load() == 0xFFFF; },
-                                      std::chrono::seconds(60));
+        const bool bReady =
+            PumpUntil([&] { return conn->m_bLiveOn && video->m_wPictureMask.load() == 0xFFFF; },
+                      std::chrono::seconds(60));
         double cpu = 0, wall = 0;
         if (bReady)
         {

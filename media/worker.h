@@ -28,8 +28,8 @@ public:
     // the object. An owner that reads 0 may free the object at once.
     std::atomic<unsigned> m_nThreadID{0};
     HANDLE m_hThread = INVALID_HANDLE_VALUE;
-    // Manual-reset: set by producers after queuing and by a stop request; a consumer that waits on it resets it
-    // under m_csQueue when it finds the queue empty, so that an item queued after the reset sets it again.
+    // Manual-reset: set by producers after queuing and by a stop request; a consumer that waits on it resets
+    // it under m_csQueue when it finds the queue empty, so that an item queued after the reset sets it again.
     HANDLE m_hEvent = INVALID_HANDLE_VALUE;
     CMainDlgMedia* m_pMain = nullptr;
     CRITICAL_SECTION m_csQueue;

@@ -172,7 +172,7 @@ protected:
     CDecodeThread* decoder = nullptr;
     CRITICAL_SECTION producerLock;
     BYTE waitKeyFrame = 0; // the connection's wait flag of the channel
-    DWORD queued = 0;       // frames queued so far
+    DWORD queued = 0;      // frames queued so far
 };
 
 // The frames whose pictures were shown, by their place in the order of queuing.

@@ -832,8 +832,8 @@ TEST_F(LiveRequestTest, AChannelNoCellShowsIsNeitherAskedForNorDecodedAndComesBa
             n += f.nChannel == ch;
         return n;
     };
-    ASSERT_TRUE(PumpUntil([&] { return drawnOf(4) >= 10 && drawnOf(5) >= 10 && drawnOf(6) >= 10 && drawnOf(7) >= 10; },
-                          60s));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return drawnOf(4) >= 10 && drawnOf(5) >= 10 && drawnOf(6) >= 10 && drawnOf(7) >= 10; }, 60s));
     for (UINT ch = 4; ch < 8; ++ch)
     {
         SCOPED_TRACE("channel " + std::to_string(ch));
