@@ -35,7 +35,7 @@ void StopDecoders(CRITICAL_SECTION* pcsProducer, CDecodeThread** ppDecoders, WOR
     for (UINT ch = 0; ch < (UINT)MAX_VIDEO_CHANNELS; ++ch)
     {
         if (((wChannels >> ch) & 1) && ppDecoders[ch] != nullptr)
-            ppDecoders[ch]->m_bStop = 1;
+            ppDecoders[ch]->RequestStop();
     }
     for (UINT ch = 0; ch < (UINT)MAX_VIDEO_CHANNELS; ++ch)
     {

@@ -19,6 +19,9 @@ namespace
 
 // A queue of more entries than this (sentinels included) makes the decoder skip to the next key frame.
 constexpr UINT kBacklogLimit = 100;
+// The longest an idle decoder sleeps on its event before it looks again; producers and the stop set the
+// event, so nothing waits for this bound.
+constexpr DWORD kIdleWaitMs = 10;
 
 template <typename T> T ProcAs(HMODULE h, const char* name)
 {
@@ -261,7 +264,6 @@ UINT CDecodeThread::DecodeLoop()
         {
             // Whatever was raised while this item was handled: the scoped locks and the item are released
             // on the way out; the loop goes on.
-            ResetEvent(m_hEvent);
         }
     }
     CloseCodec(st);
@@ -304,28 +306,27 @@ void CDecodeThread::OpenCodec(DecoderState& st)
     m_pVideo->m_nChromaOrder = CHROMA_ORDER_DECODER;
 }
 
-// Waits for work and takes the oldest item; null while the queue holds no more than its two sentinels.
+// Takes the oldest item. With none (the queue holds only its two sentinels) the event is reset in the same
+// hold of the queue lock, and the thread sleeps on it until a producer queues a frame or a stop is asked, at
+// most kIdleWaitMs; it returns null then and the loop looks at the stop flag and the queue again. A producer
+// appends under the lock and sets the event after it, so a frame queued after the reset always wakes the
+// thread: the bound only caps a pass, it is not a poll that frames wait for.
 CDecodeThread::ItemPtr CDecodeThread::TakeNextItem()
 {
-    WaitForSingleObject(m_hEvent, 10);
     UINT nCount;
-    {
-        zr::CsLock queue(&m_csQueue);
-        nCount = m_pFrameList ? (UINT)m_pFrameList->GetCount() : 0;
-    }
-    m_nQueueCount = nCount;
-    if (nCount <= 2)
-    {
-        Sleep(10);
-        return ItemPtr(nullptr, FrameItemDeleter{this});
-    }
     FrameItem* pItem;
     {
         zr::CsLock queue(&m_csQueue);
+        nCount = m_pFrameList ? (UINT)m_pFrameList->GetCount() : 0;
         pItem = static_cast<FrameItem*>(WorkerQueueTake(m_pFrameList));
+        if (pItem == nullptr)
+            ResetEvent(m_hEvent);
     }
-    if (pItem == nullptr)
-        ResetEvent(m_hEvent);
+    m_nQueueCount = nCount;
+    // The stop flag is read after the reset: a stop asked before it is seen here, one asked after it sets the
+    // event again.
+    if (pItem == nullptr && m_bStop == 0)
+        WaitForSingleObject(m_hEvent, kIdleWaitMs);
     return ItemPtr(pItem, FrameItemDeleter{this});
 }
 
@@ -347,19 +348,10 @@ void CDecodeThread::HandleItem(DecoderState& st, ItemPtr pItem)
     StampPictureTime(st, *pItem);
     if (!Prime(st, std::move(pItem)))
         return;
-    if (!WantsDecoding(st.info))
-    {
-        ResetEvent(m_hEvent);
+    if (!WantsDecoding(st.info) || !DecodeAndStore(st))
         return;
-    }
-    if (!DecodeAndStore(st))
-    {
-        ResetEvent(m_hEvent);
-        return;
-    }
     ComposeOsd(st);
     Publish(st);
-    ResetEvent(m_hEvent);
 }
 
 // The camera title that playback frames carry (UTF-16BE or text).
@@ -413,7 +405,6 @@ bool CDecodeThread::Prime(DecoderState& st, ItemPtr pItem)
     if (w == 0 || h == 0)
     {
         st.bPrimed = false;
-        ResetEvent(m_hEvent);
         return false;
     }
     // The bit-stream buffer holds the frame and the library's zero padding; it only grows.
@@ -434,7 +425,6 @@ bool CDecodeThread::Prime(DecoderState& st, ItemPtr pItem)
     if (!bWasPrimed && st.info.m_byFrameType != FRAME_TYPE_KEY)
     {
         m_bSkipToKey = 1;
-        ResetEvent(m_hEvent);
         return false;
     }
     memcpy(st.pStream, pItem->GetData(), st.nFrame);
@@ -668,14 +658,20 @@ void CDecodeThread::UpdateAudioMark(const DecoderState& st, int x)
 void CDecodeThread::Publish(const DecoderState& st)
 {
     const UINT ch = m_nChannel;
-    zr::CsLock slot(&m_pVideo->m_csSlot[ch]);
-    m_pVideo->m_nPicWidth[ch] = st.bYuv ? st.nPitch : st.info.m_wWidth;
-    m_pVideo->m_nPicHeight[ch] = st.info.m_wHeight;
-    if (!(m_pMain->IsLiveOn() && m_pMain->IsLiveChannelBlocked(ch)))
+    bool bShown = false;
     {
-        m_pVideo->MarkChannelPicture(ch);
-        m_pVideo->DrawChannel(ch);
+        zr::CsLock slot(&m_pVideo->m_csSlot[ch]);
+        m_pVideo->m_nPicWidth[ch] = st.bYuv ? st.nPitch : st.info.m_wWidth;
+        m_pVideo->m_nPicHeight[ch] = st.info.m_wHeight;
+        if (!(m_pMain->IsLiveOn() && m_pMain->IsLiveChannelBlocked(ch)))
+        {
+            m_pVideo->MarkChannelPicture(ch);
+            m_pVideo->DrawChannel(ch);
+            bShown = true;
+        }
     }
+    if (CPictureObserver* pObserver = m_pMain->m_pPictureObserver.load(); bShown && pObserver != nullptr)
+        pObserver->OnPictureDrawn(ch, st.info);
 }
 
 // The codec closed under the codec lock, the library's objects freed, the channel's buffer given back.

@@ -20,6 +20,17 @@ class CSnapshotSaver;
 
 // A decoder that gave up posts WM_RESTART_VIDEO_THREAD (AppMessages.h) to the main window (wParam = channel).
 
+// Watches the pictures the channel decoders show (benchmarks and tests; the program sets none). Called on the
+// channel decoder's thread right after the picture was stored and its cell drawn, with no lock held: it must
+// be short.
+class CPictureObserver
+{
+public:
+    virtual ~CPictureObserver() = default;
+    // The picture of the frame described by info (its channel, type, time, generation) has been drawn.
+    virtual void OnPictureDrawn(UINT /*nChannel*/, const FrameInfo& /*info*/) {}
+};
+
 class CMainDlgMedia : public CAppState
 {
 public:
@@ -38,6 +49,8 @@ public:
     HMODULE m_hSwscale = nullptr;
 
     CVideoViewDlg* m_pVideoWnd = nullptr;
+    // Told of every picture a channel decoder shows; none in the program.
+    std::atomic<CPictureObserver*> m_pPictureObserver{nullptr};
     // Held while the main thread replaces the video window (RebuildVideoWindow) and while another thread
     // uses the window m_pVideoWnd points to (the receive thread's live-view calls, the live clock), so that
     // no thread reaches a window that is being freed. The main thread reads the pointer without it.

@@ -18,6 +18,21 @@ BOOL CWorkerObject::StartWorkerThread(unsigned (*pfnThread)(void*))
     return TRUE;
 }
 
+void CWorkerObject::RequestStop()
+{
+    m_bStop = 1;
+    if (m_hEvent != INVALID_HANDLE_VALUE && m_hEvent != nullptr)
+        SetEvent(m_hEvent);
+}
+
+void CWorkerObject::WaitForThreadEnd(DWORD nMs)
+{
+    if (m_hThread != INVALID_HANDLE_VALUE && m_hThread != nullptr)
+        WaitForSingleObject(m_hThread, nMs);
+    else
+        Sleep(nMs);
+}
+
 void CWorkerObject::CloseWorkerHandles()
 {
     if (m_hThread != INVALID_HANDLE_VALUE && m_hThread != nullptr)

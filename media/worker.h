@@ -28,13 +28,21 @@ public:
     // the object. An owner that reads 0 may free the object at once.
     std::atomic<unsigned> m_nThreadID{0};
     HANDLE m_hThread = INVALID_HANDLE_VALUE;
-    // Manual-reset: set by producers after queuing, reset by the consumer after each item.
+    // Manual-reset: set by producers after queuing and by a stop request; a consumer that waits on it resets
+    // it under m_csQueue when it finds the queue empty, so that an item queued after the reset sets it again.
     HANDLE m_hEvent = INVALID_HANDLE_VALUE;
     CMainDlgMedia* m_pMain = nullptr;
     CRITICAL_SECTION m_csQueue;
 
     // Entries of the worker's queue (sentinels included) read under m_csQueue; 0 when it has none.
     virtual int GetQueueEntryCount() = 0;
+
+    // Asks the thread to end: m_bStop := 1, then m_hEvent is set (when the worker has one), so that a thread
+    // waiting for work sees the stop at once rather than at the end of its wait.
+    void RequestStop();
+    // Waits at most nMs for the thread to end: on the thread handle when there is one (it returns as soon as
+    // the thread has returned), else a plain sleep.
+    void WaitForThreadEnd(DWORD nMs);
 
 protected:
     explicit CWorkerObject(CMainDlgMedia* pMain);
@@ -57,8 +65,9 @@ void* WorkerQueueTake(CPtrList* pList);
 void WorkerQueueFree(CPtrList*& pList, void (*pfnDeleteItem)(void*));
 
 // The stop sequence, the same for every owner and worker: (1) when bDrain, wait in nStepMs steps until the
-// queue holds only its sentinels; (2) m_bStop := 1; (3) wait in nStepMs steps until m_nThreadID is 0;
-// (4) DestroyWindow; (5) delete the object and clear the owner's pointer.
+// queue holds only its sentinels; (2) m_bStop := 1 and the thread woken; (3) wait in steps of at most nStepMs
+// until m_nThreadID is 0 (each step ends early when the thread ends); (4) DestroyWindow; (5) delete the
+// object and clear the owner's pointer.
 template <class TWorker> void StopWorker(TWorker*& pWorker, BOOL bDrain, DWORD nStepMs = 10)
 {
     if (pWorker == nullptr)
@@ -68,9 +77,9 @@ template <class TWorker> void StopWorker(TWorker*& pWorker, BOOL bDrain, DWORD n
         while (pWorker->GetQueueEntryCount() > 2 && pWorker->m_nThreadID.load() != 0)
             Sleep(nStepMs);
     }
-    pWorker->m_bStop = 1;
+    pWorker->RequestStop();
     while (pWorker->m_nThreadID.load() != 0)
-        Sleep(nStepMs);
+        pWorker->WaitForThreadEnd(nStepMs);
     pWorker->DestroyWindow();
     delete pWorker;
     pWorker = nullptr;

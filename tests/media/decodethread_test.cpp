@@ -16,6 +16,7 @@ extern "C"
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -115,6 +116,7 @@ protected:
         info.m_wWidth = w;
         info.m_wHeight = h;
         info.m_nLiveGeneration = generation;
+        info.m_dwUsec = ++queued; // the frame's place in the order of queuing
         PacketHeader ph = MakePacketHeader(LIVE_DATA, 0, FLAG_LAST_FRAGMENT);
         ph.m_dwWord[3] = 1700000000;
         EnterCriticalSection(&producerLock);
@@ -170,6 +172,27 @@ protected:
     CDecodeThread* decoder = nullptr;
     CRITICAL_SECTION producerLock;
     BYTE waitKeyFrame = 0; // the connection's wait flag of the channel
+    DWORD queued = 0;      // frames queued so far
+};
+
+// The frames whose pictures were shown, by their place in the order of queuing.
+class CShownFrames : public CPictureObserver
+{
+public:
+    void OnPictureDrawn(UINT nChannel, const FrameInfo& info) override
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_shown.push_back(nChannel == kChannel ? info.m_dwUsec : 0);
+    }
+    std::vector<DWORD> Shown()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_shown;
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<DWORD> m_shown;
 };
 
 } // namespace
@@ -249,6 +272,59 @@ TEST_P(DecodeThreadTest, PicturesAppearAfterTheFirstKeyFrameInTheBufferLayout)
     // The decoder that took frames frees the channel's buffer at its end.
     EXPECT_EQ(video->GetFrameBuffer(kChannel), nullptr);
     EXPECT_EQ(video->m_nAudioMark[kChannel], -1);
+}
+
+TEST_P(DecodeThreadTest, QueuedFramesAreShownInOrderAndAStopBusyOrIdleLeavesNothing)
+{
+    CShownFrames shown;
+    main.m_pPictureObserver = &shown;
+    const size_t n = Frames().size();
+    std::vector<DWORD> expected;
+
+    // Busy: three rounds of the stream queued at once, the stop asked at once; the drain shows every one of
+    // them, in the order queued.
+    decoder = new CDecodeThread(&main, kChannel);
+    for (int round = 0; round < 3; ++round)
+        for (size_t i = 0; i < n; ++i)
+            QueueFrame(i);
+    StopWorker(decoder, TRUE);
+    EXPECT_EQ(decoder, nullptr);
+    for (DWORD k = 1; k <= queued; ++k)
+        expected.push_back(k);
+    EXPECT_EQ(shown.Shown(), expected);
+    EXPECT_EQ(video->GetFrameBuffer(kChannel), nullptr);
+
+    // Idle: frames queued one at a time to a decoder that sleeps between them; each is shown before the
+    // next comes. The stop then ends the sleeping decoder and leaves nothing.
+    decoder = new CDecodeThread(&main, kChannel);
+    for (size_t i = 0; i < n; ++i)
+    {
+        QueueFrame(i);
+        expected.push_back(queued);
+        ASSERT_TRUE(WaitFor([&] { return shown.Shown().size() == expected.size(); })) << "frame " << i;
+    }
+    ASSERT_TRUE(WaitFor([&] { return Drained() && decoder->m_nQueueCount <= 2; }));
+    StopWorker(decoder, FALSE);
+    EXPECT_EQ(decoder, nullptr);
+    EXPECT_EQ(shown.Shown(), expected);
+    EXPECT_EQ(video->GetFrameBuffer(kChannel), nullptr);
+    EXPECT_EQ(video->m_nAudioMark[kChannel], -1);
+
+    // Busy without the drain: what was shown is the oldest frames in order; the rest goes with the queue.
+    decoder = new CDecodeThread(&main, kChannel);
+    const DWORD first = queued + 1;
+    for (int round = 0; round < 3; ++round)
+        for (size_t i = 0; i < n; ++i)
+            QueueFrame(i);
+    StopWorker(decoder, FALSE);
+    EXPECT_EQ(decoder, nullptr);
+    const std::vector<DWORD> all = shown.Shown();
+    ASSERT_GE(all.size(), expected.size());
+    for (size_t k = expected.size(); k < all.size(); ++k)
+        EXPECT_EQ(all[k], first + (DWORD)(k - expected.size()));
+    EXPECT_EQ(video->GetFrameBuffer(kChannel), nullptr);
+    EXPECT_EQ(main.m_nRestartPosts, 0);
+    main.m_pPictureObserver = nullptr;
 }
 
 TEST_P(DecodeThreadTest, CorruptFramePostsOneRestartAndEverythingAfterIsDiscarded)

@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <tuple>
 #include <unistd.h>
@@ -156,13 +157,68 @@ WORD Bits(const std::vector<uint8_t>& payload)
     return payload.size() == 4 ? (WORD)((payload[2] << 8) | payload[3]) : (WORD)0xDEAD;
 }
 
+// A frame as the link hands it over, or as a decoder has drawn it: its channel and type.
+struct SeenFrame
+{
+    UINT nChannel;
+    BYTE byType;
+};
+
+class SeenFrames
+{
+public:
+    void Add(UINT nChannel, const FrameInfo& info)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_frames.push_back({nChannel, info.m_byFrameType});
+    }
+    size_t Count()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_frames.size();
+    }
+    // The frames seen from the nFrom'th on.
+    std::vector<SeenFrame> From(size_t nFrom)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return std::vector<SeenFrame>(m_frames.begin() + (std::ptrdiff_t)std::min(nFrom, m_frames.size()),
+                                      m_frames.end());
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<SeenFrame> m_frames;
+};
+
+// The video side of the link, noting every video frame the link hands over to a decoder (receive thread).
+class CNotingSink : public CLiveMediaSink
+{
+public:
+    using CLiveMediaSink::CLiveMediaSink;
+    BOOL QueueLiveFrame(CDecodeThread* pDecoder, BYTE& bWaitKeyFrame, const FrameInfo& info,
+                        const PacketHeader& header, const BYTE* pFrame) override
+    {
+        m_handed.Add(info.m_byChannel, info);
+        return CLiveMediaSink::QueueLiveFrame(pDecoder, bWaitKeyFrame, info, header, pFrame);
+    }
+    SeenFrames m_handed;
+};
+
+// Notes every picture a decoder draws (decoder threads).
+class CDrawnFrames : public CPictureObserver
+{
+public:
+    void OnPictureDrawn(UINT nChannel, const FrameInfo& info) override { m_drawn.Add(nChannel, info); }
+    SeenFrames m_drawn;
+};
+
 class LiveFixture
 {
 protected:
     zrsim::SimConfig config;
     std::unique_ptr<zrsim::RecorderSim> sim;
     LiveMainWnd main;
-    CLiveMediaSink sink{&main};
+    CNotingSink sink{&main};
     LiveButtons buttons;
     CVideoViewDlg* video = nullptr;
     CDvrConnection* conn = nullptr;
@@ -235,6 +291,7 @@ protected:
             video->DestroyWindow();
         delete video;
         video = nullptr;
+        main.m_pPictureObserver = nullptr;
         FreeCodecModules(&main);
         main.DestroyWindow();
         if (!folder.empty())
@@ -697,6 +754,111 @@ TEST_F(LiveRequestTest, DecodersWithoutTheLibraryGiveUpWithoutRestarts)
     EXPECT_EQ(DecoderCount(), 0);
     // Whatever the decoders posted before they stopped is in the queue now.
     PumpUntil([] { return false; }, 200ms);
+    EXPECT_EQ(main.m_nRestartRequests.load(), 0);
+}
+
+// Channels that no cell shows, with a recorder whose encoders run on whatever is streamed: after a layout
+// change the recorder is asked for the shown channels only, only they have decoders and nothing of the others
+// is drawn; a channel shown again is drawn from its next key frame on, never from the frames before it.
+TEST_F(LiveRequestTest, AChannelNoCellShowsIsNeitherAskedForNorDecodedAndComesBackAtItsKeyFrame)
+{
+    config.video.loopSeconds = 2; // a key frame every 30 frames
+    config.script.encodersRunOn = true;
+    CDrawnFrames drawn;
+    main.m_pPictureObserver = &drawn;
+    Start(16, true, 1);
+    WaitLiveOn();
+    ASSERT_TRUE(PumpUntil([&] { return video->m_wPictureMask.load() == 0xFFFF; }, 60s));
+
+    auto decoded = [&]
+    {
+        zr::CsLock queue(&conn->m_csQueue);
+        WORD w = 0;
+        for (UINT ch = 0; ch < 16; ++ch)
+            if (conn->m_pDecoder[ch] != nullptr)
+                w |= (WORD)(1u << ch);
+        return w;
+    };
+    // The main window's step after a layout change: the page's channels are asked for.
+    auto showPage = [&](UINT nPage)
+    {
+        video->SetDivisionPage(1, nPage);
+        const size_t nAsked = sim->RequestsOf(LIVE_REQ).size();
+        const DWORD nGeneration = conn->m_nLiveGeneration;
+        conn->RequestLiveChannels(video->GetChannelsOnPage());
+        ASSERT_TRUE(sim->WaitForRequest(LIVE_REQ, 10s, nAsked + 1));
+        ASSERT_TRUE(PumpUntil([&] { return conn->m_nLiveGeneration != nGeneration; }, 10s));
+    };
+
+    // The 4-split's first page: channels 1 to 4 only. The decoders of the others have ended when the request
+    // goes out: whatever is drawn from then on is of a shown channel.
+    ASSERT_NO_FATAL_FAILURE(showPage(0));
+    const size_t nDrawnBefore = drawn.m_drawn.Count();
+    EXPECT_EQ(Bits(sim->RequestsOf(LIVE_REQ).back().payload), 0x000F);
+    EXPECT_EQ(decoded(), 0x000F);
+    uint64_t nSent[16];
+    for (int ch = 0; ch < 16; ++ch)
+        nSent[ch] = sim->VideoMessagesSent(ch);
+    // A second of the shown channels: the recorder sends none of the others, none of them is drawn.
+    ASSERT_TRUE(PumpUntil([&] { return sim->VideoMessagesSent(0) >= nSent[0] + 30; }, 30s));
+    for (int ch = 4; ch < 16; ++ch)
+        EXPECT_EQ(sim->VideoMessagesSent(ch), nSent[ch]) << "channel " << ch;
+    for (const SeenFrame& f : drawn.m_drawn.From(nDrawnBefore))
+        if (f.nChannel >= 4)
+            ADD_FAILURE() << "channel " << f.nChannel << " drawn while hidden";
+
+    // The second page, asked for while the encoders are between key frames (every channel's encoder is at
+    // the same place in its group; channel 1's frames count it).
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            const uint64_t nAt = sim->VideoMessagesSent(0) % 30;
+            return nAt >= 3 && nAt <= 12;
+        },
+        30s));
+    // Channels 5 to 8 have been neither streamed nor drawn since the first page: what comes of them from
+    // here on follows the new request.
+    const size_t nHandedFrom = sink.m_handed.Count();
+    const size_t nDrawnFrom = drawn.m_drawn.Count();
+    ASSERT_NO_FATAL_FAILURE(showPage(1));
+    const size_t nHiddenFrom = drawn.m_drawn.Count();
+    EXPECT_EQ(Bits(sim->RequestsOf(LIVE_REQ).back().payload), 0x00F0);
+    EXPECT_EQ(decoded(), 0x00F0);
+    // Ten pictures of each shown channel.
+    auto drawnOf = [&](UINT ch)
+    {
+        int n = 0;
+        for (const SeenFrame& f : drawn.m_drawn.From(nDrawnFrom))
+            n += f.nChannel == ch;
+        return n;
+    };
+    ASSERT_TRUE(PumpUntil(
+        [&] { return drawnOf(4) >= 10 && drawnOf(5) >= 10 && drawnOf(6) >= 10 && drawnOf(7) >= 10; }, 60s));
+    for (UINT ch = 4; ch < 8; ++ch)
+    {
+        SCOPED_TRACE("channel " + std::to_string(ch));
+        // The recorder's first frames of the channel were not key frames: they came and were not drawn.
+        std::vector<BYTE> handed;
+        for (const SeenFrame& f : sink.m_handed.From(nHandedFrom))
+            if (f.nChannel == ch)
+                handed.push_back(f.byType);
+        ASSERT_FALSE(handed.empty());
+        EXPECT_NE(handed.front(), 0) << "the stream came back at a key frame: nothing to skip";
+        // The first picture drawn is the key frame's.
+        for (const SeenFrame& f : drawn.m_drawn.From(nDrawnFrom))
+        {
+            if (f.nChannel == ch)
+            {
+                EXPECT_EQ(f.byType, 0);
+                break;
+            }
+        }
+    }
+    for (const SeenFrame& f : drawn.m_drawn.From(nHiddenFrom))
+        if (f.nChannel < 4 || f.nChannel >= 8)
+            ADD_FAILURE() << "channel " << f.nChannel << " drawn while hidden";
+    // No frame before a key frame reached the decoding library (it refuses one, and the decoder would have
+    // asked to be replaced).
     EXPECT_EQ(main.m_nRestartRequests.load(), 0);
 }
 

@@ -27,7 +27,9 @@ void DeleteItem(void* p)
 class CTestWorker : public CWorkerObject
 {
 public:
-    explicit CTestWorker(bool bExitAtOnce = false) : CWorkerObject(nullptr), m_bExitAtOnce(bExitAtOnce)
+    // nWaitMs: the longest the thread sleeps on its event when it finds nothing to take.
+    explicit CTestWorker(bool bExitAtOnce = false, DWORD nWaitMs = 10)
+        : CWorkerObject(nullptr), m_bExitAtOnce(bExitAtOnce), m_nWaitMs(nWaitMs)
     {
         m_pList = NewWorkerQueue(this);
         m_hEvent = CreateEvent(nullptr, TRUE, FALSE, nullptr);
@@ -64,11 +66,12 @@ public:
 
     static unsigned ThreadProc(void* p) { return static_cast<CTestWorker*>(p)->Loop(); }
 
+    // The consumer's discipline: take under the lock, and when there is nothing reset the event in the same
+    // hold and sleep on it; producers set it after queuing and the stop sets it too.
     unsigned Loop()
     {
         while (!m_bExitAtOnce && m_bStop == 0)
         {
-            WaitForSingleObject(m_hEvent, 10);
             if (m_bHold)
             {
                 Sleep(1);
@@ -76,16 +79,18 @@ public:
             }
             EnterCriticalSection(&m_csQueue);
             void* p = WorkerQueueTake(m_pList);
+            if (p == nullptr)
+                ResetEvent(m_hEvent);
             LeaveCriticalSection(&m_csQueue);
             if (p == nullptr)
             {
-                ResetEvent(m_hEvent);
-                Sleep(1);
+                if (m_bStop == 0 && WaitForSingleObject(m_hEvent, m_nWaitMs) == WAIT_TIMEOUT)
+                    ++g_timeouts;
                 continue;
             }
             m_taken.push_back(static_cast<Item*>(p)->n);
+            ++m_nTaken;
             DeleteItem(p);
-            ResetEvent(m_hEvent);
         }
         m_nThreadID = 0;
         return 0;
@@ -94,8 +99,12 @@ public:
     CPtrList* m_pList = nullptr;
     std::atomic<bool> m_bHold{false};
     bool m_bExitAtOnce;
+    DWORD m_nWaitMs;
     std::vector<int> m_taken; // read only after the thread has ended
+    std::atomic<int> m_nTaken{0};
     static inline std::atomic<int> g_destroyed{0};
+    // Waits of any worker that ended at their bound rather than by the event.
+    static inline std::atomic<int> g_timeouts{0};
 };
 
 } // namespace
@@ -196,4 +205,26 @@ TEST(WorkerStop, AThreadThatHasEndedIsFreedAtOnceEvenWithItemsLeft)
     StopWorker(w, TRUE);
     EXPECT_EQ(w, nullptr);
     EXPECT_EQ(g_deleted, 1);
+}
+
+TEST(WorkerStop, AThreadSleepingOnItsEventWakesForEveryItemAndForTheStop)
+{
+    // Bounded far beyond the waits below: only the event can wake the thread in time (a missed wake-up
+    // shows as a wait that ran to its bound).
+    auto* w = new CTestWorker(false, 60000);
+    CTestWorker::g_timeouts = 0;
+    // One at a time, so that the thread sleeps between them: none waits for the bound.
+    for (int i = 0; i < 5; ++i)
+    {
+        w->Produce(i);
+        for (int k = 0; k < 20000 && w->m_nTaken < i + 1; ++k)
+            Sleep(1);
+        ASSERT_EQ(w->m_nTaken, i + 1) << "item " << i << " was not taken";
+    }
+    // Idle: the stop sets the event and the sleeping thread ends at once.
+    int destroyed = CTestWorker::g_destroyed;
+    StopWorker(w, TRUE);
+    EXPECT_EQ(w, nullptr);
+    EXPECT_EQ(CTestWorker::g_destroyed, destroyed + 1);
+    EXPECT_EQ(CTestWorker::g_timeouts, 0);
 }

@@ -91,6 +91,10 @@ struct Script
     uint16_t videoLossMask = 0;        // channels in video loss (no frames, loss bit in LIVE_CHANNEL_INFO)
     bool lossClearsStreaming = false;  // LIVE_CHANNEL_INFO reports a channel in video loss as not streaming
     int liveRequestsUnanswered = 0;    // this many LIVE_REQs are read and neither answered nor streamed
+    // The cameras' encoders run on whatever is streamed: a channel notice does not restart the streams at a
+    // key frame, and a channel that is not streamed still moves on through its loop, so a channel asked for
+    // again starts wherever its encoder is (mostly between key frames).
+    bool encodersRunOn = false;
     uint16_t audioMask = 0xFFFF;       // channels that have sound
     bool audioOn = false;              // audio flag in every packet and audio messages while live
     size_t streamFragmentSize = 32768; // fragment size of LIVE_DATA messages

@@ -629,7 +629,13 @@ struct RecorderSim::Impl
         std::vector<uint8_t> p(4);
         StoreWord(p.data(), (uint32_t(loss) << 16) | streaming);
         Send(LIVE_CHANNEL_INFO, p);
-        restartMask = 0xFFFF; // every stream starts again at a key frame
+        bool runOn;
+        {
+            std::lock_guard<std::mutex> g(scriptLock);
+            runOn = script.encodersRunOn;
+        }
+        if (!runOn)
+            restartMask = 0xFFFF; // every stream starts again at a key frame
     }
 
     void StartLive(uint16_t requested)
@@ -723,13 +729,23 @@ struct RecorderSim::Impl
                     haveLoops = true;
                     std::fill(std::begin(pos), std::end(pos), 0);
                 }
+                bool runOn;
+                {
+                    std::lock_guard<std::mutex> g(scriptLock);
+                    runOn = script.encodersRunOn;
+                }
                 if (lp != nullptr)
                 {
                     for (int ch = 0; ch < cfg.channels && !streamStop; ++ch)
                     {
-                        if (!(active & (1u << ch)) || size_t(ch) >= lp->size() ||
-                            (*lp)[size_t(ch)].frames.empty())
+                        if (size_t(ch) >= lp->size() || (*lp)[size_t(ch)].frames.empty())
                             continue;
+                        if (!(active & (1u << ch)))
+                        {
+                            if (runOn) // the encoder moves on unseen
+                                pos[ch] = (pos[ch] + 1) % (*lp)[size_t(ch)].frames.size();
+                            continue;
+                        }
                         const ChannelLoop& loop = (*lp)[size_t(ch)];
                         const EncodedFrame& f = loop.frames[pos[ch] % loop.frames.size()];
                         pos[ch] = (pos[ch] + 1) % loop.frames.size();
