@@ -126,6 +126,7 @@ BOOL DoBlt(Dc& dstDc, Dc* srcDc, const BltArgs& a)
         // Unscaled copies and the mask operations: whole rows, no per-pixel mapping.
         area &= QRegion(srcImg->rect().translated(a.dst.x() - srcRect.x(), a.dst.y() - srcRect.y()));
         const int ox = srcRect.x() - a.dst.x(), oy = srcRect.y() - a.dst.y();
+        const bool bOpaqueSource = srcImg->format() == QImage::Format_RGB32;
         for (const QRect& r : area)
             for (int y = r.top(); y <= r.bottom(); ++y)
             {
@@ -136,8 +137,12 @@ BOOL DoBlt(Dc& dstDc, Dc* srcDc, const BltArgs& a)
                 switch (a.rop3)
                 {
                 case 0xCC:
-                    for (int i = 0; i < n; ++i)
-                        d[i] = sp[i] | 0xFF000000u;
+                    // Pixels of a 32-bit RGB picture are opaque already: the row is copied as it is.
+                    if (bOpaqueSource)
+                        std::memcpy(d, sp, size_t(n) * 4);
+                    else
+                        for (int i = 0; i < n; ++i)
+                            d[i] = sp[i] | 0xFF000000u;
                     break;
                 case 0x88:
                     for (int i = 0; i < n; ++i)
