@@ -1,4 +1,4 @@
-// Shared by the live-view benchmarks: the recorder simulator in a child process (16 channels of D1 at 30
+// For the live-view benchmarks: the recorder simulator in a child process (16 channels of D1 at 30
 // frames per second, forked before anything else starts so its sending costs are not counted), a stand-in
 // for the main window, and libavcodec alone on the same frames as the baseline.
 #pragma once
