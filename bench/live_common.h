@@ -144,7 +144,8 @@ public:
     // A shown top-level window of the program's size, to hold the video window as its child.
     bool CreateShown(int cx, int cy)
     {
-        return CreateEx(0, nullptr, "live bench", WS_POPUP | WS_VISIBLE, 0, 0, cx, cy, nullptr, nullptr) != FALSE;
+        return CreateEx(0, nullptr, "live bench", WS_POPUP | WS_VISIBLE, 0, 0, cx, cy, nullptr, nullptr) !=
+               FALSE;
     }
     BOOL PostMainMessage(UINT nMessage, WPARAM wParam, LPARAM lParam) override
     {
@@ -216,7 +217,6 @@ inline double LibavcodecCpuPerFrame(bool bPaced)
     const double cpu = ProcessCpuSeconds() - cpu0;
     return cpu / (double)frames.load();
 }
-
 
 // Forks the simulator's process (before any thread exists here) and reads its port and the hash of its
 // loops; g_nSimPort stays 0 when it could not start. Returns the child's id (or -1) and the pipe end whose

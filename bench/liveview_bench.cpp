@@ -88,7 +88,8 @@ public:
             return "no main window";
         LoadCodecModules(&m_main);
         m_pVideo = new CVideoViewDlg(&m_main);
-        if (!m_pVideo->CreateIndirectFromText("DIALOG 104\nSTYLE WS_CHILD | WS_VISIBLE\nSIZE 928 712\n", &m_main))
+        if (!m_pVideo->CreateIndirectFromText("DIALOG 104\nSTYLE WS_CHILD | WS_VISIBLE\nSIZE 928 712\n",
+                                              &m_main))
             return "no video window";
         m_pVideo->InitDisplay(MAX_VIDEO_CHANNELS);
         m_pVideo->KillTimer(TIMER_FRAME_RATE);

@@ -483,7 +483,8 @@ private:
     void DrawOsdTextsDirect(UINT nChannel, HDC hdc, int x, int y, int h, UINT nOsdMode);
     // The cached text of a w x h cell for the channel's current lines; FALSE when it cannot be made.
     BOOL UpdateOsdTextCache(UINT nChannel, int w, int h, UINT nOsdMode);
-    void DrawIcon(UINT nChannel, HDC hdc, CBitmap& bmMask, CBitmap& bmImage, int x, int y, int cx, int srcX = 0);
+    void DrawIcon(UINT nChannel, HDC hdc, CBitmap& bmMask, CBitmap& bmImage, int x, int y, int cx,
+                  int srcX = 0);
     void DrawSpeedMark(UINT nChannel, HDC hdc, int x, int y, int h);
     void DrawWatermarkWarning(UINT nChannel, HDC hdc, int x, int y, int w, int h);
 

@@ -243,11 +243,11 @@ void CVideoViewDlg::DrawOsd(UINT nChannel, HDC hdc, int x, int y, int w, int h)
                 if (nViewMode == VIEW_LOCAL_PLAY && nMark != -1)
                 {
                     if (nMark == 1 || nMark == 2)
-                        DrawIcon(nChannel, hdc, m_bmpWatermark[0], m_bmpWatermark[1], x + m_nWatermarkMarkX, y + h - 18,
-                                 16);
+                        DrawIcon(nChannel, hdc, m_bmpWatermark[0], m_bmpWatermark[1], x + m_nWatermarkMarkX,
+                                 y + h - 18, 16);
                     else if (nMark == 0)
-                        DrawIcon(nChannel, hdc, m_bmpWatermark[2], m_bmpWatermark[3], x + m_nWatermarkMarkX, y + h - 18,
-                                 16);
+                        DrawIcon(nChannel, hdc, m_bmpWatermark[2], m_bmpWatermark[3], x + m_nWatermarkMarkX,
+                                 y + h - 18, 16);
                 }
             }
         }

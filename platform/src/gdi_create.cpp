@@ -285,8 +285,9 @@ HBITMAP CreateDIBSection(HDC /*hdc*/, const BITMAPINFO* pbmi, UINT usage, void**
         return nullptr;
     const BITMAPINFOHEADER& h = pbmi->bmiHeader;
     // Only what a QImage can hold as it is: top-down rows of 4-byte premultiplied pixels.
-    if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biPlanes != 1 || h.biBitCount != 32 || h.biCompression != BI_RGB ||
-        h.biHeight >= 0 || h.biHeight < -32768 || !SaneSize(h.biWidth, -h.biHeight))
+    if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biPlanes != 1 || h.biBitCount != 32 ||
+        h.biCompression != BI_RGB || h.biHeight >= 0 || h.biHeight < -32768 ||
+        !SaneSize(h.biWidth, -h.biHeight))
         return nullptr;
     auto b = std::make_shared<BitmapObj>();
     b->image = QImage(h.biWidth, -h.biHeight, QImage::Format_ARGB32_Premultiplied);

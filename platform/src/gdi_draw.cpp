@@ -624,7 +624,8 @@ BOOL AlphaBlend(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdc
 {
     auto dst = FindDc(hdcDest);
     auto src = FindDc(hdcSrc);
-    if (!dst || !src || ftn.BlendOp != AC_SRC_OVER || wDest != wSrc || hDest != hSrc || wDest < 0 || hDest < 0)
+    if (!dst || !src || ftn.BlendOp != AC_SRC_OVER || wDest != wSrc || hDest != hSrc || wDest < 0 ||
+        hDest < 0)
         return FALSE;
     const QRect d = ToDeviceRect(dst->st, xDest, yDest, xDest + wDest, yDest + hDest);
     const QPoint s0 = ToDevice(src->st, QPoint(xSrc, ySrc));

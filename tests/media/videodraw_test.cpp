@@ -531,7 +531,8 @@ TEST_F(VideoOsdTest, ZoomShowsTheFramedPartOfThePicture)
     // The window frees both zoom windows when it is destroyed.
 }
 
-// ---- what a new picture repaints, and the on-screen texts kept from picture to picture ----------------------
+// ---- what a new picture repaints, and the on-screen texts kept from picture to picture
+// ----------------------
 
 TEST_P(VideoDrawTest, ANewPictureRepaintsOnlyItsCell)
 {
@@ -573,7 +574,8 @@ TEST_P(VideoDrawTest, ANewPictureRepaintsOnlyItsCell)
         drawOnWorker();
         int area = 0;
         RECT shown{};
-        ASSERT_TRUE(zrtest::PumpUntil([&] { return (area = zr::TakeShownAreaForTesting(hWnd, &shown)) > 0; }));
+        ASSERT_TRUE(
+            zrtest::PumpUntil([&] { return (area = zr::TakeShownAreaForTesting(hWnd, &shown)) > 0; }));
         const RECT cell = video->m_rcCell[14][5];
         EXPECT_EQ(area, (cell.right - cell.left) * (cell.bottom - cell.top));
         EXPECT_EQ(shown.left, cell.left);
@@ -614,7 +616,8 @@ TEST_F(VideoOsdTest, TextLinesFollowEveryChangeAsIfDrawnAnew)
         if (video->GetOsdMode() == 0)
         {
             SetTextColor(mem, video->m_crOsdLine2[0]);
-            TextOut(mem, 7, ch + video->m_nOsdFontHeight - 5, video->m_pszOsdLine2[0], (int)video->m_nOsdLen2[0]);
+            TextOut(mem, 7, ch + video->m_nOsdFontHeight - 5, video->m_pszOsdLine2[0],
+                    (int)video->m_nOsdLen2[0]);
         }
         SelectObject(mem, oldFont);
         HDC hdc = GetDC(video->GetSafeHwnd());

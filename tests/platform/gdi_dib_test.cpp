@@ -302,7 +302,8 @@ TEST(GdiDib, TextOnATransparentSectionBlendedOverAPictureIsTheTextDrawnThere)
 
     // A constant alpha without the source's: half of white over black; a stretch is refused.
     Canvas black(4, 4, RGB(0, 0, 0)), white(4, 4, RGB(255, 255, 255));
-    ASSERT_TRUE(AlphaBlend(black.dc, 0, 0, 4, 4, white.dc, 0, 0, 4, 4, BLENDFUNCTION{AC_SRC_OVER, 0, 128, 0}));
+    ASSERT_TRUE(
+        AlphaBlend(black.dc, 0, 0, 4, 4, white.dc, 0, 0, 4, 4, BLENDFUNCTION{AC_SRC_OVER, 0, 128, 0}));
     EXPECT_EQ(black.At(2, 2), RGB(128, 128, 128));
     EXPECT_FALSE(AlphaBlend(black.dc, 0, 0, 4, 4, white.dc, 0, 0, 2, 2, over));
     // Only top-down 32-bit sections.

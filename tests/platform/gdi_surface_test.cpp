@@ -158,6 +158,6 @@ TEST(GdiSurface, AWorkerDrawsWhileTheGuiThreadReads)
         ++reads;
     }
     worker.join();
-    EXPECT_EQ(s.dirtyCalls, 2 * kRounds); // the fill and the text of every round
+    EXPECT_EQ(s.dirtyCalls, 2 * kRounds);       // the fill and the text of every round
     EXPECT_EQ(s.At(63, 47), QColor(255, 0, 0)); // the last round's colour
 }

@@ -130,7 +130,8 @@ TEST(GdiWindowDc, AKeptDcShowsEachDrawingAndOnlyThePartItDrew)
         worker.join();
         int area = 0;
         RECT shown{};
-        ASSERT_TRUE(wtest::PumpUntil([&] { return (area = zr::TakeShownAreaForTesting(wnd.m_hWnd, &shown)) > 0; }));
+        ASSERT_TRUE(
+            wtest::PumpUntil([&] { return (area = zr::TakeShownAreaForTesting(wnd.m_hWnd, &shown)) > 0; }));
         EXPECT_EQ(area, 50 * 40);
         EXPECT_EQ(shown.left, 100);
         EXPECT_EQ(shown.top, 60);
