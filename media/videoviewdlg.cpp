@@ -117,6 +117,7 @@ void CVideoViewDlg::ReleaseResources()
             DrawDibClose(m_hDrawDib[ch]);
         m_hDrawDib[ch] = nullptr;
         m_convert[ch] = CellPicture{};
+        FreeCanvas(ch);
         LeaveCriticalSection(&m_csSlot[ch]);
     }
     if (m_hFontOsd != nullptr)
@@ -983,8 +984,70 @@ BOOL CVideoViewDlg::GetChannelCell(UINT nChannel, RECT* pRect)
     return pRect->right > pRect->left && pRect->bottom > pRect->top;
 }
 
-void CVideoViewDlg::DrawPictureInCell(UINT nChannel, HDC hdcTarget, const RECT& rc, const BYTE* pBits,
-                                      UINT nWidth, UINT nRows, const RECT* prcSource)
+BOOL CVideoViewDlg::PrepareCanvas(UINT nChannel, int cx, int cy)
+{
+    CellCanvas& cv = m_canvas[nChannel];
+    if (cv.hdcWnd == nullptr)
+        cv.hdcWnd = ::GetDC(m_hWnd);
+    if (cv.hdcWnd == nullptr)
+        return FALSE;
+    if (cv.hdcMem == nullptr)
+    {
+        cv.hdcMem = CreateCompatibleDC(cv.hdcWnd);
+        if (cv.hdcMem == nullptr)
+            return FALSE;
+    }
+    if (cv.hbmCell != nullptr && (cv.cx != cx || cv.cy != cy))
+    {
+        SelectObject(cv.hdcMem, cv.hOldCell);
+        DeleteObject(cv.hbmCell);
+        cv.hbmCell = nullptr;
+    }
+    if (cv.hbmCell == nullptr)
+    {
+        cv.hbmCell = CreateCompatibleBitmap(cv.hdcWnd, cx, cy);
+        if (cv.hbmCell == nullptr)
+            return FALSE;
+        cv.hOldCell = SelectObject(cv.hdcMem, cv.hbmCell);
+        cv.cx = cx;
+        cv.cy = cy;
+    }
+    return TRUE;
+}
+
+HDC CVideoViewDlg::IconDc(UINT nChannel, HDC hdcRef)
+{
+    CellCanvas& cv = m_canvas[nChannel];
+    if (cv.hdcIcon == nullptr)
+        cv.hdcIcon = CreateCompatibleDC(hdcRef);
+    return cv.hdcIcon;
+}
+
+void CVideoViewDlg::FreeCanvas(UINT nChannel)
+{
+    CellCanvas& cv = m_canvas[nChannel];
+    if (cv.hbmCell != nullptr)
+    {
+        SelectObject(cv.hdcMem, cv.hOldCell);
+        DeleteObject(cv.hbmCell);
+    }
+    if (cv.hbmText != nullptr)
+    {
+        SelectObject(cv.hdcText, cv.hOldText);
+        DeleteObject(cv.hbmText);
+    }
+    for (HDC hdc : {cv.hdcMem, cv.hdcIcon, cv.hdcText})
+        if (hdc != nullptr)
+            DeleteDC(hdc);
+    if (cv.hFontWarning != nullptr)
+        DeleteObject(cv.hFontWarning);
+    if (cv.hdcWnd != nullptr)
+        ::ReleaseDC(m_hWnd, cv.hdcWnd);
+    cv = CellCanvas{};
+}
+
+void CVideoViewDlg::DrawPictureInCell(UINT nChannel, const RECT& rc, const BYTE* pBits, UINT nWidth,
+                                      UINT nRows, const RECT* prcSource)
 {
     RECT src{0, 0, (LONG)nWidth, (LONG)nRows};
     if (prcSource != nullptr)
@@ -999,16 +1062,9 @@ void CVideoViewDlg::DrawPictureInCell(UINT nChannel, HDC hdcTarget, const RECT& 
     }
     const int cw = rc.right - rc.left;
     const int chh = rc.bottom - rc.top;
-    HDC hdcMem = CreateCompatibleDC(hdcTarget);
-    if (hdcMem == nullptr)
+    if (!PrepareCanvas(nChannel, cw, chh))
         return;
-    HBITMAP hbm = CreateCompatibleBitmap(hdcTarget, cw, chh);
-    if (hbm == nullptr)
-    {
-        DeleteDC(hdcMem);
-        return;
-    }
-    HGDIOBJ hOld = SelectObject(hdcMem, hbm);
+    const CellCanvas& cv = m_canvas[nChannel];
     BITMAPINFOHEADER bih{};
     bih.biSize = sizeof bih;
     bih.biWidth = (LONG)nWidth;
@@ -1017,13 +1073,10 @@ void CVideoViewDlg::DrawPictureInCell(UINT nChannel, HDC hdcTarget, const RECT& 
     bih.biBitCount = 24;
     bih.biCompression = BI_RGB;
     bih.biSizeImage = nWidth * 3 * nRows;
-    DrawDibDraw(m_hDrawDib[nChannel], hdcMem, 0, 0, cw, chh, &bih, const_cast<BYTE*>(pBits), src.left,
+    DrawDibDraw(m_hDrawDib[nChannel], cv.hdcMem, 0, 0, cw, chh, &bih, const_cast<BYTE*>(pBits), src.left,
                 src.top, src.right - src.left, src.bottom - src.top, 0);
-    DrawOsd(nChannel, hdcMem, 0, 0, cw, chh);
-    BitBlt(hdcTarget, rc.left, rc.top, cw, chh, hdcMem, 0, 0, SRCCOPY);
-    SelectObject(hdcMem, hOld);
-    DeleteObject(hbm);
-    DeleteDC(hdcMem);
+    DrawOsd(nChannel, cv.hdcMem, 0, 0, cw, chh);
+    BitBlt(cv.hdcWnd, rc.left, rc.top, cw, chh, cv.hdcMem, 0, 0, SRCCOPY);
 }
 
 void CVideoViewDlg::DrawChannel(UINT nChannel)
@@ -1059,13 +1112,9 @@ void CVideoViewDlg::DrawChannelRgb(UINT nChannel, UINT w, UINT h)
     const bool bZoom = IsZoomShown() && GetZoomSourceRect(w, h, &zx, &zy, &zcx, &zcy);
     if (bZoom)
         rcZoom = RECT{zx, zy, zx + zcx, zy + zcy - (int)nDrop};
-    HDC hdc = ::GetDC(m_hWnd);
-    if (hdc == nullptr)
-        return;
     // Bottom-up rows: the dropped bottom rows of the picture are the first ones in memory.
-    DrawPictureInCell(nChannel, hdc, rc, m_pFrameBuffer[nChannel] + (size_t)w * 3 * nDrop, w, h - nDrop,
+    DrawPictureInCell(nChannel, rc, m_pFrameBuffer[nChannel] + (size_t)w * 3 * nDrop, w, h - nDrop,
                       bZoom ? &rcZoom : nullptr);
-    ::ReleaseDC(m_hWnd, hdc);
 }
 
 void CVideoViewDlg::DrawChannelYuv(UINT nChannel, UINT w, UINT h)
@@ -1092,14 +1141,10 @@ void CVideoViewDlg::DrawChannelYuv(UINT nChannel, UINT w, UINT h)
         if (src.right <= src.left || src.bottom <= src.top)
             return;
     }
-    HDC hdc = ::GetDC(m_hWnd);
-    if (hdc == nullptr)
-        return;
     ConvertForCell(nChannel, w, h, src, rc.right - rc.left, rc.bottom - rc.top);
     const CellPicture& pic = m_convert[nChannel];
     const RECT rcPicture{0, 0, (LONG)pic.nWidth, (LONG)pic.nHeight};
-    DrawPictureInCell(nChannel, hdc, rc, pic.bgr.data(), pic.nStoredWidth, pic.nHeight, &rcPicture);
-    ::ReleaseDC(m_hWnd, hdc);
+    DrawPictureInCell(nChannel, rc, pic.bgr.data(), pic.nStoredWidth, pic.nHeight, &rcPicture);
 }
 
 void CVideoViewDlg::ConvertForCell(UINT nChannel, UINT w, UINT h, const RECT& src, int cw, int ch)

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #define IDD_VIDEO_VIEW 104
@@ -470,14 +471,60 @@ private:
     // After the page's slots changed: the zoom windows and the split bar's Zoom button by the mode, the PTZ
     // channel follows the page, and the window is repainted.
     void AfterPageChange();
-    // Draws a bottom-up 24-bit picture of nWidth x nRows (already cut) into the cell with its OSD; with
-    // prcSource only that part (counted from the picture's top-left corner) is stretched into the cell.
-    void DrawPictureInCell(UINT nChannel, HDC hdcTarget, const RECT& rcCell, const BYTE* pBits, UINT nWidth,
-                           UINT nRows, const RECT* prcSource = nullptr);
+    // Draws a bottom-up 24-bit picture of nWidth x nRows (already cut) into the cell with its OSD, composed
+    // in the channel's cell bitmap and copied to the window in one transfer; with prcSource only that part
+    // (counted from the picture's top-left corner) is stretched into the cell.
+    void DrawPictureInCell(UINT nChannel, const RECT& rcCell, const BYTE* pBits, UINT nWidth, UINT nRows,
+                           const RECT* prcSource = nullptr);
     void DrawOsd(UINT nChannel, HDC hdc, int x, int y, int w, int h);
-    void DrawIcon(HDC hdc, CBitmap& bmMask, CBitmap& bmImage, int x, int y, int cx, int srcX = 0);
-    void DrawSpeedMark(HDC hdc, int x, int y, int h);
+    // The two text lines: laid over the picture from the channel's cached text; drawn straight only when
+    // the cache cannot be made.
+    void DrawOsdTexts(UINT nChannel, HDC hdc, int x, int y, int w, int h);
+    void DrawOsdTextsDirect(UINT nChannel, HDC hdc, int x, int y, int h, UINT nOsdMode);
+    // The cached text of a w x h cell for the channel's current lines; FALSE when it cannot be made.
+    BOOL UpdateOsdTextCache(UINT nChannel, int w, int h, UINT nOsdMode);
+    void DrawIcon(UINT nChannel, HDC hdc, CBitmap& bmMask, CBitmap& bmImage, int x, int y, int cx,
+                  int srcX = 0);
+    void DrawSpeedMark(UINT nChannel, HDC hdc, int x, int y, int h);
     void DrawWatermarkWarning(UINT nChannel, HDC hdc, int x, int y, int w, int h);
+
+    // What a channel's drawing keeps from picture to picture, used under the channel's slot lock: a DC of
+    // the window, a memory DC holding a bitmap of the cell's size (made again when the cell's size changes),
+    // a DC for the icons, the font of the watermark warning, and the on-screen text lines laid out once on
+    // a transparent bitmap of the cell, with the rows and columns they cover, until the lines, their
+    // colours, the font, the OSD mode or the cell's size change. Freed with the window's resources.
+    struct OsdTextKey
+    {
+        std::string line1, line2;
+        COLORREF cr1 = 0, cr2 = 0;
+        UINT nOsdMode = 0;
+        HFONT hFont = nullptr;
+        int nFontHeight = 0;
+        int w = 0, h = 0;
+    };
+    struct CellCanvas
+    {
+        HDC hdcWnd = nullptr;
+        HDC hdcMem = nullptr;
+        HBITMAP hbmCell = nullptr;
+        HGDIOBJ hOldCell = nullptr;
+        int cx = 0, cy = 0;
+        HDC hdcIcon = nullptr;
+        HFONT hFontWarning = nullptr;
+        int nWarningHeight = 0;
+        HDC hdcText = nullptr;
+        HBITMAP hbmText = nullptr;
+        HGDIOBJ hOldText = nullptr;
+        DWORD* pTextBits = nullptr; // the text bitmap's rows, top-down, premultiplied B, G, R, A
+        bool bTextValid = false;
+        OsdTextKey key;
+        std::vector<RECT> textParts; // where the text bitmap is not transparent
+    };
+    CellCanvas m_canvas[MAX_VIDEO_CHANNELS];
+    // The channel's memory DC with a cell bitmap of cx x cy and its window DC; FALSE when they cannot be had.
+    BOOL PrepareCanvas(UINT nChannel, int cx, int cy);
+    HDC IconDc(UINT nChannel, HDC hdcRef);
+    void FreeCanvas(UINT nChannel);
     void LoadOsdIcons();
     void SendPageChannels();
     BOOL GetChannelCell(UINT nChannel, RECT* pRect);

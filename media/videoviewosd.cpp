@@ -121,11 +121,12 @@ void CVideoViewDlg::SetChannelTitle(UINT nChannel, int nCellWidth, char* pszTitl
     LeaveCriticalSection(&m_csLayout);
 }
 
-void CVideoViewDlg::DrawIcon(HDC hdc, CBitmap& bmMask, CBitmap& bmImage, int x, int y, int cx, int srcX)
+void CVideoViewDlg::DrawIcon(UINT nChannel, HDC hdc, CBitmap& bmMask, CBitmap& bmImage, int x, int y, int cx,
+                             int srcX)
 {
     if ((HBITMAP)bmMask == nullptr || (HBITMAP)bmImage == nullptr)
         return;
-    HDC hdcIcon = CreateCompatibleDC(hdc);
+    HDC hdcIcon = IconDc(nChannel, hdc);
     if (hdcIcon == nullptr)
         return;
     HGDIOBJ hOld = SelectObject(hdcIcon, (HBITMAP)bmMask);
@@ -133,10 +134,9 @@ void CVideoViewDlg::DrawIcon(HDC hdc, CBitmap& bmMask, CBitmap& bmImage, int x, 
     SelectObject(hdcIcon, (HBITMAP)bmImage);
     BitBlt(hdc, x, y, cx, 16, hdcIcon, srcX, 0, SRCPAINT);
     SelectObject(hdcIcon, hOld);
-    DeleteDC(hdcIcon);
 }
 
-void CVideoViewDlg::DrawSpeedMark(HDC hdc, int x, int y, int h)
+void CVideoViewDlg::DrawSpeedMark(UINT nChannel, HDC hdc, int x, int y, int h)
 {
     CVideoViewCommands* pCommands = Commands();
     if (pCommands != nullptr)
@@ -150,38 +150,47 @@ void CVideoViewDlg::DrawSpeedMark(HDC hdc, int x, int y, int h)
     const int ix = x + m_nSpeedMarkX;
     const int iy = m_bSpeedMarkTop ? y + 3 : y + h - 18;
     if (nSpeed == 0)
-        DrawIcon(hdc, m_bmpSpeed[0], m_bmpSpeed[1], ix, iy, 16);
+        DrawIcon(nChannel, hdc, m_bmpSpeed[0], m_bmpSpeed[1], ix, iy, 16);
     else if (nSpeed == 1)
-        DrawIcon(hdc, m_bmpSpeed[2], m_bmpSpeed[3], ix, iy, 16);
+        DrawIcon(nChannel, hdc, m_bmpSpeed[2], m_bmpSpeed[3], ix, iy, 16);
     else if (nSpeed >= 2 && nSpeed <= 6)
     {
         // One forward arrow per level, 7 pixels apart.
         for (int i = 0; i < nSpeed; ++i)
-            DrawIcon(hdc, m_bmpSpeed[2], m_bmpSpeed[3], ix + 5 + 7 * i, iy, 11, 5);
+            DrawIcon(nChannel, hdc, m_bmpSpeed[2], m_bmpSpeed[3], ix + 5 + 7 * i, iy, 11, 5);
     }
     else if (nSpeed == -1)
-        DrawIcon(hdc, m_bmpSpeed[6], m_bmpSpeed[7], ix, iy, 16);
+        DrawIcon(nChannel, hdc, m_bmpSpeed[6], m_bmpSpeed[7], ix, iy, 16);
     else if (nSpeed <= -2 && nSpeed >= -6)
     {
         for (int i = 0; i < -nSpeed; ++i)
-            DrawIcon(hdc, m_bmpSpeed[6], m_bmpSpeed[7], ix + 4 + 7 * i, iy, 12, 4);
+            DrawIcon(nChannel, hdc, m_bmpSpeed[6], m_bmpSpeed[7], ix + 4 + 7 * i, iy, 12, 4);
     }
     else if (nSpeed == 10)
-        DrawIcon(hdc, m_bmpStep[0], m_bmpStep[1], ix + 4, iy, 11, 4);
+        DrawIcon(nChannel, hdc, m_bmpStep[0], m_bmpStep[1], ix + 4, iy, 11, 4);
     else if (nSpeed == 11)
-        DrawIcon(hdc, m_bmpStep[2], m_bmpStep[3], ix + 4, iy, 11, 4);
+        DrawIcon(nChannel, hdc, m_bmpStep[2], m_bmpStep[3], ix + 4, iy, 11, 4);
 }
 
 void CVideoViewDlg::DrawWatermarkWarning(UINT nChannel, HDC hdc, int x, int y, int w, int h)
 {
     if (m_nWatermarkState[nChannel] != 2 || w < 8)
         return;
-    LOGFONT lf{};
-    lf.lfHeight = w / 8;
-    lf.lfWeight = 700;
-    lf.lfCharSet = DEFAULT_CHARSET;
-    strncpy(lf.lfFaceName, "Arial", LF_FACESIZE - 1);
-    HFONT hFont = CreateFontIndirect(&lf);
+    // The font follows the cell's width; it is made again only when that changes.
+    CellCanvas& cv = m_canvas[nChannel];
+    if (cv.hFontWarning == nullptr || cv.nWarningHeight != w / 8)
+    {
+        if (cv.hFontWarning != nullptr)
+            DeleteObject(cv.hFontWarning);
+        LOGFONT lf{};
+        lf.lfHeight = w / 8;
+        lf.lfWeight = 700;
+        lf.lfCharSet = DEFAULT_CHARSET;
+        strncpy(lf.lfFaceName, "Arial", LF_FACESIZE - 1);
+        cv.hFontWarning = CreateFontIndirect(&lf);
+        cv.nWarningHeight = w / 8;
+    }
+    HFONT hFont = cv.hFontWarning;
     if (hFont == nullptr)
         return;
     HGDIOBJ hOld = SelectObject(hdc, hFont);
@@ -191,7 +200,6 @@ void CVideoViewDlg::DrawWatermarkWarning(UINT nChannel, HDC hdc, int x, int y, i
     DrawText(hdc, (LPCTSTR)m_strWatermarkWarning, m_strWatermarkWarning.GetLength(), &rc,
              DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     SelectObject(hdc, hOld);
-    DeleteObject(hFont);
 }
 
 void CVideoViewDlg::DrawOsd(UINT nChannel, HDC hdc, int x, int y, int w, int h)
@@ -202,18 +210,7 @@ void CVideoViewDlg::DrawOsd(UINT nChannel, HDC hdc, int x, int y, int w, int h)
     if (m_nOsdMode <= 1 && m_pszOsdLine1[nChannel] != nullptr)
     {
         EnterCriticalSection(&m_csLayout);
-        HGDIOBJ hOldFont = m_hFontOsd ? SelectObject(hdc, m_hFontOsd) : nullptr;
-        SetBkMode(hdc, TRANSPARENT);
-        SetTextColor(hdc, m_crOsdLine1[nChannel]);
-        TextOut(hdc, x + 7, y + 3, m_pszOsdLine1[nChannel], (int)m_nOsdLen1[nChannel]);
-        if (m_nOsdMode == 0)
-        {
-            SetTextColor(hdc, m_crOsdLine2[nChannel]);
-            TextOut(hdc, x + 7, y + h + m_nOsdFontHeight - 5, m_pszOsdLine2[nChannel],
-                    (int)m_nOsdLen2[nChannel]);
-        }
-        if (hOldFont != nullptr)
-            SelectObject(hdc, hOldFont);
+        DrawOsdTexts(nChannel, hdc, x, y, w, h);
 
         if (m_nOsdMode == 0)
         {
@@ -223,9 +220,9 @@ void CVideoViewDlg::DrawOsd(UINT nChannel, HDC hdc, int x, int y, int w, int h)
             {
                 const int iy = m_bAudioMarkTop ? y + 3 : y + h - 18;
                 if (nAudio == 0)
-                    DrawIcon(hdc, m_bmpAudio[0], m_bmpAudio[1], x + m_nAudioMarkX, iy, 16);
+                    DrawIcon(nChannel, hdc, m_bmpAudio[0], m_bmpAudio[1], x + m_nAudioMarkX, iy, 16);
                 else if (nAudio == 1)
-                    DrawIcon(hdc, m_bmpAudio[2], m_bmpAudio[3], x + m_nAudioMarkX, iy, 16);
+                    DrawIcon(nChannel, hdc, m_bmpAudio[2], m_bmpAudio[3], x + m_nAudioMarkX, iy, 16);
             }
             if (nViewMode == VIEW_LIVE)
             {
@@ -233,24 +230,24 @@ void CVideoViewDlg::DrawOsd(UINT nChannel, HDC hdc, int x, int y, int w, int h)
                 if (link.nPtzAck != 0 && link.nPtzChannel == (int)nChannel)
                 {
                     if (link.nPtzAck == 2)
-                        DrawIcon(hdc, m_bmpPtz[0], m_bmpPtz[1], x + m_nPtzMarkX, y + h - 18, 16);
+                        DrawIcon(nChannel, hdc, m_bmpPtz[0], m_bmpPtz[1], x + m_nPtzMarkX, y + h - 18, 16);
                     else if (link.nPtzAck == 1)
-                        DrawIcon(hdc, m_bmpPtz[2], m_bmpPtz[3], x + m_nPtzMarkX, y + h - 18, 16);
+                        DrawIcon(nChannel, hdc, m_bmpPtz[2], m_bmpPtz[3], x + m_nPtzMarkX, y + h - 18, 16);
                 }
             }
             else if (nViewMode == VIEW_REMOTE_PLAY || nViewMode == VIEW_LOCAL_PLAY)
             {
                 if (w > 190)
-                    DrawSpeedMark(hdc, x, y, h);
+                    DrawSpeedMark(nChannel, hdc, x, y, h);
                 const int nMark = m_nWatermarkState[nChannel];
                 if (nViewMode == VIEW_LOCAL_PLAY && nMark != -1)
                 {
                     if (nMark == 1 || nMark == 2)
-                        DrawIcon(hdc, m_bmpWatermark[0], m_bmpWatermark[1], x + m_nWatermarkMarkX, y + h - 18,
-                                 16);
+                        DrawIcon(nChannel, hdc, m_bmpWatermark[0], m_bmpWatermark[1], x + m_nWatermarkMarkX,
+                                 y + h - 18, 16);
                     else if (nMark == 0)
-                        DrawIcon(hdc, m_bmpWatermark[2], m_bmpWatermark[3], x + m_nWatermarkMarkX, y + h - 18,
-                                 16);
+                        DrawIcon(nChannel, hdc, m_bmpWatermark[2], m_bmpWatermark[3], x + m_nWatermarkMarkX,
+                                 y + h - 18, 16);
                 }
             }
         }
@@ -258,4 +255,137 @@ void CVideoViewDlg::DrawOsd(UINT nChannel, HDC hdc, int x, int y, int w, int h)
     }
     if (nViewMode == VIEW_LOCAL_PLAY)
         DrawWatermarkWarning(nChannel, hdc, x, y, w, h);
+}
+
+// ---- the text lines, laid out once ------------------------------------------------------------------------
+
+void CVideoViewDlg::DrawOsdTextsDirect(UINT nChannel, HDC hdc, int x, int y, int h, UINT nOsdMode)
+{
+    HGDIOBJ hOldFont = m_hFontOsd ? SelectObject(hdc, m_hFontOsd) : nullptr;
+    SetBkMode(hdc, TRANSPARENT);
+    SetTextColor(hdc, m_crOsdLine1[nChannel]);
+    TextOut(hdc, x + 7, y + 3, m_pszOsdLine1[nChannel], (int)m_nOsdLen1[nChannel]);
+    if (nOsdMode == 0)
+    {
+        SetTextColor(hdc, m_crOsdLine2[nChannel]);
+        TextOut(hdc, x + 7, y + h + m_nOsdFontHeight - 5, m_pszOsdLine2[nChannel], (int)m_nOsdLen2[nChannel]);
+    }
+    if (hOldFont != nullptr)
+        SelectObject(hdc, hOldFont);
+}
+
+void CVideoViewDlg::DrawOsdTexts(UINT nChannel, HDC hdc, int x, int y, int w, int h)
+{
+    const UINT nOsdMode = m_nOsdMode;
+    if (!UpdateOsdTextCache(nChannel, w, h, nOsdMode))
+    {
+        DrawOsdTextsDirect(nChannel, hdc, x, y, h, nOsdMode);
+        return;
+    }
+    // The text was drawn transparently on a transparent bitmap: blending it over the picture gives the
+    // pixels the text drawn over the picture gives.
+    const CellCanvas& cv = m_canvas[nChannel];
+    const BLENDFUNCTION over{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    for (const RECT& r : cv.textParts)
+    {
+        const int cx = r.right - r.left, cy = r.bottom - r.top;
+        AlphaBlend(hdc, x + r.left, y + r.top, cx, cy, cv.hdcText, r.left, r.top, cx, cy, over);
+    }
+}
+
+namespace
+{
+// The parts of a w x h top-down bitmap of premultiplied pixels that are not transparent: one rectangle per
+// run of rows with something in them, as wide as what those rows hold.
+void FindCoveredParts(const DWORD* pBits, int w, int h, std::vector<RECT>& parts)
+{
+    parts.clear();
+    RECT run{};
+    bool bInRun = false;
+    for (int y = 0; y <= h; ++y)
+    {
+        int left = w, right = -1;
+        if (y < h)
+        {
+            const DWORD* row = pBits + (size_t)y * w;
+            for (int x = 0; x < w; ++x)
+                if (row[x] != 0)
+                {
+                    left = x < left ? x : left;
+                    right = x;
+                }
+        }
+        if (right >= 0)
+        {
+            if (!bInRun)
+                run = RECT{left, y, right + 1, y + 1};
+            run.left = left < run.left ? left : run.left;
+            run.right = right + 1 > run.right ? right + 1 : run.right;
+            run.bottom = y + 1;
+            bInRun = true;
+        }
+        else if (bInRun)
+        {
+            parts.push_back(run);
+            bInRun = false;
+        }
+    }
+}
+} // namespace
+
+BOOL CVideoViewDlg::UpdateOsdTextCache(UINT nChannel, int w, int h, UINT nOsdMode)
+{
+    CellCanvas& cv = m_canvas[nChannel];
+    OsdTextKey& key = cv.key;
+    const UINT nLen2 = nOsdMode == 0 ? m_nOsdLen2[nChannel] : 0;
+    if (cv.bTextValid && key.w == w && key.h == h && key.nOsdMode == nOsdMode && key.hFont == m_hFontOsd &&
+        key.nFontHeight == m_nOsdFontHeight && key.cr1 == m_crOsdLine1[nChannel] &&
+        key.cr2 == m_crOsdLine2[nChannel] &&
+        key.line1.compare(0, std::string::npos, m_pszOsdLine1[nChannel], m_nOsdLen1[nChannel]) == 0 &&
+        key.line2.compare(0, std::string::npos, m_pszOsdLine2[nChannel], nLen2) == 0)
+        return TRUE;
+    cv.bTextValid = false;
+    if (w <= 0 || h <= 0)
+        return FALSE;
+    if (cv.hbmText != nullptr && (key.w != w || key.h != h))
+    {
+        SelectObject(cv.hdcText, cv.hOldText);
+        DeleteObject(cv.hbmText);
+        cv.hbmText = nullptr;
+    }
+    if (cv.hdcText == nullptr && (cv.hdcText = CreateCompatibleDC(nullptr)) == nullptr)
+        return FALSE;
+    if (cv.hbmText == nullptr)
+    {
+        BITMAPINFO bi{};
+        bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        bi.bmiHeader.biWidth = w;
+        bi.bmiHeader.biHeight = -h;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        bi.bmiHeader.biCompression = BI_RGB;
+        void* pBits = nullptr;
+        cv.hbmText = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &pBits, nullptr, 0);
+        if (cv.hbmText == nullptr)
+            return FALSE;
+        cv.hOldText = SelectObject(cv.hdcText, cv.hbmText);
+        cv.pTextBits = static_cast<DWORD*>(pBits);
+    }
+    else
+    {
+        memset(cv.pTextBits, 0, (size_t)w * h * 4);
+    }
+    key.w = w;
+    key.h = h;
+    key.nOsdMode = nOsdMode;
+    key.hFont = m_hFontOsd;
+    key.nFontHeight = m_nOsdFontHeight;
+    key.cr1 = m_crOsdLine1[nChannel];
+    key.cr2 = m_crOsdLine2[nChannel];
+    key.line1.assign(m_pszOsdLine1[nChannel], m_nOsdLen1[nChannel]);
+    key.line2.assign(m_pszOsdLine2[nChannel], nLen2);
+    DrawOsdTextsDirect(nChannel, cv.hdcText, 0, 0, h, nOsdMode);
+    FindCoveredParts(cv.pTextBits, w, h, cv.textParts);
+    cv.bTextValid = true;
+    return TRUE;
 }

@@ -433,6 +433,13 @@ int GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits, LPB
 int SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, const void* lpBits, const BITMAPINFO* lpbmi,
               UINT usage);
 LONG GetBitmapBits(HBITMAP hbit, LONG cb, LPVOID lpvBits);
+// A 32-bit top-down DIB section (biHeight < 0, BI_RGB, DIB_RGB_COLORS): rows of B, G, R, A bytes with the
+// colours premultiplied by alpha, all zero (transparent) at first; *ppvBits (when given) receives the rows,
+// which stay valid until the bitmap is deleted. Drawing into it blends over its alpha: text on a
+// transparent section leaves each pixel with its coverage as alpha, so that AlphaBlend lays the text over
+// another picture as if it had been drawn there. NULL for any other format. hSection must be NULL.
+HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage, void** ppvBits, HANDLE hSection,
+                         DWORD offset);
 LONG SetBitmapBits(HBITMAP hbm, DWORD cb, const void* pvBits);
 
 HFONT CreateFontIndirect(const LOGFONT* lplf);
@@ -468,6 +475,8 @@ BOOL DeleteDC(HDC hdc);
 int SaveDC(HDC hdc);
 BOOL RestoreDC(HDC hdc, int nSavedDC);
 int GetDeviceCaps(HDC hdc, int index);
+// A window DC draws into the window's surface; the part each drawing call wrote goes to the screen when that
+// call ends (one coalesced repaint of the parts drawn), so a DC may also be kept for the window's life.
 HDC GetDC(HWND hWnd);
 HDC GetWindowDC(HWND hWnd);
 int ReleaseDC(HWND hWnd, HDC hDC);
@@ -521,6 +530,20 @@ BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, D
 BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc,
                 int wSrc, int hSrc, DWORD rop);
 BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop);
+// Alpha blending of a source onto the destination, same size only (FALSE for a stretch): each destination
+// pixel becomes source + destination x (255 - source alpha) / 255 with the source premultiplied (and first
+// scaled by SourceConstantAlpha when that is below 255); without AC_SRC_ALPHA the source counts as opaque.
+struct BLENDFUNCTION
+{
+    BYTE BlendOp;
+    BYTE BlendFlags;
+    BYTE SourceConstantAlpha;
+    BYTE AlphaFormat;
+};
+#define AC_SRC_OVER 0x00
+#define AC_SRC_ALPHA 0x01
+BOOL AlphaBlend(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc,
+                int wSrc, int hSrc, BLENDFUNCTION ftn);
 // Draw a DIB (24-bit B,G,R or 32-bit; bottom-up, or top-down when biHeight < 0) scaled from a source
 // rectangle into the destination. As on Windows, ySrc counts from the bottom row of a bottom-up DIB.
 int StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, int xSrc, int ySrc,
@@ -580,6 +603,13 @@ BOOL DrawDibDraw(HDRAWDIB hdd, HDC hdc, int xDst, int yDst, int dxDst, int dyDst
 // without mirroring: the one under the centre of the destination pixel, (2 i + 1) x nSrc / (2 nDst). A
 // caller that prepares a picture for a stretch can prepare only these pixels.
 int StretchSourceIndex(int i, int nSrc, int nDst);
+
+namespace zr
+{
+// Test seam: the pixels of the window sent to the screen since the last call (the first call only starts
+// counting), with their bounding rectangle in client coordinates.
+int TakeShownAreaForTesting(HWND hWnd, RECT* pBounds);
+} // namespace zr
 
 // ---- MFC wrappers ----
 

@@ -276,6 +276,30 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int cx, int cy)
     return b ? static_cast<HBITMAP>(AddObject(b)) : nullptr;
 }
 
+HBITMAP CreateDIBSection(HDC /*hdc*/, const BITMAPINFO* pbmi, UINT usage, void** ppvBits, HANDLE hSection,
+                         DWORD /*offset*/)
+{
+    if (ppvBits)
+        *ppvBits = nullptr;
+    if (!pbmi || usage != DIB_RGB_COLORS || hSection)
+        return nullptr;
+    const BITMAPINFOHEADER& h = pbmi->bmiHeader;
+    // Only what a QImage can hold as it is: top-down rows of 4-byte premultiplied pixels.
+    if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biPlanes != 1 || h.biBitCount != 32 ||
+        h.biCompression != BI_RGB || h.biHeight >= 0 || h.biHeight < -32768 ||
+        !SaneSize(h.biWidth, -h.biHeight))
+        return nullptr;
+    auto b = std::make_shared<BitmapObj>();
+    b->image = QImage(h.biWidth, -h.biHeight, QImage::Format_ARGB32_Premultiplied);
+    if (b->image.isNull())
+        return nullptr;
+    b->image.fill(0u);
+    b->dib = true;
+    if (ppvBits)
+        *ppvBits = b->image.bits();
+    return static_cast<HBITMAP>(AddObject(b));
+}
+
 LONG GetBitmapBits(HBITMAP hbit, LONG cb, LPVOID lpvBits)
 {
     auto b = Find<BitmapObj>(hbit, ObjKind::Bitmap);

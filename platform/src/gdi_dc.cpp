@@ -143,7 +143,7 @@ Target::Target(Dc& dc, Dc* src, bool writes)
         if (dc.st.hasClip)
             clip &= dc.st.clip;
         if (writes && dc.kind == DcKind::Surface)
-            dc.dirty = true;
+            m_surface = dc.surface;
     }
     if (src && Usable(simg))
         srcImage = simg;
@@ -151,10 +151,23 @@ Target::Target(Dc& dc, Dc* src, bool writes)
 
 Target::~Target()
 {
+    std::function<void()> show;
+    if (m_surface != nullptr)
+    {
+        // Still under the surface's lock (which also guards onDirty against the window's end).
+        const QRect r = (m_written.isNull() ? clip.boundingRect() : m_written & clip.boundingRect());
+        if (!r.isEmpty())
+        {
+            m_surface->pending += r;
+            show = m_surface->onDirty;
+        }
+    }
     if (m_lock2)
         m_lock2->unlock();
     if (m_lock1)
         m_lock1->unlock();
+    if (show)
+        show();
 }
 
 std::shared_ptr<BitmapObj> NewMonoBitmap(int w, int h)
@@ -191,8 +204,6 @@ void ReleaseSurfaceDC(HDC hdc)
         return;
     RemoveDc(hdc);
     ForgetTempDcWrapper(hdc);
-    if (dc->dirty && dc->surface && dc->surface->onDirty)
-        dc->surface->onDirty();
 }
 
 void SetSurfaceDCSystemClip(HDC hdc, const QRegion& clip)

@@ -64,6 +64,7 @@ BOOL DrawView(Dc& dc, const DibView& v, QRect src, QRect dst, bool mirrorX, bool
     Target t(dc);
     if (!t.image)
         return TRUE;
+    t.Wrote(dst);
     const QRegion area = t.clip & QRegion(dst);
     if (area.isEmpty())
         return TRUE;

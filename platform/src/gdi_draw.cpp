@@ -82,6 +82,7 @@ BOOL DoBlt(Dc& dstDc, Dc* srcDc, const BltArgs& a)
         return FALSE;
     if (a.dst.isEmpty())
         return TRUE;
+    t.Wrote(a.dst);
     std::shared_ptr<BrushObj> brush;
     if (RopUsesPattern(a.rop3))
         brush = BrushOf(dstDc.st.brush);
@@ -112,20 +113,6 @@ BOOL DoBlt(Dc& dstDc, Dc* srcDc, const BltArgs& a)
     const int dw = a.dst.width(), dh = a.dst.height();
     const int sw = srcRect.width(), sh = srcRect.height();
 
-    // Source column per destination column (nearest pixel centre), -1 outside the source.
-    std::vector<int> xmap;
-    if (srcImg)
-    {
-        xmap.resize(size_t(dw));
-        for (int i = 0; i < dw; ++i)
-        {
-            int k = (sw == dw) ? i : int((int64_t(2 * i + 1) * sw) / (2 * dw));
-            if (a.mirrorX)
-                k = sw - 1 - k;
-            const int sx = srcRect.x() + k;
-            xmap[size_t(i)] = (sx >= 0 && sx < srcImg->width()) ? sx : -1;
-        }
-    }
     // Colour conversions between monochrome and colour bitmaps.
     const bool monoToColour = srcImg && t.srcMono && !t.mono && !scaledNow;
     const bool colourToMono = srcImg && !t.srcMono && t.mono;
@@ -139,6 +126,7 @@ BOOL DoBlt(Dc& dstDc, Dc* srcDc, const BltArgs& a)
         // Unscaled copies and the mask operations: whole rows, no per-pixel mapping.
         area &= QRegion(srcImg->rect().translated(a.dst.x() - srcRect.x(), a.dst.y() - srcRect.y()));
         const int ox = srcRect.x() - a.dst.x(), oy = srcRect.y() - a.dst.y();
+        const bool bOpaqueSource = srcImg->format() == QImage::Format_RGB32;
         for (const QRect& r : area)
             for (int y = r.top(); y <= r.bottom(); ++y)
             {
@@ -149,8 +137,12 @@ BOOL DoBlt(Dc& dstDc, Dc* srcDc, const BltArgs& a)
                 switch (a.rop3)
                 {
                 case 0xCC:
-                    for (int i = 0; i < n; ++i)
-                        d[i] = sp[i] | 0xFF000000u;
+                    // Pixels of a 32-bit RGB picture are opaque already: the row is copied as it is.
+                    if (bOpaqueSource)
+                        std::memcpy(d, sp, size_t(n) * 4);
+                    else
+                        for (int i = 0; i < n; ++i)
+                            d[i] = sp[i] | 0xFF000000u;
                     break;
                 case 0x88:
                     for (int i = 0; i < n; ++i)
@@ -167,6 +159,20 @@ BOOL DoBlt(Dc& dstDc, Dc* srcDc, const BltArgs& a)
                 }
             }
         return TRUE;
+    }
+    // Source column per destination column (nearest pixel centre), -1 outside the source.
+    std::vector<int> xmap;
+    if (srcImg)
+    {
+        xmap.resize(size_t(dw));
+        for (int i = 0; i < dw; ++i)
+        {
+            int k = (sw == dw) ? i : int((int64_t(2 * i + 1) * sw) / (2 * dw));
+            if (a.mirrorX)
+                k = sw - 1 - k;
+            const int sx = srcRect.x() + k;
+            xmap[size_t(i)] = (sx >= 0 && sx < srcImg->width()) ? sx : -1;
+        }
     }
     for (const QRect& r : area)
     {
@@ -507,6 +513,7 @@ BOOL FillRegionWith(HDC hdc, const QRegion& logicalRegion, const BrushObj* brush
     Target t(*dc);
     if (!t.image)
         return TRUE;
+    t.Wrote(dev.boundingRect());
     const QRegion area = t.clip & dev;
     if (!useRop2 && rop3 == 0xF0 && brush && brush->style == BS_SOLID)
     {
@@ -545,6 +552,7 @@ void zr::gdi::FillDeviceRegion(Dc& dc, const QRegion& device, COLORREF colour)
     Target t(dc);
     if (!t.image)
         return;
+    t.Wrote(device.boundingRect());
     const uint32_t px = t.mono ? MonoOf(ToPixel(colour)) : ToPixel(colour);
     for (const QRect& r : t.clip& device)
         for (int y = r.top(); y <= r.bottom(); ++y)
@@ -596,6 +604,63 @@ BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdc
     a.mirrorX = dmx != smx;
     a.mirrorY = dmy != smy;
     return DoBlt(*dst, src.get(), a);
+}
+
+namespace
+{
+// x x a / 255 for the four bytes of a pixel at once, rounded as the text and image blending rounds.
+inline uint32_t ByteMul(uint32_t x, uint32_t a)
+{
+    uint32_t t = (x & 0xFF00FFu) * a;
+    t = ((t + ((t >> 8) & 0xFF00FFu) + 0x800080u) >> 8) & 0xFF00FFu;
+    x = ((x >> 8) & 0xFF00FFu) * a;
+    x = (x + ((x >> 8) & 0xFF00FFu) + 0x800080u) & 0xFF00FF00u;
+    return x | t;
+}
+} // namespace
+
+BOOL AlphaBlend(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc,
+                int wSrc, int hSrc, BLENDFUNCTION ftn)
+{
+    auto dst = FindDc(hdcDest);
+    auto src = FindDc(hdcSrc);
+    if (!dst || !src || ftn.BlendOp != AC_SRC_OVER || wDest != wSrc || hDest != hSrc || wDest < 0 ||
+        hDest < 0)
+        return FALSE;
+    const QRect d = ToDeviceRect(dst->st, xDest, yDest, xDest + wDest, yDest + hDest);
+    const QPoint s0 = ToDevice(src->st, QPoint(xSrc, ySrc));
+    Target t(*dst, src.get());
+    if (!t.image)
+        return TRUE;
+    if (!t.srcImage)
+        return FALSE;
+    t.Wrote(d);
+    const uint32_t sca = ftn.SourceConstantAlpha;
+    const bool bAlpha = (ftn.AlphaFormat & AC_SRC_ALPHA) != 0;
+    const bool bOpaqueTarget = t.image->format() == QImage::Format_RGB32;
+    const int ox = s0.x() - d.x(), oy = s0.y() - d.y();
+    QRegion area = t.clip & QRegion(d);
+    area &= QRegion(t.srcImage->rect().translated(-ox, -oy));
+    for (const QRect& r : area)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+        {
+            uint32_t* line = reinterpret_cast<uint32_t*>(t.image->scanLine(y));
+            const uint32_t* sline = reinterpret_cast<const uint32_t*>(t.srcImage->constScanLine(y + oy)) + ox;
+            for (int x = r.left(); x <= r.right(); ++x)
+            {
+                uint32_t sp = bAlpha ? sline[x] : (sline[x] | 0xFF000000u);
+                if (sca != 255)
+                    sp = ByteMul(sp, sca);
+                const uint32_t a = sp >> 24;
+                if (a == 0 && sp == 0)
+                    continue;
+                uint32_t v = a == 255 ? sp : sp + ByteMul(line[x], 255 - a);
+                if (bOpaqueTarget)
+                    v |= 0xFF000000u;
+                line[x] = t.mono ? MonoOf(v) : v;
+            }
+        }
+    return TRUE;
 }
 
 BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop)

@@ -155,7 +155,6 @@ struct Dc
     int dpi = 96;            // device pixels per inch (the mapping modes' inch)
     QSize deviceSize;        // a printer's printable area in device pixels
     std::shared_ptr<PrintJob> printJob;
-    std::atomic<bool> dirty{false};
     DcState st;
     std::vector<DcState> saved;
 };
@@ -183,12 +182,16 @@ QPoint ToLogical(const DcState& st, QPoint p);
 class Target
 {
 public:
-    // Locks the DC's target (and src's, when given and different) for one operation. A target that is
-    // written marks a window DC as drawn (its release then queues a repaint).
+    // Locks the DC's target (and src's, when given and different) for one operation. When a window's
+    // surface is written, the part written (Wrote, else the whole clip) goes to the screen: it is added to
+    // the surface's pending area and one coalesced repaint is queued as the operation ends, so a DC kept
+    // for the window's life shows what it draws without being released.
     explicit Target(Dc& dc, Dc* src = nullptr, bool writes = true);
     ~Target();
     Target(const Target&) = delete;
     Target& operator=(const Target&) = delete;
+    // The operation writes at most this device rectangle (several calls add up).
+    void Wrote(const QRect& device) { m_written |= device; }
 
     QImage* image = nullptr;    // null when there is nothing to draw into
     QImage* srcImage = nullptr; // the source DC's image (blits)
@@ -200,6 +203,8 @@ public:
 private:
     std::mutex* m_lock1 = nullptr;
     std::mutex* m_lock2 = nullptr;
+    WindowSurface* m_surface = nullptr; // the window surface written, if any
+    QRect m_written;
 };
 
 inline uint32_t ToPixel(COLORREF c)

@@ -15,14 +15,17 @@ struct WindowSurface
     std::mutex lock;
     // Format_ARGB32_Premultiplied; a new surface starts fully transparent.
     QImage image;
-    // Queues one coalesced repaint of the window; called once when a DC on this surface is released.
+    // The part of image drawn since the screen last took it (under lock).
+    QRegion pending;
+    // Queues one coalesced repaint of the pending part of the window; called after each drawing call that
+    // wrote into image.
     std::function<void()> onDirty;
 };
 
 // A DC that draws into surface->image (under surface->lock for each drawing call).
 // hWnd is the window it belongs to (returned by WindowFromDC-like queries; may be null).
 HDC CreateSurfaceDC(WindowSurface* surface, HWND hWnd);
-// Ends the DC; if anything was drawn through it, calls surface->onDirty once.
+// Ends the DC. (What was drawn through it has gone to the screen call by call.)
 void ReleaseSurfaceDC(HDC hdc);
 // The window of a surface DC (null for other DCs).
 HWND WindowOfSurfaceDC(HDC hdc);

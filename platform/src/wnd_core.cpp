@@ -382,7 +382,10 @@ static void DestroyTree(HWND h)
     }
     WindowWidget* w = rec->widget;
     rec->widget = nullptr;
-    rec->surface.onDirty = nullptr;
+    {
+        std::lock_guard<std::mutex> sl(rec->surface.lock);
+        rec->surface.onDirty = nullptr;
+    }
     RemoveFromTables(rec);
     if (w && !rec->isChild())
         DeleteWidget(w);

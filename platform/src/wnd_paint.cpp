@@ -48,6 +48,17 @@ void InvalidateInternal(HWND h, const QRect* rc, bool, bool children)
     SchedulePaintPass();
 }
 
+namespace
+{
+std::atomic<bool> g_bNoteShown{false};
+
+void NoteShownArea(WndRec& rec, const QRegion& area)
+{
+    if (g_bNoteShown)
+        rec.shownForTesting += area;
+}
+} // namespace
+
 void ScheduleRepaint(WndRec* rec)
 {
     if (!qApp || ShuttingDown() || rec->repaintQueued.exchange(true))
@@ -60,9 +71,16 @@ void ScheduleRepaint(WndRec* rec)
             auto p = FindWnd(h);
             if (!p)
                 return;
+            // Cleared before the pending part is taken: a drawing that adds to it afterwards queues again.
             p->repaintQueued = false;
-            if (p->widget)
-                p->widget->update();
+            QRegion area;
+            {
+                std::lock_guard<std::mutex> lk(p->surface.lock);
+                area.swap(p->surface.pending);
+            }
+            NoteShownArea(*p, area);
+            if (p->widget && !area.isEmpty())
+                p->widget->update(area);
         },
         Qt::QueuedConnection);
 }
@@ -333,8 +351,36 @@ BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* ps)
         return FALSE;
     ReleaseSurfaceDC(ps->hdc);
     if (auto rec = FindWnd(hWnd))
+    {
+        // The erase went straight into the surface: the painted rectangle goes to the screen as a whole.
+        {
+            std::lock_guard<std::mutex> lk(rec->surface.lock);
+            const RECT& rc = ps->rcPaint;
+            if (rc.right > rc.left && rc.bottom > rc.top)
+                rec->surface.pending += QRect(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
+        }
         ScheduleRepaint(rec.get());
+    }
     return TRUE;
+}
+
+int zr::TakeShownAreaForTesting(HWND hWnd, RECT* pBounds)
+{
+    g_bNoteShown = true;
+    auto rec = FindWnd(hWnd);
+    if (!rec)
+        return 0;
+    QRegion area;
+    area.swap(rec->shownForTesting);
+    int n = 0;
+    for (const QRect& r : area)
+        n += r.width() * r.height();
+    if (pBounds)
+    {
+        const QRect b = area.boundingRect();
+        *pBounds = RECT{b.left(), b.top(), b.left() + b.width(), b.top() + b.height()};
+    }
+    return n;
 }
 
 HDC GetDC(HWND hWnd)

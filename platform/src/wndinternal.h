@@ -61,6 +61,8 @@ struct WndRec
     WindowWidget* widget = nullptr;
     WindowSurface surface;
     std::atomic<bool> repaintQueued{false};
+    QRegion
+        shownForTesting; // GUI thread: what went to the screen, while a test asks (TakeShownAreaForTesting)
 
     QRegion update; // client coordinates
     bool erasePending = false;

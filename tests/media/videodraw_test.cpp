@@ -530,3 +530,131 @@ TEST_F(VideoOsdTest, ZoomShowsTheFramedPartOfThePicture)
     EXPECT_GT(GetRValue(At(100, 150)), 200); // the whole picture again
     // The window frees both zoom windows when it is destroyed.
 }
+
+// ---- what a new picture repaints, and the on-screen texts kept from picture to picture
+// ----------------------
+
+TEST_P(VideoDrawTest, ANewPictureRepaintsOnlyItsCell)
+{
+    // A 16-cell page; the decoder thread of channel 5 draws a new picture: the window sends only that cell
+    // to the screen, not the whole window.
+    CMainDlgMedia main;
+    auto* video = new CVideoViewDlg(&main);
+    ASSERT_TRUE(video->CreateIndirectFromText("DIALOG 104\nSTYLE WS_POPUP\nSIZE 400 300\n", nullptr));
+    video->InitDisplay(16);
+    video->SetOsdFont(13, 700, "Arial");
+    video->SetLayout(0, 0, 400, 300, 1, RGB(150, 150, 150));
+    video->SetDrawMode(GetParam());
+    video->SetDivision(14);
+    main.m_pVideoWnd = video;
+    const UINT w = GetParam() ? 352 + 32 : 352, h = 240;
+    ASSERT_TRUE(video->AllocFrameBuffer(5, w, h, GetParam()));
+    memset(video->GetFrameBuffer(5), 90, video->GetFrameBufferSize(5));
+    video->m_nPicWidth[5] = w;
+    video->m_nPicHeight[5] = h;
+    video->MarkChannelPicture(5);
+    const HWND hWnd = video->GetSafeHwnd();
+    auto drawOnWorker = [&]
+    {
+        std::thread decoder(
+            [&]
+            {
+                EnterCriticalSection(&video->m_csSlot[5]);
+                video->DrawChannel(5);
+                LeaveCriticalSection(&video->m_csSlot[5]);
+            });
+        decoder.join();
+    };
+    // The first picture also flushes whatever the set-up drew.
+    zr::TakeShownAreaForTesting(hWnd, nullptr);
+    drawOnWorker();
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return zr::TakeShownAreaForTesting(hWnd, nullptr) > 0; }));
+    for (int i = 0; i < 2; ++i)
+    {
+        drawOnWorker();
+        int area = 0;
+        RECT shown{};
+        ASSERT_TRUE(
+            zrtest::PumpUntil([&] { return (area = zr::TakeShownAreaForTesting(hWnd, &shown)) > 0; }));
+        const RECT cell = video->m_rcCell[14][5];
+        EXPECT_EQ(area, (cell.right - cell.left) * (cell.bottom - cell.top));
+        EXPECT_EQ(shown.left, cell.left);
+        EXPECT_EQ(shown.top, cell.top);
+        EXPECT_EQ(shown.right, cell.right);
+        EXPECT_EQ(shown.bottom, cell.bottom);
+    }
+    main.m_pVideoWnd = nullptr;
+    video->DestroyWindow();
+    delete video;
+}
+
+TEST_F(VideoOsdTest, TextLinesFollowEveryChangeAsIfDrawnAnew)
+{
+    // The lines are laid out once and laid over every picture until something they show changes. After each
+    // change the cell shows what drawing the lines straight over the picture shows (to the rounding of
+    // overlapping glyph edges): a stale layout would show the old text, colour, place or size.
+    video->m_pCommands = nullptr; // no icons in the way
+    auto setTexts = [&](const char* l1, const char* l2, COLORREF cr1)
+    { video->SetOsdTexts(0, l1, l2, (UINT)strlen(l1), (UINT)strlen(l2), cr1, RGB(0, 255, 255)); };
+    auto expectStraight = [&](const char* what)
+    {
+        video->DrawChannel(0);
+        const RECT cell = video->m_rcCell[video->m_nDivision][0];
+        const int cw = cell.right - cell.left, ch = cell.bottom - cell.top;
+        // The reference: the grey picture, then the lines drawn straight over it.
+        HDC mem = CreateCompatibleDC(nullptr);
+        HBITMAP bmp = CreateBitmap(cw, ch, 1, 32, nullptr);
+        HGDIOBJ old = SelectObject(mem, bmp);
+        HBRUSH grey = CreateSolidBrush(RGB(128, 128, 128));
+        RECT all{0, 0, cw, ch};
+        FillRect(mem, &all, grey);
+        DeleteObject(grey);
+        HGDIOBJ oldFont = SelectObject(mem, video->m_hFontOsd);
+        SetBkMode(mem, TRANSPARENT);
+        SetTextColor(mem, video->m_crOsdLine1[0]);
+        TextOut(mem, 7, 3, video->m_pszOsdLine1[0], (int)video->m_nOsdLen1[0]);
+        if (video->GetOsdMode() == 0)
+        {
+            SetTextColor(mem, video->m_crOsdLine2[0]);
+            TextOut(mem, 7, ch + video->m_nOsdFontHeight - 5, video->m_pszOsdLine2[0],
+                    (int)video->m_nOsdLen2[0]);
+        }
+        SelectObject(mem, oldFont);
+        HDC hdc = GetDC(video->GetSafeHwnd());
+        int differ = 0, far = 0, ink = 0;
+        for (int y = 0; y < ch; ++y)
+            for (int x = 0; x < cw; ++x)
+            {
+                const COLORREF want = GetPixel(mem, x, y), got = GetPixel(hdc, cell.left + x, cell.top + y);
+                ink += want != RGB(128, 128, 128);
+                differ += want != got;
+                for (int shift : {0, 8, 16})
+                    far += abs((int)((want >> shift) & 255) - (int)((got >> shift) & 255)) > 1;
+            }
+        ReleaseDC(video->GetSafeHwnd(), hdc);
+        SelectObject(mem, old);
+        DeleteObject(bmp);
+        DeleteDC(mem);
+        EXPECT_GT(ink, 50) << what;
+        EXPECT_EQ(far, 0) << what;
+        EXPECT_LT(differ, 10) << what;
+    };
+    setTexts("CH1 704x480", "LIVE  30", RGB(0, 255, 0));
+    expectStraight("first picture");
+    video->DrawChannel(0); // unchanged: the same layout again
+    expectStraight("same texts");
+    setTexts("Gate 704x480", "LIVE  30", RGB(0, 255, 0));
+    expectStraight("new name");
+    setTexts("Gate 704x480", "LIVE  29", RGB(0, 255, 0));
+    expectStraight("new frame rate");
+    setTexts("Gate 704x480", "LIVE  29", RGB(255, 0, 0));
+    expectStraight("new colour");
+    video->SetOsdMode(1);
+    expectStraight("first line only");
+    video->SetOsdMode(0);
+    expectStraight("both lines again");
+    video->SetLayout(0, 0, 300, 200, 1, RGB(150, 150, 150)); // the cell shrinks: line 2 moves up
+    expectStraight("smaller cell");
+    video->SetOsdFont(16, 700, "Arial");
+    expectStraight("larger font");
+}

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <vector>
 
 namespace
@@ -229,4 +231,87 @@ TEST(GdiDib, GetDibitsReturnsBottomUpRowsAndFileHeadersHaveTheirFileLayout)
     EXPECT_EQ(offsetof(BITMAPINFOHEADER, biBitCount), 14u);
     EXPECT_EQ(offsetof(BITMAPINFOHEADER, biSizeImage), 20u);
     EXPECT_EQ(offsetof(BITMAPINFOHEADER, biClrImportant), 36u);
+}
+
+TEST(GdiDib, TextOnATransparentSectionBlendedOverAPictureIsTheTextDrawnThere)
+{
+    // A picture of many colours; the same antialiased text drawn straight onto one copy, and onto a
+    // transparent 32-bit section laid over the other copy with AlphaBlend: the same pixels, except where
+    // the antialiased edges of two glyphs overlap (blended into each other first, they round once, not
+    // twice): there a colour may be one off.
+    constexpr int w = 160, h = 40;
+    Canvas direct(w, h), blended(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const COLORREF c = RGB(x * 255 / w, y * 255 / h, (x * 7 + y * 13) & 255);
+            SetPixelV(direct.dc, x, y, c);
+            SetPixelV(blended.dc, x, y, c);
+        }
+    LOGFONT lf{};
+    lf.lfHeight = -17;
+    lf.lfWeight = 700;
+    strcpy(lf.lfFaceName, "Arial");
+    HFONT font = CreateFontIndirect(&lf);
+    auto drawText = [&](HDC dc)
+    {
+        HGDIOBJ oldFont = SelectObject(dc, font);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, RGB(0, 255, 0));
+        TextOut(dc, 7, 3, "CH12 704x480", 12);
+        SetTextColor(dc, RGB(0, 255, 255));
+        TextOut(dc, 7, 20, "LIVE  30", 8);
+        SelectObject(dc, oldFont);
+    };
+    drawText(direct.dc);
+
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* pBits = nullptr;
+    HBITMAP section = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &pBits, nullptr, 0);
+    ASSERT_NE(section, nullptr);
+    ASSERT_NE(pBits, nullptr);
+    const uint32_t* px = static_cast<const uint32_t*>(pBits);
+    EXPECT_EQ(px[0], 0u); // transparent at first
+    HDC overlay = CreateCompatibleDC(nullptr);
+    HGDIOBJ oldBmp = SelectObject(overlay, section);
+    drawText(overlay);
+    int covered = 0;
+    for (int i = 0; i < w * h; ++i)
+        covered += (px[i] >> 24) != 0;
+    EXPECT_GT(covered, 100);
+    EXPECT_LT(covered, w * h / 2); // the rest stays transparent
+    const BLENDFUNCTION over{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    ASSERT_TRUE(AlphaBlend(blended.dc, 0, 0, w, h, overlay, 0, 0, w, h, over));
+    int differ = 0, most = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const COLORREF a = direct.At(x, y), b = blended.At(x, y);
+            differ += a != b;
+            for (int shift : {0, 8, 16})
+                most = std::max(most, std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)));
+        }
+    EXPECT_LE(most, 1);
+    EXPECT_LT(differ, covered / 50);
+
+    // A constant alpha without the source's: half of white over black; a stretch is refused.
+    Canvas black(4, 4, RGB(0, 0, 0)), white(4, 4, RGB(255, 255, 255));
+    ASSERT_TRUE(
+        AlphaBlend(black.dc, 0, 0, 4, 4, white.dc, 0, 0, 4, 4, BLENDFUNCTION{AC_SRC_OVER, 0, 128, 0}));
+    EXPECT_EQ(black.At(2, 2), RGB(128, 128, 128));
+    EXPECT_FALSE(AlphaBlend(black.dc, 0, 0, 4, 4, white.dc, 0, 0, 2, 2, over));
+    // Only top-down 32-bit sections.
+    bi.bmiHeader.biHeight = h;
+    EXPECT_EQ(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &pBits, nullptr, 0), nullptr);
+    EXPECT_EQ(pBits, nullptr);
+    SelectObject(overlay, oldBmp);
+    DeleteObject(section);
+    DeleteDC(overlay);
+    DeleteObject(font);
 }

@@ -26,10 +26,18 @@ struct Surface : WindowSurface
         std::lock_guard g(lock);
         return QColor::fromRgba(image.pixel(x, y));
     }
+    // The part drawn since the last call (what the screen would take).
+    QRegion TakePending()
+    {
+        std::lock_guard g(lock);
+        QRegion r;
+        r.swap(pending);
+        return r;
+    }
 };
 } // namespace
 
-TEST(GdiSurface, DrawingLandsInTheSurfaceAndEachReleaseQueuesOneRepaint)
+TEST(GdiSurface, DrawingLandsInTheSurfaceAndEachDrawingCallQueuesTheRepaintOfItsPart)
 {
     Surface s(40, 30);
     HDC dc = CreateSurfaceDC(&s, nullptr);
@@ -37,10 +45,16 @@ TEST(GdiSurface, DrawingLandsInTheSurfaceAndEachReleaseQueuesOneRepaint)
     RECT r{5, 5, 15, 10};
     HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
     FillRect(dc, &r, red);
+    EXPECT_EQ(s.dirtyCalls, 1); // at once, without waiting for the DC's end
+    EXPECT_EQ(s.TakePending(), QRegion(5, 5, 10, 5));
+    RECT far{30, 20, 60, 50}; // partly outside the surface
+    FillRect(dc, &far, red);
+    EXPECT_EQ(s.dirtyCalls, 2);
+    EXPECT_EQ(s.TakePending(), QRegion(30, 20, 10, 10));
     Rectangle(dc, 20, 20, 30, 28);
-    EXPECT_EQ(s.dirtyCalls, 0); // nothing until the DC ends
+    EXPECT_EQ(s.dirtyCalls, 3);
     ReleaseSurfaceDC(dc);
-    EXPECT_EQ(s.dirtyCalls, 1);
+    EXPECT_EQ(s.dirtyCalls, 3); // the release itself draws nothing
     EXPECT_EQ(s.At(5, 5), QColor(255, 0, 0));
     EXPECT_EQ(s.At(14, 9), QColor(255, 0, 0));
     EXPECT_EQ(s.At(20, 20), QColor(0, 0, 0));
@@ -54,7 +68,8 @@ TEST(GdiSurface, DrawingLandsInTheSurfaceAndEachReleaseQueuesOneRepaint)
     RECT clipBox{};
     EXPECT_EQ(GetClipBox(idle, &clipBox), SIMPLEREGION);
     ReleaseSurfaceDC(idle);
-    EXPECT_EQ(s.dirtyCalls, 1);
+    EXPECT_EQ(s.dirtyCalls, 3);
+    s.TakePending();
 
     // The system clip of a paint limits its drawing.
     HDC paint = CreateSurfaceDC(&s, nullptr);
@@ -65,6 +80,7 @@ TEST(GdiSurface, DrawingLandsInTheSurfaceAndEachReleaseQueuesOneRepaint)
     GetClipBox(paint, &box);
     EXPECT_EQ(box.right, 10);
     ReleaseSurfaceDC(paint);
+    EXPECT_EQ(s.TakePending(), QRegion(0, 0, 10, 10)); // only what the clip let through
     EXPECT_EQ(s.At(9, 9), QColor(255, 255, 255));
     EXPECT_EQ(s.At(14, 9), QColor(255, 0, 0));
     DeleteObject(red);
@@ -90,6 +106,7 @@ TEST(GdiSurface, MemoryDcPictureBlitsToTheSurfaceAndBack)
     EXPECT_EQ(s.At(8, 9), QColor(0, 0, 255));
     EXPECT_EQ(s.At(4, 4).alpha(), 0);
     EXPECT_EQ(s.dirtyCalls, 1);
+    EXPECT_EQ(s.TakePending(), QRegion(5, 5, 10, 10));
 
     // What the window shows can be copied back into a memory DC.
     HDC again = CreateSurfaceDC(&s, nullptr);
@@ -98,6 +115,7 @@ TEST(GdiSurface, MemoryDcPictureBlitsToTheSurfaceAndBack)
     EXPECT_EQ(GetPixel(mem, 3, 4), RGB(0, 0, 255));
     ReleaseSurfaceDC(again);
     EXPECT_EQ(s.dirtyCalls, 1); // reading the surface is not drawing into it
+    EXPECT_TRUE(s.TakePending().isEmpty());
     SelectObject(mem, old);
     DeleteObject(bmp);
     DeleteObject(green);
@@ -140,6 +158,6 @@ TEST(GdiSurface, AWorkerDrawsWhileTheGuiThreadReads)
         ++reads;
     }
     worker.join();
-    EXPECT_EQ(s.dirtyCalls, kRounds);
+    EXPECT_EQ(s.dirtyCalls, 2 * kRounds);       // the fill and the text of every round
     EXPECT_EQ(s.At(63, 47), QColor(255, 0, 0)); // the last round's colour
 }

@@ -100,3 +100,48 @@ TEST(GdiWindowDc, ClientDcOfAWorkerThreadDrawsIntoTheWindow)
     wtest::PumpFor(50);   // the queued repaint runs on the GUI thread
     wnd.DestroyWindow();
 }
+
+TEST(GdiWindowDc, AKeptDcShowsEachDrawingAndOnlyThePartItDrew)
+{
+    // As a video cell is drawn from its decoder thread: one DC kept for the window's life, one copy of a
+    // composed picture per frame. Each copy reaches the screen without the DC being released, and only the
+    // copied rectangle is repainted, not the whole window.
+    CWnd wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, nullptr, "cells", WS_POPUP | WS_VISIBLE, 0, 0, 200, 150, nullptr, nullptr));
+    UpdateWindow(wnd.m_hWnd);
+    wtest::PumpFor(50);
+    zr::TakeShownAreaForTesting(wnd.m_hWnd, nullptr); // from here on
+    HDC hdc = GetDC(wnd.m_hWnd);
+    HDC mem = CreateCompatibleDC(hdc);
+    HBITMAP bmp = CreateCompatibleBitmap(hdc, 50, 40);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    const COLORREF colours[] = {RGB(255, 0, 0), RGB(0, 0, 255)};
+    for (COLORREF c : colours)
+    {
+        std::thread worker(
+            [&]
+            {
+                RECT rc{0, 0, 50, 40};
+                HBRUSH br = CreateSolidBrush(c);
+                FillRect(mem, &rc, br);
+                DeleteObject(br);
+                BitBlt(hdc, 100, 60, 50, 40, mem, 0, 0, SRCCOPY);
+            });
+        worker.join();
+        int area = 0;
+        RECT shown{};
+        ASSERT_TRUE(
+            wtest::PumpUntil([&] { return (area = zr::TakeShownAreaForTesting(wnd.m_hWnd, &shown)) > 0; }));
+        EXPECT_EQ(area, 50 * 40);
+        EXPECT_EQ(shown.left, 100);
+        EXPECT_EQ(shown.top, 60);
+        EXPECT_EQ(shown.right, 150);
+        EXPECT_EQ(shown.bottom, 100);
+        EXPECT_EQ(SurfacePixel(wnd.m_hWnd, 120, 80), QColor(GetRValue(c), GetGValue(c), GetBValue(c)));
+    }
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(wnd.m_hWnd, hdc);
+    wnd.DestroyWindow();
+}

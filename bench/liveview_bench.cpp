@@ -1,0 +1,280 @@
+// Live view of the whole program path with a real window: the recorder simulator (a child process) streams
+// 16 channels of D1 at 30 frames per second over loopback to CDvrConnection, the channel decoders decode
+// and draw every picture into a shown video window (a child of a shown main window, the platform's
+// offscreen screen), whose cells reach the screen through the GUI thread. In each drawing mode one run
+// measures, one after the other on the same connection:
+// - 16-split: the client process's CPU time per decoded picture next to libavcodec alone paced as the stream
+//   comes (one frame per channel per frame period, measured in the same run): ratio_16_to_paced;
+// - 4-split and 1-split after the user's split change (the page's channels requested, the others' decoders
+//   stopped): the process's CPU time per second next to the 16-split's: ratio_4_to_16, ratio_1_to_16.
+// The machine is shared: compare figures of one run, not across runs.
+#include "live_common.h"
+
+#include "AppMessages.h"
+#include "DvrConnection.h"
+#include "decodethread.h"
+#include "livesink.h"
+#include "videoviewdlg.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+namespace
+{
+using namespace livebench;
+using zrtest::PumpUntil;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kMainW = 1024, kMainH = 768;
+constexpr int kVideoW = 928, kVideoH = 712;
+constexpr int kSeconds = 10; // of pictures measured per layout
+
+// Stands in for the window's frame-rate timer (stopped here, as it clears the counts it reads): every two
+// seconds each channel's count becomes its frame rate, as the timer makes it, and is added to the channel's
+// total of decoded pictures.
+class FrameCounter
+{
+public:
+    explicit FrameCounter(CVideoViewDlg* pVideo) : m_pVideo(pVideo), m_next(Clock::now() + kPeriod) {}
+    void Tick()
+    {
+        if (Clock::now() < m_next)
+            return;
+        m_next += kPeriod;
+        for (int ch = 0; ch < kChannels; ++ch)
+        {
+            const UINT n = m_pVideo->m_nFrameCount[ch].exchange(0);
+            m_total[ch] += n;
+            m_pVideo->m_nFrameRate[ch] = (UINT)((n + 1) * 0.5);
+        }
+    }
+    int64_t Total(WORD wChannels) const
+    {
+        int64_t n = 0;
+        for (int ch = 0; ch < kChannels; ++ch)
+            if ((wChannels >> ch) & 1)
+                n += m_total[ch] + m_pVideo->m_nFrameCount[ch].load();
+        return n;
+    }
+
+private:
+    static constexpr std::chrono::seconds kPeriod{2};
+    CVideoViewDlg* m_pVideo;
+    Clock::time_point m_next;
+    int64_t m_total[kChannels] = {};
+};
+
+struct Measured
+{
+    bool bDone = false;
+    double cpu = 0, wall = 0;
+    int64_t frames = 0;
+    double CoresBusy() const { return wall > 0 ? cpu / wall : 0; }
+    double CpuPerFrame() const { return frames > 0 ? cpu / (double)frames : 0; }
+};
+
+class LiveWindowRun
+{
+public:
+    explicit LiveWindowRun(BYTE bYuv) : m_bYuv(bYuv) {}
+    ~LiveWindowRun() { TearDown(); }
+
+    // The main window and its video window shown, the connection logged in, live view on and a picture of
+    // every channel drawn.
+    const char* SetUp()
+    {
+        if (!m_main.CreateShown(kMainW, kMainH))
+            return "no main window";
+        LoadCodecModules(&m_main);
+        m_pVideo = new CVideoViewDlg(&m_main);
+        if (!m_pVideo->CreateIndirectFromText("DIALOG 104\nSTYLE WS_CHILD | WS_VISIBLE\nSIZE 928 712\n",
+                                              &m_main))
+            return "no video window";
+        m_pVideo->InitDisplay(MAX_VIDEO_CHANNELS);
+        m_pVideo->KillTimer(TIMER_FRAME_RATE);
+        m_pVideo->SetOsdFont(13, 700, "Arial");
+        m_pVideo->SetLayout(0, 0, kVideoW, kVideoH, 1, RGB(150, 150, 150));
+        m_pVideo->SetDrawMode(m_bYuv);
+        m_main.m_pVideoWnd = m_pVideo;
+        m_pCounter = new FrameCounter(m_pVideo);
+        m_pConn = new CDvrConnection(&m_main);
+        m_pConn->m_pMediaSink = &m_sink;
+        m_main.m_pConnection = m_pConn;
+        strcpy(m_pConn->m_szHost, "127.0.0.1");
+        m_pConn->m_nPort = g_nSimPort;
+        strcpy(m_pConn->m_szUserID, "admin");
+        strcpy(m_pConn->m_szPassword, "1234");
+        m_pConn->StartConnect();
+        if (!Pump([&] { return m_pConn->m_bLiveOn && m_pVideo->m_wPictureMask.load() == 0xFFFF; }, 60))
+            return "live view did not start";
+        return nullptr;
+    }
+
+    // The user's split change: the division's first page, its channels requested (the others' decoders
+    // stop), until only those channels deliver pictures. FALSE when that does not happen.
+    bool ShowDivision(UINT nMode)
+    {
+        m_pVideo->SetDivisionPage(nMode, 0);
+        m_wPage = m_pVideo->GetChannelsOnPage();
+        m_pConn->RequestLiveChannels(m_wPage);
+        // Settled when the channels off the page delivered nothing for half a second.
+        const WORD wOff = (WORD)~m_wPage;
+        int64_t nOff = -1;
+        Clock::time_point since = Clock::now();
+        return Pump(
+            [&]
+            {
+                const int64_t n = m_pCounter->Total(wOff);
+                if (n != nOff)
+                {
+                    nOff = n;
+                    since = Clock::now();
+                }
+                return (m_pVideo->m_wPictureMask.load() & m_wPage) == m_wPage &&
+                       Clock::now() - since > std::chrono::milliseconds(500);
+            },
+            30);
+    }
+
+    // kSeconds of the page's channels' pictures.
+    Measured Measure()
+    {
+        Measured m;
+        int nChannels = 0;
+        for (int ch = 0; ch < kChannels; ++ch)
+            nChannels += (m_wPage >> ch) & 1;
+        const int64_t nWant = (int64_t)nChannels * kFps * kSeconds;
+        const int64_t n0 = m_pCounter->Total(0xFFFF);
+        const double cpu0 = ProcessCpuSeconds();
+        const auto wall0 = Clock::now();
+        m.bDone = Pump([&] { return m_pCounter->Total(0xFFFF) - n0 >= nWant; }, 120);
+        m.cpu = ProcessCpuSeconds() - cpu0;
+        m.wall = std::chrono::duration<double>(Clock::now() - wall0).count();
+        m.frames = m_pCounter->Total(0xFFFF) - n0;
+        return m;
+    }
+
+    void TearDown()
+    {
+        if (m_pConn != nullptr)
+        {
+            m_pConn->DestroyWindow();
+            m_main.m_pConnection = nullptr;
+            delete m_pConn;
+            m_pConn = nullptr;
+        }
+        if (m_pVideo != nullptr)
+        {
+            m_main.m_pVideoWnd = nullptr;
+            m_pVideo->DestroyWindow();
+            delete m_pVideo;
+            m_pVideo = nullptr;
+            FreeCodecModules(&m_main);
+        }
+        delete m_pCounter;
+        m_pCounter = nullptr;
+        if (m_main.GetSafeHwnd() != nullptr)
+            m_main.DestroyWindow();
+    }
+
+private:
+    bool Pump(const std::function<bool()>& pred, int nSeconds)
+    {
+        return PumpUntil(
+            [&]
+            {
+                if (m_pCounter != nullptr)
+                    m_pCounter->Tick();
+                return pred();
+            },
+            std::chrono::seconds(nSeconds));
+    }
+
+    BYTE m_bYuv;
+    CBenchMainWnd m_main;
+    CLiveMediaSink m_sink{&m_main};
+    CVideoViewDlg* m_pVideo = nullptr;
+    CDvrConnection* m_pConn = nullptr;
+    FrameCounter* m_pCounter = nullptr;
+    WORD m_wPage = 0xFFFF;
+};
+
+void BM_LiveWindow16x4x1(benchmark::State& state)
+{
+    const BYTE bYuv = (BYTE)state.range(0);
+    if (g_nSimPort == 0)
+    {
+        state.SkipWithError("no simulator (libx264 missing?)");
+        return;
+    }
+    av_log_set_level(AV_LOG_QUIET);
+    for (auto _ : state)
+    {
+        const double pacedBefore = LibavcodecCpuPerFrame(true);
+        Measured m16, m4, m1;
+        const char* pszError = nullptr;
+        {
+            LiveWindowRun run(bYuv);
+            pszError = run.SetUp();
+            const struct
+            {
+                UINT nMode;
+                Measured* pOut;
+            } layouts[] = {{14, &m16}, {1, &m4}, {0, &m1}};
+            for (const auto& l : layouts)
+            {
+                if (pszError != nullptr)
+                    break;
+                if (!run.ShowDivision(l.nMode))
+                    pszError = "the page's channels did not settle";
+                else if (!(*l.pOut = run.Measure()).bDone)
+                    pszError = "too few pictures in 120 s";
+            }
+        }
+        if (pszError != nullptr)
+        {
+            state.SkipWithError(pszError);
+            return;
+        }
+        const double paced = (pacedBefore + LibavcodecCpuPerFrame(true)) / 2;
+        state.SetIterationTime(m16.cpu + m4.cpu + m1.cpu);
+        state.counters["cpu_us_per_frame_16"] = m16.CpuPerFrame() * 1e6;
+        state.counters["paced_us_per_frame"] = paced * 1e6;
+        state.counters["ratio_16_to_paced"] = paced > 0 ? m16.CpuPerFrame() / paced : 0;
+        state.counters["cores_16"] = m16.CoresBusy();
+        state.counters["cores_4"] = m4.CoresBusy();
+        state.counters["cores_1"] = m1.CoresBusy();
+        state.counters["ratio_4_to_16"] = m16.CoresBusy() > 0 ? m4.CoresBusy() / m16.CoresBusy() : 0;
+        state.counters["ratio_1_to_16"] = m16.CoresBusy() > 0 ? m1.CoresBusy() / m16.CoresBusy() : 0;
+        state.counters["fps_16"] = (double)m16.frames / m16.wall;
+        state.counters["fps_4"] = (double)m4.frames / m4.wall;
+        state.counters["fps_1"] = (double)m1.frames / m1.wall;
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_LiveWindow16x4x1)
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgName("yuv")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    // The simulator's process first, before any thread exists here.
+    int fdStop = -1;
+    const pid_t pid = StartSimulatorProcess(&fdStop);
+    if (pid < 0)
+        return 1;
+    PlatformStartup(argc, argv, PlatformMode::Offscreen);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PlatformShutdown();
+    StopSimulatorProcess(pid, fdStop);
+    return 0;
+}
