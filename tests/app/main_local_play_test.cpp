@@ -5,6 +5,7 @@
 // sub toolbar's Add writes a bookmark that reads back. The file sets come from a download from the recorder
 // simulator.
 #include "AppTestFolder.h"
+#include "MainDlgTestParts.h"
 #include "PlayButtons.h"
 #include "SubToolbarDlg.h"
 
@@ -20,34 +21,17 @@
 using namespace std::chrono_literals;
 using zrtest::PumpUntil;
 
-namespace zr
-{
-void SetDialogTemplateFolder(const std::string& folder);
-} // namespace zr
-
 namespace
 {
 
 constexpr UINT WM_TEST_WHILE_OPEN = WM_APP + 1;
 const uint32_t T0 = zrsim::CatalogDayStart(2026, 6, 9) + 10 * 3600;
 
-class NoScreenSaver : public zr::ScreenSaverService
-{
-public:
-    bool Inhibit(DWORD* pdwCookie) override
-    {
-        *pdwCookie = 1;
-        return true;
-    }
-    void Release(DWORD) override {}
-};
-
 // The main dialog with a test step run from inside a modal loop and its notices recorded.
-class PlayMainDlg : public CountingMainDlg
+class PlayMainDlg : public RecordingMainDlg
 {
 public:
     std::function<void()> whileOpen;
-    std::vector<LPARAM> notices;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
@@ -57,12 +41,7 @@ protected:
             whileOpen();
             return 0;
         }
-        if (message == WM_SHOW_NOTICE)
-        {
-            notices.push_back(lParam);
-            return 0;
-        }
-        return CountingMainDlg::WindowProc(message, wParam, lParam);
+        return RecordingMainDlg::WindowProc(message, wParam, lParam);
     }
 };
 
@@ -93,11 +72,7 @@ protected:
     void SetUp() override
     {
         AppTestFolder::SetUp();
-        const char* pszBin = std::getenv("ZR_BIN_DIR");
-        ASSERT_NE(pszBin, nullptr);
-        const std::string bin = pszBin;
-        zr::SetDialogTemplateFolder(bin + "/dialogs");
-        std::filesystem::copy_file(bin + "/MrecRes.res", m_root + "/program/MrecRes.res");
+        ASSERT_NO_FATAL_FAILURE(UseBuiltProgramFiles(m_root));
         zr::SetScreenSaverServiceForTesting(&m_saver);
         m_main = std::make_unique<PlayMainDlg>();
         ASSERT_TRUE(m_main->Create(IDD_MAIN_DIALOG, nullptr));
