@@ -201,13 +201,7 @@ TEST_F(LogPrintTest, PagesOfThirtyThreeFramedRowsWithTitleAndFooter)
         EXPECT_NE(text.find(Squeezed(CLogTexts(main.m_hResDll).Text(5524))), std::string::npos);
         EXPECT_NE(text.find("00001"), std::string::npos);
         EXPECT_NE(text.find("2026-03-1408:00:00"), std::string::npos);
-        CloseFrame();
-        conn->DestroyWindow();
-        delete conn;
-        conn = nullptr;
-        main.m_pConnection = nullptr;
-        sim->Stop();
-        sim.reset();
+        EndConnection();
     }
 }
 
