@@ -166,10 +166,13 @@ unsigned CZoomViewDlg::ZoomViewThread(void* pParam)
 
 void CZoomViewDlg::RunView()
 {
-    RunTicks(ZOOM_VIEW_PERIOD_MS, [this] {
-        if (m_pVideoWnd != nullptr && m_pVideoWnd->m_nViewMode >= VIEW_LIVE && m_pVideoWnd->m_bZoomShown[0])
-            DrawZoomOverview();
-    });
+    RunTicks(ZOOM_VIEW_PERIOD_MS,
+             [this]
+             {
+                 if (m_pVideoWnd != nullptr && m_pVideoWnd->m_nViewMode >= VIEW_LIVE &&
+                     m_pVideoWnd->m_bZoomShown[0])
+                     DrawZoomOverview();
+             });
 }
 
 void CZoomViewDlg::DrawZoomOverview()

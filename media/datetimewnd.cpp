@@ -123,22 +123,25 @@ void CDateTimeWnd::RunClock()
 {
     CWnd* pMainWnd = m_pMain != nullptr ? m_pMain->GetMainWindow() : nullptr;
     const HWND hMain = pMainWnd != nullptr ? pMainWnd->GetSafeHwnd() : nullptr;
-    RunTicks(CLOCK_PERIOD_MS, [&] {
-        if (m_nClockMode == CLOCK_MODE_PLAYBACK)
-            FormatPlaybackTime();
-        else
-            FormatLiveTime();
-        // Each tick draws through a DC of its own: the window shows what a DC drew once it is released.
-        if (HDC hdc = hMain != nullptr ? ::GetDC(hMain) : nullptr)
-        {
-            CDC* pDC = CDC::FromHandle(hdc);
-            if (m_nClockMode == CLOCK_MODE_PLAYBACK)
-                DrawPlaybackClock(pDC, m_pMain->m_nWindowHeight);
-            else
-                DrawLiveClock(pDC, m_pMain->m_nWindowHeight);
-            ::ReleaseDC(hMain, hdc);
-        }
-    });
+    RunTicks(CLOCK_PERIOD_MS,
+             [&]
+             {
+                 if (m_nClockMode == CLOCK_MODE_PLAYBACK)
+                     FormatPlaybackTime();
+                 else
+                     FormatLiveTime();
+                 // Each tick draws through a DC of its own: the window shows what a DC drew once it is
+                 // released.
+                 if (HDC hdc = hMain != nullptr ? ::GetDC(hMain) : nullptr)
+                 {
+                     CDC* pDC = CDC::FromHandle(hdc);
+                     if (m_nClockMode == CLOCK_MODE_PLAYBACK)
+                         DrawPlaybackClock(pDC, m_pMain->m_nWindowHeight);
+                     else
+                         DrawLiveClock(pDC, m_pMain->m_nWindowHeight);
+                     ::ReleaseDC(hMain, hdc);
+                 }
+             });
 }
 
 bool CDateTimeWnd::IsVideoShown()

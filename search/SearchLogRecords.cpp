@@ -136,7 +136,7 @@ bool LogListTakes(int nList, const RemoteLogRecord& rec, const LogAccess& access
         DWORD dwKindBit;
     };
     static constexpr ListKind kListKind[] = {
-        {LOG_KIND_NONE, 0},         {LOG_KIND_POWER, 0x01u},  {LOG_KIND_RECORD, 0x02u},
+        {LOG_KIND_NONE, 0},          {LOG_KIND_POWER, 0x01u},  {LOG_KIND_RECORD, 0x02u},
         {LOG_KIND_OPERATION, 0x04u}, {LOG_KIND_CLIENT, 0x08u}, {LOG_KIND_EVENT, 0x10u},
         {LOG_KIND_OPERATION, 0x04u}, // the archive list: operations of the archive sub-kind
     };

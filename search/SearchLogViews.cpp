@@ -602,7 +602,8 @@ BOOL CLogOldNewDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 // ---- the logged schedule ---------------------------------------------------------------------------------
 
 CLogScheduleDlg::CLogScheduleDlg(int nSource, int nRecord, int nMode)
-    : CLogOldNewDlg(IDD_LOG_SCHEDULE, BMP_SCHEDULE_BACK, nSource, nRecord, nMode), m_bModes(nMode == 1 ? 1 : 0)
+    : CLogOldNewDlg(IDD_LOG_SCHEDULE, BMP_SCHEDULE_BACK, nSource, nRecord, nMode),
+      m_bModes(nMode == 1 ? 1 : 0)
 {
 }
 
@@ -789,4 +790,3 @@ void CLogRegionDlg::OnClose()
     KillTimer(TIMER_GRID_REFRESH);
     DestroyWindow();
 }
-

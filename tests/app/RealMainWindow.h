@@ -10,7 +10,6 @@
 #include "recorder_sim.h"
 #include "videoviewdlg.h"
 
-
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -74,7 +73,8 @@ protected:
             ADD_FAILURE() << m_sim->error();
             return nullptr;
         }
-        CDvrConnection* pConn = NewTestConnection(m_main.get(), m_sim->port(), m_config.user, m_config.password);
+        CDvrConnection* pConn =
+            NewTestConnection(m_main.get(), m_sim->port(), m_config.user, m_config.password);
         pConn->StartConnect();
         const WORD wAll = WORD((1u << m_config.channels) - 1);
         EXPECT_TRUE(zrtest::PumpUntil(

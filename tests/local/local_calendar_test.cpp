@@ -236,8 +236,9 @@ const uint32_t kLeapEnd = At(2024, 3, 1);  // the same around the end of Februar
 
 const DownloadedSets& Sets()
 {
-    static const DownloadedSets sets(kFps, {Seg(kNewYear - 10, kNewYear + 9, 0x3, 0x02), Seg(kLeapEnd - 10, kLeapEnd + 9, 0x1, 0x01)},
-                                     {{kNewYear - 10, kNewYear + 9, "newyear"}, {kLeapEnd - 10, kLeapEnd + 9, "leap"}});
+    static const DownloadedSets sets(
+        kFps, {Seg(kNewYear - 10, kNewYear + 9, 0x3, 0x02), Seg(kLeapEnd - 10, kLeapEnd + 9, 0x1, 0x01)},
+        {{kNewYear - 10, kNewYear + 9, "newyear"}, {kLeapEnd - 10, kLeapEnd + 9, "leap"}});
     return sets;
 }
 

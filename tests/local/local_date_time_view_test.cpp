@@ -32,8 +32,7 @@ const uint32_t T0 = At(2026, 5, 2, 9);
 
 const DownloadedSets& Sets()
 {
-    static const DownloadedSets sets(kFps, {Seg(T0, T0 + 19, 0x3, 0x01)},
-                                     {{T0, T0 + 19, "yard"}});
+    static const DownloadedSets sets(kFps, {Seg(T0, T0 + 19, 0x3, 0x01)}, {{T0, T0 + 19, "yard"}});
     return sets;
 }
 

@@ -116,7 +116,9 @@ const uint32_t T1 = T0 + 3600;
 // "events": kind 1, 2 and 4 segments of 10 s each; "later": an hour later, continuous recording.
 const DownloadedSets& Sets()
 {
-    static const DownloadedSets sets(kFps, {Seg(T0, T0 + 9, 0x3, 0x02), Seg(T0 + 12, T0 + 21, 0x3, 0x04), Seg(T0 + 24, T0 + 33, 0x3, 0x10), Seg(T1, T1 + 9, 0x1, 0x01)},
+    static const DownloadedSets sets(kFps,
+                                     {Seg(T0, T0 + 9, 0x3, 0x02), Seg(T0 + 12, T0 + 21, 0x3, 0x04),
+                                      Seg(T0 + 24, T0 + 33, 0x3, 0x10), Seg(T1, T1 + 9, 0x1, 0x01)},
                                      {{T0, T0 + 33, "events"}, {T1, T1 + 9, "later"}});
     return sets;
 }

@@ -33,8 +33,7 @@ const uint32_t T0 = zrsim::CatalogDayStart(2026, 5, 2) + 9 * 3600;
 // One download for every case: 20 s on two channels.
 const DownloadedSets& Sets()
 {
-    static const DownloadedSets sets(kFps, {Seg(T0, T0 + 19, 0x3, 0x01)},
-                                     {{T0, T0 + 19, "yard"}});
+    static const DownloadedSets sets(kFps, {Seg(T0, T0 + 19, 0x3, 0x01)}, {{T0, T0 + 19, "yard"}});
     return sets;
 }
 

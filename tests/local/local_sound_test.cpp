@@ -31,8 +31,9 @@ constexpr size_t kRunSamples = (kSetting * 4 + 5) * kBlockSamples;
 // without sound.
 const DownloadedSets& Sets()
 {
-    static const DownloadedSets sets(kFps, {Seg(T0, T0 + 29, 0xF), Seg(T0 + 40, T0 + 49, 0x6), Seg(T0 + 60, T0 + 69, 0x3, 1, false)},
-                                     {{T0, T0 + 69, "snd"}});
+    static const DownloadedSets sets(
+        kFps, {Seg(T0, T0 + 29, 0xF), Seg(T0 + 40, T0 + 49, 0x6), Seg(T0 + 60, T0 + 69, 0x3, 1, false)},
+        {{T0, T0 + 69, "snd"}});
     return sets;
 }
 

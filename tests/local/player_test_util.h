@@ -93,7 +93,8 @@ struct SetSpan
 class DownloadedSets
 {
 public:
-    DownloadedSets(int nFps, std::initializer_list<zrsim::CatalogSegment> segments, std::initializer_list<SetSpan> sets)
+    DownloadedSets(int nFps, std::initializer_list<zrsim::CatalogSegment> segments,
+                   std::initializer_list<SetSpan> sets)
     {
         zrsim::SimConfig config = PlayerSimConfig(nFps);
         for (const zrsim::CatalogSegment& segment : segments)
