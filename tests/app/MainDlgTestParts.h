@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,25 @@ protected:
 
 // The main dialog with its notices and the connect dialog's request recorded.
 using RecordingMainDlg = NoticeRecordingDlg<CountingMainDlg>;
+
+// The main dialog with its notices recorded and a test step run from inside a modal loop: whileOpen runs when
+// nWhileOpenMessage comes (posted before the loop starts, it is served by that loop).
+template <UINT nWhileOpenMessage> class ModalStepMainDlg : public RecordingMainDlg
+{
+public:
+    std::function<void()> whileOpen;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == nWhileOpenMessage && whileOpen)
+        {
+            whileOpen();
+            return 0;
+        }
+        return RecordingMainDlg::WindowProc(message, wParam, lParam);
+    }
+};
 
 // A connection as the Connect button makes it, to the simulator at nPort on this machine as pszUser: the main
 // dialog its window and owner and, with bLiveSink, its live sink the connection's media sink. Not started.

@@ -28,43 +28,14 @@ constexpr UINT WM_TEST_WHILE_OPEN = WM_APP + 1;
 const uint32_t T0 = zrsim::CatalogDayStart(2026, 6, 9) + 10 * 3600;
 
 // The main dialog with a test step run from inside a modal loop and its notices recorded.
-class PlayMainDlg : public RecordingMainDlg
-{
-public:
-    std::function<void()> whileOpen;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == WM_TEST_WHILE_OPEN && whileOpen)
-        {
-            whileOpen();
-            return 0;
-        }
-        return RecordingMainDlg::WindowProc(message, wParam, lParam);
-    }
-};
+using PlayMainDlg = ModalStepMainDlg<WM_TEST_WHILE_OPEN>;
 
 // One download for every case: 30 s on four channels.
-class Download
+const localtest::DownloadedSets& Sets()
 {
-public:
-    localtest::TempRoot root;
-    bool ok = false;
-    static Download& Get()
-    {
-        static Download d;
-        return d;
-    }
-
-private:
-    Download()
-    {
-        zrsim::SimConfig config = localtest::PlayerSimConfig(5);
-        config.catalog.Add(localtest::Seg(T0, T0 + 29, 0xF, 0x01));
-        ok = localtest::DownloadFromSimulator(config, root.root(), T0, T0 + 29, "porch");
-    }
-};
+    static const localtest::DownloadedSets sets(5, {localtest::Seg(T0, T0 + 29, 0xF, 0x01)}, {{T0, T0 + 29, "porch"}});
+    return sets;
+}
 
 class MainLocalPlayTest : public AppTestFolder
 {
@@ -77,7 +48,7 @@ protected:
         m_main = std::make_unique<PlayMainDlg>();
         ASSERT_TRUE(m_main->Create(IDD_MAIN_DIALOG, nullptr));
         ASSERT_NE(m_main->m_pVideoWnd, nullptr);
-        m_main->m_strLocation = Download::Get().root.root().c_str();
+        m_main->m_strLocation = Sets().root.root().c_str();
         m_main->m_bDownloadDirOk = 1;
     }
     void TearDown() override
@@ -198,7 +169,7 @@ TEST_F(MainLocalPlayTest, TheLocalSearchButtonOpensTheFrameWithoutAConnection)
 
 TEST_F(MainLocalPlayTest, APlayRequestStartsThePlayerAndThePlayButtonsSliderAndStopDriveIt)
 {
-    ASSERT_TRUE(Download::Get().ok);
+    ASSERT_TRUE(Sets().ok);
     PlayFrom(T0 + 3);
     ASSERT_NE(Player(), nullptr);
     EXPECT_EQ(m_main->m_pVideoWnd->m_nViewMode.load(), (UINT)VIEW_LOCAL_PLAY);
@@ -257,8 +228,8 @@ TEST_F(MainLocalPlayTest, APlayRequestStartsThePlayerAndThePlayButtonsSliderAndS
 
 TEST_F(MainLocalPlayTest, TheSubToolbarsAddWritesABookmarkThatReadsBack)
 {
-    ASSERT_TRUE(Download::Get().ok);
-    const std::string logDir = Download::Get().root.root() + "/Log";
+    ASSERT_TRUE(Sets().ok);
+    const std::string logDir = Sets().root.root() + "/Log";
     std::filesystem::create_directories(logDir);
     std::filesystem::remove(logDir + "/BookMarkInfo.log");
     m_main->m_bLogDirOk = 1;
@@ -312,7 +283,7 @@ TEST_F(MainLocalPlayTest, TheSubToolbarsAddWritesABookmarkThatReadsBack)
 
 TEST_F(MainLocalPlayTest, ANewVideoWindowEndsTheLocalPlaybackThatDrewIntoTheOldOne)
 {
-    ASSERT_TRUE(Download::Get().ok);
+    ASSERT_TRUE(Sets().ok);
     PlayFrom(T0 + 3);
     ASSERT_NE(Player(), nullptr);
     ASSERT_TRUE(PumpUntil([&] { return Player()->GetShownTime() >= (LONG)(T0 + 4); }, 10s));
@@ -337,7 +308,7 @@ TEST_F(MainLocalPlayTest, ANewVideoWindowEndsTheLocalPlaybackThatDrewIntoTheOldO
 
 TEST_F(MainLocalPlayTest, TheSpeedMarkShowsThePlayersSpeedAndASplitChangeReachesThePlayer)
 {
-    ASSERT_TRUE(Download::Get().ok);
+    ASSERT_TRUE(Sets().ok);
     PlayFrom(T0 + 3);
     ASSERT_NE(Player(), nullptr);
     CVideoViewDlg* pVideo = m_main->m_pVideoWnd;
@@ -371,7 +342,7 @@ TEST_F(MainLocalPlayTest, TheSpeedMarkShowsThePlayersSpeedAndASplitChangeReaches
 
 TEST_F(MainLocalPlayTest, ADivisionChangeStopsThePlayersSoundWhichThenStartsAgain)
 {
-    ASSERT_TRUE(Download::Get().ok);
+    ASSERT_TRUE(Sets().ok);
     zr::TestSoundCard card;
     card.SetOutputPace(zr::TestSoundCard::Pace::Clock);
     zr::SetTestSoundCard(&card);
