@@ -247,17 +247,6 @@ protected:
         ASSERT_GE(AddBookmark(path, MakeBookmark(t, title, pEntry->m_szVidPath)), 0);
         CloseFrame();
     }
-    bool WaitShownBetween(DWORD t0, DWORD t1)
-    {
-        return zrtest::PumpUntil(
-            [&]
-            {
-                CLocalPlayer* p = main.m_pLocalPlayer;
-                const LONG t = p != nullptr ? p->GetShownTime() : 0;
-                return t >= (LONG)t0 && t <= (LONG)t1;
-            },
-            20s);
-    }
     CLocalBookmarkDlg* OpenBookmarks()
     {
         OpenFrame();

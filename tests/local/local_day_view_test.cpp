@@ -103,17 +103,6 @@ protected:
         w.GetWindowText(text);
         return text;
     }
-    bool WaitShownBetween(DWORD t0, DWORD t1)
-    {
-        return zrtest::PumpUntil(
-            [&]
-            {
-                CLocalPlayer* p = main.m_pLocalPlayer;
-                const LONG t = p != nullptr ? p->GetShownTime() : 0;
-                return t >= (LONG)t0 && t <= (LONG)t1;
-            },
-            20s);
-    }
 };
 
 } // namespace

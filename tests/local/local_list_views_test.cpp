@@ -142,17 +142,6 @@ protected:
             delete conn;
         }
     }
-    bool WaitShownBetween(DWORD t0, DWORD t1)
-    {
-        return zrtest::PumpUntil(
-            [&]
-            {
-                CLocalPlayer* p = main.m_pLocalPlayer;
-                const LONG t = p != nullptr ? p->GetShownTime() : 0;
-                return t >= (LONG)t0 && t <= (LONG)t1;
-            },
-            20s);
-    }
     static std::vector<std::string> Column(CListCtrl& list, int nColumn)
     {
         std::vector<std::string> out;
