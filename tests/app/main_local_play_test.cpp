@@ -33,7 +33,8 @@ using PlayMainDlg = ModalStepMainDlg<WM_TEST_WHILE_OPEN>;
 // One download for every case: 30 s on four channels.
 const localtest::DownloadedSets& Sets()
 {
-    static const localtest::DownloadedSets sets(5, {localtest::Seg(T0, T0 + 29, 0xF, 0x01)}, {{T0, T0 + 29, "porch"}});
+    static const localtest::DownloadedSets sets(5, {localtest::Seg(T0, T0 + 29, 0xF, 0x01)},
+                                                {{T0, T0 + 29, "porch"}});
     return sets;
 }
 
