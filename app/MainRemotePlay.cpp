@@ -30,6 +30,15 @@ void DeleteClock(CDateTimeWnd* pClock)
     pClock->DestroyWindow();
     delete pClock;
 }
+
+// The connection's playback clock, taken off it under the clock lock; null when it has none.
+CDateTimeWnd* TakePlayClock(std::mutex& csPlayClock, CDvrConnection* pConn)
+{
+    std::lock_guard<std::mutex> g(csPlayClock);
+    CDateTimeWnd* pClock = pConn->m_pPlayClock;
+    pConn->m_pPlayClock = nullptr;
+    return pClock;
+}
 } // namespace
 
 // ---- the play buttons' looks ------------------------------------------------------------------------------
@@ -93,13 +102,7 @@ void CMainDlg::DestroyRemotePlayClock(CDvrConnection* pConn)
 {
     if (pConn == nullptr)
         return;
-    CDateTimeWnd* pClock;
-    {
-        std::lock_guard<std::mutex> g(m_csPlayClock);
-        pClock = pConn->m_pPlayClock;
-        pConn->m_pPlayClock = nullptr;
-    }
-    DeleteClock(pClock);
+    DeleteClock(TakePlayClock(m_csPlayClock, pConn));
 }
 
 // ---- the end of a playback
@@ -118,12 +121,7 @@ void CMainDlg::OnPlaybackStopped()
     // close; the clock is taken off the connection here and stopped by the main thread.
     if (pConn == nullptr)
         return;
-    CDateTimeWnd* pClock;
-    {
-        std::lock_guard<std::mutex> g(m_csPlayClock);
-        pClock = pConn->m_pPlayClock;
-        pConn->m_pPlayClock = nullptr;
-    }
+    CDateTimeWnd* pClock = TakePlayClock(m_csPlayClock, pConn);
     if (pClock != nullptr && !PostMainMessage(WM_PLAY_CLOCK_RELEASE, reinterpret_cast<WPARAM>(pClock), 0))
         DeleteClock(pClock); // no window left to hand it to
 }

@@ -57,10 +57,7 @@ END_MESSAGE_MAP()
 CZoomViewDlg::CZoomViewDlg(CVideoViewDlg* pVideoWnd) : CDialog(IDD_ZOOM_VIEW, pVideoWnd), m_pVideoWnd(pVideoWnd)
 {
     m_hDrawDib = DrawDibOpen();
-    m_hStopEvent = CreateEvent(nullptr, TRUE, FALSE, nullptr);
-    m_hThread = _beginthreadex(nullptr, 0, &ZoomViewThread, this, 0, &m_nThreadID);
-    if (m_hThread == 0)
-        m_nThreadID = 0;
+    StartTickThread(&ZoomViewThread, this);
 }
 
 CZoomViewDlg::~CZoomViewDlg()
@@ -70,22 +67,7 @@ CZoomViewDlg::~CZoomViewDlg()
 
 BOOL CZoomViewDlg::DestroyWindow()
 {
-    m_bStop = 1;
-    if (m_hStopEvent != nullptr)
-        SetEvent(m_hStopEvent);
-    while (m_nThreadID.load() != 0)
-        Sleep(50);
-    if (m_hThread != 0)
-    {
-        WaitForSingleObject(reinterpret_cast<HANDLE>(m_hThread), 1000);
-        CloseHandle(reinterpret_cast<HANDLE>(m_hThread));
-        m_hThread = 0;
-    }
-    if (m_hStopEvent != nullptr)
-    {
-        CloseHandle(m_hStopEvent);
-        m_hStopEvent = nullptr;
-    }
+    StopTickThread();
     if (m_hDrawDib != nullptr)
     {
         DrawDibClose(m_hDrawDib);
@@ -184,14 +166,13 @@ unsigned CZoomViewDlg::ZoomViewThread(void* pParam)
 
 void CZoomViewDlg::RunView()
 {
-    while (m_bStop == 0)
-    {
-        if (m_pVideoWnd != nullptr && m_pVideoWnd->m_nViewMode >= VIEW_LIVE && m_pVideoWnd->m_bZoomShown[0])
-            DrawZoomOverview();
-        WaitForSingleObject(m_hStopEvent, ZOOM_VIEW_PERIOD_MS);
-    }
-    // The last access to the object: after this the owner may free it.
-    m_nThreadID = 0;
+    RunTicks(ZOOM_VIEW_PERIOD_MS,
+             [this]
+             {
+                 if (m_pVideoWnd != nullptr && m_pVideoWnd->m_nViewMode >= VIEW_LIVE &&
+                     m_pVideoWnd->m_bZoomShown[0])
+                     DrawZoomOverview();
+             });
 }
 
 void CZoomViewDlg::DrawZoomOverview()

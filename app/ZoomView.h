@@ -7,6 +7,7 @@
 #pragma once
 
 #include "afxwin.h"
+#include "tickthread.h"
 #include "videoviewdlg.h"
 
 #include <atomic>
@@ -17,7 +18,7 @@ constexpr int ZOOM_BORDER = 9;
 constexpr int ZOOM_LEVELS = 9;
 constexpr DWORD ZOOM_VIEW_PERIOD_MS = 33;
 
-class CZoomViewDlg : public CDialog
+class CZoomViewDlg : public CDialog, public CTickThread
 {
     DECLARE_MESSAGE_MAP()
 
@@ -53,8 +54,6 @@ public:
     CBitmap m_bmpBorder[8];
     RECT m_rcBorder[8]{};
     HDRAWDIB m_hDrawDib = nullptr;
-    std::atomic<BYTE> m_bStop{0};
-    std::atomic<unsigned> m_nThreadID{0};
     std::atomic<int> m_nDrawn{0}; // overviews drawn (read by tests)
 
 private:
@@ -64,8 +63,6 @@ private:
     // which the decoder holds while it changes the picture, its size or its buffer.
     void DrawZoomPicture(HDC hdcMem, UINT nChannel, int cx, int cy);
     void SetBorderRects();
-    uintptr_t m_hThread = 0;
-    HANDLE m_hStopEvent = nullptr;
 };
 
 class CZoomFrameDlg : public CDialog

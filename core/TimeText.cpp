@@ -71,6 +71,24 @@ void GetTime_tToUsertime(LONG t, UserTime* pOut)
     pOut->m_nSecond = DWORD(nSeconds % 60);
 }
 
+std::string RecorderTimeText(DWORD t, DWORD nDateFormat, const char* pszGap, DWORD nOtherFormat)
+{
+    if (nDateFormat > 2)
+        nDateFormat = nOtherFormat;
+    UserTime u{};
+    GetTime_tToUsertime(t >= 0x80000000u ? 0 : (LONG)t, &u);
+    const int y = (int)u.m_nYear, mo = (int)u.m_nMonth + 1, d = (int)u.m_nDay + 1;
+    const int h = (int)u.m_nHour, mi = (int)u.m_nMinute, s = (int)u.m_nSecond;
+    char text[64] = {};
+    if (nDateFormat == 0)
+        std::snprintf(text, sizeof(text), "%04d-%02d-%02d%s%02d:%02d:%02d", y, mo, d, pszGap, h, mi, s);
+    else if (nDateFormat == 1)
+        std::snprintf(text, sizeof(text), "%02d-%02d-%04d%s%02d:%02d:%02d", mo, d, y, pszGap, h, mi, s);
+    else if (nDateFormat == 2)
+        std::snprintf(text, sizeof(text), "%02d-%02d-%04d%s%02d:%02d:%02d", d, mo, y, pszGap, h, mi, s);
+    return text;
+}
+
 void GetLocalUsertime(time_t t, UserTime* pOut)
 {
     if (pOut == nullptr)

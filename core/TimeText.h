@@ -15,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 #include <cstdio>
+#include <string>
 
 // A broken-down time. Month and day count from 0 (January = 0, the first of the month = 0).
 struct UserTime
@@ -30,6 +31,11 @@ struct UserTime
 // Breaks a recorder time down as UTC (no offset: the result is the recorder's wall clock). A negative time
 // is refused and leaves *pOut untouched.
 void GetTime_tToUsertime(LONG t, UserTime* pOut);
+
+// A recorder time as the lists show it: the date by the date format (0 year-month-day, 1 month-day-year,
+// 2 day-month-year), pszGap, then "HH:MM:SS". A format above 2 is read as nOtherFormat, which gives the
+// empty text when it too is above 2. Times of 2^31 seconds and later read as 0.
+std::string RecorderTimeText(DWORD t, DWORD nDateFormat, const char* pszGap = " ", DWORD nOtherFormat = 3);
 
 // The PC's local wall clock at the instant t (seconds since 1970, UTC), broken down as GetTime_tToUsertime
 // does; any thread.

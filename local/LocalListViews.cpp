@@ -66,13 +66,7 @@ void CLocalListDlg::OnItemChanged(NMHDR* pNMHDR, LRESULT* pResult)
 
 void CLocalListDlg::SelectRow(int nRow)
 {
-    if (nRow < 0 || nRow >= m_list.GetItemCount())
-        return;
-    m_list.SetItemState(nRow, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    // Showing the page that ends with it first makes the row the first visible one.
-    const int nPage = std::max(1, m_list.GetCountPerPage());
-    m_list.EnsureVisible(std::min(m_list.GetItemCount() - 1, nRow + nPage - 1), FALSE);
-    m_list.EnsureVisible(nRow, FALSE);
+    m_list.SelectRowOnTop(nRow);
 }
 
 void CLocalListDlg::SetupEventListColumns(int nColumns, int w0, int w1, int w2, int w3, int w4)

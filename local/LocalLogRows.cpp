@@ -9,7 +9,6 @@
 
 namespace
 {
-constexpr DWORD kFirstBadTime = 0x80000000u;
 constexpr DWORD kLengthAt = 4, kClassAt = 8, kCodeAt = 12, kTimeAt = 16, kTextAt = 24, kUserAt = 152;
 constexpr size_t kTextSize = 128, kUserSize = 32;
 
@@ -94,18 +93,7 @@ UINT LocalLogEventTextId(int nClassBit, DWORD nCode)
 
 std::string LocalLogTimeText(DWORD t, DWORD nDateFormat)
 {
-    UserTime u{};
-    GetTime_tToUsertime(t >= kFirstBadTime ? 0 : (LONG)t, &u);
-    const int y = (int)u.m_nYear, mo = (int)u.m_nMonth + 1, d = (int)u.m_nDay + 1;
-    const int h = (int)u.m_nHour, mi = (int)u.m_nMinute, s = (int)u.m_nSecond;
-    char text[64] = {};
-    if (nDateFormat == 0)
-        std::snprintf(text, sizeof(text), "%04d-%02d-%02d %02d:%02d:%02d", y, mo, d, h, mi, s);
-    else if (nDateFormat == 1)
-        std::snprintf(text, sizeof(text), "%02d-%02d-%04d %02d:%02d:%02d", mo, d, y, h, mi, s);
-    else
-        std::snprintf(text, sizeof(text), "%02d-%02d-%04d %02d:%02d:%02d", d, mo, y, h, mi, s);
-    return text;
+    return RecorderTimeText(t, nDateFormat, " ", 2);
 }
 
 LocalLogRowTexts LocalLogRow(const BYTE* pRecord, int i, DWORD nDateFormat, int nClassBits,

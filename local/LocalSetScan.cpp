@@ -140,16 +140,5 @@ std::vector<LocalPlayRequest> BuildFileRows(const std::vector<LocalSetSummary>& 
 
 std::string LocalRecorderTimeText(DWORD t, DWORD nDateFormat)
 {
-    UserTime u{};
-    GetTime_tToUsertime(t >= kFirstBadTime ? 0 : (LONG)t, &u);
-    const int y = (int)u.m_nYear, mo = (int)u.m_nMonth + 1, d = (int)u.m_nDay + 1;
-    const int h = (int)u.m_nHour, mi = (int)u.m_nMinute, s = (int)u.m_nSecond;
-    char text[128] = {};
-    if (nDateFormat == 0)
-        std::snprintf(text, sizeof(text), "%04d-%02d-%02d %02d:%02d:%02d", y, mo, d, h, mi, s);
-    else if (nDateFormat == 1)
-        std::snprintf(text, sizeof(text), "%02d-%02d-%04d %02d:%02d:%02d", mo, d, y, h, mi, s);
-    else if (nDateFormat == 2)
-        std::snprintf(text, sizeof(text), "%02d-%02d-%04d %02d:%02d:%02d", d, mo, y, h, mi, s);
-    return text;
+    return RecorderTimeText(t, nDateFormat);
 }

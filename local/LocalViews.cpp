@@ -139,13 +139,7 @@ void CLocalBookmarkDlg::FillRows()
 
 void CLocalBookmarkDlg::SelectRow(int nRow)
 {
-    if (nRow < 0 || nRow >= m_list.GetItemCount())
-        return;
-    m_list.SetItemState(nRow, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    // Showing the page that ends with it first makes the row the first visible one.
-    const int nPage = std::max(1, m_list.GetCountPerPage());
-    m_list.EnsureVisible(std::min(m_list.GetItemCount() - 1, nRow + nPage - 1), FALSE);
-    m_list.EnsureVisible(nRow, FALSE);
+    m_list.SelectRowOnTop(nRow);
 }
 
 void CLocalBookmarkDlg::OnItemChanged(NMHDR* pNMHDR, LRESULT* pResult)

@@ -98,11 +98,7 @@ CDateTimeWnd::CDateTimeWnd(CMainDlgMedia* pMain, UINT nClockMode) : m_pMain(pMai
         m_bmpPlayMark.LoadBitmap(IDB_CLOCK_PLAY_MARK);
     }
     m_tTime = 0;
-    m_bStop = 0;
-    m_hStopEvent = CreateEvent(nullptr, TRUE, FALSE, nullptr);
-    m_hThread = _beginthreadex(nullptr, 0, &DateTimeThread, this, 0, &m_nThreadID);
-    if (m_hThread == 0)
-        m_nThreadID = 0;
+    StartTickThread(&DateTimeThread, this);
 }
 
 CDateTimeWnd::~CDateTimeWnd()
@@ -113,23 +109,7 @@ CDateTimeWnd::~CDateTimeWnd()
 
 BOOL CDateTimeWnd::DestroyWindow()
 {
-    m_bStop = 1;
-    if (m_hStopEvent != nullptr)
-        SetEvent(m_hStopEvent);
-    while (m_nThreadID.load() != 0)
-        Sleep(50);
-    if (m_hThread != 0)
-    {
-        // The id reads 0: the thread is only returning.
-        WaitForSingleObject(reinterpret_cast<HANDLE>(m_hThread), 1000);
-        CloseHandle(reinterpret_cast<HANDLE>(m_hThread));
-        m_hThread = 0;
-    }
-    if (m_hStopEvent != nullptr)
-    {
-        CloseHandle(m_hStopEvent);
-        m_hStopEvent = nullptr;
-    }
+    StopTickThread();
     return CWnd::DestroyWindow();
 }
 
@@ -143,27 +123,25 @@ void CDateTimeWnd::RunClock()
 {
     CWnd* pMainWnd = m_pMain != nullptr ? m_pMain->GetMainWindow() : nullptr;
     const HWND hMain = pMainWnd != nullptr ? pMainWnd->GetSafeHwnd() : nullptr;
-    while (m_bStop == 0)
-    {
-        if (m_nClockMode == CLOCK_MODE_PLAYBACK)
-            FormatPlaybackTime();
-        else
-            FormatLiveTime();
-        // Each tick draws through a DC of its own: the window shows what a DC drew once it is released.
-        if (HDC hdc = hMain != nullptr ? ::GetDC(hMain) : nullptr)
-        {
-            CDC* pDC = CDC::FromHandle(hdc);
-            if (m_nClockMode == CLOCK_MODE_PLAYBACK)
-                DrawPlaybackClock(pDC, m_pMain->m_nWindowHeight);
-            else
-                DrawLiveClock(pDC, m_pMain->m_nWindowHeight);
-            ::ReleaseDC(hMain, hdc);
-        }
-        // The period, or less when the owner stops the clock.
-        WaitForSingleObject(m_hStopEvent, CLOCK_PERIOD_MS);
-    }
-    // The last access to the object: after this the owner may free it.
-    m_nThreadID = 0;
+    RunTicks(CLOCK_PERIOD_MS,
+             [&]
+             {
+                 if (m_nClockMode == CLOCK_MODE_PLAYBACK)
+                     FormatPlaybackTime();
+                 else
+                     FormatLiveTime();
+                 // Each tick draws through a DC of its own: the window shows what a DC drew once it is
+                 // released.
+                 if (HDC hdc = hMain != nullptr ? ::GetDC(hMain) : nullptr)
+                 {
+                     CDC* pDC = CDC::FromHandle(hdc);
+                     if (m_nClockMode == CLOCK_MODE_PLAYBACK)
+                         DrawPlaybackClock(pDC, m_pMain->m_nWindowHeight);
+                     else
+                         DrawLiveClock(pDC, m_pMain->m_nWindowHeight);
+                     ::ReleaseDC(hMain, hdc);
+                 }
+             });
 }
 
 bool CDateTimeWnd::IsVideoShown()

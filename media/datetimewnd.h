@@ -8,6 +8,7 @@
 #pragma once
 
 #include "mediahost.h"
+#include "tickthread.h"
 
 #include "afxwin.h"
 
@@ -35,7 +36,7 @@ constexpr BYTE CLOCK_FRAME_BLANK = 13;
 // 12-hour display; any other value keeps 24 hours.
 void SplitClockDigits(const char* pszTime, const char* pszDate, DWORD nHourSystem, BYTE byDigit[15]);
 
-class CDateTimeWnd : public CWnd
+class CDateTimeWnd : public CWnd, public CTickThread
 {
 public:
     // Loads the five digit strips from the main dialog's resource module and starts the clock's thread.
@@ -59,8 +60,6 @@ public:
     CBitmap m_bmpPlayMark;
     // The clock's thread only.
     BYTE m_byDigit[15] = {};
-    std::atomic<BYTE> m_bStop{0};
-    std::atomic<unsigned> m_nThreadID{0};
 
     // One tick of the thread, also for tests: the time formatted and split into frames.
     void FormatLiveTime();
@@ -75,6 +74,4 @@ private:
     void DrawPiece(CDC* pDC, CBitmap& bitmap, int x, int y, int cx, int cy, int nFrame);
     // The live clock shows the recorder's time while the video window shows pictures.
     bool IsVideoShown();
-    uintptr_t m_hThread = 0;
-    HANDLE m_hStopEvent = nullptr; // set with m_bStop: the thread's wait between ticks ends at once
 };

@@ -66,17 +66,7 @@ const EventListItem* FindEventItem(const EventItems& items, UINT nKind, int nRow
 
 void FormatRecorderTime(DWORD t, char* pszBuffer, DWORD nDateFormat)
 {
-    std::memset(pszBuffer, 0, RECORDER_TIME_TEXT);
-    UserTime u{};
-    GetTime_tToUsertime((LONG)t < 0 ? 0 : (LONG)t, &u);
-    const int y = (int)u.m_nYear, mo = (int)u.m_nMonth + 1, d = (int)u.m_nDay + 1;
-    const int h = (int)u.m_nHour, mi = (int)u.m_nMinute, s = (int)u.m_nSecond;
-    if (nDateFormat == 0)
-        std::snprintf(pszBuffer, RECORDER_TIME_TEXT, "%04d-%02d-%02d %02d:%02d:%02d", y, mo, d, h, mi, s);
-    else if (nDateFormat == 1)
-        std::snprintf(pszBuffer, RECORDER_TIME_TEXT, "%02d-%02d-%04d %02d:%02d:%02d", mo, d, y, h, mi, s);
-    else if (nDateFormat == 2)
-        std::snprintf(pszBuffer, RECORDER_TIME_TEXT, "%02d-%02d-%04d %02d:%02d:%02d", d, mo, y, h, mi, s);
+    CopyTextField(pszBuffer, RECORDER_TIME_TEXT, RecorderTimeText(t, nDateFormat).c_str());
 }
 
 std::string EventChannelText(DWORD dwMask)

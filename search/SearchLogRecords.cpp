@@ -129,40 +129,38 @@ int OperationSubKind(DWORD dwSubKind)
 
 bool LogListTakes(int nList, const RemoteLogRecord& rec, const LogAccess& access, int* pnShownKind)
 {
-    int nShown = LOG_KIND_NONE;
-    bool bTakes = false;
+    // By list: the kind it writes its columns as, and the kind bit a record needs to be in it.
+    struct ListKind
+    {
+        int nShown;
+        DWORD dwKindBit;
+    };
+    static constexpr ListKind kListKind[] = {
+        {LOG_KIND_NONE, 0},          {LOG_KIND_POWER, 0x01u},  {LOG_KIND_RECORD, 0x02u},
+        {LOG_KIND_OPERATION, 0x04u}, {LOG_KIND_CLIENT, 0x08u}, {LOG_KIND_EVENT, 0x10u},
+        {LOG_KIND_OPERATION, 0x04u}, // the archive list: operations of the archive sub-kind
+    };
+    const bool bKnown = nList >= LOG_LIST_ALL && nList <= LOG_LIST_ARCHIVE;
+    int nShown = bKnown ? kListKind[nList].nShown : LOG_KIND_NONE;
+    const bool bKind = bKnown && (rec.m_dwKind & kListKind[nList].dwKindBit) != 0;
+    bool bTakes = bKind;
     switch (nList)
     {
     case LOG_LIST_ALL:
         nShown = LogKindIndex(rec.m_dwKind);
         bTakes = !HiddenInAll(rec, access);
         break;
-    case LOG_LIST_POWER:
-        nShown = LOG_KIND_POWER;
-        bTakes = (rec.m_dwKind & 0x01u) != 0;
-        break;
     case LOG_LIST_RECORD:
-        nShown = LOG_KIND_RECORD;
-        bTakes = (rec.m_dwKind & 0x02u) != 0 && !(access.bConnected && access.bNewFirmware && !access.bAdmin);
+        bTakes = bKind && !(access.bConnected && access.bNewFirmware && !access.bAdmin);
         break;
     case LOG_LIST_OPERATION:
-        nShown = LOG_KIND_OPERATION;
-        bTakes = (rec.m_dwKind & 0x04u) != 0 && !OperationHidden(AnySubKind(rec.m_dwSubKind), access);
-        break;
-    case LOG_LIST_CLIENT:
-        nShown = LOG_KIND_CLIENT;
-        bTakes = (rec.m_dwKind & 0x08u) != 0;
-        break;
-    case LOG_LIST_EVENT:
-        nShown = LOG_KIND_EVENT;
-        bTakes = (rec.m_dwKind & 0x10u) != 0;
+        bTakes = bKind && !OperationHidden(AnySubKind(rec.m_dwSubKind), access);
         break;
     case LOG_LIST_ARCHIVE:
-        nShown = LOG_KIND_OPERATION;
-        bTakes = (rec.m_dwKind & 0x04u) != 0 && (rec.m_dwSubKind & (1u << kArchiveSubKind)) != 0 &&
-                 access.bConnected && access.bNewFirmware && access.bAdmin;
+        bTakes = bKind && (rec.m_dwSubKind & (1u << kArchiveSubKind)) != 0 && access.bConnected &&
+                 access.bNewFirmware && access.bAdmin;
         break;
-    default:
+    default: // power, client and event: the kind bit alone
         break;
     }
     if (pnShownKind != nullptr)
@@ -193,18 +191,7 @@ std::string CLogTexts::Text(UINT nId) const
 
 std::string LogTimeText(LONG t, DWORD nDateFormat)
 {
-    UserTime u{};
-    GetTime_tToUsertime(t < 0 ? 0 : t, &u);
-    const unsigned y = u.m_nYear, mo = u.m_nMonth + 1, d = u.m_nDay + 1;
-    char text[64];
-    if (nDateFormat == 0)
-        std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", y, mo, d, (unsigned)u.m_nHour,
-                      (unsigned)u.m_nMinute, (unsigned)u.m_nSecond);
-    else
-        std::snprintf(text, sizeof text, "%02u-%02u-%04u %02u:%02u:%02u", nDateFormat == 1 ? mo : d,
-                      nDateFormat == 1 ? d : mo, y, (unsigned)u.m_nHour, (unsigned)u.m_nMinute,
-                      (unsigned)u.m_nSecond);
-    return text;
+    return RecorderTimeText((DWORD)t, nDateFormat, " ", 2);
 }
 
 std::string LogChannelText(DWORD dwMask)

@@ -557,10 +557,53 @@ BOOL CLogDetailDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     return TRUE;
 }
 
+// ---- the old and new values of a record ------------------------------------------------------------------
+
+void CLogOldNewDlg::ExchangeOldNewButtons(CDataExchange* pDX)
+{
+    DDX_Control(pDX, ID_PRINT, m_btnOld);
+    DDX_Control(pDX, ID_481, m_btnNew);
+    DDX_Control(pDX, ID_482, m_btnPrev);
+}
+
+void CLogOldNewDlg::StyleOldNewButtons()
+{
+    StyleButton(m_btnOld, 5937, X_FIRST);
+    StyleButton(m_btnNew, 5936, X_SECOND);
+    StyleButton(m_btnPrev, 5583, X_LAST);
+}
+
+void CLogOldNewDlg::MarkStateButtons(int nState)
+{
+    m_btnOld.SetState(nState == 0 ? SKIN_SELECTED : SKIN_NORMAL);
+    m_btnNew.SetState(nState == 1 ? SKIN_SELECTED : SKIN_NORMAL);
+}
+
+BOOL CLogOldNewDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (HIWORD(wParam) != BN_CLICKED)
+        return CLogRecordViewDlg::OnCommand(wParam, lParam);
+    switch (LOWORD(wParam))
+    {
+    case ID_PRINT:
+        OnOld();
+        return TRUE;
+    case ID_481:
+        OnNew();
+        return TRUE;
+    case ID_482:
+        OnPrev(); // replaces this view: nothing of it is touched after
+        return TRUE;
+    default:
+        return CLogRecordViewDlg::OnCommand(wParam, lParam);
+    }
+}
+
 // ---- the logged schedule ---------------------------------------------------------------------------------
 
 CLogScheduleDlg::CLogScheduleDlg(int nSource, int nRecord, int nMode)
-    : CLogRecordViewDlg(IDD_LOG_SCHEDULE, BMP_SCHEDULE_BACK, nSource, nRecord, nMode), m_bModes(nMode == 1 ? 1 : 0)
+    : CLogOldNewDlg(IDD_LOG_SCHEDULE, BMP_SCHEDULE_BACK, nSource, nRecord, nMode),
+      m_bModes(nMode == 1 ? 1 : 0)
 {
 }
 
@@ -568,9 +611,7 @@ void CLogScheduleDlg::DoDataExchange(CDataExchange* pDX)
 {
     CLogRecordViewDlg::DoDataExchange(pDX);
     DDX_Control(pDX, ID_GRID, m_gridSchedule);
-    DDX_Control(pDX, ID_PRINT, m_btnOld);
-    DDX_Control(pDX, ID_481, m_btnNew);
-    DDX_Control(pDX, ID_482, m_btnPrev);
+    ExchangeOldNewButtons(pDX);
     for (int d = 0; d < 7; ++d)
         DDX_Control(pDX, ID_DAY + d, m_lblDay[d]);
 }
@@ -596,9 +637,7 @@ void CLogScheduleDlg::InitScheduleControls()
             m_lblDay[d].SetTextStyle(cr, cr, cr, 0, TRUE, 9, "Arial Bold");
             m_lblDay[d].SetText(Text(5426 + (UINT)d));
         }
-        StyleButton(m_btnOld, 5937, X_FIRST);
-        StyleButton(m_btnNew, 5936, X_SECOND);
-        StyleButton(m_btnPrev, 5583, X_LAST);
+        StyleOldNewButtons();
     }
     const BYTE* pBlock = RecordBlock();
     if (m_bModes == 1)
@@ -625,7 +664,7 @@ void CLogScheduleDlg::SetupScheduleGrid(int nMode)
             m_gridSchedule.AddCell(50 * c, 15 * r, 50 * c + 50, 15 * r + 15);
 }
 
-void CLogScheduleDlg::ShowWeek(int nState)
+void CLogScheduleDlg::ShowState(int nState)
 {
     BYTE* pWeek = nState == 0 ? m_byOld : m_byNew;
     const BYTE byMax = m_bModes == 1 ? 8 : 1;
@@ -638,29 +677,8 @@ void CLogScheduleDlg::ShowWeek(int nState)
                 m_gridSchedule.SetCellValue(50 * c, 15 * r, 50 * c + 50, 15 * r + 15, v);
         }
     m_nState = nState;
-    m_btnOld.SetState(nState == 0 ? SKIN_SELECTED : SKIN_NORMAL);
-    m_btnNew.SetState(nState == 1 ? SKIN_SELECTED : SKIN_NORMAL);
+    MarkStateButtons(nState);
     Invalidate(TRUE);
-}
-
-BOOL CLogScheduleDlg::OnCommand(WPARAM wParam, LPARAM lParam)
-{
-    if (HIWORD(wParam) != BN_CLICKED)
-        return CLogRecordViewDlg::OnCommand(wParam, lParam);
-    switch (LOWORD(wParam))
-    {
-    case ID_PRINT:
-        OnOld();
-        return TRUE;
-    case ID_481:
-        OnNew();
-        return TRUE;
-    case ID_482:
-        OnPrev();
-        return TRUE;
-    default:
-        return CLogRecordViewDlg::OnCommand(wParam, lParam);
-    }
 }
 
 // ---- the logged motion area ---------------------------------------------------------------------------------
@@ -671,7 +689,7 @@ ON_WM_CLOSE()
 END_MESSAGE_MAP()
 
 CLogRegionDlg::CLogRegionDlg(int nSource, int nRecord, int nSubKind)
-    : CLogRecordViewDlg(IDD_LOG_REGION, BMP_REGION_BACK, nSource, nRecord, nSubKind)
+    : CLogOldNewDlg(IDD_LOG_REGION, BMP_REGION_BACK, nSource, nRecord, nSubKind)
 {
 }
 
@@ -679,9 +697,7 @@ void CLogRegionDlg::DoDataExchange(CDataExchange* pDX)
 {
     CLogRecordViewDlg::DoDataExchange(pDX);
     DDX_Control(pDX, ID_GRID, m_gridRegion);
-    DDX_Control(pDX, ID_PRINT, m_btnOld);
-    DDX_Control(pDX, ID_481, m_btnNew);
-    DDX_Control(pDX, ID_482, m_btnPrev);
+    ExchangeOldNewButtons(pDX);
 }
 
 BOOL CLogRegionDlg::OnInitDialog()
@@ -697,9 +713,7 @@ BOOL CLogRegionDlg::OnInitDialog()
 void CLogRegionDlg::InitRegionControls()
 {
     zr::ResourceHandleScope scope(Resources());
-    StyleButton(m_btnOld, 5937, X_FIRST);
-    StyleButton(m_btnNew, 5936, X_SECOND);
-    StyleButton(m_btnPrev, 5583, X_LAST);
+    StyleOldNewButtons();
 }
 
 void CLogRegionDlg::InitRegionGrid()
@@ -712,12 +726,11 @@ void CLogRegionDlg::InitRegionGrid()
     UnpackRegionCells(pBlock, logvalue::REGION_NEW, m_byNewCells);
 }
 
-void CLogRegionDlg::ShowArea(int nState)
+void CLogRegionDlg::ShowState(int nState)
 {
     m_nState = nState;
     BuildRegionCells();
-    m_btnOld.SetState(nState == 0 ? SKIN_SELECTED : SKIN_NORMAL);
-    m_btnNew.SetState(nState == 1 ? SKIN_SELECTED : SKIN_NORMAL);
+    MarkStateButtons(nState);
 }
 
 void CLogRegionDlg::BuildRegionCells()
@@ -776,24 +789,4 @@ void CLogRegionDlg::OnClose()
 {
     KillTimer(TIMER_GRID_REFRESH);
     DestroyWindow();
-}
-
-BOOL CLogRegionDlg::OnCommand(WPARAM wParam, LPARAM lParam)
-{
-    if (HIWORD(wParam) != BN_CLICKED)
-        return CLogRecordViewDlg::OnCommand(wParam, lParam);
-    switch (LOWORD(wParam))
-    {
-    case ID_PRINT:
-        OnOld();
-        return TRUE;
-    case ID_481:
-        OnNew();
-        return TRUE;
-    case ID_482:
-        OnPrev(); // replaces this view: nothing of it is touched after
-        return TRUE;
-    default:
-        return CLogRecordViewDlg::OnCommand(wParam, lParam);
-    }
 }

@@ -194,17 +194,42 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 };
 
-class CLogScheduleDlg : public CLogRecordViewDlg
+// The schedule and region views show the record's old or new value, one at a time: Old (480) and New (481)
+// choose which, Prev (482) leaves the view.
+class CLogOldNewDlg : public CLogRecordViewDlg
+{
+public:
+    using CLogRecordViewDlg::CLogRecordViewDlg;
+
+    CSkinTextButton m_btnOld;  // 480
+    CSkinTextButton m_btnNew;  // 481
+    CSkinTextButton m_btnPrev; // 482
+    int m_nState = 0;          // 0 old shown, 1 new
+
+    void OnOld() { ShowState(0); }
+    void OnNew() { ShowState(1); }
+    // Prev replaces this view: nothing of it is touched after.
+    virtual void OnPrev() = 0;
+
+protected:
+    void ExchangeOldNewButtons(CDataExchange* pDX);
+    // The three buttons' texts and places (under the resource module's scope the caller holds).
+    void StyleOldNewButtons();
+    // Old or New drawn pressed by the state shown.
+    void MarkStateButtons(int nState);
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+private:
+    virtual void ShowState(int nState) = 0;
+};
+
+class CLogScheduleDlg : public CLogOldNewDlg
 {
 public:
     CLogScheduleDlg(int nSource, int nRecord, int nMode);
 
     CScheduleGridView m_gridSchedule; // 437
-    CSkinTextButton m_btnOld;         // 480
-    CSkinTextButton m_btnNew;         // 481
-    CSkinTextButton m_btnPrev;        // 482
     CSkinStatic m_lblDay[7];          // 790-796
-    int m_nState = 0;                 // 0 old shown, 1 new
     int m_bModes;                     // 1 mode numbers, 0 on/off
     BYTE m_byOld[LOG_WEEK_HOURS] = {};
     BYTE m_byNew[LOG_WEEK_HOURS] = {};
@@ -212,20 +237,17 @@ public:
 
     void InitScheduleControls();
     void SetupScheduleGrid(int nMode);
-    void OnOld() { ShowWeek(0); }
-    void OnNew() { ShowWeek(1); }
-    void OnPrev() { ReturnToList(); }
+    void OnPrev() override { ReturnToList(); }
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
-    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
-    void ShowWeek(int nState);
+    void ShowState(int nState) override;
 };
 
-class CLogRegionDlg : public CLogRecordViewDlg
+class CLogRegionDlg : public CLogOldNewDlg
 {
     DECLARE_MESSAGE_MAP()
 
@@ -233,10 +255,6 @@ public:
     CLogRegionDlg(int nSource, int nRecord, int nSubKind);
 
     CMotionGridView m_gridRegion; // 437
-    CSkinTextButton m_btnOld;     // 480
-    CSkinTextButton m_btnNew;     // 481
-    CSkinTextButton m_btnPrev;    // 482
-    int m_nState = 0;             // 0 old area shown, 1 new
     BYTE m_byOldCells[LOG_REGION_CELLS] = {};
     BYTE m_byNewCells[LOG_REGION_CELLS] = {};
 
@@ -244,21 +262,18 @@ public:
     void InitRegionGrid();
     void BuildRegionCells();
     void ApplyRegionState(int nChannel);
-    void OnOld() { ShowArea(0); }
-    void OnNew() { ShowArea(1); }
     // Prev: the detail view of the same record again.
-    void OnPrev();
+    void OnPrev() override;
     // The channel whose live picture lies under the cells: the record's camera, channel 0 when it has none.
     int RegionChannel() const;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
-    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     afx_msg void OnTimer(UINT_PTR nIDEvent);
     afx_msg void OnClose();
 
 private:
-    void ShowArea(int nState);
+    void ShowState(int nState) override;
     void GrabPicture();
 };

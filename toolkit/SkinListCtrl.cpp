@@ -2,6 +2,7 @@
 
 #include "SkinPaint.h"
 
+#include <algorithm>
 #include <cstring>
 
 BEGIN_MESSAGE_MAP(CSkinListCtrl, CListCtrl)
@@ -25,6 +26,17 @@ void CSkinListCtrl::PreSubclassWindow()
 {
     ModifyStyle(0, LVS_OWNERDRAWFIXED);
     CListCtrl::PreSubclassWindow();
+}
+
+void CSkinListCtrl::SelectRowOnTop(int nRow)
+{
+    if (nRow < 0 || nRow >= GetItemCount())
+        return;
+    SetItemState(nRow, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    // Showing the page that ends with it first makes the row the first visible one.
+    const int nPage = std::max(1, GetCountPerPage());
+    EnsureVisible(std::min(GetItemCount() - 1, nRow + nPage - 1), FALSE);
+    EnsureVisible(nRow, FALSE);
 }
 
 void CSkinListCtrl::SetStyle(int nColumns, COLORREF crText, BOOL bBold, int nPointSize, CString strFace)

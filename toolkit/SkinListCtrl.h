@@ -17,6 +17,10 @@ public:
     // height by the font rule, weight 700 when bBold else 400); redraws at once.
     void SetStyle(int nColumns, COLORREF crText, BOOL bBold, int nPointSize, CString strFace);
 
+    // Selects and focuses row nRow (nothing for a row it does not have) and scrolls so that the row is the
+    // first visible one where the rows after it fill the page.
+    void SelectRowOnTop(int nRow);
+
     void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override;
 
     COLORREF m_crText;

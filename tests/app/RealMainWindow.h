@@ -3,8 +3,8 @@
 // simulator with live view running.
 #pragma once
 
+#include "MainDlgTestParts.h"
 #include "test_support.h"
-#include "AppTestFolder.h"
 
 #include "DvrConnection.h"
 #include "recorder_sim.h"
@@ -18,7 +18,6 @@
 namespace zr
 {
 // The platform's test seams of the window system (platform/src/wndinternal.h).
-void SetDialogTemplateFolder(const std::string& folder);
 struct MonitorRec
 {
     RECT rcMonitor;
@@ -27,43 +26,13 @@ struct MonitorRec
 void SetMonitorTableForTest(const std::vector<MonitorRec>* table);
 } // namespace zr
 
-// The main dialog with its notices and the connect dialog's request recorded.
-class RecordingMainDlg : public CountingMainDlg
-{
-public:
-    std::vector<LPARAM> notices;
-
-    int CountNotices(LPARAM lParam) const
-    {
-        int n = 0;
-        for (LPARAM l : notices)
-            n += l == lParam ? 1 : 0;
-        return n;
-    }
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == WM_SHOW_NOTICE)
-        {
-            notices.push_back(lParam);
-            return 0;
-        }
-        return CountingMainDlg::WindowProc(message, wParam, lParam);
-    }
-};
-
 class RealMainWindowTest : public AppTestFolder
 {
 protected:
     void SetUp() override
     {
         AppTestFolder::SetUp();
-        const char* pszBin = std::getenv("ZR_BIN_DIR");
-        ASSERT_NE(pszBin, nullptr);
-        m_bin = pszBin;
-        zr::SetDialogTemplateFolder(m_bin + "/dialogs");
-        std::filesystem::copy_file(m_bin + "/MrecRes.res", m_root + "/program/MrecRes.res");
+        ASSERT_NO_FATAL_FAILURE(UseBuiltProgramFiles(m_root, &m_bin));
         // A primary monitor with a panel at the bottom, and a second monitor to its right.
         m_monitors = {{{0, 0, 1280, 1024}, {0, 0, 1280, 994}},
                       {{1280, 0, 3200, 1080}, {1280, 30, 3200, 1080}}};
@@ -104,13 +73,8 @@ protected:
             ADD_FAILURE() << m_sim->error();
             return nullptr;
         }
-        CDvrConnection* pConn = new CDvrConnection(m_main.get(), m_main.get());
-        pConn->m_pMediaSink = &m_main->m_liveSink;
-        m_main->m_pConnection = pConn;
-        strcpy(pConn->m_szHost, "127.0.0.1");
-        pConn->m_nPort = m_sim->port();
-        strcpy(pConn->m_szUserID, m_config.user.c_str());
-        strcpy(pConn->m_szPassword, m_config.password.c_str());
+        CDvrConnection* pConn =
+            NewTestConnection(m_main.get(), m_sim->port(), m_config.user, m_config.password);
         pConn->StartConnect();
         const WORD wAll = WORD((1u << m_config.channels) - 1);
         EXPECT_TRUE(zrtest::PumpUntil(

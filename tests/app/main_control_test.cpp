@@ -4,6 +4,7 @@
 // setup record reaches the main window; the alarm raises the window as the MaxAlarm setting says. The real
 // template and resource module run in a private test folder.
 #include "AppTestFolder.h"
+#include "MainDlgTestParts.h"
 #include "MainControl.h"
 #include "NoticeTable.h"
 
@@ -17,11 +18,6 @@
 
 #include <chrono>
 
-namespace zr
-{
-void SetDialogTemplateFolder(const std::string& folder);
-} // namespace zr
-
 using namespace std::chrono_literals;
 
 namespace
@@ -33,25 +29,17 @@ constexpr UINT WM_TEST_ANSWER_OK = WM_APP + 7;
 // Types the password into the system-off prompt and ends it with OK.
 constexpr UINT WM_TEST_ANSWER_PASSWORD = WM_APP + 8;
 
-class ControlMainDlg : public CountingMainDlg
+// Notices are recorded instead of shown while bRecordNotices is set (a box waits for a click).
+class ControlMainDlg : public RecordingMainDlg
 {
 public:
-    std::vector<LPARAM> notices;
-    bool bRecordNotices = true; // notices are recorded instead of shown (a box waits for a click)
     int alarms = 0;
     int answered = 0;
     CString strTypedPassword;
 
-    int CountNotices(LPARAM lParam) const { return (int)std::count(notices.begin(), notices.end(), lParam); }
-
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        if (message == WM_SHOW_NOTICE && bRecordNotices)
-        {
-            notices.push_back(lParam);
-            return 0;
-        }
         if (message == WM_RAISE_ON_ALARM)
             ++alarms;
         // These tests look at the record's arrival only; the setup frame has tests of its own.
@@ -79,19 +67,8 @@ protected:
                 PostMessage(WM_TEST_ANSWER_PASSWORD);
             return 0;
         }
-        return CountingMainDlg::WindowProc(message, wParam, lParam);
+        return RecordingMainDlg::WindowProc(message, wParam, lParam);
     }
-};
-
-class FakeScreenSaver : public zr::ScreenSaverService
-{
-public:
-    bool Inhibit(DWORD* pdwCookie) override
-    {
-        *pdwCookie = 1;
-        return true;
-    }
-    void Release(DWORD) override {}
 };
 
 class MainControlTest : public AppTestFolder
@@ -100,15 +77,12 @@ protected:
     zrsim::SimConfig config;
     std::unique_ptr<zrsim::RecorderSim> sim;
     std::unique_ptr<ControlMainDlg> m_main;
-    FakeScreenSaver m_saver;
+    NoScreenSaver m_saver;
 
     void SetUp() override
     {
         AppTestFolder::SetUp();
-        const char* pszBin = std::getenv("ZR_BIN_DIR");
-        ASSERT_NE(pszBin, nullptr);
-        zr::SetDialogTemplateFolder(std::string(pszBin) + "/dialogs");
-        std::filesystem::copy_file(std::string(pszBin) + "/MrecRes.res", m_root + "/program/MrecRes.res");
+        ASSERT_NO_FATAL_FAILURE(UseBuiltProgramFiles(m_root));
         zr::SetScreenSaverServiceForTesting(&m_saver);
         zr::SetWaveOutCountForTesting(1);
         config.port = 0;
@@ -141,12 +115,7 @@ protected:
         ASSERT_TRUE(m_main->Create(IDD_MAIN_DIALOG, nullptr));
         sim = std::make_unique<zrsim::RecorderSim>(config);
         ASSERT_TRUE(sim->Start()) << sim->error();
-        CDvrConnection* pConn = new CDvrConnection(m_main.get(), m_main.get());
-        m_main->m_pConnection = pConn;
-        strcpy(pConn->m_szHost, "127.0.0.1");
-        pConn->m_nPort = sim->port();
-        strcpy(pConn->m_szUserID, "admin");
-        strcpy(pConn->m_szPassword, "1234");
+        CDvrConnection* pConn = NewTestConnection(m_main.get(), sim->port(), "admin", "1234", false);
         pConn->StartConnect();
         ASSERT_TRUE(PumpUntil([&] { return pConn->m_bHello == 1; }));
         ASSERT_TRUE(Sync());

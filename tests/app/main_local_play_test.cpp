@@ -5,6 +5,7 @@
 // sub toolbar's Add writes a bookmark that reads back. The file sets come from a download from the recorder
 // simulator.
 #include "AppTestFolder.h"
+#include "MainDlgTestParts.h"
 #include "PlayButtons.h"
 #include "SubToolbarDlg.h"
 
@@ -20,72 +21,22 @@
 using namespace std::chrono_literals;
 using zrtest::PumpUntil;
 
-namespace zr
-{
-void SetDialogTemplateFolder(const std::string& folder);
-} // namespace zr
-
 namespace
 {
 
 constexpr UINT WM_TEST_WHILE_OPEN = WM_APP + 1;
 const uint32_t T0 = zrsim::CatalogDayStart(2026, 6, 9) + 10 * 3600;
 
-class NoScreenSaver : public zr::ScreenSaverService
-{
-public:
-    bool Inhibit(DWORD* pdwCookie) override
-    {
-        *pdwCookie = 1;
-        return true;
-    }
-    void Release(DWORD) override {}
-};
-
 // The main dialog with a test step run from inside a modal loop and its notices recorded.
-class PlayMainDlg : public CountingMainDlg
-{
-public:
-    std::function<void()> whileOpen;
-    std::vector<LPARAM> notices;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == WM_TEST_WHILE_OPEN && whileOpen)
-        {
-            whileOpen();
-            return 0;
-        }
-        if (message == WM_SHOW_NOTICE)
-        {
-            notices.push_back(lParam);
-            return 0;
-        }
-        return CountingMainDlg::WindowProc(message, wParam, lParam);
-    }
-};
+using PlayMainDlg = ModalStepMainDlg<WM_TEST_WHILE_OPEN>;
 
 // One download for every case: 30 s on four channels.
-class Download
+const localtest::DownloadedSets& Sets()
 {
-public:
-    localtest::TempRoot root;
-    bool ok = false;
-    static Download& Get()
-    {
-        static Download d;
-        return d;
-    }
-
-private:
-    Download()
-    {
-        zrsim::SimConfig config = localtest::PlayerSimConfig(5);
-        config.catalog.Add(localtest::Seg(T0, T0 + 29, 0xF, 0x01));
-        ok = localtest::DownloadFromSimulator(config, root.root(), T0, T0 + 29, "porch");
-    }
-};
+    static const localtest::DownloadedSets sets(5, {localtest::Seg(T0, T0 + 29, 0xF, 0x01)},
+                                                {{T0, T0 + 29, "porch"}});
+    return sets;
+}
 
 class MainLocalPlayTest : public AppTestFolder
 {
@@ -93,16 +44,12 @@ protected:
     void SetUp() override
     {
         AppTestFolder::SetUp();
-        const char* pszBin = std::getenv("ZR_BIN_DIR");
-        ASSERT_NE(pszBin, nullptr);
-        const std::string bin = pszBin;
-        zr::SetDialogTemplateFolder(bin + "/dialogs");
-        std::filesystem::copy_file(bin + "/MrecRes.res", m_root + "/program/MrecRes.res");
+        ASSERT_NO_FATAL_FAILURE(UseBuiltProgramFiles(m_root));
         zr::SetScreenSaverServiceForTesting(&m_saver);
         m_main = std::make_unique<PlayMainDlg>();
         ASSERT_TRUE(m_main->Create(IDD_MAIN_DIALOG, nullptr));
         ASSERT_NE(m_main->m_pVideoWnd, nullptr);
-        m_main->m_strLocation = Download::Get().root.root().c_str();
+        m_main->m_strLocation = Sets().root.root().c_str();
         m_main->m_bDownloadDirOk = 1;
     }
     void TearDown() override
@@ -223,7 +170,7 @@ TEST_F(MainLocalPlayTest, TheLocalSearchButtonOpensTheFrameWithoutAConnection)
 
 TEST_F(MainLocalPlayTest, APlayRequestStartsThePlayerAndThePlayButtonsSliderAndStopDriveIt)
 {
-    ASSERT_TRUE(Download::Get().ok);
+    ASSERT_TRUE(Sets().ok);
     PlayFrom(T0 + 3);
     ASSERT_NE(Player(), nullptr);
     EXPECT_EQ(m_main->m_pVideoWnd->m_nViewMode.load(), (UINT)VIEW_LOCAL_PLAY);
@@ -282,8 +229,8 @@ TEST_F(MainLocalPlayTest, APlayRequestStartsThePlayerAndThePlayButtonsSliderAndS
 
 TEST_F(MainLocalPlayTest, TheSubToolbarsAddWritesABookmarkThatReadsBack)
 {
-    ASSERT_TRUE(Download::Get().ok);
-    const std::string logDir = Download::Get().root.root() + "/Log";
+    ASSERT_TRUE(Sets().ok);
+    const std::string logDir = Sets().root.root() + "/Log";
     std::filesystem::create_directories(logDir);
     std::filesystem::remove(logDir + "/BookMarkInfo.log");
     m_main->m_bLogDirOk = 1;
@@ -337,7 +284,7 @@ TEST_F(MainLocalPlayTest, TheSubToolbarsAddWritesABookmarkThatReadsBack)
 
 TEST_F(MainLocalPlayTest, ANewVideoWindowEndsTheLocalPlaybackThatDrewIntoTheOldOne)
 {
-    ASSERT_TRUE(Download::Get().ok);
+    ASSERT_TRUE(Sets().ok);
     PlayFrom(T0 + 3);
     ASSERT_NE(Player(), nullptr);
     ASSERT_TRUE(PumpUntil([&] { return Player()->GetShownTime() >= (LONG)(T0 + 4); }, 10s));
@@ -362,7 +309,7 @@ TEST_F(MainLocalPlayTest, ANewVideoWindowEndsTheLocalPlaybackThatDrewIntoTheOldO
 
 TEST_F(MainLocalPlayTest, TheSpeedMarkShowsThePlayersSpeedAndASplitChangeReachesThePlayer)
 {
-    ASSERT_TRUE(Download::Get().ok);
+    ASSERT_TRUE(Sets().ok);
     PlayFrom(T0 + 3);
     ASSERT_NE(Player(), nullptr);
     CVideoViewDlg* pVideo = m_main->m_pVideoWnd;
@@ -396,7 +343,7 @@ TEST_F(MainLocalPlayTest, TheSpeedMarkShowsThePlayersSpeedAndASplitChangeReaches
 
 TEST_F(MainLocalPlayTest, ADivisionChangeStopsThePlayersSoundWhichThenStartsAgain)
 {
-    ASSERT_TRUE(Download::Get().ok);
+    ASSERT_TRUE(Sets().ok);
     zr::TestSoundCard card;
     card.SetOutputPace(zr::TestSoundCard::Pace::Clock);
     zr::SetTestSoundCard(&card);

@@ -3,6 +3,7 @@
 // simulator over loopback.
 #include "test_support.h"
 #include "AppTestFolder.h"
+#include "MainDlgTestParts.h"
 #include "NoticeTable.h"
 
 #include "DvrConnection.h"
@@ -101,13 +102,7 @@ protected:
     // Connects the way the Connect button does, with the main dialog as window and owner.
     CDvrConnection* Connect(DWORD dwHelloWaitMs = 60000)
     {
-        CDvrConnection* pConn = new CDvrConnection(m_main.get(), m_main.get());
-        pConn->m_pMediaSink = &m_main->m_liveSink;
-        m_main->m_pConnection = pConn;
-        strcpy(pConn->m_szHost, "127.0.0.1");
-        pConn->m_nPort = sim->port();
-        strcpy(pConn->m_szUserID, "Admin");
-        strcpy(pConn->m_szPassword, "1234");
+        CDvrConnection* pConn = NewTestConnection(m_main.get(), sim->port(), "Admin", "1234");
         pConn->m_dwHelloWaitMs = dwHelloWaitMs;
         pConn->StartConnect();
         return pConn;

@@ -4,6 +4,7 @@
 // button ends it; the dome's menu holds the steered channel; the panels close at live stop, at disconnect and
 // when the PTZ right goes. The real templates and resource module run in a private test folder.
 #include "AppTestFolder.h"
+#include "MainDlgTestParts.h"
 
 #include "DvrConnection.h"
 #include "afxmixer.h"
@@ -11,11 +12,6 @@
 #include "test_support.h"
 
 #include <chrono>
-
-namespace zr
-{
-void SetDialogTemplateFolder(const std::string& folder);
-} // namespace zr
 
 using namespace std::chrono_literals;
 
@@ -26,40 +22,21 @@ using zrtest::PumpUntil;
 // Posted to the main window behind the work a test waits for: messages to one thread are handled in order.
 constexpr UINT WM_TEST_SYNC = WM_APP + 9;
 
-class PtzMainDlg : public CountingMainDlg
+class PtzMainDlg : public RecordingMainDlg
 {
 public:
-    std::vector<LPARAM> notices;
     int syncs = 0;
-
-    int CountNotices(LPARAM lParam) const { return (int)std::count(notices.begin(), notices.end(), lParam); }
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        if (message == WM_SHOW_NOTICE)
-        {
-            notices.push_back(lParam);
-            return 0;
-        }
         if (message == WM_TEST_SYNC)
         {
             ++syncs;
             return 0;
         }
-        return CountingMainDlg::WindowProc(message, wParam, lParam);
+        return RecordingMainDlg::WindowProc(message, wParam, lParam);
     }
-};
-
-class FakeScreenSaver : public zr::ScreenSaverService
-{
-public:
-    bool Inhibit(DWORD* pdwCookie) override
-    {
-        *pdwCookie = 1;
-        return true;
-    }
-    void Release(DWORD) override {}
 };
 
 std::vector<uint8_t> Payload(int b0, int b1 = 0, int b2 = 0, int b3 = 0)
@@ -73,15 +50,12 @@ protected:
     zrsim::SimConfig config;
     std::unique_ptr<zrsim::RecorderSim> sim;
     std::unique_ptr<PtzMainDlg> m_main;
-    FakeScreenSaver m_saver;
+    NoScreenSaver m_saver;
 
     void SetUp() override
     {
         AppTestFolder::SetUp();
-        const char* pszBin = std::getenv("ZR_BIN_DIR");
-        ASSERT_NE(pszBin, nullptr);
-        zr::SetDialogTemplateFolder(std::string(pszBin) + "/dialogs");
-        std::filesystem::copy_file(std::string(pszBin) + "/MrecRes.res", m_root + "/program/MrecRes.res");
+        ASSERT_NO_FATAL_FAILURE(UseBuiltProgramFiles(m_root));
         zr::SetScreenSaverServiceForTesting(&m_saver);
         zr::SetWaveOutCountForTesting(1);
         config.port = 0;
@@ -114,12 +88,7 @@ protected:
         ASSERT_TRUE(m_main->Create(IDD_MAIN_DIALOG, nullptr));
         sim = std::make_unique<zrsim::RecorderSim>(config);
         ASSERT_TRUE(sim->Start()) << sim->error();
-        CDvrConnection* pConn = new CDvrConnection(m_main.get(), m_main.get());
-        m_main->m_pConnection = pConn;
-        strcpy(pConn->m_szHost, "127.0.0.1");
-        pConn->m_nPort = sim->port();
-        strcpy(pConn->m_szUserID, "admin");
-        strcpy(pConn->m_szPassword, "1234");
+        CDvrConnection* pConn = NewTestConnection(m_main.get(), sim->port(), "admin", "1234", false);
         pConn->StartConnect();
         ASSERT_TRUE(PumpUntil([&] { return pConn->m_bHello == 1 && pConn->m_bLiveOn == 1; }));
         // The records after log-in (the rights among them) have arrived.

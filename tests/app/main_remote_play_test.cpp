@@ -26,22 +26,7 @@ const uint32_t kStart = zrsim::CatalogDayStart(2026, 3, 4) + 9 * 3600;
 const uint32_t kEnd = kStart + 3600;
 
 // The main dialog with a test step run from inside a modal loop.
-class RemotePlayMainDlg : public RecordingMainDlg
-{
-public:
-    std::function<void()> whileOpen;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == WM_TEST_WHILE_OPEN && whileOpen)
-        {
-            whileOpen();
-            return 0;
-        }
-        return RecordingMainDlg::WindowProc(message, wParam, lParam);
-    }
-};
+using RemotePlayMainDlg = ModalStepMainDlg<WM_TEST_WHILE_OPEN>;
 
 uint32_t LoadBE32(const uint8_t* p)
 {

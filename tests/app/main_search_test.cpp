@@ -4,6 +4,7 @@
 // download drive's space. The peer is the recorder simulator over loopback.
 #include "test_support.h"
 #include "AppTestFolder.h"
+#include "MainDlgTestParts.h"
 #include "NoticeTable.h"
 
 #include "DvrConnection.h"
@@ -22,32 +23,21 @@
 using namespace std::chrono_literals;
 using zrtest::PumpUntil;
 
-namespace zr
-{
-void SetDialogTemplateFolder(const std::string& folder);
-} // namespace zr
-
 namespace
 {
 constexpr UINT WM_TEST_WHILE_OPEN = WM_APP + 1;
 constexpr UINT WM_TEST_NOTICE_BOX = WM_APP + 2;
 
 // The main dialog with its posted notices recorded, and a test step run from inside a modal loop.
-class SearchMainDlg : public CMainDlg
+class SearchMainDlg : public NoticeRecordingDlg<CMainDlg>
 {
 public:
-    std::vector<LPARAM> notices;
     std::function<void()> whileOpen;
     std::function<void()> whileNotice;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        if (message == WM_SHOW_NOTICE)
-        {
-            notices.push_back(lParam);
-            return 0;
-        }
         if (message == WM_TEST_WHILE_OPEN && whileOpen)
         {
             whileOpen();
@@ -58,7 +48,7 @@ protected:
             whileNotice();
             return 0;
         }
-        return CMainDlg::WindowProc(message, wParam, lParam);
+        return NoticeRecordingDlg<CMainDlg>::WindowProc(message, wParam, lParam);
     }
 };
 
@@ -68,9 +58,7 @@ protected:
     void SetUp() override
     {
         AppTestFolder::SetUp();
-        const char* pszBin = std::getenv("ZR_BIN_DIR");
-        ASSERT_NE(pszBin, nullptr);
-        zr::SetDialogTemplateFolder(std::string(pszBin) + "/dialogs");
+        ASSERT_NO_FATAL_FAILURE(UseBuiltProgramFiles(m_root, nullptr, false));
         config.port = 0;
         config.channels = 8;
         config.encodeVideo = false;
@@ -99,13 +87,7 @@ protected:
         config.script.rights[RIGHT_ROW_BACKUP] = bBackup ? 1 : 0;
         sim = std::make_unique<zrsim::RecorderSim>(config);
         EXPECT_TRUE(sim->Start()) << sim->error();
-        CDvrConnection* pConn = new CDvrConnection(m_main.get(), m_main.get());
-        pConn->m_pMediaSink = &m_main->m_liveSink;
-        m_main->m_pConnection = pConn;
-        strcpy(pConn->m_szHost, "127.0.0.1");
-        pConn->m_nPort = sim->port();
-        strcpy(pConn->m_szUserID, "admin");
-        strcpy(pConn->m_szPassword, "1234");
+        CDvrConnection* pConn = NewTestConnection(m_main.get(), sim->port(), "admin", "1234");
         pConn->StartConnect();
         EXPECT_TRUE(PumpUntil([&] { return pConn->m_bHello == 1; }));
         zr::CsLock lock(&pConn->m_csRecords);

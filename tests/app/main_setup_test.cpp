@@ -6,6 +6,7 @@
 // even while a new frame edits the main window's record; the motion grid's still of a shown channel. The real template and resource module run in a
 // private test folder.
 #include "AppTestFolder.h"
+#include "MainDlgTestParts.h"
 #include "NoticeTable.h"
 
 #include "DvrConnection.h"
@@ -27,11 +28,6 @@
 #include <cstring>
 #include <functional>
 #include <new>
-
-namespace zr
-{
-void SetDialogTemplateFolder(const std::string& folder);
-} // namespace zr
 
 using namespace std::chrono_literals;
 
@@ -77,10 +73,9 @@ constexpr UINT WM_TEST_END_BOX = WM_APP + 23; // lParam: the message box to end 
 
 // The main window with its notices recorded (not shown), and a test step run inside the setup frame's modal
 // loop once the frame is up.
-class SetupMainDlg : public CountingMainDlg
+class SetupMainDlg : public RecordingMainDlg
 {
 public:
-    std::vector<LPARAM> notices;
     std::function<void(CRemoteSetupDlg&)> whileOpen;
     int framesRun = 0;
     int answered = 0;
@@ -88,7 +83,6 @@ public:
     std::vector<WPARAM> noticeSenders;
     CSkinMsgBox* pNoticeBoxSeen = nullptr; // the notice box while the box of WM_TEST_END_BOX ran
 
-    int CountNotices(LPARAM lParam) const { return (int)std::count(notices.begin(), notices.end(), lParam); }
     CRemoteSetupDlg* OpenFrame() const
     {
         return m_pConnection != nullptr ? m_pConnection->m_pSetupDlg : nullptr;
@@ -98,11 +92,7 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         if (message == WM_SHOW_NOTICE)
-        {
-            notices.push_back(lParam);
-            noticeSenders.push_back(wParam);
-            return 0;
-        }
+            noticeSenders.push_back(wParam); // and recorded below
         if (message == WM_TEST_END_BOX)
         {
             auto* pBox = reinterpret_cast<CSkinMsgBox*>(lParam);
@@ -121,7 +111,7 @@ protected:
         {
             // Served by the frame's own loop, after the frame's start-up.
             PostMessage(WM_TEST_WHILE_OPEN);
-            const LRESULT r = CountingMainDlg::WindowProc(message, wParam, lParam);
+            const LRESULT r = RecordingMainDlg::WindowProc(message, wParam, lParam);
             ++framesRun;
             return r;
         }
@@ -143,7 +133,7 @@ protected:
                 PostMessage(WM_TEST_ANSWER_OK);
             return 0;
         }
-        return CountingMainDlg::WindowProc(message, wParam, lParam);
+        return RecordingMainDlg::WindowProc(message, wParam, lParam);
     }
 };
 
@@ -157,10 +147,7 @@ protected:
     void SetUp() override
     {
         AppTestFolder::SetUp();
-        const char* pszBin = std::getenv("ZR_BIN_DIR");
-        ASSERT_NE(pszBin, nullptr);
-        zr::SetDialogTemplateFolder(std::string(pszBin) + "/dialogs");
-        std::filesystem::copy_file(std::string(pszBin) + "/MrecRes.res", m_root + "/program/MrecRes.res");
+        ASSERT_NO_FATAL_FAILURE(UseBuiltProgramFiles(m_root));
         config.port = 0;
         config.channels = 8;
         config.encodeVideo = false;
@@ -191,13 +178,7 @@ protected:
         ASSERT_TRUE(m_main->Create(IDD_MAIN_DIALOG, nullptr));
         sim = std::make_unique<zrsim::RecorderSim>(config);
         ASSERT_TRUE(sim->Start()) << sim->error();
-        CDvrConnection* pConn = new CDvrConnection(m_main.get(), m_main.get());
-        pConn->m_pMediaSink = &m_main->m_liveSink;
-        m_main->m_pConnection = pConn;
-        strcpy(pConn->m_szHost, "127.0.0.1");
-        pConn->m_nPort = sim->port();
-        strcpy(pConn->m_szUserID, "admin");
-        strcpy(pConn->m_szPassword, "1234");
+        CDvrConnection* pConn = NewTestConnection(m_main.get(), sim->port(), "admin", "1234");
         pConn->StartConnect();
         ASSERT_TRUE(PumpUntil([&] { return pConn->m_bHello == 1; }));
         // The records after log-in (the rights among them) have been handled once the alarm has.

@@ -4,6 +4,7 @@
 // sound and their devices gone after the button, a lost link and a teardown.
 #include "test_support.h"
 #include "AppTestFolder.h"
+#include "MainDlgTestParts.h"
 #include "SoundButtons.h"
 
 #include "DvrConnection.h"
@@ -88,29 +89,7 @@ short Voice(unsigned long long n)
 }
 
 // The main dialog with its notices recorded instead of shown.
-class SoundMainDlg : public CMainDlg
-{
-public:
-    std::vector<LPARAM> notices;
-    int Count(LPARAM lParam) const
-    {
-        int n = 0;
-        for (LPARAM l : notices)
-            n += l == lParam;
-        return n;
-    }
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == WM_SHOW_NOTICE)
-        {
-            notices.push_back(lParam);
-            return 0;
-        }
-        return CMainDlg::WindowProc(message, wParam, lParam);
-    }
-};
+using SoundMainDlg = NoticeRecordingDlg<CMainDlg>;
 
 class MainSoundTest : public AppTestFolder
 {
@@ -157,14 +136,7 @@ protected:
     {
         sim = std::make_unique<zrsim::RecorderSim>(config);
         ASSERT_TRUE(sim->Start()) << sim->error();
-        CDvrConnection* pConn = new CDvrConnection(m_main.get(), m_main.get());
-        pConn->m_pMediaSink = &m_main->m_liveSink;
-        m_main->m_pConnection = pConn;
-        strcpy(pConn->m_szHost, "127.0.0.1");
-        pConn->m_nPort = sim->port();
-        strcpy(pConn->m_szUserID, "Admin");
-        strcpy(pConn->m_szPassword, "1234");
-        pConn->StartConnect();
+        NewTestConnection(m_main.get(), sim->port(), "Admin", "1234")->StartConnect();
         ASSERT_TRUE(PumpUntil([&] { return Conn() != nullptr && Conn()->m_bLiveOn; }));
     }
 
@@ -225,7 +197,7 @@ TEST_F(MainSoundTest, ARefusalEndsTalkAndAnotherRequestWaitsTwoSeconds)
     Connect();
     m_main->m_btnMike.SetState(SKIN_SELECTED);
     m_main->ToggleMike();
-    ASSERT_TRUE(PumpUntil([&] { return m_main->Count(MAKE_NOTICE(NOTICE_LISTEN_NACK, 1)) == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return m_main->CountNotices(MAKE_NOTICE(NOTICE_LISTEN_NACK, 1)) == 1; }));
     EXPECT_EQ(m_main->m_btnMike.m_nState, SKIN_NORMAL); // WM_LISTEN_FAILED
     EXPECT_EQ(Conn()->m_pAudioMike, nullptr);
 
@@ -235,7 +207,7 @@ TEST_F(MainSoundTest, ARefusalEndsTalkAndAnotherRequestWaitsTwoSeconds)
     now += 1;
     m_main->ToggleMike();
     ASSERT_TRUE(sim->WaitForRequest(A_LISTEN_REQ, 5s, 2));
-    ASSERT_TRUE(PumpUntil([&] { return m_main->Count(MAKE_NOTICE(NOTICE_LISTEN_NACK, 1)) == 2; }));
+    ASSERT_TRUE(PumpUntil([&] { return m_main->CountNotices(MAKE_NOTICE(NOTICE_LISTEN_NACK, 1)) == 2; }));
     EXPECT_EQ(sim->RequestsOf(A_LISTEN_REQ).size(), 2u);
     EXPECT_EQ(m_card.InputsOpened(), 0);
 }
@@ -245,7 +217,7 @@ TEST_F(MainSoundTest, TalkNeedsTheFullAccountLevel)
     config.hello.account = 2;
     Connect();
     m_main->ToggleMike();
-    ASSERT_TRUE(PumpUntil([&] { return m_main->Count(MAKE_NOTICE(NOTICE_NO_RIGHT, 0)) == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return m_main->CountNotices(MAKE_NOTICE(NOTICE_NO_RIGHT, 0)) == 1; }));
     EXPECT_TRUE(sim->RequestsOf(A_LISTEN_REQ).empty());
 }
 

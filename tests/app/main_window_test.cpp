@@ -2,6 +2,7 @@
 // media, and the button looks the link reports through the main window. The real template and resource
 // module run in a private test folder, on a desktop of two monitors made by the test.
 #include "AppTestFolder.h"
+#include "RealMainWindow.h"
 
 #include "afxmixer.h"
 #include "videoviewdlg.h"
@@ -12,14 +13,7 @@
 
 namespace zr
 {
-// The platform's test seams of the window system (platform/src/wndinternal.h).
-void SetDialogTemplateFolder(const std::string& folder);
-struct MonitorRec
-{
-    RECT rcMonitor;
-    RECT rcWork;
-};
-void SetMonitorTableForTest(const std::vector<MonitorRec>* table);
+// The platform's message box seam (platform/src/wndinternal.h).
 using MessageBoxHookFn = std::function<void(HWND hBox, const char* text, const char* caption, UINT type)>;
 void SetMessageBoxHook(MessageBoxHookFn fn);
 } // namespace zr
@@ -74,11 +68,7 @@ protected:
     void SetUp() override
     {
         AppTestFolder::SetUp();
-        const char* pszBin = std::getenv("ZR_BIN_DIR");
-        ASSERT_NE(pszBin, nullptr);
-        const std::string bin = pszBin;
-        zr::SetDialogTemplateFolder(bin + "/dialogs");
-        std::filesystem::copy_file(bin + "/MrecRes.res", m_root + "/program/MrecRes.res");
+        ASSERT_NO_FATAL_FAILURE(UseBuiltProgramFiles(m_root));
         // A primary monitor with a panel at the bottom, and a second monitor to its right.
         m_monitors = {{{0, 0, 1280, 1024}, {0, 0, 1280, 994}},
                       {{1280, 0, 3200, 1080}, {1280, 30, 3200, 1080}}};

@@ -3,6 +3,7 @@
 // for them.
 #include "test_support.h"
 #include "AppTestFolder.h"
+#include "MainDlgTestParts.h"
 
 #include "DvrConnection.h"
 #include "recorder_sim.h"
@@ -52,13 +53,7 @@ protected:
     // Connects as the Connect button does and waits until live view runs with all 16 channels.
     CDvrConnection* ConnectLive()
     {
-        CDvrConnection* pConn = new CDvrConnection(m_main.get(), m_main.get());
-        pConn->m_pMediaSink = &m_main->m_liveSink;
-        m_main->m_pConnection = pConn;
-        strcpy(pConn->m_szHost, "127.0.0.1");
-        pConn->m_nPort = sim->port();
-        strcpy(pConn->m_szUserID, "admin");
-        strcpy(pConn->m_szPassword, "1234");
+        CDvrConnection* pConn = NewTestConnection(m_main.get(), sim->port(), "admin", "1234");
         pConn->StartConnect();
         EXPECT_TRUE(PumpUntil([&] { return pConn->m_bLiveOn == 1 && Streamed() == 0xFFFF; }));
         return pConn;

@@ -4,6 +4,7 @@
 // the size leave it full, a second download replaces it, messages without a connection do nothing; it snaps
 // to the video window's edges.
 #include "AppTestFolder.h"
+#include "MainDlgTestParts.h"
 
 #include "TransProgressDlg.h"
 
@@ -19,11 +20,6 @@
 
 using namespace std::chrono_literals;
 using zrtest::PumpUntil;
-
-namespace zr
-{
-void SetDialogTemplateFolder(const std::string& folder);
-} // namespace zr
 
 namespace
 {
@@ -41,11 +37,7 @@ protected:
     void SetUp() override
     {
         AppTestFolder::SetUp();
-        const char* pszBin = std::getenv("ZR_BIN_DIR");
-        ASSERT_NE(pszBin, nullptr);
-        const std::string bin = pszBin;
-        zr::SetDialogTemplateFolder(bin + "/dialogs");
-        std::filesystem::copy_file(bin + "/MrecRes.res", m_root + "/program/MrecRes.res");
+        ASSERT_NO_FATAL_FAILURE(UseBuiltProgramFiles(m_root));
         config.port = 0;
         config.channels = 4;
         config.encodeVideo = false;
@@ -79,13 +71,7 @@ protected:
     {
         sim = std::make_unique<zrsim::RecorderSim>(config);
         ASSERT_TRUE(sim->Start()) << sim->error();
-        conn = new CDvrConnection(m_main.get(), m_main.get());
-        conn->m_pMediaSink = &m_main->m_liveSink;
-        m_main->m_pConnection = conn;
-        strcpy(conn->m_szHost, "127.0.0.1");
-        conn->m_nPort = sim->port();
-        strcpy(conn->m_szUserID, "admin");
-        strcpy(conn->m_szPassword, "1234");
+        conn = NewTestConnection(m_main.get(), sim->port(), "admin", "1234");
         conn->StartConnect();
         ASSERT_TRUE(PumpUntil([&] { return conn->m_bHello == 1; }));
     }

@@ -199,27 +199,12 @@ constexpr int kFps = 5;
 const uint32_t T0 = At(2026, 6, 3, 10);
 const uint32_t T1 = T0 + 7200;
 
-class Downloads
+const DownloadedSets& Sets()
 {
-public:
-    TempRoot root;
-    bool ok = false;
-    static Downloads& Get()
-    {
-        static Downloads d;
-        return d;
-    }
-
-private:
-    Downloads()
-    {
-        zrsim::SimConfig config = PlayerSimConfig(kFps);
-        config.catalog.Add(Seg(T0, T0 + 59, 0x3, 0x01));
-        config.catalog.Add(Seg(T1, T1 + 59, 0x1, 0x01));
-        ok = DownloadFromSimulator(config, root.root(), T0, T0 + 59, "morning") &&
-             DownloadFromSimulator(config, root.root(), T1, T1 + 59, "noon");
-    }
-};
+    static const DownloadedSets sets(kFps, {Seg(T0, T0 + 59, 0x3, 0x01), Seg(T1, T1 + 59, 0x1, 0x01)},
+                                     {{T0, T0 + 59, "morning"}, {T1, T1 + 59, "noon"}});
+    return sets;
+}
 
 class LocalBookmarkViewTest : public LocalViewTest
 {
@@ -229,10 +214,10 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(Downloads::Get().ok);
-        SetUpRoot(Downloads::Get().root.root());
-        std::filesystem::create_directories(Downloads::Get().root.root() + "/Log");
-        path = BookmarkFilePath(Downloads::Get().root.root());
+        ASSERT_TRUE(Sets().ok);
+        SetUpRoot(Sets().root.root());
+        std::filesystem::create_directories(Sets().root.root() + "/Log");
+        path = BookmarkFilePath(Sets().root.root());
         std::filesystem::remove(path);
     }
     void TearDown() override
@@ -261,17 +246,6 @@ protected:
         const DWORD t = (DWORD)main.GetPlayClockTime(VIEW_LOCAL_PLAY);
         ASSERT_GE(AddBookmark(path, MakeBookmark(t, title, pEntry->m_szVidPath)), 0);
         CloseFrame();
-    }
-    bool WaitShownBetween(DWORD t0, DWORD t1)
-    {
-        return zrtest::PumpUntil(
-            [&]
-            {
-                CLocalPlayer* p = main.m_pLocalPlayer;
-                const LONG t = p != nullptr ? p->GetShownTime() : 0;
-                return t >= (LONG)t0 && t <= (LONG)t1;
-            },
-            20s);
     }
     CLocalBookmarkDlg* OpenBookmarks()
     {
@@ -382,7 +356,7 @@ TEST_F(LocalBookmarkViewTest, PlayStartsThePlayerAtTheBookmarkOrMovesItThere)
     const std::vector<BookmarkRecord> marks = FileRecords(path);
     ASSERT_EQ(marks.size(), 2u);
     // A bookmark whose set is gone is dropped from the file at opening.
-    const BookmarkRecord gone = Mark(T0, "gone", Downloads::Get().root.download() + "deleted.vid");
+    const BookmarkRecord gone = Mark(T0, "gone", Sets().root.download() + "deleted.vid");
     ASSERT_EQ(AddBookmark(path, gone), 2);
 
     CLocalBookmarkDlg* pView = OpenBookmarks();
@@ -425,7 +399,7 @@ TEST_F(LocalBookmarkViewTest, NothingPlaysWhileTheRecorderPlaysBackAndDamagedFil
     // A damaged file: a free record between used ones, texts without zeros, a name that climbs out and a
     // torn tail. The view lists the used records and plays nothing it cannot name.
     std::vector<BookmarkRecord> marks(3);
-    marks[0] = Mark(T0 + 5, "", Downloads::Get().root.download() + "morning.vid");
+    marks[0] = Mark(T0 + 5, "", Sets().root.download() + "morning.vid");
     std::memset(marks[0].m_szTitle, 'T', BOOKMARK_TEXT);
     marks[2] = Mark(T1 + 5, "dots", "/x/..");
     WriteMarks(path, marks);

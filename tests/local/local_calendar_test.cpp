@@ -234,27 +234,13 @@ constexpr int kFps = 5;
 const uint32_t kNewYear = At(2026, 1, 1);  // a download from 10 s before to 10 s after
 const uint32_t kLeapEnd = At(2024, 3, 1);  // the same around the end of February of a leap year
 
-class Downloads
+const DownloadedSets& Sets()
 {
-public:
-    TempRoot root;
-    bool ok = false;
-    static Downloads& Get()
-    {
-        static Downloads d;
-        return d;
-    }
-
-private:
-    Downloads()
-    {
-        zrsim::SimConfig config = PlayerSimConfig(kFps);
-        config.catalog.Add(Seg(kNewYear - 10, kNewYear + 9, 0x3, 0x02));
-        config.catalog.Add(Seg(kLeapEnd - 10, kLeapEnd + 9, 0x1, 0x01));
-        ok = DownloadFromSimulator(config, root.root(), kNewYear - 10, kNewYear + 9, "newyear") &&
-             DownloadFromSimulator(config, root.root(), kLeapEnd - 10, kLeapEnd + 9, "leap");
-    }
-};
+    static const DownloadedSets sets(
+        kFps, {Seg(kNewYear - 10, kNewYear + 9, 0x3, 0x02), Seg(kLeapEnd - 10, kLeapEnd + 9, 0x1, 0x01)},
+        {{kNewYear - 10, kNewYear + 9, "newyear"}, {kLeapEnd - 10, kLeapEnd + 9, "leap"}});
+    return sets;
+}
 
 time_t g_now = 0;
 time_t TestNow()
@@ -303,8 +289,8 @@ protected:
 
 TEST_F(LocalCalendarViewTest, ShowsTheDownloadedDaysAcrossYearAndMonthEndsAndOpensADay)
 {
-    ASSERT_TRUE(Downloads::Get().ok);
-    CLocalCalendarDlg* pCal = OpenCalendar(Downloads::Get().root.root(), At(2026, 7, 1, 12));
+    ASSERT_TRUE(Sets().ok);
+    CLocalCalendarDlg* pCal = OpenCalendar(Sets().root.root(), At(2026, 7, 1, 12));
     ASSERT_NE(pCal, nullptr);
     EXPECT_TRUE(main.notices.empty());
 

@@ -30,25 +30,11 @@ namespace
 constexpr int kFps = 5;
 const uint32_t T0 = At(2026, 5, 2, 9);
 
-class Download
+const DownloadedSets& Sets()
 {
-public:
-    TempRoot root;
-    bool ok = false;
-    static Download& Get()
-    {
-        static Download d;
-        return d;
-    }
-
-private:
-    Download()
-    {
-        zrsim::SimConfig config = PlayerSimConfig(kFps);
-        config.catalog.Add(Seg(T0, T0 + 19, 0x3, 0x01));
-        ok = DownloadFromSimulator(config, root.root(), T0, T0 + 19, "yard");
-    }
-};
+    static const DownloadedSets sets(kFps, {Seg(T0, T0 + 19, 0x3, 0x01)}, {{T0, T0 + 19, "yard"}});
+    return sets;
+}
 
 time_t g_now = 0;
 time_t TestNow()
@@ -61,10 +47,10 @@ class LocalDateTimeViewTest : public LocalViewTest
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(Download::Get().ok);
+        ASSERT_TRUE(Sets().ok);
         g_now = (time_t)At(2026, 3, 31, 12);
         zr::SetAppClockForTesting(TestNow);
-        SetUpRoot(Download::Get().root.root());
+        SetUpRoot(Sets().root.root());
     }
     CLocalDateTimeDlg* OpenDateTime()
     {
@@ -84,17 +70,6 @@ protected:
         CString text;
         w.GetWindowText(text);
         return text;
-    }
-    bool WaitShownBetween(DWORD t0, DWORD t1)
-    {
-        return zrtest::PumpUntil(
-            [&]
-            {
-                CLocalPlayer* p = main.m_pLocalPlayer;
-                const LONG t = p != nullptr ? p->GetShownTime() : 0;
-                return t >= (LONG)t0 && t <= (LONG)t1;
-            },
-            20s);
     }
 };
 

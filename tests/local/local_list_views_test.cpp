@@ -114,29 +114,14 @@ const uint32_t T0 = At(2026, 5, 2, 9);
 const uint32_t T1 = T0 + 3600;
 
 // "events": kind 1, 2 and 4 segments of 10 s each; "later": an hour later, continuous recording.
-class Downloads
+const DownloadedSets& Sets()
 {
-public:
-    TempRoot root;
-    bool ok = false;
-    static Downloads& Get()
-    {
-        static Downloads d;
-        return d;
-    }
-
-private:
-    Downloads()
-    {
-        zrsim::SimConfig config = PlayerSimConfig(kFps);
-        config.catalog.Add(Seg(T0, T0 + 9, 0x3, 0x02));
-        config.catalog.Add(Seg(T0 + 12, T0 + 21, 0x3, 0x04));
-        config.catalog.Add(Seg(T0 + 24, T0 + 33, 0x3, 0x10));
-        config.catalog.Add(Seg(T1, T1 + 9, 0x1, 0x01));
-        ok = DownloadFromSimulator(config, root.root(), T0, T0 + 33, "events") &&
-             DownloadFromSimulator(config, root.root(), T1, T1 + 9, "later");
-    }
-};
+    static const DownloadedSets sets(kFps,
+                                     {Seg(T0, T0 + 9, 0x3, 0x02), Seg(T0 + 12, T0 + 21, 0x3, 0x04),
+                                      Seg(T0 + 24, T0 + 33, 0x3, 0x10), Seg(T1, T1 + 9, 0x1, 0x01)},
+                                     {{T0, T0 + 33, "events"}, {T1, T1 + 9, "later"}});
+    return sets;
+}
 
 class LocalListViewTest : public LocalViewTest
 {
@@ -145,8 +130,8 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(Downloads::Get().ok);
-        SetUpRoot(Downloads::Get().root.root());
+        ASSERT_TRUE(Sets().ok);
+        SetUpRoot(Sets().root.root());
     }
     void TearDown() override
     {
@@ -156,17 +141,6 @@ protected:
             conn->DestroyWindow();
             delete conn;
         }
-    }
-    bool WaitShownBetween(DWORD t0, DWORD t1)
-    {
-        return zrtest::PumpUntil(
-            [&]
-            {
-                CLocalPlayer* p = main.m_pLocalPlayer;
-                const LONG t = p != nullptr ? p->GetShownTime() : 0;
-                return t >= (LONG)t0 && t <= (LONG)t1;
-            },
-            20s);
     }
     static std::vector<std::string> Column(CListCtrl& list, int nColumn)
     {

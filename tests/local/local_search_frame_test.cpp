@@ -31,25 +31,11 @@ constexpr int kFps = 5;
 const uint32_t T0 = zrsim::CatalogDayStart(2026, 5, 2) + 9 * 3600;
 
 // One download for every case: 20 s on two channels.
-class Download
+const DownloadedSets& Sets()
 {
-public:
-    TempRoot root;
-    bool ok = false;
-    static Download& Get()
-    {
-        static Download d;
-        return d;
-    }
-
-private:
-    Download()
-    {
-        zrsim::SimConfig config = PlayerSimConfig(kFps);
-        config.catalog.Add(Seg(T0, T0 + 19, 0x3, 0x01));
-        ok = DownloadFromSimulator(config, root.root(), T0, T0 + 19, "yard");
-    }
-};
+    static const DownloadedSets sets(kFps, {Seg(T0, T0 + 19, 0x3, 0x01)}, {{T0, T0 + 19, "yard"}});
+    return sets;
+}
 
 // The main window of the frame: the player's side (PlayerMain), the remembered play, the notices.
 class FrameMain : public PlayerMain, public CLocalSearchOwner
@@ -119,7 +105,7 @@ protected:
         LoadCodecModules(&main);
         video = new CVideoViewDlg(&main);
         main.m_pVideoWnd = video;
-        main.m_strLocation = Download::Get().root.root().c_str();
+        main.m_strLocation = Sets().root.root().c_str();
         main.m_bDownloadDirOk = 1;
     }
     void TearDown() override
@@ -319,7 +305,7 @@ TEST_F(LocalSearchFrameTest, FromRemovableMediaTheCalendarComesFirstAndThereIsNo
 
 TEST_F(LocalSearchFrameTest, TheLogTabReadsTheClientLogUpToItsBufferAndForgetsTheRememberedPlay)
 {
-    const std::string logDir = Download::Get().root.root() + "/Log";
+    const std::string logDir = Sets().root.root() + "/Log";
     std::filesystem::create_directories(logDir);
     std::vector<char> bytes(8 + 184 * 3, 'L');
     std::ofstream(logDir + "/zr7400.log", std::ios::binary).write(bytes.data(), (std::streamsize)bytes.size());
@@ -392,7 +378,7 @@ TEST_F(LocalSearchFrameTest, PickersDeliverToTheViewThatOpenedThemWhileItExists)
 
 TEST_F(LocalSearchFrameTest, APlayRequestStartsThePlayerInTheMainWindowEvenWhenItsViewIsGone)
 {
-    ASSERT_TRUE(Download::Get().ok);
+    ASSERT_TRUE(Sets().ok);
     OpenFrame();
     frame->m_pDateTimeView->DestroyWindow();
     auto* pView = new RequestingView;
@@ -428,7 +414,7 @@ TEST_F(LocalSearchFrameTest, APlayRequestStartsThePlayerInTheMainWindowEvenWhenI
 
 TEST_F(LocalSearchFrameTest, ARequestThatFindsNothingGivesTheNoticeAndNoPlayer)
 {
-    ASSERT_TRUE(Download::Get().ok);
+    ASSERT_TRUE(Sets().ok);
     OpenFrame();
     LocalPlayRequest request{};
     strcpy(request.m_szName, "no-such-set");

@@ -29,28 +29,13 @@ constexpr size_t kRunSamples = (kSetting * 4 + 5) * kBlockSamples;
 
 // "snd": 30 s with sound on channels 0 to 3, 10 s with sound on channels 1 and 2, 10 s on channels 0 and 1
 // without sound.
-class SoundDownload
+const DownloadedSets& Sets()
 {
-public:
-    TempRoot dir;
-    bool ok = false;
-
-    static SoundDownload& Get()
-    {
-        static SoundDownload d;
-        return d;
-    }
-
-private:
-    SoundDownload()
-    {
-        zrsim::SimConfig config = PlayerSimConfig(kFps);
-        config.catalog.Add(Seg(T0, T0 + 29, 0xF));
-        config.catalog.Add(Seg(T0 + 40, T0 + 49, 0x6));
-        config.catalog.Add(Seg(T0 + 60, T0 + 69, 0x3, 1, false));
-        ok = DownloadFromSimulator(config, dir.root(), T0, T0 + 69, "snd");
-    }
-};
+    static const DownloadedSets sets(
+        kFps, {Seg(T0, T0 + 29, 0xF), Seg(T0 + 40, T0 + 49, 0x6), Seg(T0 + 60, T0 + 69, 0x3, 1, false)},
+        {{T0, T0 + 69, "snd"}});
+    return sets;
+}
 
 std::vector<short> Samples(const std::vector<BYTE>& bytes)
 {
@@ -98,7 +83,7 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(SoundDownload::Get().ok);
+        ASSERT_TRUE(Sets().ok);
         card.SetOutputPace(zr::TestSoundCard::Pace::Clock);
         zr::SetTestSoundCard(&card);
         rig = std::make_unique<PlayerRig>();
@@ -111,7 +96,7 @@ protected:
         EXPECT_EQ(card.OpenOutputs(), 0);
         zr::SetTestSoundCard(nullptr);
     }
-    bool StartAt(DWORD t) { return rig->Build(SoundDownload::Get().dir.download(), "snd", t) && rig->Start(); }
+    bool StartAt(DWORD t) { return rig->Build(Sets().root.download(), "snd", t) && rig->Start(); }
     bool AudioRuns() { return rig->player->m_nAudioThreadID.load() != 0; }
     // Waits until nSamples more have been played.
     bool PlayMore(size_t nSamples) { return card.WaitPlayed(card.PlayedBytes() + 2 * nSamples, 20s); }

@@ -119,6 +119,18 @@ protected:
             },
             std::chrono::seconds(20));
     }
+    // Until the local player shows a time from t0 to t1 (at most 20 s).
+    bool WaitShownBetween(DWORD t0, DWORD t1)
+    {
+        return zrtest::PumpUntil(
+            [&]
+            {
+                CLocalPlayer* p = main.m_pLocalPlayer;
+                const LONG t = p != nullptr ? p->GetShownTime() : 0;
+                return t >= (LONG)t0 && t <= (LONG)t1;
+            },
+            std::chrono::seconds(20));
+    }
 };
 
 // An index file as a downloaded set has it: header, summary, then the given slots.

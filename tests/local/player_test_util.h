@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 
@@ -78,6 +79,34 @@ inline zrsim::SimConfig PlayerSimConfig(int fps, int width = 352, int height = 2
     config.catalog.fps = fps;
     return config;
 }
+
+// One set to download: the span [tFirst, tLast] of the catalogue, stored as set pszName.
+struct SetSpan
+{
+    uint32_t tFirst, tLast;
+    const char* pszName;
+};
+
+// Sets downloaded from a simulator with the catalogue given, at nFps, all into one temporary root. A test
+// program keeps one in a function-local static, so the first test that asks pays for the downloads. ok: every
+// download ended (the downloads stop at the first that does not).
+class DownloadedSets
+{
+public:
+    DownloadedSets(int nFps, std::initializer_list<zrsim::CatalogSegment> segments,
+                   std::initializer_list<SetSpan> sets)
+    {
+        zrsim::SimConfig config = PlayerSimConfig(nFps);
+        for (const zrsim::CatalogSegment& segment : segments)
+            config.catalog.Add(segment);
+        ok = true;
+        for (const SetSpan& set : sets)
+            ok = ok && DownloadFromSimulator(config, root.root(), set.tFirst, set.tLast, set.pszName);
+    }
+
+    TempRoot root;
+    bool ok = false;
+};
 
 // One frame the player handed on.
 struct Delivered

@@ -2,6 +2,7 @@
 // job leaves (pages, nothing for an empty or aborted job), and the twips mapping on a printer DC judged by
 // where the frame and the text land on the rendered page (pdftoppm, pdftotext).
 #include "afxprint.h"
+#include "pdf_test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -16,23 +17,9 @@
 namespace
 {
 
-std::string RunOutput(const std::string& command)
-{
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r"))
-    {
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
-}
-
 int PdfPages(const std::string& pdf)
 {
-    const std::string info = RunOutput("pdfinfo '" + pdf + "' 2>/dev/null");
+    const std::string info = zrtest::RunOutput("pdfinfo '" + pdf + "' 2>/dev/null");
     const size_t at = info.find("Pages:");
     return at == std::string::npos ? 0 : std::atoi(info.c_str() + at + 6);
 }
@@ -132,16 +119,13 @@ TEST_F(PrintTest, TwipsPlaceFramesAndTextOnThePrintableArea)
     EXPECT_GT(dc.EndDoc(), 0);
     dc.Detach();
 
-    EXPECT_NE(RunOutput("pdftotext '" + pdf + "' - 2>&1").find("Hello"), std::string::npos);
+    EXPECT_NE(zrtest::RunOutput("pdftotext '" + pdf + "' - 2>&1").find("Hello"), std::string::npos);
     // Rendered at 72 dots per inch: the square's sides are 72 pixels apart.
-    RunOutput("pdftoppm -gray -aa no -aaVector no -r 72 '" + pdf + "' '" + (dir / "p").string() + "'");
-    std::ifstream in((dir / "p-1.pgm").string(), std::ios::binary);
-    std::string magic;
-    int w = 0, h = 0, maxValue = 0;
-    in >> magic >> w >> h >> maxValue;
-    in.get();
-    std::vector<unsigned char> px((size_t)w * (size_t)h);
-    in.read(reinterpret_cast<char*>(px.data()), (std::streamsize)px.size());
+    zrtest::RunOutput("pdftoppm -gray -aa no -aaVector no -r 72 '" + pdf + "' '" + (dir / "p").string() +
+                      "'");
+    const zrtest::GreyImage page = zrtest::ReadPgm((dir / "p-1.pgm").string());
+    const int w = page.width, h = page.height;
+    const std::vector<uint8_t>& px = page.pixels;
     std::vector<int> lineRows;
     for (int y = 0; y < h; ++y)
     {

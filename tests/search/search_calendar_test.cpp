@@ -156,13 +156,7 @@ TEST_F(CalendarTest, YearSearchGoesBackThenWrapsToTheLastYear)
         EXPECT_EQ(pCal->m_nYear, c.nRecordedYear);
         EXPECT_EQ(pCal->m_nMonth, 6);
         EXPECT_EQ(MarkedDays(pCal), (std::set<int>{4}));
-        CloseFrame();
-        conn->DestroyWindow();
-        delete conn;
-        conn = nullptr;
-        main.m_pConnection = nullptr;
-        sim->Stop();
-        sim.reset();
+        EndConnection();
     }
 }
 

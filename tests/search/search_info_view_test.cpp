@@ -206,13 +206,7 @@ TEST_F(InfoViewTest, StatusViewListsTheSimulatorsBlockOfEitherSize)
         EXPECT_EQ(Rows(rows.begin() + 4, rows.end()), c.expected);
         EXPECT_EQ(pView->m_bDevices, c.status.size == 16 ? 0u : 1u);
         EXPECT_EQ(frame->m_nReplyLen, 0u) << "the view empties the reply buffer";
-        CloseFrame();
-        conn->DestroyWindow();
-        delete conn;
-        conn = nullptr;
-        main.m_pConnection = nullptr;
-        sim->Stop();
-        sim.reset();
+        EndConnection();
     }
 }
 

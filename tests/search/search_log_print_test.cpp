@@ -4,6 +4,8 @@
 // no page; without a printer nothing is printed, shown or posted.
 #include "search_view_fixture.h"
 
+#include "pdf_test_util.h"
+
 #include "SearchLogPrint.h"
 #include "SearchLogViews.h"
 
@@ -27,25 +29,9 @@ std::string Squeezed(std::string text)
     return text;
 }
 
-std::string RunOutput(const std::string& command)
-{
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r"))
-    {
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
-}
-
 // One rendered page (8-bit grey).
-struct Page
+struct Page : zrtest::GreyImage
 {
-    int width = 0, height = 0;
-    std::vector<uint8_t> pixels;
     bool Dark(int x, int y) const { return pixels[(size_t)y * (size_t)width + (size_t)x] < 160; }
     // The rows of pixels that hold a dark run of at least minRun and at most maxRun pixels, each line of
     // adjacent such rows counted once.
@@ -69,19 +55,6 @@ struct Page
     }
 };
 
-Page ReadPgm(const std::string& path)
-{
-    Page page;
-    std::ifstream in(path, std::ios::binary);
-    std::string magic;
-    int maxValue = 0;
-    in >> magic >> page.width >> page.height >> maxValue;
-    in.get();
-    page.pixels.resize((size_t)page.width * (size_t)page.height);
-    in.read(reinterpret_cast<char*>(page.pixels.data()), (std::streamsize)page.pixels.size());
-    return page;
-}
-
 // At 72 dots per inch a twip is 1/20 pixel: full-width row lines run 10,600 twips (530 pixels), the title
 // box's 5,000 (250 pixels).
 constexpr int kDpi = 72;
@@ -90,7 +63,8 @@ constexpr int kDpi = 72;
 std::vector<Page> RenderPdf(const std::string& pdf, const std::filesystem::path& dir)
 {
     const std::string prefix = (dir / "page").string();
-    RunOutput("pdftoppm -gray -aa no -aaVector no -r " + std::to_string(kDpi) + " '" + pdf + "' '" + prefix + "' 2>&1");
+    zrtest::RunOutput("pdftoppm -gray -aa no -aaVector no -r " + std::to_string(kDpi) + " '" + pdf + "' '" +
+                      prefix + "' 2>&1");
     std::vector<std::string> files;
     for (const auto& e : std::filesystem::directory_iterator(dir))
         if (e.path().extension() == ".pgm")
@@ -99,7 +73,7 @@ std::vector<Page> RenderPdf(const std::string& pdf, const std::filesystem::path&
     std::vector<Page> pages;
     for (const std::string& f : files)
     {
-        pages.push_back(ReadPgm(f));
+        pages.push_back(Page{zrtest::ReadPgm(f)});
         std::filesystem::remove(f);
     }
     return pages;
@@ -161,10 +135,7 @@ protected:
         pView->SendMessage(WM_COMMAND, MAKEWPARAM(480, BN_CLICKED), (LPARAM)pView->m_btnPrint.GetSafeHwnd());
     }
     std::vector<Page> Render() { return RenderPdf(pdf, dir); }
-    std::string Text()
-    {
-        return Squeezed(RunOutput("pdftotext -layout '" + pdf + "' - 2>&1"));
-    }
+    std::string Text() { return Squeezed(zrtest::RunOutput("pdftotext -layout '" + pdf + "' - 2>&1")); }
     static int RowLines(const Page& p) { return p.Lines(500, 560); }
     static int TitleLines(const Page& p) { return p.Lines(230, 270); }
 };
@@ -201,13 +172,7 @@ TEST_F(LogPrintTest, PagesOfThirtyThreeFramedRowsWithTitleAndFooter)
         EXPECT_NE(text.find(Squeezed(CLogTexts(main.m_hResDll).Text(5524))), std::string::npos);
         EXPECT_NE(text.find("00001"), std::string::npos);
         EXPECT_NE(text.find("2026-03-1408:00:00"), std::string::npos);
-        CloseFrame();
-        conn->DestroyWindow();
-        delete conn;
-        conn = nullptr;
-        main.m_pConnection = nullptr;
-        sim->Stop();
-        sim.reset();
+        EndConnection();
     }
 }
 
@@ -278,7 +243,7 @@ TEST(LogPrinter, SkippedRowsCountOnTheirPageAndTheLocalLayout)
     });
     printer.PrintLog();
     EXPECT_EQ(printer.m_nPageCount, 2);
-    const std::string text = Squeezed(RunOutput("pdftotext -layout '" + pdf + "' - 2>&1"));
+    const std::string text = Squeezed(zrtest::RunOutput("pdftotext -layout '" + pdf + "' - 2>&1"));
     EXPECT_NE(text.find("-1/2-"), std::string::npos);
     EXPECT_NE(text.find("-2/2-"), std::string::npos);
     EXPECT_NE(text.find("0040"), std::string::npos);

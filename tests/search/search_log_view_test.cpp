@@ -163,13 +163,7 @@ TEST_F(LogViewTest, FilteredListsByAccountAndRecorder)
             ASSERT_NE(pView, nullptr);
             EXPECT_EQ(pView->m_listLog.GetItemCount(), c.rows) << "slot " << slot << " list " << pView->m_nList;
         }
-        CloseFrame();
-        conn->DestroyWindow();
-        delete conn;
-        conn = nullptr;
-        main.m_pConnection = nullptr;
-        sim->Stop();
-        sim.reset();
+        EndConnection();
     }
 }
 
@@ -471,12 +465,6 @@ TEST_F(LogViewTest, LongRecordsCutRecordsAndLongLogs)
         EXPECT_EQ(frame->m_nLogRecords, c.records);
         EXPECT_EQ(conn->m_nLogCount, c.records);
         EXPECT_EQ(LogText(frame->m_pLogRecords[1]), "Power off");
-        CloseFrame();
-        conn->DestroyWindow();
-        delete conn;
-        conn = nullptr;
-        main.m_pConnection = nullptr;
-        sim->Stop();
-        sim.reset();
+        EndConnection();
     }
 }

@@ -81,16 +81,7 @@ protected:
     }
     void TearDown() override
     {
-        if (frame)
-            CloseFrame();
-        if (conn)
-        {
-            conn->DestroyWindow();
-            delete conn;
-            main.m_pConnection = nullptr;
-        }
-        if (sim)
-            sim->Stop();
+        EndConnection();
         main.wnd.DestroyWindow();
         zr::SetDialogTemplateFolder("");
         zr::SetAppClockForTesting(nullptr);
@@ -146,6 +137,25 @@ protected:
         if (conn)
             conn->SetSearchDlg(nullptr);
         frame.reset();
+    }
+    // The frame closed, the connection ended and the simulator stopped (what there is of them): a case of a
+    // table connects afresh after it.
+    void EndConnection()
+    {
+        if (frame)
+            CloseFrame();
+        if (conn)
+        {
+            conn->DestroyWindow();
+            delete conn;
+            conn = nullptr;
+            main.m_pConnection = nullptr;
+        }
+        if (sim)
+        {
+            sim->Stop();
+            sim.reset();
+        }
     }
     int Requests(WORD command) { return (int)sim->RequestsOf(command).size(); }
 

@@ -23,6 +23,7 @@
 //       Finds each TEXT as the local search's lists draw it (their font and colours, drawn by the program's own
 //       drawing layer) in that rectangle of the screenshot: "text X Y TEXT" where it stands, "missing TEXT"
 //       otherwise (exit code 1 when any is missing).
+#include "../check_common.h"
 #include "BookmarkFile.h"
 #include "MainLayout.h"
 #include "SearchRules.h"
@@ -43,6 +44,9 @@
 
 namespace
 {
+using e2e::LoadShot;
+using e2e::ToInts;
+
 int Usage()
 {
     std::fprintf(stderr, "usage: zr_local_check layout W H\n"
@@ -54,27 +58,6 @@ int Usage()
                          "       zr_local_check bookmarks FILE\n"
                          "       zr_local_check text SHOT.png LEFT TOP WIDTH HEIGHT TEXT...\n");
     return 2;
-}
-
-bool ToInts(char** argv, int n, int* pValues)
-{
-    for (int i = 0; i < n; ++i)
-    {
-        char* end = nullptr;
-        const long value = std::strtol(argv[i], &end, 10);
-        if (end == argv[i] || *end != '\0' || value < -100000 || value > 100000)
-            return false;
-        pValues[i] = int(value);
-    }
-    return true;
-}
-
-QImage LoadShot(const char* path)
-{
-    QImage shot(QString::fromLocal8Bit(path));
-    if (shot.isNull())
-        std::fprintf(stderr, "cannot read %s\n", path);
-    return shot.convertToFormat(QImage::Format_RGB32);
 }
 
 QRgb At(const QImage& shot, int x, int y)
@@ -280,15 +263,7 @@ QImage DrawListText(const std::string& text)
     TextOut(hdc, 0, 0, text.c_str(), int(text.size()));
     SelectObject(hdc, hOldBitmap);
     SelectObject(hdc, hOldFont);
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    QImage image(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y)
-        GetDIBits(hdc, hbm, UINT(y), 1, image.scanLine(y), &bi, DIB_RGB_COLORS);
+    const QImage image = e2e::BitmapImage(hdc, hbm, w, h);
     DeleteDC(hdc);
     DeleteObject(hbm);
     DeleteObject(hFont);

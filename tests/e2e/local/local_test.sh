@@ -63,18 +63,6 @@ chosen=$((12 * 3600 + 5 * 60))                                       # 12:05:00,
 
 # ---- helpers -----------------------------------------------------------------------------------------------
 
-# Waits until the command succeeds, polling every 0.3 s, at most SECONDS seconds.
-wait_for() { # SECONDS COMMAND...
-  local limit=$((SECONDS + $1))
-  shift
-  while [ "$SECONDS" -lt "$limit" ]; do
-    "$@" && return 0
-    kill -0 "$prog_pid" 2>/dev/null || fail "the program ended"
-    sleep 0.3
-  done
-  return 1
-}
-
 # The centre of control ID of dialog template IDD, in the dialog's client area: "X Y".
 template_centre() { # IDD ID
   "$checker" controls "$dialogs/$1.dlg" | awk -v id="$2" '$1 == "control" && $2 == id { print $3, $4; exit }'

@@ -11,9 +11,8 @@
 //   zr_mainwin_check clock SHOT.png LEFT TOP W H MODULE
 //       The live clock of the main window at (LEFT, TOP), W x H, read cell by cell against the digit strips of
 //       the resource module: "clock HH:MM:SS YYYY-MM-DD" (24-hour). Exit code 1 when a cell matches no digit.
+#include "../check_common.h"
 #include "MainLayout.h"
-#include "afxmodule.h"
-#include "afxres.h"
 #include "channel_code.h"
 #include "time_code.h"
 
@@ -27,38 +26,16 @@
 
 namespace
 {
+using e2e::LoadShot;
+using e2e::Luma;
+using e2e::ToInts;
+
 int Usage()
 {
     std::fprintf(stderr, "usage: zr_mainwin_check layout W H\n"
                          "       zr_mainwin_check cells SHOT.png LEFT TOP RIGHT BOTTOM\n"
                          "       zr_mainwin_check clock SHOT.png LEFT TOP W H MODULE\n");
     return 2;
-}
-
-bool ToInt(const char* text, int* pValue)
-{
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value < -100000 || value > 100000)
-        return false;
-    *pValue = int(value);
-    return true;
-}
-
-bool ToInts(char** argv, int n, int* pValues)
-{
-    for (int i = 0; i < n; ++i)
-        if (!ToInt(argv[i], &pValues[i]))
-            return false;
-    return true;
-}
-
-QImage LoadShot(const char* path)
-{
-    QImage shot(QString::fromLocal8Bit(path));
-    if (shot.isNull())
-        std::fprintf(stderr, "cannot read %s\n", path);
-    return shot.convertToFormat(QImage::Format_RGB32);
 }
 
 // ---- layout -----------------------------------------------------------------------------------------------
@@ -155,11 +132,6 @@ std::vector<Cell> FindCells(const QImage& shot, const QRect& area)
     return cells;
 }
 
-int Luma(QRgb c)
-{
-    return (29 * qBlue(c) + 150 * qGreen(c) + 77 * qRed(c)) >> 8;
-}
-
 // The picture of a cell: the cell less the dark title strip (camera name and size) along its top edge.
 QRect PictureOf(const QImage& shot, const QRect& cell)
 {
@@ -218,23 +190,7 @@ int Cells(const char* path, int left, int top, int right, int bottom)
 std::vector<QImage> Frames(HMODULE hModule, UINT nId, int cx, int cy)
 {
     std::vector<QImage> frames;
-    HBITMAP hbm = LoadBitmap(hModule, MAKEINTRESOURCE(nId));
-    if (hbm == nullptr)
-        return frames;
-    BITMAP bm{};
-    GetObject(hbm, sizeof bm, &bm);
-    HDC hdc = CreateCompatibleDC(nullptr);
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = bm.bmWidth;
-    bi.bmiHeader.biHeight = -bm.bmHeight;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    QImage strip(bm.bmWidth, bm.bmHeight, QImage::Format_RGB32);
-    for (int y = 0; y < bm.bmHeight; ++y)
-        GetDIBits(hdc, hbm, UINT(y), 1, strip.scanLine(y), &bi, DIB_RGB_COLORS);
-    DeleteDC(hdc);
-    DeleteObject(hbm);
+    const QImage strip = e2e::ModuleBitmap(hModule, nId);
     for (int x = 0; x + cx <= strip.width(); x += cx)
         frames.push_back(strip.copy(x, 0, cx, cy));
     return frames;

@@ -21,6 +21,7 @@
 //   zr_program_check log zr7400.log ADDRESS USER
 //       Checks the client event log of one run: the start, then the accepted log-in to ADDRESS as USER, then
 //       the end as the last record.
+#include "../check_common.h"
 #include "ClientFiles.h"
 #include "MainLayout.h"
 #include "channel_code.h"
@@ -38,6 +39,7 @@
 
 namespace
 {
+using e2e::ToInt;
 
 int Usage()
 {
@@ -49,16 +51,6 @@ int Usage()
                          "       zr_program_check setup-change BEFORE.bin AFTER.bin OFFSET VALUE\n"
                          "       zr_program_check log zr7400.log ADDRESS USER\n");
     return 2;
-}
-
-bool ToInt(const char* text, int* pValue)
-{
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value < -100000 || value > 100000)
-        return false;
-    *pValue = int(value);
-    return true;
 }
 
 // ---- controls ---------------------------------------------------------------------------------------------
@@ -167,13 +159,9 @@ QRect CellRect(int slot, int w, int h)
 // A screenshot and the main window's video area in it (screen coordinates); false when it cannot be used.
 bool LoadShot(const char* path, int left, int top, int w, int h, QImage* pShot, QRect* pVideo)
 {
-    QImage shot(QString::fromLocal8Bit(path));
-    if (shot.isNull())
-    {
-        std::fprintf(stderr, "cannot read %s\n", path);
+    *pShot = e2e::LoadShot(path);
+    if (pShot->isNull())
         return false;
-    }
-    *pShot = shot.convertToFormat(QImage::Format_RGB32);
     const RECT rcVideo = GetMainVideoArea(w, h);
     *pVideo = QRect(left + int(rcVideo.left), top + int(rcVideo.top), int(rcVideo.right - rcVideo.left),
                     int(rcVideo.bottom - rcVideo.top));

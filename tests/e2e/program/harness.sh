@@ -114,13 +114,51 @@ window_shown() {
   list_windows | awk -v id="$1" '$1 == id { found = 1 } END { exit !found }'
 }
 
+# Moves the pointer to (X, Y) and waits until it is there (a move to where it already is would wait for a motion
+# that never comes).
+pointer_to() { # X Y
+  local X="" Y=""
+  eval "$(xdotool getmouselocation --shell 2>/dev/null | grep -E '^[XY]=[0-9-]+$')"
+  [ "$X" = "$1" ] && [ "$Y" = "$2" ] || xdotool mousemove --sync "$1" "$2"
+}
+
 click_at() { # X Y (screen)
-  xdotool mousemove --sync "$1" "$2" click 1
+  pointer_to "$1" "$2"
+  xdotool click 1
   sleep 0.2
 }
 
 grab() { # OUT.png
   "$grabber" "$1" 2>"$tmp/grab.err"
+}
+
+# Waits until the command succeeds, polling every 0.3 s, at most SECONDS seconds; fails when the program ends.
+wait_for() { # SECONDS COMMAND...
+  local limit=$((SECONDS + $1))
+  shift
+  while [ "$SECONDS" -lt "$limit" ]; do
+    "$@" && return 0
+    kill -0 "$prog_pid" 2>/dev/null || fail "the program ended"
+    sleep 0.3
+  done
+  return 1
+}
+
+# Clicks at (X, Y) until a window of want_w x want_h shows, at most SECONDS seconds: a press that comes while
+# the program is not ready for it (the log-in still on its way) is simply made again. Sets found_{id,x,y};
+# returns 1 when no such window showed.
+click_until_window() { # X Y SECONDS
+  local deadline=$((SECONDS + $3))
+  found_id=""
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    click_at "$1" "$2"
+    for _ in $(seq 50); do
+      find_window_of_size && return 0
+      kill -0 "$prog_pid" 2>/dev/null || fail "the program ended"
+      sleep 0.1
+    done
+  done
+  return 1
 }
 
 # ---- 1. Xvfb, the simulator, the program -------------------------------------------------------------------
@@ -190,13 +228,14 @@ sim_command() {
   printf '%s\n' "$1" >&7 || fail "cannot write to the simulator's input"
 }
 
+# Starts the program with the test's home (a restart keeps the home and adds to the output log). Sets prog_pid.
 start_program() {
   step="starting the program"
   mkdir -p "$tmp/home" "$tmp/config"
   # A fresh home and config folder: no registry, no storage folders, no connection history.
   (cd "$tmp/home" &&
     exec env HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" \
-      QT_QPA_PLATFORM=xcb setsid "$program" >"$tmp/program.log" 2>&1 7>&-) &
+      QT_QPA_PLATFORM=xcb setsid "$program" >>"$tmp/program.log" 2>&1 7>&-) &
   prog_pid=$!
 }
 
@@ -215,9 +254,10 @@ wait_main_window() {
 }
 
 # Types the simulator's address, port and account into the connect dialog with real input and presses OK;
-# returns when the dialog has closed. TYPED.png keeps the typed fields.
-connect_through_dialog() { # TYPED.png
-  local typed=$1
+# returns when the dialog has closed. TYPED.png (unless empty) keeps the typed fields. With "password" only the
+# password is typed: the dialog remembers the rest from the last connection.
+connect_through_dialog() { # TYPED.png [password]
+  local typed=$1 fields=${2:-all}
   local template
   template="$(dirname "$program")/dialogs/105.dlg" # the connect dialog, read by the program from beside it
   [ -f "$template" ] || fail "no connect dialog template at $template"
@@ -261,13 +301,15 @@ connect_through_dialog() { # TYPED.png
     click_at $((dlg_x + $1)) $((dlg_y + $2))
     xdotool type --delay 40 -- "$3"
   }
-  type_into "$address_x" "$address_y" "$host"
-  # The port field takes input only after Modify (it shows the default port otherwise).
-  click_at $((dlg_x + modify_x)) $((dlg_y + modify_y))
-  type_into "$port_x" "$port_y" "$port"
-  type_into "$user_x" "$user_y" "$user"
+  if [ "$fields" != password ]; then
+    type_into "$address_x" "$address_y" "$host"
+    # The port field takes input only after Modify (it shows the default port otherwise).
+    click_at $((dlg_x + modify_x)) $((dlg_y + modify_y))
+    type_into "$port_x" "$port_y" "$port"
+    type_into "$user_x" "$user_y" "$user"
+  fi
   type_into "$password_x" "$password_y" "$password"
-  grab "$tmp/typed.png" && cp "$tmp/typed.png" "$typed"
+  [ -z "$typed" ] || { grab "$tmp/typed.png" && cp "$tmp/typed.png" "$typed"; }
   click_at $((dlg_x + ok_x)) $((dlg_y + ok_y))
 
   step="waiting for the connect dialog to close"
@@ -277,6 +319,6 @@ connect_through_dialog() { # TYPED.png
     kill -0 "$prog_pid" 2>/dev/null || fail "the program ended after OK"
     sleep 0.1
   done
-  [ -n "$closed" ] || fail "the connect dialog stayed open 30 s after OK (the typed fields: $typed)"
+  [ -n "$closed" ] || fail "the connect dialog stayed open 30 s after OK${typed:+ (the typed fields: $typed)}"
   log "connect dialog closed"
 }

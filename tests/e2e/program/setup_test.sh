@@ -87,20 +87,11 @@ step="opening the remote setup"
 layout=$("$checker" layout "$main_w" "$main_h") || fail "cannot compute the main window's layout"
 read -r _ rsetup_x rsetup_y <<<"$(grep '^rsetup ' <<<"$layout")"
 want_w=$frame_w want_h=$frame_h
-frame_id=""
-deadline=$((SECONDS + 60))
 # The log-in may still be on its way when the connect dialog closes: RSetup is pressed again while no frame
 # shows (a press while the record is on its way asks for nothing more).
-while [ -z "$frame_id" ] && [ "$SECONDS" -lt "$deadline" ]; do
-  click_at $((main_x + rsetup_x)) $((main_y + rsetup_y))
-  for _ in $(seq 50); do
-    if find_window_of_size; then frame_id=$found_id; break; fi
-    kill -0 "$prog_pid" 2>/dev/null || fail "the program ended"
-    sleep 0.1
-  done
-done
-[ -n "$frame_id" ] || fail "no setup frame (${frame_w}x${frame_h}) within 60 s of RSetup"
-frame_x=$found_x frame_y=$found_y
+click_until_window $((main_x + rsetup_x)) $((main_y + rsetup_y)) 60 ||
+  fail "no setup frame (${frame_w}x${frame_h}) within 60 s of RSetup"
+frame_id=$found_id frame_x=$found_x frame_y=$found_y
 log "setup frame at ($frame_x, $frame_y)"
 
 step="opening the Rec tab and the watermark list"

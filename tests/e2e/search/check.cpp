@@ -19,9 +19,9 @@
 //       The local file sets of a Download folder as the local lists scan them, each read and checked by the
 //       set reader: "set first T last T closed 0|1 segments N entries N vid BYTES aud BYTES name NAME" (the name
 //       last: it may hold blanks).
+#include "../check_common.h"
 #include "FileSet.h"
 #include "LocalSetScan.h"
-#include "afxmodule.h"
 
 #include <QImage>
 
@@ -35,6 +35,12 @@
 
 namespace
 {
+using e2e::LoadShot;
+using e2e::Luma;
+using e2e::ModuleBitmap;
+using e2e::ToInts;
+using e2e::ToLong;
+
 int Usage()
 {
     std::fprintf(stderr, "usage: zr_search_check calendar SHOT.png LEFT TOP FIRST-WEEKDAY DAYS MODULE\n"
@@ -43,64 +49,6 @@ int Usage()
                          "       zr_search_check progress SHOT.png LEFT TOP MODULE\n"
                          "       zr_search_check fileset FOLDER\n");
     return 2;
-}
-
-bool ToLong(const char* text, long lo, long hi, long* pValue)
-{
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value < lo || value > hi)
-        return false;
-    *pValue = value;
-    return true;
-}
-
-bool ToInts(char** argv, int n, int* pValues)
-{
-    for (int i = 0; i < n; ++i)
-    {
-        long v = 0;
-        if (!ToLong(argv[i], -100000, 100000, &v))
-            return false;
-        pValues[i] = int(v);
-    }
-    return true;
-}
-
-QImage LoadShot(const char* path)
-{
-    QImage shot(QString::fromLocal8Bit(path));
-    if (shot.isNull())
-        std::fprintf(stderr, "cannot read %s\n", path);
-    return shot.convertToFormat(QImage::Format_RGB32);
-}
-
-int Luma(QRgb c)
-{
-    return (29 * qBlue(c) + 150 * qGreen(c) + 77 * qRed(c)) >> 8;
-}
-
-// A bitmap of the resource module as an image (null when it is missing).
-QImage ModuleBitmap(HMODULE hModule, UINT nId)
-{
-    HBITMAP hbm = LoadBitmap(hModule, MAKEINTRESOURCE(nId));
-    if (hbm == nullptr)
-        return QImage();
-    BITMAP bm{};
-    GetObject(hbm, sizeof bm, &bm);
-    HDC hdc = CreateCompatibleDC(nullptr);
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = bm.bmWidth;
-    bi.bmiHeader.biHeight = -bm.bmHeight;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    QImage image(bm.bmWidth, bm.bmHeight, QImage::Format_RGB32);
-    for (int y = 0; y < bm.bmHeight; ++y)
-        GetDIBits(hdc, hbm, UINT(y), 1, image.scanLine(y), &bi, DIB_RGB_COLORS);
-    DeleteDC(hdc);
-    DeleteObject(hbm);
-    return image;
 }
 
 HMODULE LoadModule(const char* path)

@@ -51,18 +51,6 @@ recorder_now=$(date -u -d "2026-03-15 14:00:00" +%s)
 
 # ---- waiting and clicking -----------------------------------------------------------------------------------
 
-# Waits until the command succeeds, polling every 0.3 s, at most SECONDS seconds.
-wait_for() { # SECONDS COMMAND...
-  local limit=$((SECONDS + $1))
-  shift
-  while [ "$SECONDS" -lt "$limit" ]; do
-    "$@" && return 0
-    kill -0 "$prog_pid" 2>/dev/null || fail "the program ended"
-    sleep 0.3
-  done
-  return 1
-}
-
 click_frame() { click_at $((frame_x + $1)) $((frame_y + $2)); }
 click_view() { click_at $((frame_x + 197 + $1)) $((frame_y + 83 + $2)); }
 # The pointer away from every control (over the frame's border), so that nothing shows its hover look.
@@ -141,19 +129,10 @@ open_search_frame() {
   local search_x search_y
   read -r _ _ search_x search_y <<<"$(grep '^button 361 ' <<<"$layout")"
   want_w=618 want_h=546
-  frame_id=""
-  local deadline=$((SECONDS + 60))
   # The log-in may still be on its way: Search is pressed again while no frame shows.
-  while [ -z "$frame_id" ] && [ "$SECONDS" -lt "$deadline" ]; do
-    click_at $((main_x + search_x)) $((main_y + search_y))
-    for _ in $(seq 50); do
-      if find_window_of_size; then frame_id=$found_id; break; fi
-      kill -0 "$prog_pid" 2>/dev/null || fail "the program ended"
-      sleep 0.1
-    done
-  done
-  [ -n "$frame_id" ] || fail "no search frame (618x546) within 60 s of Search"
-  frame_x=$found_x frame_y=$found_y
+  click_until_window $((main_x + search_x)) $((main_y + search_y)) 60 ||
+    fail "no search frame (618x546) within 60 s of Search"
+  frame_id=$found_id frame_x=$found_x frame_y=$found_y
   log "search frame at ($frame_x, $frame_y)"
 }
 

@@ -1,0 +1,88 @@
+// What the end-to-end checkers (zr_*_check) share: reading their numeric arguments, loading a screenshot, and
+// reading pictures the program's drawing layer holds (a bitmap of the resource module, a memory bitmap).
+#pragma once
+
+#include "afxmodule.h"
+#include "afxres.h"
+#include "afxwin.h"
+
+#include <QImage>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace e2e
+{
+// A whole decimal number from lo to hi.
+inline bool ToLong(const char* text, long lo, long hi, long* pValue)
+{
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < lo || value > hi)
+        return false;
+    *pValue = value;
+    return true;
+}
+
+// A place, a size or a count on the screen: -100000 to 100000.
+inline bool ToInt(const char* text, int* pValue)
+{
+    long value = 0;
+    if (!ToLong(text, -100000, 100000, &value))
+        return false;
+    *pValue = int(value);
+    return true;
+}
+
+inline bool ToInts(char** argv, int n, int* pValues)
+{
+    for (int i = 0; i < n; ++i)
+        if (!ToInt(argv[i], &pValues[i]))
+            return false;
+    return true;
+}
+
+// A screenshot in 32-bit RGB (null, with a message, when it cannot be read).
+inline QImage LoadShot(const char* path)
+{
+    QImage shot(QString::fromLocal8Bit(path));
+    if (shot.isNull())
+        std::fprintf(stderr, "cannot read %s\n", path);
+    return shot.convertToFormat(QImage::Format_RGB32);
+}
+
+inline int Luma(QRgb c)
+{
+    return (29 * qBlue(c) + 150 * qGreen(c) + 77 * qRed(c)) >> 8;
+}
+
+// The w x h pixels of a bitmap as a 32-bit image, read through hdc.
+inline QImage BitmapImage(HDC hdc, HBITMAP hbm, int w, int h)
+{
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        GetDIBits(hdc, hbm, UINT(y), 1, image.scanLine(y), &bi, DIB_RGB_COLORS);
+    return image;
+}
+
+// A bitmap of the resource module as an image (null when it is missing).
+inline QImage ModuleBitmap(HMODULE hModule, UINT nId)
+{
+    HBITMAP hbm = LoadBitmap(hModule, MAKEINTRESOURCE(nId));
+    if (hbm == nullptr)
+        return QImage();
+    BITMAP bm{};
+    GetObject(hbm, sizeof bm, &bm);
+    HDC hdc = CreateCompatibleDC(nullptr);
+    QImage image = BitmapImage(hdc, hbm, bm.bmWidth, bm.bmHeight);
+    DeleteDC(hdc);
+    DeleteObject(hbm);
+    return image;
+}
+} // namespace e2e
