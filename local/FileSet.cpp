@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 
 BOOL IsAcceptableDownloadName(LPCSTR pszName)
 {
@@ -52,13 +51,20 @@ std::string DownloadFolder(const CString& strRoot)
 
 // ---- reading -------------------------------------------------------------------------------------------
 
+bool IsFileSetTag(const void* pTag)
+{
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    const char* p = static_cast<const char*>(pTag);
+    for (size_t i = 0; i + 1 < sizeof(FILE_SET_TAG); ++i)
+    {
+        if (lower(p[i]) != lower(FILE_SET_TAG[i]))
+            return false;
+    }
+    return true;
+}
+
 namespace
 {
-
-bool TagMatches(const char* pTag)
-{
-    return strncasecmp(pTag, FILE_SET_TAG, sizeof(FILE_SET_TAG) - 1) == 0;
-}
 
 bool ReadAll(LPCSTR pszPath, std::vector<BYTE>* pOut, ULONGLONG* pSize, size_t nTailOnly)
 {
@@ -106,7 +112,7 @@ BOOL ParseFileSet(const BYTE* pIdx, size_t nIdx, ULONGLONG nVidSize, const BYTE*
     if (pIdx == nullptr || nIdx < IDX_ENTRY_OFFSET)
         return FALSE;
     memcpy(&pInfo->header, pIdx, sizeof(FileHeader));
-    if (!TagMatches(pInfo->header.m_szTag) || pInfo->header.m_dwMagic != FILE_HEADER_MAGIC)
+    if (!IsFileSetTag(pInfo->header.m_szTag) || pInfo->header.m_dwMagic != FILE_HEADER_MAGIC)
         return FALSE;
     pInfo->vidSize = nVidSize;
     pInfo->audSize = nAudSize;
@@ -118,7 +124,7 @@ BOOL ParseFileSet(const BYTE* pIdx, size_t nIdx, ULONGLONG nVidSize, const BYTE*
     {
         FileHeader trailer;
         memcpy(&trailer, pIdx + nIdx - FILE_HEADER_SIZE, sizeof(trailer));
-        if (trailer.m_dwMagic == FILE_TRAILER_MAGIC && TagMatches(trailer.m_szTag) &&
+        if (trailer.m_dwMagic == FILE_TRAILER_MAGIC && IsFileSetTag(trailer.m_szTag) &&
             pInfo->summary.m_dwMagic == IDX_SUMMARY_MAGIC)
         {
             pInfo->closed = true;

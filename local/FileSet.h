@@ -18,6 +18,8 @@
 #include <vector>
 
 constexpr char FILE_SET_TAG[] = "ZRdvr7400";
+// TRUE when the bytes at pTag (at least the tag's length) start with the tag, letters in any case.
+bool IsFileSetTag(const void* pTag);
 constexpr DWORD FILE_HEADER_MAGIC = 0x20070516u;
 constexpr DWORD FILE_TRAILER_MAGIC = 0x19720505u;
 constexpr DWORD IDX_SUMMARY_MAGIC = 0xCAFECAFEu;

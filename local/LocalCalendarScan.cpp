@@ -1,13 +1,13 @@
 // The local calendar's year record from the Download folder's index files (LocalCalendarScan.h).
 #include "LocalCalendarScan.h"
 
+#include "FileSet.h"
 #include "SetFile.h"
 
 #include "SearchRules.h"
 
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 #include <vector>
 
 namespace
@@ -16,7 +16,7 @@ constexpr DWORD kFirstBadTime = 0x80000000u;
 
 bool HasCalendarTag(const BYTE* pHeader)
 {
-    return strncasecmp(reinterpret_cast<const char*>(pHeader), FILE_SET_TAG, sizeof(FILE_SET_TAG) - 1) == 0;
+    return IsFileSetTag(pHeader);
 }
 
 // The used slots of an index's bytes, bounded by what a set holds and what the bytes hold.

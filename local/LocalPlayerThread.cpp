@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 namespace
 {
@@ -161,7 +160,7 @@ bool CLocalPlayer::IsDiscontinuity(const PlayListEntry* e) const
         return !e->m_bJoinPrev;
     if (nMode == LPLAY_BACKWARD || nMode == LPLAY_SLOW_BACKWARD)
         return !e->m_bJoinNext;
-    return strcasecmp(e->m_szVidPath, m_pass->lastVidPath.c_str()) != 0;
+    return CString(e->m_szVidPath).CompareNoCase(m_pass->lastVidPath.c_str()) != 0;
 }
 
 void CLocalPlayer::ResetForEntry(const PlayListEntry* e)

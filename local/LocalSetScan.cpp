@@ -1,6 +1,7 @@
 // The local lists' reading of the Download folder (LocalSetScan.h).
 #include "LocalSetScan.h"
 
+#include "FileSet.h"
 #include "SetFile.h"
 
 #include "TimeText.h"
@@ -8,7 +9,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 namespace
 {
@@ -16,7 +16,7 @@ constexpr DWORD kFirstBadTime = 0x80000000u;
 
 bool HasListTag(const BYTE* pHeader)
 {
-    return strncasecmp(reinterpret_cast<const char*>(pHeader), FILE_SET_TAG, sizeof(FILE_SET_TAG) - 1) == 0;
+    return IsFileSetTag(pHeader);
 }
 
 // The set's name from a directory entry, or empty when a play request or the name matching cannot carry it.

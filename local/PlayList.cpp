@@ -2,6 +2,7 @@
 #include "PlayList.h"
 
 #include "LocalPlayer.h"
+#include "FileSet.h"
 #include "SetFile.h"
 
 #include "TimeText.h"
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 
 namespace
 {
@@ -32,7 +32,7 @@ bool HasSetTag(const std::string& vidPath)
     if (!vid.Open(vidPath) || !vid.ReadAt(0, tag, sizeof(tag)))
         return false;
     tag[15] = 0;
-    return strncasecmp(reinterpret_cast<const char*>(tag), FILE_SET_TAG, sizeof(FILE_SET_TAG) - 1) == 0;
+    return IsFileSetTag(tag);
 }
 
 // The entry index (into FileSetInfo::entries) of a slot's first index entry.
