@@ -148,7 +148,10 @@ TEST_F(MainRemotePlayTest, APlaybackShowsItsButtonsClockAndToolbarAndStopEndsIt)
     ASSERT_TRUE(PumpUntil([&] { return ClockTime() >= t0 + 2; }, 10s));
     EXPECT_LE(std::abs(m_main->m_pDateTimeWnd->m_tTime.load() - ClockTime()), 1);
 
-    // The playback's sound picks a listened channel among the played ones; SelAudio moves on from it.
+    // The playback's sound picks a listened channel among the played ones; SelAudio moves on from it. The
+    // recorder's sound is on, as after the Sound button: a packet without the audio flag tells the link that
+    // no channel has sound, and SelAudio would find none between two of the playback's sound messages.
+    m_sim->UpdateScript([](zrsim::Script& s) { s.audioOn = true; });
     ASSERT_TRUE(PumpUntil(
         [&] { return m_conn->m_dwAudioChannels.load() == 0x000Fu && m_main->m_nAudioChannel >= 0; }, 10s));
     const int nHeard = m_main->m_nAudioChannel;

@@ -485,6 +485,9 @@ TEST_F(PlaybackTest, CreditIsGrantedInHalfWindowsAndStopLeavesNothing)
     EXPECT_EQ(buttons.m_nEnabled.load(), 0);
     EXPECT_EQ(buttons.m_nStops.load(), 1);
     ASSERT_TRUE(sim->WaitForRequest(RPLAY_STOP, 10s));
+    // Counted once the recorder has answered the stop: a frame it had taken before may still go out
+    // until then.
+    ASSERT_TRUE(PumpUntil([&] { return sim->PlaybackStops() == 1; }, 10s));
     const uint64_t nSent = sim->PlaybackVideoSent();
     PumpUntil([] { return false; }, 300ms);
     EXPECT_EQ(sim->PlaybackVideoSent(), nSent);

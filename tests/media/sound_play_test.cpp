@@ -101,6 +101,9 @@ protected:
         config.video.width = 352;
         config.video.height = 240;
         config.video.fps = kFps;
+        // The recorder's sound is on, as after the Sound button: every packet carries the audio flag. A
+        // packet without it tells the link that no channel has sound, and SelAudio would find none.
+        config.script.audioOn = true;
         config.demoCatalog = false;
         config.catalog.fps = kFps;
         zrsim::CatalogSegment seg;
@@ -142,6 +145,15 @@ protected:
         zr::SetTestSoundCard(nullptr);
     }
 
+    // The playback's own audio thread, with its paced player, has replaced the live one.
+    bool PlaybackSoundIsPaced()
+    {
+        EnterCriticalSection(&m_conn->m_csQueue);
+        const bool bPaced = m_conn->m_pAudioThread != nullptr && m_conn->m_pAudioThread->m_pPlayer->m_bPaced;
+        LeaveCriticalSection(&m_conn->m_csQueue);
+        return bPaced;
+    }
+
     zr::TestSoundCard m_card;
     PlayMainWnd m_main;
     CLiveMediaSink m_sink{&m_main};
@@ -158,16 +170,7 @@ TEST_F(SoundPlayTest, TheChannelHeardPlaysInOrderAtSpeedOneAndASpeedChangeSilenc
     ASSERT_TRUE(m_conn->RequestRemotePlay(0x000F, kStart + 60, 0, FALSE));
     ASSERT_TRUE(PumpUntil([&] { return m_conn->m_bPlayOn != 0; }, 30s));
     // The live audio thread went with live view; playback has its own, in the remote-playback variant.
-    ASSERT_TRUE(PumpUntil(
-        [&]
-        {
-            EnterCriticalSection(&m_conn->m_csQueue);
-            const bool bPaced =
-                m_conn->m_pAudioThread != nullptr && m_conn->m_pAudioThread->m_pPlayer->m_bPaced;
-            LeaveCriticalSection(&m_conn->m_csQueue);
-            return bPaced;
-        },
-        10s));
+    ASSERT_TRUE(PumpUntil([&] { return PlaybackSoundIsPaced(); }, 10s));
     m_card.ClearPlayed();
     // The lead-in (a whole run of silence in playback) and three seconds of sound.
     ASSERT_TRUE(m_card.WaitPlayed(2 * (kRunSamples + 3 * kToneBlocks * kBlockSamples), 30s));
@@ -211,6 +214,12 @@ TEST_F(SoundPlayTest, SelAudioSwitchesThePlayedBackTone)
         tone0.push_back(MuLawToPcm(c));
     for (uint8_t c : zrsim::MakeToneLoop(1))
         tone1.push_back(MuLawToPcm(c));
+    // The playback's sound has replaced the live sound, and the link knows from the playback's own sound
+    // which channels carry it: the start of the playback forgets the live view's channels, so until then
+    // SelAudio has nothing to choose from (and the live sound already played is channel 0's tone too).
+    ASSERT_TRUE(PumpUntil([&] { return PlaybackSoundIsPaced(); }, 10s));
+    ASSERT_TRUE(PumpUntil([&] { return (m_main.GetAudioMask() & 0x2) != 0; }, 30s));
+    m_card.ClearPlayed();
     // Channel 0 is heard first (the lowest with sound on the page).
     ASSERT_TRUE(PumpUntil(
         [&]
@@ -227,13 +236,21 @@ TEST_F(SoundPlayTest, SelAudioSwitchesThePlayedBackTone)
     // SelAudio: the pacing object hands on channel 1's blocks from now on, block after block.
     m_main.NextAudioChannel();
     ASSERT_EQ(m_main.m_nAudioChannel.load(), 1);
+    // What was queued before the switch plays out first, and a loaded machine may add a restart's lead-in:
+    // wait for channel 1's tone to be heard, then for a second of sound after it.
     const size_t nSwitched = m_card.PlayedBytes() / 2;
-    ASSERT_TRUE(m_card.WaitPlayed(2 * (nSwitched + 3 * kRunSamples + 2 * kToneBlocks * kBlockSamples), 30s));
-    const std::vector<short> played = Samples(m_card.Played());
+    std::vector<short> played;
     size_t nAt = nSwitched;
-    while (nAt + kBlockSamples <= played.size() && BlockOfTone(played, nAt, tone1) < 0)
-        nAt += 2;
-    ASSERT_LT(nAt + kBlockSamples, played.size()) << "channel 1's tone is not heard";
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            played = Samples(m_card.Played());
+            while (nAt + kBlockSamples <= played.size() && BlockOfTone(played, nAt, tone1) < 0)
+                nAt += 2;
+            return nAt + size_t(kToneBlocks + 1) * kBlockSamples <= played.size();
+        },
+        30s))
+        << "channel 1's tone is not heard";
     const int nFirst = BlockOfTone(played, nAt, tone1);
     const int nBlocks = int((played.size() - nAt) / kBlockSamples);
     ASSERT_GE(nBlocks, kToneBlocks);

@@ -255,6 +255,8 @@ public:
     uint64_t PlaybackAudioSent() const;
     int64_t PlaybackCredit() const;
     int PlaybackLevel() const;
+    // RPLAY_STOPs answered: no PLAY_DATA of the stopped playback follows the answer.
+    uint64_t PlaybackStops() const;
 
     // Talk: what arrived so far (thread-safe copy); waits until `messages` A_MIKE_DATAs have arrived; forgets
     // what arrived (the listening state stays).

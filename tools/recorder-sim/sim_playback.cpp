@@ -35,7 +35,8 @@ struct PlaybackState
     bool quit = false;   // the streaming thread ends
     bool active = false; // a playback runs
     bool paused = false;
-    bool done = false; // PLAY_ON_DONE sent; waits for a new position
+    bool done = false;    // PLAY_ON_DONE sent; waits for a new position
+    bool sending = false; // an item was taken and is not yet sent: a stop waits for it
     int level = 1;
     int64_t credit = 0;
     uint16_t mask = 0;
@@ -46,6 +47,7 @@ struct PlaybackState
     uint64_t moves = 0; // raised by every position change: the thread rebuilds its second
     std::atomic<uint64_t> video{0};
     std::atomic<uint64_t> audio{0};
+    std::atomic<uint64_t> stops{0}; // RPLAY_STOPs answered
 };
 
 std::shared_ptr<PlaybackState> StateOf(RecorderSim::Impl& sim)
@@ -413,35 +415,48 @@ struct Streamer
                 }
                 if (!sendDone && !item.isAudio)
                     --p.credit;
+                p.sending = !sendDone;
             }
             if (sendDone)
             {
                 sim.Send(PLAY_ON_DONE, {});
                 continue;
             }
-            if (item.isAudio)
+            SendItem(item, s);
             {
-                if (!s.playback.audio)
-                    continue;
-                BuildPlayAudio(item.audio, sim.tones, msg);
-                ++p.audio;
-                sim.Send(PLAY_DATA, msg);
-                continue;
+                std::lock_guard<std::mutex> g(p.lock);
+                p.sending = false;
             }
-            if (s.playback.failAfterMessages >= 0 && videoSent >= uint64_t(s.playback.failAfterMessages))
-            {
-                {
-                    std::lock_guard<std::mutex> g(p.lock);
-                    p.active = false;
-                }
-                sim.Send(PLAY_ON_FAIL, BuildNack(s.playback.failCode));
-                continue;
-            }
-            BuildVideo(item.frame, s);
-            ++videoSent;
-            ++p.video;
-            sim.Send(PLAY_DATA, msg);
+            p.cv.notify_all();
         }
+    }
+
+    // The taken item goes out (or, scripted, the playback fails in its place).
+    void SendItem(const Item& item, const Script& s)
+    {
+        PlaybackState& p = *st;
+        if (item.isAudio)
+        {
+            if (!s.playback.audio)
+                return;
+            BuildPlayAudio(item.audio, sim.tones, msg);
+            ++p.audio;
+            sim.Send(PLAY_DATA, msg);
+            return;
+        }
+        if (s.playback.failAfterMessages >= 0 && videoSent >= uint64_t(s.playback.failAfterMessages))
+        {
+            {
+                std::lock_guard<std::mutex> g(p.lock);
+                p.active = false;
+            }
+            sim.Send(PLAY_ON_FAIL, BuildNack(s.playback.failCode));
+            return;
+        }
+        BuildVideo(item.frame, s);
+        ++videoSent;
+        ++p.video;
+        sim.Send(PLAY_DATA, msg);
     }
 };
 
@@ -618,11 +633,15 @@ bool HandlePlaybackRequest(RecorderSim::Impl& sim, const RequestRecord& rec, con
     {
         std::shared_ptr<PlaybackState> st = StateOf(sim);
         {
-            std::lock_guard<std::mutex> g(st->lock);
+            // The item the stream had already taken goes out before the answer, as on one connection in
+            // order; nothing follows the answer.
+            std::unique_lock<std::mutex> lk(st->lock);
             st->active = false;
             st->credit = 0;
+            st->cv.wait_for(lk, std::chrono::seconds(30), [&] { return !st->sending; });
         }
         sim.Send(PLAY_OFF_ACK, {});
+        ++st->stops;
         return true;
     }
     default:
@@ -643,6 +662,11 @@ uint64_t RecorderSim::PlaybackVideoSent() const
 uint64_t RecorderSim::PlaybackAudioSent() const
 {
     return m_impl ? StateOf(*m_impl)->audio.load() : 0;
+}
+
+uint64_t RecorderSim::PlaybackStops() const
+{
+    return m_impl ? StateOf(*m_impl)->stops.load() : 0;
 }
 
 int64_t RecorderSim::PlaybackCredit() const
