@@ -81,7 +81,6 @@ BEGIN_MESSAGE_MAP(CMainDlg, CDialog)
     ON_BN_CLICKED(362, OpenRemoteSetup)
     ON_MESSAGE(WM_SETUP_RECORD_READY, OnSetupRecordReady)
     // Sound and talk (MainSoundButtons.cpp).
-    ON_BN_CLICKED(368, NextAudioChannel)
     ON_BN_CLICKED(376, ToggleMike)
     ON_BN_CLICKED(366, ToggleSound)
     ON_MESSAGE(WM_LISTEN_STARTED, OnListenStarted)
