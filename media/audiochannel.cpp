@@ -35,15 +35,15 @@ DWORD CMainDlgMedia::GetAudioMask()
     return GetAudioChannels() & 0xFFFFu;
 }
 
-// Heard only when it carries sound and is shown on the current page.
-// The video window is asked under m_csVideoWnd: the receive thread and the audio readers call this while
-// the main thread may be replacing the window.
-static BOOL IsAudible(CRITICAL_SECTION* pcsVideo, CVideoViewDlg* const& pVideoRef, int nChannel, DWORD dwMask)
+// Heard only when it carries sound and is shown on the current page. The video window is asked under
+// m_csVideoWnd: the receive thread and the audio readers call this while the main thread may be replacing
+// the window.
+BOOL CMainDlgMedia::IsChannelAudible(int nChannel, DWORD dwMask)
 {
     if (nChannel < 0)
         return FALSE;
-    zr::CsLock guard(pcsVideo);
-    CVideoViewDlg* pVideo = pVideoRef;
+    zr::CsLock guard(&m_csVideoWnd);
+    CVideoViewDlg* pVideo = m_pVideoWnd;
     return pVideo != nullptr && pVideo->IsChannelOnPage(UINT(nChannel), UINT(dwMask));
 }
 
@@ -57,7 +57,7 @@ void CMainDlgMedia::NextAudioChannel()
     {
         const int nChannel = NextChannel(m_nAudioChannel, nTop);
         m_nAudioChannel = nChannel;
-        if (IsAudible(&m_csVideoWnd, m_pVideoWnd, nChannel, dwMask))
+        if (IsChannelAudible(nChannel, dwMask))
             return;
     }
     m_nAudioChannel = -1;
@@ -77,7 +77,7 @@ void CMainDlgMedia::UpdateAudioChannel(BYTE bForce)
     for (int i = 0; i <= nTop; ++i)
     {
         // The current channel is tested first: one that is still heard stays.
-        if (IsAudible(&m_csVideoWnd, m_pVideoWnd, m_nAudioChannel, dwMask))
+        if (IsChannelAudible(m_nAudioChannel, dwMask))
         {
             m_nAudioChannelMask = dwMask;
             return;

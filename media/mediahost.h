@@ -117,6 +117,8 @@ public:
     void UpdateAudioChannel(BYTE bForce);
     // The SelAudio button: the next channel with sound on the page (wrapping), or none.
     void NextAudioChannel();
+    // TRUE when the channel is in dwMask and shown on the video window's current page.
+    BOOL IsChannelAudible(int nChannel, DWORD dwMask);
     // The position of the listened channel among the set bits of dwMask; the mask's lowest channel becomes
     // the listened one when none is. The count of set bits means: no block for the listened channel.
     // Receive thread and local audio reader.
