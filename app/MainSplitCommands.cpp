@@ -80,10 +80,7 @@ void CMainDlg::ShowSingleChannel(UINT nChannel, BYTE bKeepSingleView)
 void CMainDlg::ListenToShownChannel(UINT nChannel)
 {
     const DWORD dwBit = 1u << nChannel;
-    DWORD dwLocal = 0;
-    if (HasLocalPlayer() && GetLocalPlayAudioMask(&dwLocal) && (dwLocal & dwBit) != 0)
-        m_nAudioChannel = (int)nChannel;
-    else if ((GetAudioChannels() & dwBit) != 0)
+    if ((GetAudioMask() & dwBit) != 0)
         m_nAudioChannel = (int)nChannel;
 }
 
