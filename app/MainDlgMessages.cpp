@@ -4,6 +4,7 @@
 
 #include "ConnectDlg.h"
 #include "DvrConnection.h"
+#include "LocalPlayer.h"
 #include "decoderset.h"
 
 #include <algorithm>
@@ -252,10 +253,10 @@ LRESULT CMainDlg::OnRestartVideoThread(WPARAM wParam, LPARAM /*lParam*/)
         return 0;
     }
     const UINT nChannel = static_cast<UINT>(wParam);
-    if (m_pLocalPlayer != nullptr)
+    if (CLocalPlayer* pPlayer = m_pLocalPlayer)
     {
-        // The local player's decoders are replaced under its own queue lock once the local player is part
-        // of the program.
+        // The local player's decoders are replaced under its own queue lock, in its longer stop steps.
+        ReplaceDecoder(&pPlayer->m_csQueue, &pPlayer->m_pDecoder[nChannel], this, nChannel, 10);
         return 0;
     }
     if (CDvrConnection* pConn = m_pConnection)

@@ -360,3 +360,24 @@ TEST_F(MainLocalPlayTest, ADivisionChangeStopsThePlayersSoundWhichThenStartsAgai
     EXPECT_EQ(card.OpenOutputs(), 0);
     zr::SetTestSoundCard(nullptr);
 }
+
+TEST_F(MainLocalPlayTest, ADecoderThatGaveUpInLocalPlaybackIsReplacedAndItsChannelPlaysOn)
+{
+    ASSERT_TRUE(Sets().ok);
+    PlayFrom(T0 + 3);
+    ASSERT_NE(Player(), nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return Player()->GetShownTime() >= (LONG)(T0 + 4); }, 10s));
+    CDecodeThread* pOld = Player()->m_pDecoder[0];
+    ASSERT_NE(pOld, nullptr);
+
+    EXPECT_EQ(m_main->SendMessage(WM_RESTART_VIDEO_THREAD, 0, 0), 0);
+    CDecodeThread* pNew = Player()->m_pDecoder[0];
+    ASSERT_NE(pNew, nullptr);
+    EXPECT_NE(pNew, pOld);
+    EXPECT_EQ(pNew->m_nChannel, 0u);
+    // The channel's pictures go on with the new decoder.
+    const LONG tShown = Player()->GetShownTime();
+    ASSERT_TRUE(PumpUntil([&] { return Player()->GetShownTime() >= tShown + 2; }, 10s));
+    Click(345);
+    EXPECT_EQ(Player(), nullptr);
+}
