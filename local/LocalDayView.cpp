@@ -17,16 +17,7 @@
 namespace
 {
 constexpr COLORREF kCaptionText = RGB(90, 90, 120);
-constexpr COLORREF kScaleText = RGB(132, 132, 132);
-constexpr COLORREF kValueText = RGB(60, 60, 120);
-constexpr COLORREF kTimeHover = RGB(0, 210, 230);
 constexpr COLORREF kStartLine = RGB(0, 255, 255);
-constexpr COLORREF kDragPen = RGB(255, 0, 0);
-constexpr int kBarTop = 70;
-constexpr int kBarBottom = 359;
-constexpr int kScaleX[4] = {109, 181, 253, 325};
-constexpr int kLegendX[LOCAL_DAY_KINDS] = {11, 80, 149, 218, 287, 356};
-constexpr UINT kKindText[LOCAL_DAY_KINDS] = {5208, 5130, 5131, 5209, 5132, 5210};
 constexpr int ID_CAPTION1 = 790;
 constexpr int ID_CHANNEL_HEAD = 792;
 constexpr int ID_CHANNEL = 793;
@@ -56,17 +47,7 @@ int CompareDate(const UserTime& u, int nYear, int nMonth, int nDay)
     return a < b ? -1 : (a > b ? 1 : 0);
 }
 
-void StyleLabel(CSkinStatic& label, COLORREF crNormal, COLORREF crHover, BOOL bMark)
-{
-    label.SetTextStyle(crHover, crNormal, 0, bMark ? 1 : 0, TRUE, 9, "Arial Bold");
-}
 
-CString TimeLabelText(int nHour, int nMinute, int nSecond)
-{
-    CString text;
-    text.Format("%02d : %02d : %02d", nHour, nMinute, nSecond);
-    return text;
-}
 } // namespace
 
 BOOL NodeDayPart(const DaySegmentNode& node, int nYear, int nMonth, int nDay, int* pnStart, int* pnEnd)
@@ -98,7 +79,7 @@ END_MESSAGE_MAP()
 
 CLocalDayDlg::CLocalDayDlg(int nYear, int nMonth, int nDay, DaySegmentNode* pNodes, CWnd*)
     : CLocalViewDlg(IDD_LOCAL_DAY, 1757), m_nYear(nYear), m_nMonth(nMonth), m_nDay(nDay), m_pNodes(pNodes),
-      m_rcBars(DAY_BAR_LEFT, kBarTop, 402, kBarBottom)
+      m_rcBars(DAY_BAR_LEFT, DAY_BAR_TOP, 402, DAY_BAR_BOTTOM)
 {
 }
 
@@ -133,15 +114,7 @@ BOOL CLocalDayDlg::OnInitDialog()
     CLocalViewDlg::OnInitDialog();
     {
         zr::ResourceHandleScope scope(Resources());
-        m_bmpHighlight.DeleteObject();
-        m_bmpHighlight.LoadBitmap(1756);
-        for (int k = 0; k < LOCAL_DAY_KINDS; ++k)
-        {
-            m_bmpKind[k].DeleteObject();
-            m_bmpKind[k].LoadBitmap(1763 + k);
-        }
-        m_rgnBars.DeleteObject();
-        m_rgnBars.CreateRectRgnIndirect(&m_rcBars);
+        LoadDayBarBitmaps(m_bmpHighlight, m_bmpKind, m_rgnBars, m_rcBars);
         InitDayViewControls();
         InitOwnControls();
     }
@@ -151,50 +124,17 @@ BOOL CLocalDayDlg::OnInitDialog()
 
 void CLocalDayDlg::InitDayViewControls()
 {
-    m_toolTip.Create(this);
-    StyleLabel(m_stChannelHead, kCaptionText, kCaptionText, FALSE);
-    m_stChannelHead.SetText(Text(5350));
-    m_stChannelHead.MoveWindow(32, 55, 70, 14);
-    const CString strChannel = Text(5152);
-    for (int c = 0; c < LOCAL_DAY_ROWS; ++c)
-    {
-        CString text;
-        text.Format("%s%02d", (LPCSTR)strChannel, c + 1);
-        StyleLabel(m_stChannel[c], kCaptionText, kCaptionText, FALSE);
-        m_stChannel[c].SetText(text);
-        m_stChannel[c].MoveWindow(32, 75 + 18 * c, 70, 14);
-    }
-    for (int k = 0; k < LOCAL_DAY_KINDS; ++k)
-    {
-        m_stSwatch[k].SetBitmap(0, 1704 + k);
-        m_stSwatch[k].MoveWindow(kLegendX[k], 363, 36, 8);
-        m_toolTip.AddWindowTool(&m_stSwatch[k], LPSTR_TEXTCALLBACK);
-        m_stLegend[k].SetBitmap(0, 2330 + k);
-        m_stLegend[k].SetTextStyle(kCaptionText, kCaptionText, 0, 0, FALSE, 7, "Arial");
-        m_stLegend[k].SetText(Text(kKindText[k]));
-        m_stLegend[k].MoveWindow(kLegendX[k] - 11, 375, 57, 12);
-        m_stLegend[k].ShowWindow(SW_SHOW);
-    }
-    for (int k = 0; k < 4; ++k)
-    {
-        StyleLabel(m_stScale[k], kScaleText, kScaleText, FALSE);
-        m_stScale[k].MoveWindow(kScaleX[k], 54, 55, 14);
-    }
-    m_stDate.SetBitmap(0, 1700);
-    StyleLabel(m_stDate, kValueText, kValueText, FALSE);
-    m_stTime.SetBitmap(0, 1700);
-    StyleLabel(m_stTime, kValueText, kTimeHover, TRUE);
-    m_stTime.SetText(TimeLabelText(0, 0, 0));
-    StyleSearchCommandButton(m_btnPrev, Resources(), 5583);
-    m_btnPrev.MoveWindow(2, 396, 97, 22);
+    const DayBarControls c{m_toolTip, m_stChannelHead, m_stChannel, m_stSwatch, m_stLegend,
+                           m_stScale,  m_stDate,        m_stTime,    m_btnPrev};
+    InitDayBarControls(this, c, Resources(), [this](UINT nId) { return Text(nId); });
 }
 
 void CLocalDayDlg::InitOwnControls()
 {
-    StyleLabel(m_stCaption1, kCaptionText, kCaptionText, FALSE);
+    StyleDayLabel(m_stCaption1, kCaptionText, kCaptionText, FALSE);
     m_stCaption1.SetText(Text(5422));
     m_stCaption1.MoveWindow(15, 9, 70, 14);
-    StyleLabel(m_stCaption2, kCaptionText, kCaptionText, FALSE);
+    StyleDayLabel(m_stCaption2, kCaptionText, kCaptionText, FALSE);
     m_stCaption2.SetText(Text(5423));
     m_stCaption2.MoveWindow(15, 32, 70, 14);
     m_stDate.MoveWindow(150, 8, 210, 14);
@@ -217,15 +157,7 @@ void CLocalDayDlg::InitOwnControls()
 
 CString CLocalDayDlg::DateText() const
 {
-    const DWORD nFormat = Main() != nullptr ? Main()->m_nDateFormat.load() : 0;
-    CString text;
-    if (nFormat == 0)
-        text.Format("%04d - %02d - %02d", m_nYear, m_nMonth + 1, m_nDay + 1);
-    else if (nFormat == 1)
-        text.Format("%02d - %02d - %04d", m_nMonth + 1, m_nDay + 1, m_nYear);
-    else
-        text.Format("%02d - %02d - %04d", m_nDay + 1, m_nMonth + 1, m_nYear);
-    return text;
+    return DayDateText(Main() != nullptr ? Main()->m_nDateFormat.load() : 0, m_nYear, m_nMonth, m_nDay);
 }
 
 void CLocalDayDlg::ClosePickers()
@@ -247,21 +179,12 @@ void CLocalDayDlg::InvalidateBars()
 
 void CLocalDayDlg::UpdateScaleLabels()
 {
-    for (int k = 0; k < 4; ++k)
-    {
-        const int t = m_window.nStart + 72 * k * m_window.nSecPerPixel;
-        m_stScale[k].ShowWindow(SW_HIDE);
-        m_stScale[k].SetText(ScaleLabelText(t).c_str());
-        m_stScale[k].ShowWindow(SW_SHOW);
-    }
+    UpdateDayScaleLabels(m_stScale, m_window.nStart, m_window.nSecPerPixel);
 }
 
 BOOL CLocalDayDlg::SetCursorOverBars(int x, int y)
 {
-    if (m_rgnBars.GetSafeHandle() == nullptr || !m_rgnBars.PtInRegion(x, y))
-        return FALSE;
-    ::SetCursor(::LoadCursor(nullptr, IDC_HAND));
-    return TRUE;
+    return SetHandOverDayBars(m_rgnBars, x, y);
 }
 
 // ---- painting ------------------------------------------------------------------------------------------
@@ -292,30 +215,12 @@ void CLocalDayDlg::DrawChosenTime(CDC* pDC)
 
 void CLocalDayDlg::DrawHighlight(CDC* pDC, int x0, int x1)
 {
-    x0 = std::max(x0, DAY_BAR_LEFT);
-    x1 = std::min(x1, Right());
-    if (x1 <= x0 || m_bmpHighlight.GetSafeHandle() == nullptr)
-        return;
-    CDC mem;
-    if (!mem.CreateCompatibleDC(pDC))
-        return;
-    CBitmap* pOld = mem.SelectObject(&m_bmpHighlight);
-    pDC->BitBlt(x0, kBarTop, x1 - x0, kBarBottom - kBarTop, &mem, x0 - DAY_BAR_LEFT, 0, SRCCOPY);
-    mem.SelectObject(pOld);
+    DrawDayHighlight(pDC, m_bmpHighlight, x0, x1, Right());
 }
 
 void CLocalDayDlg::DrawTimeLine(CDC* pDC, int x, COLORREF cr)
 {
-    CPen pen(PS_SOLID, 1, cr);
-    CPen* pOldPen = pDC->SelectObject(&pen);
-    CGdiObject* pOldBrush = pDC->SelectStockObject(HOLLOW_BRUSH);
-    const int nOldRop = pDC->SetROP2(R2_XORPEN);
-    pDC->MoveTo(x, kBarTop);
-    pDC->LineTo(x, kBarBottom);
-    pDC->SetROP2(nOldRop);
-    pDC->SelectObject(pOldPen);
-    if (pOldBrush != nullptr)
-        pDC->SelectObject(pOldBrush);
+    DrawDayTimeLine(pDC, x, cr);
 }
 
 void CLocalDayDlg::DrawRecordBars(CDC* pDC)
@@ -336,26 +241,12 @@ void CLocalDayDlg::DrawRecordBars(CDC* pDC)
 
 void CLocalDayDlg::DrawRecordBar(CDC* pDC, int nChannel, int nKind, int nStart, int nEnd)
 {
-    if (nChannel < 0 || nChannel >= LOCAL_DAY_ROWS || nKind < 0 || nKind >= LOCAL_DAY_KINDS)
-        return;
-    int x0 = 0, x1 = 0;
-    if (!DayBarColumns(m_window, Right(), nStart, nEnd, &m_nLastBarEnd[nChannel], &x0, &x1))
-        return;
-    DrawBitmap(pDC, HBITMAP(m_bmpKind[nKind].GetSafeHandle()), CRect(x0, 76 + 18 * nChannel, x1, 84 + 18 * nChannel),
-               TRUE, 0);
+    DrawDayRecordBar(pDC, m_bmpKind, m_window, Right(), nChannel, nKind, nStart, nEnd, m_nLastBarEnd);
 }
 
 void CLocalDayDlg::XorDragRect(CDC* pDC, int xl, int xr)
 {
-    CPen pen(PS_SOLID, 2, kDragPen);
-    CPen* pOldPen = pDC->SelectObject(&pen);
-    CGdiObject* pOldBrush = pDC->SelectStockObject(HOLLOW_BRUSH);
-    const int nOldRop = pDC->SetROP2(R2_XORPEN);
-    pDC->Rectangle(std::min(xl, xr), kBarTop, std::max(xl, xr), kBarBottom);
-    pDC->SetROP2(nOldRop);
-    pDC->SelectObject(pOldPen);
-    if (pOldBrush != nullptr)
-        pDC->SelectObject(pOldBrush);
+    XorDayDragRect(pDC, xl, xr);
 }
 
 void CLocalDayDlg::EraseDragRect()
@@ -374,7 +265,7 @@ void CLocalDayDlg::EraseDragRect()
 void CLocalDayDlg::OnLButtonDown(UINT nFlags, CPoint point)
 {
     ClosePickers();
-    if (point.x >= DAY_BAR_LEFT && point.x < Right() && point.y >= kBarTop && point.y <= kBarBottom)
+    if (point.x >= DAY_BAR_LEFT && point.x < Right() && point.y >= DAY_BAR_TOP && point.y <= DAY_BAR_BOTTOM)
     {
         m_nDragAnchor = ClampX(point.x);
         SetCapture();
@@ -448,18 +339,10 @@ BOOL CLocalDayDlg::PreTranslateMessage(MSG* pMsg)
 
 BOOL CLocalDayDlg::OnToolTipText(UINT /*nId*/, NMHDR* pNMHDR, LRESULT* pResult)
 {
-    auto* pInfo = reinterpret_cast<NMTTDISPINFO*>(pNMHDR);
-    if ((pInfo->uFlags & TTF_IDISHWND) == 0)
+    const int nKind = DayKindOfToolTip(pNMHDR);
+    if (nKind < 0)
         return FALSE;
-    const int id = ::GetDlgCtrlID((HWND)pNMHDR->idFrom);
-    if (id < ID_SWATCH || id >= ID_SWATCH + LOCAL_DAY_KINDS)
-        return FALSE;
-    const CString text = Text(kKindText[id - ID_SWATCH]);
-    std::memset(pInfo->szText, 0, sizeof(pInfo->szText));
-    std::strncpy(pInfo->szText, (LPCSTR)text, sizeof(pInfo->szText) - 1);
-    pInfo->szText[Utf8CutLength(pInfo->szText, std::strlen(pInfo->szText), sizeof(pInfo->szText) - 1)] = '\0';
-    pInfo->lpszText = pInfo->szText;
-    *pResult = 0;
+    FillDayToolTip(pNMHDR, Text(DayKindTextId(nKind)), pResult);
     return TRUE;
 }
 
@@ -468,7 +351,7 @@ BOOL CLocalDayDlg::OnToolTipText(UINT /*nId*/, NMHDR* pNMHDR, LRESULT* pResult)
 void CLocalDayDlg::SetCursorTime(int t)
 {
     SplitTime(t, &m_nCursorHour, &m_nCursorMinute, &m_nCursorSecond);
-    m_stTime.SetText(TimeLabelText((int)m_nCursorHour, (int)m_nCursorMinute, (int)m_nCursorSecond));
+    m_stTime.SetText(DayTimeText((int)m_nCursorHour, (int)m_nCursorMinute, (int)m_nCursorSecond));
     InvalidateBars();
 }
 

@@ -12,14 +12,15 @@
 #include "LocalSearchView.h"
 #include "PlayList.h"
 
+#include "SearchDayBars.h"
 #include "SearchRules.h"
 #include "SkinStatic.h"
 #include "SkinToolTip.h"
 
 #define IDD_LOCAL_DAY 136
 
-constexpr int LOCAL_DAY_ROWS = 16;
-constexpr int LOCAL_DAY_KINDS = 6;
+constexpr int LOCAL_DAY_ROWS = DAY_ROWS;
+constexpr int LOCAL_DAY_KINDS = DAY_KINDS;
 
 // The part of a node on day (nYear, nMonth 0-11, nDay 0-30): its start and end second of that day (00:00:00
 // for a segment that began on an earlier day, 23:59:59 for one that ends on a later day). FALSE for a time at

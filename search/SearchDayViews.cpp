@@ -22,15 +22,10 @@
 namespace
 {
 constexpr COLORREF kCaptionText = RGB(90, 90, 120);
-constexpr COLORREF kScaleText = RGB(132, 132, 132);
 constexpr COLORREF kValueText = RGB(60, 60, 120);
 constexpr COLORREF kTimeHover = RGB(0, 210, 230);
 constexpr COLORREF kStartLine = RGB(0, 255, 255);
 constexpr COLORREF kEndLine = RGB(255, 255, 0);
-constexpr COLORREF kDragPen = RGB(255, 0, 0);
-constexpr int kScaleX[4] = {109, 181, 253, 325};
-constexpr int kLegendX[DAY_KINDS] = {11, 80, 149, 218, 287, 356};
-constexpr UINT kKindText[DAY_KINDS] = {5208, 5130, 5131, 5209, 5132, 5210};
 constexpr int ID_CAPTION1 = 790;
 constexpr int ID_CHANNEL_HEAD = 792;
 constexpr int ID_CHANNEL = 793;
@@ -119,15 +114,7 @@ BOOL CSearchDayDlg::OnInitDialog()
     CSearchViewDlg::OnInitDialog();
     {
         zr::ResourceHandleScope scope(Resources());
-        m_bmpHighlight.DeleteObject();
-        m_bmpHighlight.LoadBitmap(1756);
-        for (int k = 0; k < DAY_KINDS; ++k)
-        {
-            m_bmpKind[k].DeleteObject();
-            m_bmpKind[k].LoadBitmap(1763 + k);
-        }
-        m_rgnBars.DeleteObject();
-        m_rgnBars.CreateRectRgnIndirect(&m_rcBars);
+        LoadDayBarBitmaps(m_bmpHighlight, m_bmpKind, m_rgnBars, m_rcBars);
         InitDayViewControls();
         InitOwnControls();
     }
@@ -137,68 +124,24 @@ BOOL CSearchDayDlg::OnInitDialog()
 
 void CSearchDayDlg::StyleLabel(CSkinStatic& label, COLORREF crNormal, COLORREF crHover, BOOL bMark)
 {
-    label.SetTextStyle(crHover, crNormal, 0, bMark ? 1 : 0, TRUE, 9, "Arial Bold");
+    StyleDayLabel(label, crNormal, crHover, bMark);
 }
 
 void CSearchDayDlg::InitDayViewControls()
 {
-    m_toolTip.Create(this);
-    StyleLabel(m_stChannelHead, kCaptionText, kCaptionText, FALSE);
-    m_stChannelHead.SetText(Text(5350));
-    m_stChannelHead.MoveWindow(32, 55, 70, 14);
-    const CString strChannel = Text(5152);
-    for (int c = 0; c < DAY_ROWS; ++c)
-    {
-        CString text;
-        text.Format("%s%02d", (LPCSTR)strChannel, c + 1);
-        StyleLabel(m_stChannel[c], kCaptionText, kCaptionText, FALSE);
-        m_stChannel[c].SetText(text);
-        m_stChannel[c].MoveWindow(32, 75 + 18 * c, 70, 14);
-    }
-    for (int k = 0; k < DAY_KINDS; ++k)
-    {
-        m_stSwatch[k].SetBitmap(0, 1704 + k);
-        m_stSwatch[k].MoveWindow(kLegendX[k], 363, 36, 8);
-        m_toolTip.AddWindowTool(&m_stSwatch[k], LPSTR_TEXTCALLBACK);
-        // The caption bitmaps carry no text: the kind's name is written over them.
-        m_stLegend[k].SetBitmap(0, 2330 + k);
-        m_stLegend[k].SetTextStyle(kCaptionText, kCaptionText, 0, 0, FALSE, 7, "Arial");
-        m_stLegend[k].SetText(Text(kKindText[k]));
-        m_stLegend[k].MoveWindow(kLegendX[k] - 11, 375, 57, 12);
-        m_stLegend[k].ShowWindow(SW_SHOW);
-    }
-    for (int k = 0; k < 4; ++k)
-    {
-        StyleLabel(m_stScale[k], kScaleText, kScaleText, FALSE);
-        m_stScale[k].MoveWindow(kScaleX[k], 54, 55, 14);
-    }
-    m_stDate.SetBitmap(0, 1700);
-    StyleLabel(m_stDate, kValueText, kValueText, FALSE);
-    m_stTime.SetBitmap(0, 1700);
-    StyleLabel(m_stTime, kValueText, kTimeHover, TRUE);
-    m_stTime.SetText(TimeText(0, 0, 0));
-    StyleSearchCommandButton(m_btnPrev, Resources(), 5583);
-    m_btnPrev.MoveWindow(2, 396, 97, 22);
+    const DayBarControls c{m_toolTip, m_stChannelHead, m_stChannel, m_stSwatch, m_stLegend,
+                           m_stScale,  m_stDate,        m_stTime,    m_btnPrev};
+    InitDayBarControls(this, c, Resources(), [this](UINT nId) { return Text(nId); });
 }
 
 CString CSearchDayDlg::DateText() const
 {
-    const DWORD nFormat = Main() != nullptr ? Main()->m_nDateFormat.load() : 0;
-    CString text;
-    if (nFormat == 0)
-        text.Format("%04d - %02d - %02d", m_nYear, m_nMonth + 1, m_nDay + 1);
-    else if (nFormat == 1)
-        text.Format("%02d - %02d - %04d", m_nMonth + 1, m_nDay + 1, m_nYear);
-    else
-        text.Format("%02d - %02d - %04d", m_nDay + 1, m_nMonth + 1, m_nYear);
-    return text;
+    return DayDateText(Main() != nullptr ? Main()->m_nDateFormat.load() : 0, m_nYear, m_nMonth, m_nDay);
 }
 
 CString CSearchDayDlg::TimeText(int nHour, int nMinute, int nSecond)
 {
-    CString text;
-    text.Format("%02d : %02d : %02d", nHour, nMinute, nSecond);
-    return text;
+    return DayTimeText(nHour, nMinute, nSecond);
 }
 
 bool CSearchDayDlg::Busy() const
@@ -225,21 +168,12 @@ void CSearchDayDlg::InvalidateBars()
 
 void CSearchDayDlg::UpdateScaleLabels()
 {
-    for (int k = 0; k < 4; ++k)
-    {
-        const int t = m_nViewStart + 72 * k * m_nSecPerPixel;
-        m_stScale[k].ShowWindow(SW_HIDE);
-        m_stScale[k].SetText(ScaleLabelText(t).c_str());
-        m_stScale[k].ShowWindow(SW_SHOW);
-    }
+    UpdateDayScaleLabels(m_stScale, m_nViewStart, m_nSecPerPixel);
 }
 
 BOOL CSearchDayDlg::SetCursorOverBars(int x, int y)
 {
-    if (m_rgnBars.GetSafeHandle() == nullptr || !m_rgnBars.PtInRegion(x, y))
-        return FALSE;
-    ::SetCursor(::LoadCursor(nullptr, IDC_HAND));
-    return TRUE;
+    return SetHandOverDayBars(m_rgnBars, x, y);
 }
 
 // ---- painting ------------------------------------------------------------------------------------------
@@ -258,30 +192,12 @@ BOOL CSearchDayDlg::OnEraseBkgnd(CDC* pDC)
 
 void CSearchDayDlg::DrawHighlight(CDC* pDC, int x0, int x1)
 {
-    x0 = std::max(x0, DAY_BAR_LEFT);
-    x1 = std::min(x1, Right());
-    if (x1 <= x0 || m_bmpHighlight.GetSafeHandle() == nullptr)
-        return;
-    CDC mem;
-    if (!mem.CreateCompatibleDC(pDC))
-        return;
-    CBitmap* pOld = mem.SelectObject(&m_bmpHighlight);
-    pDC->BitBlt(x0, DAY_BAR_TOP, x1 - x0, DAY_BAR_BOTTOM - DAY_BAR_TOP, &mem, x0 - DAY_BAR_LEFT, 0, SRCCOPY);
-    mem.SelectObject(pOld);
+    DrawDayHighlight(pDC, m_bmpHighlight, x0, x1, Right());
 }
 
 void CSearchDayDlg::DrawTimeLine(CDC* pDC, int x, COLORREF cr)
 {
-    CPen pen(PS_SOLID, 1, cr);
-    CPen* pOldPen = pDC->SelectObject(&pen);
-    CGdiObject* pOldBrush = pDC->SelectStockObject(HOLLOW_BRUSH);
-    const int nOldRop = pDC->SetROP2(R2_XORPEN);
-    pDC->MoveTo(x, DAY_BAR_TOP);
-    pDC->LineTo(x, DAY_BAR_BOTTOM);
-    pDC->SetROP2(nOldRop);
-    pDC->SelectObject(pOldPen);
-    if (pOldBrush != nullptr)
-        pDC->SelectObject(pOldBrush);
+    DrawDayTimeLine(pDC, x, cr);
 }
 
 void CSearchDayDlg::DrawRecordBars(CDC* pDC)
@@ -311,26 +227,12 @@ void CSearchDayDlg::DrawRecordBars(CDC* pDC)
 
 void CSearchDayDlg::DrawRecordBar(CDC* pDC, int nChannel, int nKind, int nStart, int nEnd)
 {
-    if (nChannel < 0 || nChannel >= DAY_ROWS || nKind < 0 || nKind >= DAY_KINDS)
-        return;
-    int x0 = 0, x1 = 0;
-    if (!DayBarColumns(Window(), Right(), nStart, nEnd, &m_nLastBarEnd[nChannel], &x0, &x1))
-        return;
-    DrawBitmap(pDC, HBITMAP(m_bmpKind[nKind].GetSafeHandle()),
-               CRect(x0, 76 + 18 * nChannel, x1, 84 + 18 * nChannel), TRUE, 0);
+    DrawDayRecordBar(pDC, m_bmpKind, Window(), Right(), nChannel, nKind, nStart, nEnd, m_nLastBarEnd);
 }
 
 void CSearchDayDlg::XorDragRect(CDC* pDC, int xl, int xr)
 {
-    CPen pen(PS_SOLID, 2, kDragPen);
-    CPen* pOldPen = pDC->SelectObject(&pen);
-    CGdiObject* pOldBrush = pDC->SelectStockObject(HOLLOW_BRUSH);
-    const int nOldRop = pDC->SetROP2(R2_XORPEN);
-    pDC->Rectangle(std::min(xl, xr), DAY_BAR_TOP, std::max(xl, xr), DAY_BAR_BOTTOM);
-    pDC->SetROP2(nOldRop);
-    pDC->SelectObject(pOldPen);
-    if (pOldBrush != nullptr)
-        pDC->SelectObject(pOldBrush);
+    XorDayDragRect(pDC, xl, xr);
 }
 
 void CSearchDayDlg::EraseDragRect()
@@ -438,22 +340,15 @@ BOOL CSearchDayDlg::PreTranslateMessage(MSG* pMsg)
 
 BOOL CSearchDayDlg::OnToolTipText(UINT /*nId*/, NMHDR* pNMHDR, LRESULT* pResult)
 {
-    auto* pInfo = reinterpret_cast<NMTTDISPINFO*>(pNMHDR);
-    if ((pInfo->uFlags & TTF_IDISHWND) == 0)
-        return FALSE;
-    const int id = ::GetDlgCtrlID((HWND)pNMHDR->idFrom);
-    if (id < ID_SWATCH || id >= ID_SWATCH + DAY_KINDS)
+    const int nKind = DayKindOfToolTip(pNMHDR);
+    if (nKind < 0)
         return FALSE;
     CString text;
     if (CMainDlgMedia* pMain = Main())
-        pMain->LoadResString(text, kKindText[id - ID_SWATCH]);
+        pMain->LoadResString(text, DayKindTextId(nKind));
     else
-        text = Text(kKindText[id - ID_SWATCH]);
-    std::memset(pInfo->szText, 0, sizeof(pInfo->szText));
-    std::strncpy(pInfo->szText, (LPCSTR)text, sizeof(pInfo->szText) - 1);
-    pInfo->szText[Utf8CutLength(pInfo->szText, std::strlen(pInfo->szText), sizeof(pInfo->szText) - 1)] = '\0';
-    pInfo->lpszText = pInfo->szText;
-    *pResult = 0;
+        text = Text(DayKindTextId(nKind));
+    FillDayToolTip(pNMHDR, text, pResult);
     return TRUE;
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "SearchBackupViews.h"
+#include "SearchDayBars.h"
 #include "SearchRules.h"
 #include "SearchView.h"
 
@@ -18,11 +19,6 @@
 
 #define IDD_PLAY_DAY 227
 #define IDD_BACKUP_DAY 1021
-
-constexpr int DAY_BAR_TOP = 70;
-constexpr int DAY_BAR_BOTTOM = 359;
-constexpr int DAY_ROWS = 16;
-constexpr int DAY_KINDS = 6;
 
 class CSearchDayDlg : public CSearchViewDlg
 {
