@@ -139,6 +139,79 @@ static HWND TopLevelOf(HWND h)
     }
     return p ? p->hwnd : nullptr;
 }
+// ---- the stacking of top-level windows ---------------------------------------------------------------
+// Two rules of Windows that the program relies on: topmost windows lie above all others, and an owned window
+// lies above its owner. No window manager need be there to keep them, so the top-level list is kept in that
+// order here (the list is top first), and the screen is made to follow it whenever a window is shown or comes
+// to the top.
+
+// Whether the window or one of its owners is topmost (an owned window stays above a topmost owner). g_lock held.
+static bool InTopmostBand(HWND h)
+{
+    auto p = FindWnd(h);
+    for (int depth = 0; p && depth < 32; ++depth)
+    {
+        if (p->exStyle & WS_EX_TOPMOST)
+            return true;
+        p = FindWnd(p->owner);
+    }
+    return false;
+}
+
+// Puts the top-level list in the order of the two rules, keeping the order of windows the rules leave free.
+// g_lock held.
+static void KeepTopLevelOrder()
+{
+    std::stable_partition(g_topLevels.begin(), g_topLevels.end(), [](HWND h) { return InTopmostBand(h); });
+    for (size_t pass = 0; pass < g_topLevels.size(); ++pass)
+    {
+        bool moved = false;
+        for (size_t i = 0; i < g_topLevels.size(); ++i)
+        {
+            auto p = FindWnd(g_topLevels[i]);
+            if (!p || !p->owner)
+                continue;
+            const auto begin = g_topLevels.begin();
+            const auto owner = std::find(begin, begin + ptrdiff_t(i), p->owner);
+            if (owner == begin + ptrdiff_t(i))
+                continue; // the owner lies below it, or is no top-level window
+            // The owned window lies below its owner: it goes just above it.
+            const HWND h = g_topLevels[i];
+            const ptrdiff_t at = owner - begin;
+            g_topLevels.erase(begin + ptrdiff_t(i));
+            g_topLevels.insert(g_topLevels.begin() + at, h);
+            moved = true;
+        }
+        if (!moved)
+            break;
+    }
+}
+
+// Makes the screen follow the list from h up: h and the shown windows that lie above it in the list are raised,
+// lowest first. The X server keeps a window where it was created or last raised, showing it changes nothing, so
+// this follows every show and every move to the top.
+static void RaiseFrom(HWND h)
+{
+    if (OffscreenPlatform() || !IsGuiThread())
+        return;
+    std::vector<QWidget*> raised;
+    {
+        std::lock_guard<std::recursive_mutex> lk(g_lock);
+        const auto it = std::find(g_topLevels.begin(), g_topLevels.end(), h);
+        if (it == g_topLevels.end())
+            return;
+        for (auto k = it + 1; k != g_topLevels.begin();)
+        {
+            --k;
+            auto p = FindWnd(*k);
+            if (p && p->widget && p->widget->isWindow() && p->widget->isVisible())
+                raised.push_back(p->widget);
+        }
+    }
+    for (QWidget* w : raised)
+        w->raise();
+}
+
 HWND TopLevelOfWindow(HWND h)
 {
     return TopLevelOf(h);
@@ -263,7 +336,10 @@ HWND CreateWindowInternal(DWORD exStyle, const char* cls, const char* name, DWOR
         if (style & WS_CHILD)
             FindWnd(parent)->children.push_back(h);
         else
+        {
             g_topLevels.insert(g_topLevels.begin(), h);
+            KeepTopLevelOrder();
+        }
     }
     if (attach)
     {
@@ -303,18 +379,24 @@ HWND CreateWindowInternal(DWORD exStyle, const char* cls, const char* name, DWOR
 void ForgetTimers(WndRec* rec);
 void ForgetInputState(HWND h);
 
+// Takes the window out of its parent's child list and out of the top-level list. The parent's list is found by
+// the parent field, not by the style: a window whose WS_CHILD bit was just cleared (a child on its way to being
+// a window of its own) still sits in its parent's list until SetParent moves it.
+static void UnlinkFromZOrder(WndRec* rec)
+{
+    std::lock_guard<std::recursive_mutex> lk(g_lock);
+    if (auto pp = FindWnd(rec->parent))
+    {
+        auto& v = pp->children;
+        v.erase(std::remove(v.begin(), v.end(), rec->hwnd), v.end());
+    }
+    g_topLevels.erase(std::remove(g_topLevels.begin(), g_topLevels.end(), rec->hwnd), g_topLevels.end());
+}
+
 static void RemoveFromTables(const WndPtr& rec)
 {
     std::lock_guard<std::recursive_mutex> lk(g_lock);
-    if (rec->isChild())
-    {
-        if (auto pp = FindWnd(rec->parent))
-        {
-            auto& v = pp->children;
-            v.erase(std::remove(v.begin(), v.end(), rec->hwnd), v.end());
-        }
-    }
-    g_topLevels.erase(std::remove(g_topLevels.begin(), g_topLevels.end(), rec->hwnd), g_topLevels.end());
+    UnlinkFromZOrder(rec.get());
     g_wnds.erase(reinterpret_cast<uintptr_t>(rec->hwnd));
     {
         std::lock_guard<std::mutex> sl(rec->surface.lock);
@@ -460,6 +542,8 @@ static void ReorderZ(const WndPtr& rec, HWND after)
         else
             list->insert(it + 1, rec->hwnd);
     }
+    if (!rec->isChild())
+        KeepTopLevelOrder();
     // The widgets follow: Qt paints later siblings on top, so stack them in reverse.
     if (rec->isChild())
     {
@@ -532,9 +616,8 @@ void ApplyWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags
             }
         }
         ReorderZ(rec, wp.hwndInsertAfter);
-        if (!rec->isChild() && rec->widget && rec->widget->isVisible() && wp.hwndInsertAfter != HWND_BOTTOM &&
-            !OffscreenPlatform())
-            rec->widget->raise();
+        if (!rec->isChild() && rec->widget && rec->widget->isVisible() && wp.hwndInsertAfter != HWND_BOTTOM)
+            RaiseFrom(h);
     }
     if (wp.flags & SWP_SHOWWINDOW)
         ApplyShow(h, (wp.flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
@@ -606,12 +689,10 @@ void ApplyShow(HWND h, int cmd)
         else
             w->show();
         if (activate)
-        {
             ReorderZ(rec, HWND_TOP);
-            if (!OffscreenPlatform())
-                w->raise();
+        RaiseFrom(h);
+        if (activate)
             SetActiveWindow(h);
-        }
     }
     else
         w->show();
@@ -763,16 +844,7 @@ HWND SetParentInternal(HWND h, HWND newParent)
         return nullptr;
     HWND oldParent = rec->isChild() ? rec->parent : nullptr;
     QPoint screen = ClientOriginOnScreen(h);
-    {
-        std::lock_guard<std::recursive_mutex> lk(g_lock);
-        if (rec->isChild())
-        {
-            if (auto pp = FindWnd(rec->parent))
-                pp->children.erase(std::remove(pp->children.begin(), pp->children.end(), h),
-                                   pp->children.end());
-        }
-        g_topLevels.erase(std::remove(g_topLevels.begin(), g_topLevels.end(), h), g_topLevels.end());
-    }
+    UnlinkFromZOrder(rec.get());
     bool visible = rec->widget && !rec->widget->isHidden();
     if (newParent && (rec->style & WS_CHILD))
     {
@@ -800,6 +872,7 @@ HWND SetParentInternal(HWND h, HWND newParent)
             rec->rect.moveTopLeft(screen);
             rec->appliedRect = rec->rect;
             g_topLevels.insert(g_topLevels.begin(), h);
+            KeepTopLevelOrder();
         }
         QWidget* ow = nullptr;
         if (auto op = FindWnd(rec->owner))
@@ -812,7 +885,11 @@ HWND SetParentInternal(HWND h, HWND newParent)
         rec->widget->setGeometry(rec->rect);
     }
     if (visible)
+    {
         rec->widget->show();
+        if (!rec->isChild())
+            RaiseFrom(h);
+    }
     InvalidateInternal(h, nullptr, true, true);
     return oldParent;
 }
@@ -1307,8 +1384,11 @@ BOOL SetForegroundWindow(HWND hWnd)
 {
     if (!FindWnd(hWnd))
         return FALSE;
-    if (auto p = FindWnd(TopLevelOf(hWnd)); p && p->widget && IsGuiThread() && !OffscreenPlatform())
-        p->widget->raise();
+    if (auto p = FindWnd(TopLevelOf(hWnd)); p && p->widget && IsGuiThread())
+    {
+        ReorderZ(p, HWND_TOP);
+        RaiseFrom(p->hwnd);
+    }
     SetActiveWindow(hWnd);
     return TRUE;
 }

@@ -2,6 +2,7 @@
 // by the pointer, its buttons' commands to the video window, its tooltips, and its end with full screen.
 #include "RealMainWindow.h"
 
+#include "NoticeTable.h"
 #include "SplitBarDlg.h"
 
 using namespace std::chrono_literals;
@@ -107,4 +108,40 @@ TEST_F(SplitBarTest, TooltipsNameTheButtons)
         EXPECT_STREQ(info.szText, c.text) << c.nId;
     }
     m_main->m_pVideoWnd->LeaveFullScreen();
+}
+
+// After full screen with the split bar and the digital zoom, every kind of notice sender is found among the
+// windows (or falls back to the main window) and the search ends: the video window is back in the main
+// window's child list once, and windows that went with full screen are nowhere.
+TEST_F(SplitBarTest, AfterFullScreenTheBarAndTheZoomEveryNoticeSenderIsFound)
+{
+    Start();
+    CVideoViewDlg* pVideo = m_main->m_pVideoWnd;
+    for (int round = 0; round < 2; ++round)
+    {
+        CSplitBarDlg* pBar = EnterFullScreen();
+        ASSERT_NE(pBar, nullptr);
+        ClickBar(pBar, 400);
+        ClickBar(pBar, 410);
+        ASSERT_TRUE(pVideo->IsZoomShown());
+        ClickBar(pBar, 409);
+        ASSERT_TRUE(PumpUntil([&] { return !pVideo->IsFullScreen(); }));
+    }
+    std::vector<HWND> children;
+    for (HWND h = ::GetWindow(m_main->m_hWnd, GW_CHILD); h != nullptr && children.size() < 1000;
+         h = ::GetWindow(h, GW_HWNDNEXT))
+        children.push_back(h);
+    ASSERT_LT(children.size(), 1000u) << "the main window's child list runs in a circle";
+    EXPECT_EQ(std::count(children.begin(), children.end(), pVideo->m_hWnd), 1);
+
+    CWnd popup; // a window of its own, owned by the main window (a frame, a panel)
+    ASSERT_TRUE(popup.CreateEx(0, nullptr, "sender", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, m_main->m_hWnd, nullptr));
+    CWnd windowless; // an object that never made a window (the connection, a dialog not yet shown)
+    CWnd* pMain = m_main.get();
+    EXPECT_EQ(ChooseNoticeParent(pMain, pMain), pMain);
+    EXPECT_EQ(ChooseNoticeParent(pMain, pVideo), pVideo);
+    EXPECT_EQ(ChooseNoticeParent(pMain, &popup), &popup);
+    EXPECT_EQ(ChooseNoticeParent(pMain, &windowless), pMain);
+    popup.DestroyWindow();
+    EXPECT_EQ(ChooseNoticeParent(pMain, &popup), pMain);
 }

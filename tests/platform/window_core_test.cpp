@@ -6,6 +6,8 @@
 
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -411,6 +413,95 @@ TEST(WindowParent, AChildMadeATopLevelWindowTakesInput)
     EXPECT_FALSE(pWidget->windowHandle()->flags().testFlag(Qt::WindowTransparentForInput));
     child.DestroyWindow();
     top.DestroyWindow();
+}
+
+namespace
+{
+// The windows from GW_HWNDFIRST of h's list on, by GW_HWNDNEXT; stops after 64 so a cycle shows as a long list.
+std::vector<HWND> SiblingWalk(HWND h)
+{
+    std::vector<HWND> walk;
+    for (HWND s = GetWindow(h, GW_HWNDFIRST); s != nullptr && walk.size() < 64; s = GetWindow(s, GW_HWNDNEXT))
+        walk.push_back(s);
+    return walk;
+}
+} // namespace
+
+// Full screen and back: the style loses WS_CHILD before SetParent takes the window out of its parent, and gets
+// it back before SetParent puts it in again. Each list holds the window once, at the place it has now, and a
+// walk through the windows ends.
+TEST(WindowParent, AChildMadeATopLevelWindowAndAChildAgainSitsInOneListOnce)
+{
+    CWnd top;
+    ASSERT_TRUE(top.CreateEx(0, nullptr, "t", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr));
+    CWnd first, video, last;
+    ASSERT_TRUE(first.CreateEx(0, nullptr, "a", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, top.m_hWnd, nullptr));
+    ASSERT_TRUE(video.CreateEx(0, nullptr, "v", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, top.m_hWnd, nullptr));
+    ASSERT_TRUE(last.CreateEx(0, nullptr, "z", WS_CHILD | WS_VISIBLE, 60, 0, 10, 10, top.m_hWnd, nullptr));
+
+    for (int round = 0; round < 2; ++round)
+    {
+        video.ModifyStyle(WS_CHILD, WS_POPUP);
+        video.SetParent(nullptr);
+        EXPECT_EQ(SiblingWalk(first.m_hWnd), (std::vector<HWND>{first.m_hWnd, last.m_hWnd}));
+        const std::vector<HWND> tops = SiblingWalk(top.m_hWnd);
+        EXPECT_EQ(std::count(tops.begin(), tops.end(), video.m_hWnd), 1);
+        EXPECT_EQ(GetAncestor(video.m_hWnd, GA_ROOT), video.m_hWnd);
+
+        video.ModifyStyle(WS_POPUP, WS_CHILD);
+        video.SetParent(&top);
+        EXPECT_EQ(SiblingWalk(first.m_hWnd), (std::vector<HWND>{first.m_hWnd, last.m_hWnd, video.m_hWnd}));
+        const std::vector<HWND> topsAfter = SiblingWalk(top.m_hWnd);
+        EXPECT_EQ(std::count(topsAfter.begin(), topsAfter.end(), video.m_hWnd), 0);
+        EXPECT_EQ(GetAncestor(video.m_hWnd, GA_ROOT), top.m_hWnd);
+    }
+
+    // A child made a window of its own and destroyed there (the split bar) leaves nothing in its old parent.
+    CWnd bar;
+    ASSERT_TRUE(bar.CreateEx(0, nullptr, "b", WS_CHILD, 0, 0, 20, 10, video.m_hWnd, nullptr));
+    bar.ModifyStyle(WS_CHILD, WS_POPUP | WS_VISIBLE);
+    bar.SetParent(nullptr);
+    EXPECT_EQ(GetWindow(video.m_hWnd, GW_CHILD), nullptr);
+    bar.DestroyWindow();
+    EXPECT_EQ(GetWindow(video.m_hWnd, GW_CHILD), nullptr);
+    top.DestroyWindow();
+}
+
+// The program stacks its top-level windows itself: a topmost window stays above a window shown or raised after
+// it (the full-screen split bar over the full-screen video), and an owned window stays above its owner when the
+// owner comes to the top (the playback bar over the main window).
+TEST(WindowStacking, TopmostWindowsStayOnTopAndOwnedWindowsAboveTheirOwner)
+{
+    std::vector<std::unique_ptr<CWnd>> windows;
+    auto make = [&](const char* name, DWORD style, HWND hOwner)
+    {
+        windows.push_back(std::make_unique<CWnd>());
+        EXPECT_TRUE(windows.back()->CreateEx(0, nullptr, name, style, 0, 0, 100, 100, hOwner, nullptr));
+        return windows.back()->m_hWnd;
+    };
+    const HWND main = make("main", WS_POPUP | WS_VISIBLE, nullptr);
+    const HWND bar = make("bar", WS_POPUP, nullptr);
+    SetWindowPos(bar, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    const HWND toolbar = make("toolbar", WS_POPUP, main);
+    ShowWindow(toolbar, SW_SHOWNA);
+    const HWND video = make("video", WS_POPUP, nullptr);
+    auto order = [&] { return SiblingWalk(main); };
+
+    // Shown and activated after the bar, the video lies at the top of the windows that are not topmost.
+    ShowWindow(video, SW_SHOW);
+    EXPECT_EQ(order(), (std::vector<HWND>{bar, video, toolbar, main}));
+    // Brought to the top, the main window takes the window it owns with it, and stays below the bar.
+    ShowWindow(main, SW_SHOW);
+    EXPECT_EQ(order(), (std::vector<HWND>{bar, toolbar, main, video}));
+    SetWindowPos(video, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(order(), (std::vector<HWND>{bar, video, toolbar, main}));
+    // A window made topmost joins the topmost ones; one made not topmost again leaves them.
+    SetWindowPos(main, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    EXPECT_EQ(order(), (std::vector<HWND>{toolbar, main, bar, video}));
+    SetWindowPos(main, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    EXPECT_EQ(order(), (std::vector<HWND>{bar, toolbar, main, video}));
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        (*it)->DestroyWindow();
 }
 
 TEST(WindowHitTest, TheColourKeyShapeMakesHolesThatPassThePointThrough)
