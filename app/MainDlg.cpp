@@ -1,12 +1,28 @@
 #include "MainDlg.h"
 
 #include "DvrConnection.h"
+#include "SkinMsgBox.h"
 
 #include <cstring>
+
+namespace
+{
+// The toolkit's entry dialogs opened for the main window take its resource module (their skin and the OK and
+// Cancel captions) and the main window itself as their owner.
+void LetEntryDialogsReachTheMainWindow()
+{
+    SkinMainDlgAccess access;
+    access.pfnResourceModule = [](CMainDlg* pMain) -> HINSTANCE
+    { return pMain->m_hResDll != nullptr ? pMain->m_hResDll : AfxGetResourceHandle(); };
+    access.pfnWindow = [](CMainDlg* pMain) -> CWnd* { return pMain; };
+    SetSkinMainDlgAccess(access);
+}
+} // namespace
 
 CMainDlg::CMainDlg(CWnd* pParent)
     : CDialog(IDD_MAIN_DIALOG, pParent), m_pBackupEntries(new BackupEntry*[MAX_BACKUP_ENTRIES]())
 {
+    LetEntryDialogsReachTheMainWindow();
     memset(&m_localPlayResume, 0, sizeof(m_localPlayResume));
     memset(m_setupRecord, 0, sizeof(m_setupRecord));
     memset(&m_localSetup, 0, sizeof(m_localSetup));

@@ -4,8 +4,11 @@
 #include "AppTestFolder.h"
 #include "RealMainWindow.h"
 
+#include "SkinMsgBox.h"
 #include "afxmixer.h"
 #include "videoviewdlg.h"
+
+#include <QTimer>
 
 #include <atomic>
 #include <functional>
@@ -454,6 +457,58 @@ TEST_F(MainWindowTest, AnotherProductIsToldInABoxFromTheMainWindowsLoop)
     EXPECT_TRUE(PumpUntil([&] { return !texts.empty(); }));
     zr::SetMessageBoxHook(nullptr);
     EXPECT_EQ(texts, std::vector<std::string>({"Not ZR7400!"}));
+}
+
+// The entry dialogs the main window opens (S-Save's layout name, SysOff's password) wear the main window's
+// skin: background and prompt bitmaps and the OK and Cancel buttons with their captions from its resource
+// module, and have the main window as their owner.
+TEST_F(MainWindowTest, TheEntryDialogsTakeTheMainWindowsSkinTextsAndOwner)
+{
+    Start();
+    auto whileUp = [](CDialog& dlg, std::function<void()> check)
+    {
+        bool ran = false;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout,
+                         [&]
+                         {
+                             if (ran || dlg.m_hWnd == nullptr || !::IsWindowVisible(dlg.m_hWnd))
+                                 return;
+                             ran = true;
+                             check();
+                             dlg.EndDialog(IDCANCEL);
+                         });
+        timer.start(5);
+        dlg.DoModal();
+        EXPECT_TRUE(ran);
+    };
+    auto expectButton = [](CSkinTextButton& button, const char* caption)
+    {
+        EXPECT_NE(button.m_hBitmap, nullptr) << caption;
+        EXPECT_EQ(button.m_strText, CString(caption));
+        EXPECT_TRUE(button.IsWindowVisible()) << caption;
+    };
+
+    CSkinInputDlg name(m_main.get(), m_main.get(), 255, "Layout name", FALSE);
+    whileUp(name,
+            [&]
+            {
+                EXPECT_NE(name.m_bmpBack.GetSafeHandle(), nullptr);
+                EXPECT_NE(name.m_bmpPrompt.GetSafeHandle(), nullptr);
+                expectButton(name.m_btnOK, "OK");
+                EXPECT_EQ(::GetParent(name.m_hWnd), m_main->m_hWnd);
+            });
+
+    CPasswordDlg password(m_main.get(), 255);
+    whileUp(password,
+            [&]
+            {
+                EXPECT_NE(password.m_bmpBack.GetSafeHandle(), nullptr);
+                EXPECT_NE(password.m_bmpPrompt.GetSafeHandle(), nullptr);
+                expectButton(password.m_btnOK, "OK");
+                expectButton(password.m_btnCancel, "Cancel");
+                EXPECT_EQ(::GetParent(password.m_hWnd), m_main->m_hWnd);
+            });
 }
 
 } // namespace
