@@ -11,6 +11,10 @@
 //   zr_mainwin_check clock SHOT.png LEFT TOP W H MODULE
 //       The live clock of the main window at (LEFT, TOP), W x H, read cell by cell against the digit strips of
 //       the resource module: "clock HH:MM:SS YYYY-MM-DD" (24-hour). Exit code 1 when a cell matches no digit.
+//   zr_mainwin_check skin SHOT.png X Y W H MODULE ID
+//       How much of the W x H rectangle of the screenshot at (X, Y) shows the top-left W x H of bitmap ID of
+//       the resource module (a button strip's first frame, a dialog's background): "skin PERCENT", the share
+//       of its pixels within a small tolerance of the bitmap's. Text drawn over the bitmap lowers the share.
 #include "../check_common.h"
 #include "MainLayout.h"
 #include "channel_code.h"
@@ -34,7 +38,8 @@ int Usage()
 {
     std::fprintf(stderr, "usage: zr_mainwin_check layout W H\n"
                          "       zr_mainwin_check cells SHOT.png LEFT TOP RIGHT BOTTOM\n"
-                         "       zr_mainwin_check clock SHOT.png LEFT TOP W H MODULE\n");
+                         "       zr_mainwin_check clock SHOT.png LEFT TOP W H MODULE\n"
+                         "       zr_mainwin_check skin SHOT.png X Y W H MODULE ID\n");
     return 2;
 }
 
@@ -48,7 +53,7 @@ int Layout(int w, int h)
             ids.push_back(id);
     for (int id = 340; id <= 347; ++id)
         ids.push_back(id);
-    for (int id : {361, 363, 365, 369, 370, 371, 393, 394})
+    for (int id : {361, 363, 365, 369, 370, 371, 374, 378, 393, 394, 1070, 1071, 1072})
         ids.push_back(id);
     for (int id : ids)
     {
@@ -252,6 +257,38 @@ int Clock(const char* path, int left, int top, int w, int h, const char* pszModu
     std::printf("\n");
     return 0;
 }
+
+// ---- skin -------------------------------------------------------------------------------------------------
+
+int Skin(const char* path, int x, int y, int w, int h, const char* pszModule, const char* pszId)
+{
+    const QImage shot = LoadShot(path);
+    HMODULE hModule = zr::LoadResourceModuleFromPath(pszModule);
+    long id = 0;
+    if (shot.isNull() || hModule == nullptr || !e2e::ToLong(pszId, 1, 65535, &id))
+    {
+        std::fprintf(stderr, "cannot read the screenshot, the module %s or the id %s\n", pszModule, pszId);
+        return 1;
+    }
+    const QImage bitmap = e2e::ModuleBitmap(hModule, UINT(id));
+    if (bitmap.isNull() || w <= 0 || h <= 0 || w > bitmap.width() || h > bitmap.height() || x < 0 || y < 0 ||
+        x + w > shot.width() || y + h > shot.height())
+    {
+        std::fprintf(stderr, "no bitmap %ld of at least %d x %d, or the rectangle leaves the screenshot\n", id, w, h);
+        return 1;
+    }
+    long same = 0;
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i)
+        {
+            const QRgb a = shot.pixel(x + i, y + j);
+            const QRgb b = bitmap.pixel(i, j);
+            same += std::abs(qRed(a) - qRed(b)) <= 8 && std::abs(qGreen(a) - qGreen(b)) <= 8 &&
+                    std::abs(qBlue(a) - qBlue(b)) <= 8;
+        }
+    std::printf("skin %ld\n", same * 100 / (long(w) * h));
+    return 0;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -266,5 +303,7 @@ int main(int argc, char** argv)
         return Cells(argv[2], v[0], v[1], v[2], v[3]);
     if (command == "clock" && argc == 8 && ToInts(argv + 3, 4, v))
         return Clock(argv[2], v[0], v[1], v[2], v[3], argv[7]);
+    if (command == "skin" && argc == 9 && ToInts(argv + 3, 4, v))
+        return Skin(argv[2], v[0], v[1], v[2], v[3], argv[7], argv[8]);
     return Usage();
 }

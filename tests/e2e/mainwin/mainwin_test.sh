@@ -7,9 +7,12 @@
 #               nothing else; a channel button shows its channel alone; a double click shows one channel
 #               alone and the next brings the split back.
 #   fullscreen  the live clock shows the recorder's time; Full puts the video on the whole screen with the
-#               split bar; Escape brings it back into the main window.
-#   layout      S-Save stores the 4-split's second page; after a restart of the program live view starts in
-#               that layout.
+#               split bar over it; Escape brings it back into the main window, and FirmUp's notice shows and
+#               closes; again with the bar's single view, digital zoom and Esc, after which the notice shows
+#               too and the split buttons work.
+#   layout      S-Save's name prompt shows its skin and OK button and stores the 4-split's second page; SysOff's
+#               password prompt shows its skin with OK and Cancel; after a restart of the program live view
+#               starts in the saved layout.
 #
 #   mainwin_test.sh SCENARIO PROGRAM SIMULATOR MAINWIN_CHECKER PROGRAM_CHECKER GRABBER OUT_DIR
 #
@@ -87,6 +90,24 @@ expect_cells() { # STEP-TEXT COUNT "C1 C2 ..." [area]
 }
 
 channels_up_to() { seq -s ' ' 1 "$1"; }
+
+# Whether the toolkit's entry dialog at (found_x, found_y) shows its skin: the top of its background and a
+# button strip at each x given (y 52, 100 x 27). Sets entry_skin to what was measured.
+entry_skinned() { # "X1 X2 ..."
+  local x share
+  grab "$tmp/entry.png" || return 1
+  skin_share() { # X Y W H BITMAP
+    "$mainwin_checker" skin "$tmp/entry.png" "$1" "$2" "$3" "$4" "$module" "$5" | awk '$1 == "skin" { print $2 }'
+  }
+  share=$(skin_share "$found_x" "$found_y" 356 15 2013)
+  entry_skin="background ${share:-?}%"
+  [ "${share:-0}" -ge 80 ] || return 1
+  for x in $1; do
+    share=$(skin_share $((found_x + x)) $((found_y + 52)) 100 27 2009)
+    entry_skin="$entry_skin, button at $x ${share:-?}%"
+    [ "${share:-0}" -ge 70 ] || return 1
+  done
+}
 
 # ---- 1. Xvfb, the simulator, the program connected ---------------------------------------------------------
 
@@ -177,24 +198,71 @@ fullscreen)
   wait_for 20 clock_near || fail "the live clock shows [${shown:-nothing}], not the recorder's time ($(date -u -d "@$(($(date -u +%s) + time_offset))" '+%H:%M:%S %Y-%m-%d'))"
   log "the live clock shows the recorder's time: $shown"
 
-  step="full screen"
-  click_button 329
-  want_w=1280 want_h=800
-  wait_for 20 find_window_of_size || fail "no full-screen video window"
-  video_id=$found_id
-  want_w=399 want_h=44
-  wait_for 10 find_window_of_size || fail "no split bar"
-  [ "$found_x" = 440 ] && [ "$found_y" = 756 ] || fail "the split bar lies at ($found_x, $found_y), not (440, 756)"
+  # FirmUp finds no firmware file and says so in a notice box; its button closes it.
+  firmup_notice() {
+    step="FirmUp $1"
+    click_button 374
+    want_w=408 want_h=136
+    wait_for 20 find_window_of_size || fail "no notice (408x136) after FirmUp"
+    local notice_id=$found_id
+    click_at $((found_x + 204)) $((found_y + 116))
+    notice_gone() { ! window_shown "$notice_id"; }
+    wait_for 20 notice_gone || fail "the notice stayed open after its button"
+    log "FirmUp $1: its notice showed and closed"
+  }
+  # The bar lies over the full-screen video, where the pointer brings it back (its Esc button on the
+  # screen). With no window manager, the program stacks its windows itself.
+  show_split_bar() {
+    pointer_to 600 700
+    pointer_to 442 790
+    sleep 0.3
+    grab "$tmp/bar.png" || return 1
+    bar_skin=$("$mainwin_checker" skin "$tmp/bar.png" $((440 + 357)) $((756 + 4)) 38 36 "$module" 1540 |
+      awk '$1 == "skin" { print $2 }')
+    [ "${bar_skin:-0}" -ge 70 ]
+  }
+  enter_full_screen() {
+    step="full screen"
+    click_button 329
+    want_w=1280 want_h=800
+    wait_for 20 find_window_of_size || fail "no full-screen video window"
+    video_id=$found_id
+    want_w=399 want_h=44
+    wait_for 10 find_window_of_size || fail "no split bar"
+    [ "$found_x" = 440 ] && [ "$found_y" = 756 ] || fail "the split bar lies at ($found_x, $found_y), not (440, 756)"
+    step="the split bar on the screen"
+    wait_for 20 show_split_bar || fail "the split bar is not on the screen: its Esc button shows ${bar_skin:-?}% of its picture"
+  }
+  full_gone() { want_w=1280 want_h=800; ! find_window_of_size; }
+
+  enter_full_screen
   expect_cells "the 16 channels on the whole screen" 16 "$(channels_up_to 16)" 0 0 1280 800
   step="Escape"
   # The full-screen window takes the keyboard by itself.
   video_has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$video_id" ]; }
   wait_for 10 video_has_focus || fail "the keyboard stays on window $(xdotool getwindowfocus), not the full-screen $video_id"
   xdotool key Escape
-  want_w=1280 want_h=800
-  full_gone() { ! find_window_of_size; }
   wait_for 20 full_gone || fail "the full-screen window stayed after Escape"
   expect_cells "the video back in the main window" 16 "$(channels_up_to 16)"
+  firmup_notice "after full screen"
+
+  # Again, with the split bar's single view, digital zoom and Esc.
+  enter_full_screen
+  step="the split bar's single view and digital zoom"
+  click_at $((440 + 59)) $((756 + 22))
+  expect_cells "the single view from the split bar" 1 "1" 0 0 1280 800
+  wait_for 20 show_split_bar || fail "the split bar is not on the screen again"
+  click_at $((440 + 23)) $((756 + 22))
+  want_w=320 want_h=200
+  wait_for 10 find_window_of_size || fail "no zoom overview (320x200) after the split bar's Zoom"
+  step="the split bar's Esc"
+  wait_for 20 show_split_bar || fail "the split bar is not on the screen over the zoom"
+  click_at $((440 + 376)) $((756 + 22))
+  wait_for 20 full_gone || fail "the full-screen window stayed after the split bar's Esc"
+  expect_cells "the single view back in the main window" 1 "1"
+  firmup_notice "after the split bar and the digital zoom"
+  click_button 328
+  expect_cells "the 16-split after the notices" 16 "$(channels_up_to 16)"
   ;;
 
 layout)
@@ -207,6 +275,8 @@ layout)
   click_button 393
   want_w=356 want_h=86
   wait_for 20 find_window_of_size || fail "no name prompt after S-Save"
+  # The prompt wears its skin: its background and its one OK button at the right.
+  wait_for 10 entry_skinned "244" || fail "the name prompt shows no skin or no OK button (skin: $entry_skin)"
   xdotool type --delay 30 -- "e2e layout"
   xdotool key Return
   prompt_gone() { ! find_window_of_size; }
@@ -215,6 +285,19 @@ layout)
   [ -n "$layouts" ] || fail "no ScreenePosInfo.log below the home folder"
   grep -q "e2e layout" "$layouts" || fail "the layout file holds no layout named \"e2e layout\""
   log "the layout is saved in $layouts"
+
+  step="SysOff"
+  # The folded top bar shows SysOff; its password prompt wears the same skin with OK and Cancel, and Cancel
+  # closes it.
+  click_button 1070
+  click_button 1072
+  want_w=356 want_h=86
+  wait_for 20 find_window_of_size || fail "no password prompt after SysOff"
+  wait_for 10 entry_skinned "138 244" || fail "the password prompt shows no skin or no OK and Cancel (skin: $entry_skin)"
+  click_at $((found_x + 294)) $((found_y + 65))
+  wait_for 20 prompt_gone || fail "Cancel left the password prompt open"
+  click_button 1071
+  log "the name and password prompts show their skin and buttons"
 
   step="quitting"
   click_button 365
