@@ -623,6 +623,9 @@ public:
     BOOL IsPtzDomeMenuOn() override;
     // The direction panel back to its place in the client area (after a move or resize of this window).
     void PlacePtzPanel();
+    void PlaceSubToolbar();
+    // A floating bar's new place (WM_WINDOWPOSCHANGING), kept over the video window and snapped to its edges.
+    void KeepOverVideo(WINDOWPOS* pPos);
     // ---- firmware upgrade (MainFirmware.cpp) ----------------------------------------------------------------
     // Button 374: with the Upgrade folder, a logged-in connection and rights row 1 (else NOTICE_NO_RIGHT), and
     // no firmware dialog or setup-record exchange going on: the firmware dialog is made and scans the folder,

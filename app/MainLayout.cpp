@@ -1,4 +1,5 @@
 #include "MainLayout.h"
+#include "SubToolbarDlg.h"
 
 #include "MainDlg.h"
 #include "MixerVolume.h"
@@ -311,6 +312,19 @@ POINT GetPtzPanelOrigin(int nClientWidth, int nClientHeight)
     return pt;
 }
 
+void SnapToVideoArea(const RECT& rcVideo, int& x, int& y, int cx, int cy)
+{
+    constexpr int kSnap = 20;
+    if (rcVideo.left > x - kSnap)
+        x = rcVideo.left;
+    if (rcVideo.top > y - kSnap)
+        y = rcVideo.top;
+    if (rcVideo.right < x + cx + kSnap)
+        x = rcVideo.right - cx;
+    if (rcVideo.bottom < y + cy + kSnap)
+        y = rcVideo.bottom - cy;
+}
+
 // ---- the main dialog's members
 // -----------------------------------------------------------------------------
 
@@ -553,9 +567,32 @@ void CMainDlg::LayoutMainWindow(int nLeft, int nTop, int nRight, int nBottom)
 
 void CMainDlg::PlaceFloatingPanels()
 {
-    // The playback sub toolbar (GetSubToolbarOrigin) is placed here, in screen coordinates of the client
-    // area, once it exists in this program; the PTZ direction panel by GetPtzPanelOrigin.
+    PlaceSubToolbar();
     PlacePtzPanel();
+}
+
+void CMainDlg::PlaceSubToolbar()
+{
+    CSubToolbarDlg* pBar = m_pSubToolbar;
+    if (pBar == nullptr || pBar->GetSafeHwnd() == nullptr || GetSafeHwnd() == nullptr)
+        return;
+    CRect rcClient;
+    GetClientRect(&rcClient);
+    CRect rcBar;
+    pBar->GetWindowRect(&rcBar);
+    CPoint pt(GetSubToolbarOrigin(rcClient.Width(), rcClient.Height(), rcBar.Width()));
+    ClientToScreen(&pt);
+    // Moved, the bar keeps itself over the video window (its WM_WINDOWPOSCHANGING).
+    pBar->MoveWindow(pt.x, pt.y, rcBar.Width(), rcBar.Height());
+}
+
+void CMainDlg::KeepOverVideo(WINDOWPOS* pPos)
+{
+    if (pPos == nullptr || m_pVideoWnd == nullptr || GetSafeHwnd() == nullptr)
+        return;
+    CRect rcVideo(m_pVideoWnd->m_rcVideo);
+    ClientToScreen(&rcVideo);
+    SnapToVideoArea(rcVideo, pPos->x, pPos->y, pPos->cx, pPos->cy);
 }
 
 BOOL CMainDlg::OnEraseBkgnd(CDC* pDC)

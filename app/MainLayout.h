@@ -129,6 +129,10 @@ bool GetMainToolTipText(int nCtrlId, const MainTipState& state, MainTextLoader p
 // horizontally with its top 54 pixels above the bottom, the PTZ direction panel 201 x 222 from the corner.
 POINT GetSubToolbarOrigin(int nClientWidth, int nClientHeight, int nToolbarWidth);
 POINT GetPtzPanelOrigin(int nClientWidth, int nClientHeight);
+// A floating bar's new place (x, y, its size cx x cy) kept over the video window (rcVideo), all in screen
+// coordinates: an edge within 20 pixels, or past it, pulls the bar onto it. The download progress bar and the
+// playback sub toolbar follow it when they are moved.
+void SnapToVideoArea(const RECT& rcVideo, int& x, int& y, int cx, int cy);
 
 // Copies a text into a tooltip's own 80-byte buffer: at most 79 bytes of whole characters and a zero.
 void CopyToolTipText(char* pszBuffer, size_t nSize, const CString& strText);

@@ -301,7 +301,8 @@ LRESULT CMainDlg::OnSubToolbarOpen(WPARAM wParam, LPARAM /*lParam*/)
     auto* pBar = new CSubToolbarDlg(this, m_byOpacity[OPACITY_PANELS]);
     pBar->m_bLocal = wParam == 1 ? 1 : 0;
     m_pSubToolbar = pBar;
-    if (!pBar->Create(IDD_SUB_TOOLBAR, nullptr))
+    // Owned by the main window, the bar stays above it when the main window comes to the top.
+    if (!pBar->Create(IDD_SUB_TOOLBAR, this))
     {
         if (m_pSubToolbar == pBar)
         {

@@ -35,6 +35,7 @@ int SubToolbarWidth(BOOL bLocal, BOOL bEventSteps, BOOL bEntering)
 BEGIN_MESSAGE_MAP(CSubToolbarDlg, CDialog)
 ON_WM_ERASEBKGND()
 ON_WM_NCHITTEST()
+ON_WM_WINDOWPOSCHANGING()
 ZR_ENTRY(WM_CLOSE, pThis->OnCloseDestroyWindow(); *pResult = 0)
 ON_BN_CLICKED(1011, OnStepBackward)
 ON_BN_CLICKED(1012, OnStepForward)
@@ -187,6 +188,14 @@ BOOL CSubToolbarDlg::OnEraseBkgnd(CDC* pDC)
         paint(3, 55, 190, FALSE);
     paint(2, w - 5, w, FALSE);
     return TRUE;
+}
+
+void CSubToolbarDlg::OnWindowPosChanging(WINDOWPOS* lpwndpos)
+{
+    // Wherever it is put or dragged, the bar stays over the video window, snapped to an edge near it.
+    CDialog::OnWindowPosChanging(lpwndpos);
+    if (m_pMainDlg != nullptr)
+        m_pMainDlg->KeepOverVideo(lpwndpos);
 }
 
 LRESULT CSubToolbarDlg::OnNcHitTest(CPoint point)

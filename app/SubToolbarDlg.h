@@ -73,6 +73,7 @@ protected:
     void PostNcDestroy() override;
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     afx_msg LRESULT OnNcHitTest(CPoint point);
+    afx_msg void OnWindowPosChanging(WINDOWPOS* lpwndpos);
     afx_msg void OnCloseDestroyWindow();
 
 private:

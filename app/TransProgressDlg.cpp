@@ -19,7 +19,6 @@ constexpr UINT BMP_FILL = 1636;
 constexpr UINT BMP_STOP = 1625;
 constexpr COLORREF kPercentText = RGB(254, 254, 0);
 constexpr BYTE kOpacity = 200; // the bar's own, not one of the opacity settings
-constexpr int kSnap = 20;
 } // namespace
 
 BEGIN_MESSAGE_MAP(CTransProgressDlg, CDialog)
@@ -89,26 +88,11 @@ LRESULT CTransProgressDlg::OnNcHitTest(CPoint point)
     return hit;
 }
 
-void CTransProgressDlg::SnapToVideo(const RECT& rcVideo, int& x, int& y, int cx, int cy)
-{
-    if (rcVideo.left > x - kSnap)
-        x = rcVideo.left;
-    if (rcVideo.top > y - kSnap)
-        y = rcVideo.top;
-    if (rcVideo.right < x + cx + kSnap)
-        x = rcVideo.right - cx;
-    if (rcVideo.bottom < y + cy + kSnap)
-        y = rcVideo.bottom - cy;
-}
-
 void CTransProgressDlg::OnWindowPosChanging(WINDOWPOS* lpwndpos)
 {
     CDialog::OnWindowPosChanging(lpwndpos);
-    if (m_pMainDlg == nullptr || m_pMainDlg->m_pVideoWnd == nullptr || m_pMainDlg->GetSafeHwnd() == nullptr)
-        return;
-    CRect rcVideo(m_pMainDlg->m_pVideoWnd->m_rcVideo);
-    m_pMainDlg->ClientToScreen(&rcVideo);
-    SnapToVideo(rcVideo, lpwndpos->x, lpwndpos->y, lpwndpos->cx, lpwndpos->cy);
+    if (m_pMainDlg != nullptr)
+        m_pMainDlg->KeepOverVideo(lpwndpos);
 }
 
 void CTransProgressDlg::OnStop()

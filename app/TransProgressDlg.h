@@ -29,10 +29,6 @@ public:
     CBitmap m_bmpBack;         // 1634
     CRect m_rcBack{0, 0, 354, 40};
 
-    // The snapping of a new position (screen coordinates) to the video window's rectangle (screen
-    // coordinates): an edge within 20 pixels pulls the bar onto it.
-    static void SnapToVideo(const RECT& rcVideo, int& x, int& y, int cx, int cy);
-
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL PreTranslateMessage(MSG* pMsg) override;

@@ -6,6 +6,7 @@
 #include "AppTestFolder.h"
 #include "MainDlgTestParts.h"
 
+#include "MainLayout.h"
 #include "TransProgressDlg.h"
 
 #include "DvrConnection.h"
@@ -211,7 +212,7 @@ TEST_F(TransProgressTest, TheBarSnapsToTheVideoWindowsEdges)
     for (const Case& c : cases)
     {
         int x = c.x, y = c.y;
-        CTransProgressDlg::SnapToVideo(rcVideo, x, y, 354, 40);
+        SnapToVideoArea(rcVideo, x, y, 354, 40);
         EXPECT_EQ(x, c.wantX) << c.x << "," << c.y;
         EXPECT_EQ(y, c.wantY) << c.x << "," << c.y;
     }

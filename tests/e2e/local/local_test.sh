@@ -231,8 +231,8 @@ read_grid() { # [N]
 }
 no_pictures() { read_grid 4 && ! grep -qE '(^| )[0-9]' <<<"$grid_channels"; }
 
-# The stop button, which the playback's sub toolbar covers at the bottom centre: the bar is dragged up by its
-# free left edge first, as a user moves it, then the button ends the playback.
+# The stop button: the playback's sub toolbar is first dragged further up over the video by its free left edge,
+# as a user moves it out of the way, then the button ends the playback.
 stop_playback() {
   step="the stop button"
   find_sub_toolbar || fail "no sub toolbar during the playback"

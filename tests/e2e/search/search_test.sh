@@ -4,7 +4,8 @@
 #
 #   search    the main window's Search button opens the search frame; its calendar marks exactly the days
 #             of the simulator's catalogue; a day's time bars show its recordings per channel; Play from a
-#             time clicked on the bars shows remote playback whose pictures carry that recorded time; Stop
+#             time clicked on the bars shows remote playback whose pictures carry that recorded time; its
+#             sub toolbar lies over the video, snaps to the video's edge when dragged and follows Max; Stop
 #             ends it (the video window empties) and Live brings live view back.
 #   download  the Backup calendar, a day, a span of five minutes clicked on the bars, Calculate, Backup with
 #             a typed name; the progress bar moves; when it ends the set is on disk and the local set reader
@@ -122,6 +123,60 @@ expect_playback() { # WHAT FROM PRESSED "CHANNELS"
   log "$1: later the pictures show [$cells_times]"
 }
 
+# ---- the playback sub toolbar --------------------------------------------------------------------------------
+
+# Where the remote playback's sub toolbar (55 x 54) is now: sets bar_x, bar_y.
+sub_toolbar_at() {
+  want_w=55 want_h=54
+  find_window_of_size || return 1
+  bar_x=$found_x bar_y=$found_y
+}
+# The bar centred on the main window (W x H at main_x, main_y) over the bottom edge of its video area.
+sub_toolbar_centred() { # W H
+  local vl vt vr vb
+  read -r _ vl vt vr vb <<<"$("$mainwin_checker" layout "$1" "$2" | grep '^video ')"
+  sub_toolbar_at && [ "$bar_x" = $((main_x + ($1 - 55) / 2)) ] && [ "$bar_y" = $((main_y + vb - 54)) ]
+}
+# The sub toolbar of a remote playback lies over the video, clear of the buttons below it; dragged by its body
+# near the video's left edge and below the video it snaps onto the edge and stays over the video; Max places
+# it again for the new size, and so does the way back.
+sub_toolbar_over_the_video() {
+  local vl vt vr vb
+  read -r _ vl vt vr vb <<<"$(grep '^video ' <<<"$layout")"
+  step="the sub toolbar over the video"
+  wait_for 20 sub_toolbar_centred "$main_w" "$main_h" ||
+    fail "the sub toolbar lies at (${bar_x:-?}, ${bar_y:-?}), not centred over the video's bottom edge"
+  log "the sub toolbar lies at ($bar_x, $bar_y), over the video's bottom edge"
+  step="dragging the sub toolbar"
+  pointer_to $((bar_x + 50)) $((bar_y + 27))
+  xdotool mousedown 1
+  local x=$((bar_x + 50)) y=$((bar_y + 27)) to_x=$((main_x + vl + 10 + 50)) to_y=$((main_y + vb + 60)) i
+  for i in 1 2 3 4 5 6 7 8; do
+    xdotool mousemove --sync $((x + (to_x - x) * i / 8)) $((y + (to_y - y) * i / 8))
+    sleep 0.05
+  done
+  xdotool mouseup 1
+  dropped_on_edge() { sub_toolbar_at && [ "$bar_x" = $((main_x + vl)) ] && [ "$bar_y" = $((main_y + vb - 54)) ]; }
+  wait_for 10 dropped_on_edge ||
+    fail "dragged near the video's left edge and below it, the sub toolbar lies at ($bar_x, $bar_y), not ($((main_x + vl)), $((main_y + vb - 54)))"
+  log "dragged, the sub toolbar snapped onto the video's left edge at ($bar_x, $bar_y)"
+  step="Max with the sub toolbar"
+  read -r _ _ max_x max_y <<<"$(grep '^button 378 ' <<<"$layout")"
+  click_at $((main_x + max_x)) $((main_y + max_y))
+  restored() { find_main_window && [ "$main_w" = 928 ] && [ "$main_h" = 712 ]; }
+  wait_for 20 restored || fail "Max did not bring the main window to 928 x 712"
+  wait_for 20 sub_toolbar_centred 928 712 ||
+    fail "after Max the sub toolbar lies at (${bar_x:-?}, ${bar_y:-?}), not centred over the video of the 928 x 712 window"
+  log "after Max the sub toolbar lies at ($bar_x, $bar_y) over the video of the window at ($main_x, $main_y)"
+  read -r _ _ max_x max_y <<<"$("$mainwin_checker" layout 928 712 | grep '^button 378 ')"
+  click_at $((main_x + max_x)) $((main_y + max_y))
+  maximised() { find_main_window && [ "$main_w" = 1280 ] && [ "$main_h" = 800 ]; }
+  wait_for 20 maximised || fail "Max did not fill the screen again"
+  wait_for 20 sub_toolbar_centred "$main_w" "$main_h" ||
+    fail "back at full size the sub toolbar lies at (${bar_x:-?}, ${bar_y:-?})"
+  log "back at full size the sub toolbar lies at ($bar_x, $bar_y)"
+}
+
 # ---- the search frame ---------------------------------------------------------------------------------------
 
 open_search_frame() {
@@ -233,6 +288,7 @@ search)
   start=$(payload_word "$(last_payload PLAY_ON_REQ)" 16)
   [ "$start" = $((day_start + from)) ] || fail "PLAY_ON_REQ asked for second $start, not $((day_start + from))"
   expect_playback "remote playback from 08:30:00" "$from" "$pressed" "1 2 3 4"
+  sub_toolbar_over_the_video
 
   step="Stop"
   read -r _ _ stop_x stop_y <<<"$(grep '^button 345 ' <<<"$layout")"
