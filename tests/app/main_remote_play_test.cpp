@@ -332,6 +332,109 @@ TEST_F(MainRemotePlayTest, TheSubToolbarStepsToEventsAndMarksASection)
     EXPECT_EQ(m_main->m_pSubToolbar->m_bMarking, 0u);
 }
 
+// The sub toolbar lies over the video window: put at the bottom of the main window it snaps onto the video's
+// bottom edge, centred, clear of the play buttons, Sound, SelAudio and the volume slider below; moved (as a
+// drag moves it) it stays over the video and snaps to an edge within 20 pixels; Max and a restored size
+// place it again; the main window owns it, so it stays above it.
+TEST_F(MainRemotePlayTest, TheSubToolbarStaysOverTheVideoAndFollowsTheMainWindow)
+{
+    ConnectWithDownloadFolder();
+    PlayFrom(kStart + 10);
+    ASSERT_TRUE(PumpUntil([&] { return m_main->m_pSubToolbar != nullptr; }, 10s));
+    CSubToolbarDlg* pBar = m_main->m_pSubToolbar;
+    EXPECT_EQ(::GetWindow(pBar->m_hWnd, GW_OWNER), m_main->m_hWnd);
+    auto videoOnScreen = [&]
+    {
+        CRect rc(m_main->m_pVideoWnd->m_rcVideo);
+        m_main->ClientToScreen(&rc);
+        return rc;
+    };
+    auto expectPlacedOverTheVideo = [&](const char* when)
+    {
+        const CRect rcVideo = videoOnScreen();
+        const RECT rcBar = WindowRectOf(pBar);
+        EXPECT_EQ(Text(rcBar), Text(RECT{rcVideo.CenterPoint().x - 101, rcVideo.bottom - 54,
+                                         rcVideo.CenterPoint().x - 101 + 202, rcVideo.bottom}))
+            << when;
+        for (CWnd* pBelow : {static_cast<CWnd*>(&m_main->m_btnPlay[5]), static_cast<CWnd*>(&m_main->m_btnSound),
+                             static_cast<CWnd*>(&m_main->m_btnSelAudio), static_cast<CWnd*>(&m_main->m_sliderVolume)})
+        {
+            CRect rcBelow, rcCommon;
+            pBelow->GetWindowRect(&rcBelow);
+            EXPECT_FALSE(rcCommon.IntersectRect(&rcBelow, &rcBar)) << when << ": control " << pBelow->GetDlgCtrlID();
+        }
+    };
+    m_main->m_pVideoWnd->m_bEventPlay = 1; // a playback from an event list: the bar with its event buttons
+    const HWND hFirst = pBar->m_hWnd;
+    m_main->PostMessage(WM_SUB_TOOLBAR_OPEN, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return m_main->m_pSubToolbar != nullptr && m_main->m_pSubToolbar->m_hWnd != hFirst; },
+                          10s));
+    pBar = m_main->m_pSubToolbar;
+    expectPlacedOverTheVideo("opened");
+
+    // Moved 10 pixels right of the video's left edge and below its bottom: on the left edge, over the video.
+    const CRect rcVideo = videoOnScreen();
+    pBar->SetWindowPos(nullptr, rcVideo.left + 10, rcVideo.bottom + 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    EXPECT_EQ(Text(WindowRectOf(pBar)), Text(RECT{rcVideo.left, rcVideo.bottom - 54, rcVideo.left + 202, rcVideo.bottom}));
+    // In the middle of the video, far from its edges, it stays where it is put.
+    pBar->SetWindowPos(nullptr, rcVideo.left + 200, rcVideo.top + 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    EXPECT_EQ(WindowRectOf(pBar).left, rcVideo.left + 200);
+    EXPECT_EQ(WindowRectOf(pBar).top, rcVideo.top + 100);
+
+    // Max and back: placed again for the main window's new size.
+    m_main->ToggleMaximize();
+    expectPlacedOverTheVideo("after Max");
+    m_main->ToggleMaximize();
+    expectPlacedOverTheVideo("after Max again");
+}
+
+// The event steps on a recording with two sensor events on channel 1 (the kind of the event list played
+// from): the playback pauses, the recorder moves to the event, and Play goes on from there (after the pictures
+// the program already held). Backward from inside the second event goes to the first.
+TEST_F(MainRemotePlayTest, TheSubToolbarsEventStepsPlayOnFromTheNextAndThePreviousEvent)
+{
+    m_config.catalog = zrsim::RecordingCatalog();
+    m_config.catalog.fps = 30; // little held back: 186 pictures of four channels are some 1.5 s
+    m_config.video.fps = 30;
+    const uint32_t kEvent1 = kStart + 100, kEvent2 = kStart + 600;
+    struct Part
+    {
+        uint32_t start, end;
+        uint8_t kinds;
+    } parts[] = {{kStart, kEvent1 - 1, 0x01},      {kEvent1, kEvent1 + 29, 0x05}, {kEvent1 + 30, kEvent2 - 1, 0x01},
+                 {kEvent2, kEvent2 + 29, 0x05}, {kEvent2 + 30, kEnd, 0x01}};
+    for (const Part& part : parts)
+    {
+        zrsim::CatalogSegment seg;
+        seg.start = part.start;
+        seg.end = part.end;
+        seg.channels = 0x000F;
+        seg.kindBits = part.kinds;
+        seg.kindChannels = part.kinds == 0x05 ? 0x0001 : 0;
+        ASSERT_TRUE(m_config.catalog.Add(seg));
+    }
+    ConnectWithDownloadFolder();
+    PlayFrom(kStart + 10);
+    ASSERT_TRUE(PumpUntil([&] { return m_main->m_pSubToolbar != nullptr; }, 10s));
+    m_main->m_pVideoWnd->m_nEventKind = 2;
+
+    struct Step
+    {
+        int nButton;
+        uint32_t tEvent;
+    } steps[] = {{1017, kEvent1}, {1017, kEvent2}, {1016, kEvent1}};
+    for (const Step& step : steps)
+    {
+        ClickSubToolbar(step.nButton);
+        EXPECT_EQ(m_conn->m_bPlayPaused.load(), 1u);
+        Press(347);
+        ASSERT_TRUE(PumpUntil([&] { return ClockTime() >= (LONG)step.tEvent && ClockTime() < (LONG)step.tEvent + 30; },
+                              30s))
+            << "button " << step.nButton << ": the clock shows " << ClockTime() - (LONG)kStart << " s into the recording, "
+            << "not the event at " << step.tEvent - kStart;
+    }
+}
+
 TEST_F(MainRemotePlayTest, APlaybackTheRecorderFailsLeavesNoClockOrToolbarAndLiveViewReturns)
 {
     // The failure comes on the receive thread once the playback runs with its clock and toolbar.

@@ -95,6 +95,42 @@ TEST(SimCatalog, MonthFlagsDayIndexAndEventsAgree)
     EXPECT_TRUE(Records(c.EventReply(0x1, kDay0, kDay0 + 3700)).empty()) << "motion was on channel 2 only";
 }
 
+TEST(SimCatalog, EventStepsGoToTheNextOrPreviousEventOfTheKindOnTheChannels)
+{
+    RecordingCatalog c;
+    const uint32_t t0 = kDay0 + 3600;
+    EXPECT_TRUE(c.Add(Seg(t0, t0 + 99, 0x3, 0x01)));
+    EXPECT_TRUE(c.Add(Seg(t0 + 100, t0 + 109, 0x3, 0x03, 0x2))); // motion on channel 2
+    EXPECT_TRUE(c.Add(Seg(t0 + 110, t0 + 199, 0x3, 0x01)));
+    EXPECT_TRUE(c.Add(Seg(t0 + 200, t0 + 209, 0x3, 0x05, 0x1))); // sensor on channel 1
+    EXPECT_TRUE(c.Add(Seg(t0 + 210, t0 + 299, 0x3, 0x01)));
+    EXPECT_TRUE(c.Add(Seg(t0 + 300, t0 + 309, 0x3, 0x03, 0x1))); // motion on channel 1
+    struct Case
+    {
+        uint16_t mask;
+        int kind;
+        uint32_t t;
+        bool forward;
+        int64_t want; // start of the event, -1 none
+    } cases[] = {
+        {0x3, 0, t0 + 10, true, t0 + 100},   // any kind: the first after
+        {0x3, 2, t0 + 10, true, t0 + 200},   // sensors only
+        {0x1, 1, t0 + 10, true, t0 + 300},   // motion on channel 1: not the one on channel 2
+        {0x3, 1, t0 + 300, true, -1},        // starting at the last one: none after it
+        {0x3, 0, t0 + 250, false, t0 + 200}, // backward from between events: the last before
+        {0x3, 0, t0 + 205, false, t0 + 100}, // from inside an event: the one before it
+        {0x3, 1, t0 + 305, false, t0 + 100}, // inside the channel-1 motion: the motion before it
+        {0x3, 0, t0 + 105, false, -1},       // inside the first event: none before it
+        {0x3, 4, t0, true, -1},              // no video loss recorded
+    };
+    for (const Case& k : cases)
+    {
+        const CatalogSegment* e = c.StepEvent(k.mask, k.kind, k.t, k.forward);
+        EXPECT_EQ(e != nullptr ? int64_t(e->start) : -1, k.want)
+            << "mask " << k.mask << " kind " << k.kind << " from " << k.t - t0 << (k.forward ? " forward" : " backward");
+    }
+}
+
 TEST(SimCatalog, WalkGivesEveryFrameAndAudioTickInStreamOrder)
 {
     RecordingCatalog c = SmallCatalog();

@@ -214,6 +214,40 @@ std::vector<uint8_t> RecordingCatalog::EventReply(uint16_t mask, uint32_t start,
     return out;
 }
 
+namespace
+{
+// The channels an event of the segment happened on, as the event list names them.
+uint16_t EventChannels(const CatalogSegment& s)
+{
+    const uint16_t ch = uint16_t(s.kindChannels & s.channels);
+    return ch != 0 ? ch : s.channels;
+}
+} // namespace
+
+const CatalogSegment* RecordingCatalog::StepEvent(uint16_t mask, int kind, uint32_t t, bool forward) const
+{
+    auto matches = [&](const CatalogSegment& s)
+    {
+        const int k = s.EventKind();
+        return k != 0 && (EventChannels(s) & mask) != 0 && (kind != 1 && kind != 2 && kind != 4 ? true : k == kind);
+    };
+    if (forward)
+    {
+        for (const CatalogSegment& s : m_segments)
+            if (s.start > t && matches(s))
+                return &s;
+        return nullptr;
+    }
+    uint32_t before = t;
+    for (const CatalogSegment& s : m_segments)
+        if (s.start <= t && t <= s.end && matches(s))
+            before = s.start;
+    for (auto it = m_segments.rbegin(); it != m_segments.rend(); ++it)
+        if (it->start < before && matches(*it))
+            return &*it;
+    return nullptr;
+}
+
 std::vector<CatalogSegment> RecordingCatalog::Span(uint16_t mask, uint8_t kinds, uint32_t start,
                                                    uint32_t end) const
 {

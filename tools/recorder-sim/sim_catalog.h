@@ -88,6 +88,10 @@ public:
     // The event reply of an interval search: a SegmentRecord with the event kind value (1, 2 or 4), the
     // references and the times of every segment with an event kind that meets [start, end] on `mask`.
     std::vector<uint8_t> EventReply(uint16_t mask, uint32_t start, uint32_t end) const;
+    // The event a playback steps to from time t on `mask`: forward the first event that starts after t,
+    // backward the last one that starts before the event t lies in (before t when t lies in none); `kind` 1,
+    // 2 or 4 takes only events of that kind, any other value every event. Null when there is none.
+    const CatalogSegment* StepEvent(uint16_t mask, int kind, uint32_t t, bool forward) const;
     // The references the recorder gives the event of a segment (opaque, asymmetric bytes).
     static void EventRefs(const CatalogSegment& segment, uint8_t ref1[4], uint8_t ref2[4]);
 

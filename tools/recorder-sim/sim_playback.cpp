@@ -1,6 +1,6 @@
 // Remote playback from the recording catalogue: PLAY_ON_REQ / PLAY_EVENT_REQ start it, PLAY_DATA_REQ grants
-// credit, PLAY_PAUSE, PLAY_FORWARD and PLAY_BACKWARD steer it, PLAY_CHANNEL_CHANGE narrows it, RPLAY_STOP
-// ends it.
+// credit, PLAY_PAUSE, PLAY_FORWARD and PLAY_BACKWARD steer it, PLAY_STEP_FORWARD and PLAY_STEP_BACKWARD move
+// it to the next or previous event, PLAY_CHANNEL_CHANGE narrows it, RPLAY_STOP ends it.
 //
 // The stream: at level 1 forward every frame of every played channel, second after second, with the sound
 // of each 40 ms before the frames of that time; at forward levels 2 to 6 and at every backward level only
@@ -582,6 +582,41 @@ void Steer(RecorderSim::Impl& sim, const RequestRecord& rec, const Script& s, bo
     st->cv.notify_all();
 }
 
+// PLAY_STEP_FORWARD / PLAY_STEP_BACKWARD (16 bytes: the position record of PLAY_ABSTIME_CHANGE, the u32 BE
+// time shown, the u8 event kind): the playback goes to the start of the next or previous event of that kind on
+// its channels and plays on from there at normal speed forward, within the credit it has (the client keeps
+// what it holds). Without such an event nothing changes.
+void StepToEvent(RecorderSim::Impl& sim, const RequestRecord& rec, const Script& s, bool forward)
+{
+    if (rec.payload.size() < 16)
+        return;
+    const uint32_t t = LoadWord(rec.payload.data() + 8);
+    const int kind = rec.payload[12];
+    std::shared_ptr<PlaybackState> st = StateOf(sim);
+    const CatalogSegment* target = nullptr;
+    {
+        std::lock_guard<std::mutex> g(st->lock);
+        if (!st->active)
+            return;
+        target = sim.cfg.catalog.StepEvent(st->mask, kind, t, forward);
+        if (target == nullptr || target->start > st->last)
+            return;
+        st->sec = target->start;
+        st->level = 1;
+        st->next = 0;
+        st->done = false;
+        ++st->moves;
+    }
+    if (s.playback.absTime)
+    {
+        std::vector<uint8_t> abs(8, 0);
+        PutLE32(abs.data(), target->start);
+        PutLE32(abs.data() + 4, target->end);
+        sim.Send(PLAY_ABSTIME_CHANGE, abs);
+    }
+    st->cv.notify_all();
+}
+
 } // namespace
 
 bool HandlePlaybackRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const Script& s, bool* /*pKeep*/)
@@ -613,6 +648,10 @@ bool HandlePlaybackRequest(RecorderSim::Impl& sim, const RequestRecord& rec, con
     case PLAY_FORWARD:
     case PLAY_BACKWARD:
         Steer(sim, rec, s, rec.command == PLAY_FORWARD);
+        return true;
+    case PLAY_STEP_FORWARD:
+    case PLAY_STEP_BACKWARD:
+        StepToEvent(sim, rec, s, rec.command == PLAY_STEP_FORWARD);
         return true;
     case PLAY_CHANNEL_CHANGE:
     {
