@@ -4,6 +4,7 @@
 #include "mediahost.h"
 #include "yuv.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -273,10 +274,42 @@ BOOL CPictureViewDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     LoadFromPath();
-    CRect rc;
-    GetWindowRect(&rc);
     SetWindowPos(nullptr, 0, 0, m_nWidth + 44, m_nHeight + 76, SWP_NOMOVE | SWP_NOZORDER);
+    PlaceOnWorkArea();
     return TRUE;
+}
+
+RECT PlacePictureViewer(const RECT& rcWork, int nWidth, int nHeight)
+{
+    constexpr int kExtraWidth = 44;
+    constexpr int kExtraHeight = 76;
+    const int nRoomW = rcWork.right - rcWork.left;
+    const int nRoomH = rcWork.bottom - rcWork.top;
+    int w = nWidth + kExtraWidth;
+    int h = nHeight + kExtraHeight;
+    if ((w > nRoomW || h > nRoomH) && nWidth > 0 && nHeight > 0 && nRoomW > kExtraWidth && nRoomH > kExtraHeight)
+    {
+        const double scale = std::min(double(nRoomW - kExtraWidth) / nWidth, double(nRoomH - kExtraHeight) / nHeight);
+        w = int(nWidth * scale) + kExtraWidth;
+        h = int(nHeight * scale) + kExtraHeight;
+    }
+    const int x = rcWork.left + (nRoomW - w) / 2;
+    const int y = rcWork.top + (nRoomH - h) / 2;
+    return RECT{x, y, x + w, y + h};
+}
+
+void CPictureViewDlg::PlaceOnWorkArea()
+{
+    if (m_nWidth <= 0 || m_nHeight <= 0)
+        return;
+    HWND hOwner = ::GetParent(m_hWnd);
+    HMONITOR hMonitor = MonitorFromWindow(hOwner != nullptr ? hOwner : m_hWnd, MONITOR_DEFAULTTONEAREST);
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (hMonitor == nullptr || !GetMonitorInfo(hMonitor, &info))
+        return;
+    const RECT rc = PlacePictureViewer(info.rcWork, m_nWidth, m_nHeight);
+    SetWindowPos(nullptr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, SWP_NOZORDER);
 }
 
 void CPictureViewDlg::LoadFromPath()
@@ -300,8 +333,9 @@ void CPictureViewDlg::LoadFromPath()
 
 LRESULT CPictureViewDlg::OnNcHitTest(CPoint point)
 {
-    // The picture does not drag the viewer: its caption does, as any window's.
-    return CDialog::OnNcHitTest(point);
+    // The picture drags the viewer too: without a window manager the viewer has no caption to be dragged by.
+    const LRESULT hit = CDialog::OnNcHitTest(point);
+    return hit == HTCLIENT ? HTCAPTION : hit;
 }
 
 BOOL CPictureViewDlg::OnEraseBkgnd(CDC* pDC)

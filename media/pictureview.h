@@ -58,6 +58,10 @@ private:
     HBITMAP LoadOlePicture(HANDLE hFile, IPicture** ppOwner);
 };
 
+// Where the viewer of a w x h picture goes on a work area: (w + 44) x (h + 76), centred on it; a picture too
+// large for the work area is shown smaller, in its own proportions, so that the viewer lies wholly on it.
+RECT PlacePictureViewer(const RECT& rcWork, int nWidth, int nHeight);
+
 class CPictureViewDlg : public CDialog
 {
     DECLARE_MESSAGE_MAP()
@@ -76,6 +80,9 @@ public:
 
     // Loads m_pszPath; without a picture the viewer posts itself WM_CLOSE.
     void LoadFromPath();
+    // The viewer on the work area of the monitor that holds its owner (PlacePictureViewer): no window manager
+    // may be there to bring a window that runs off the screen back onto it.
+    void PlaceOnWorkArea();
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -27,6 +28,17 @@ namespace zr
 {
 // The platform's folder of dialog templates; empty restores the program's own.
 void SetDialogTemplateFolder(const std::string& folder);
+} // namespace zr
+
+namespace zr
+{
+// The platform's test seam of the monitors (platform/src/wndinternal.h).
+struct MonitorRec
+{
+    RECT rcMonitor;
+    RECT rcWork;
+};
+void SetMonitorTableForTest(const std::vector<MonitorRec>* table);
 } // namespace zr
 
 namespace
@@ -175,6 +187,9 @@ TEST_F(PictureViewTest, TheKindComesFromTheFileName)
 
 TEST_F(PictureViewTest, TheViewerTakesThePictureSizeOrClosesAtOnce)
 {
+    // A monitor with room for the picture (its work area above a panel).
+    const std::vector<zr::MonitorRec> monitors = {{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}}};
+    zr::SetMonitorTableForTest(&monitors);
     const std::string good = m_dir + "/shot.bmp";
     ASSERT_TRUE(zrtest::WriteSolidBmp(good, 800, 600, 200, 10, 10));
     CPictureViewDlg viewer(&main);
@@ -184,8 +199,12 @@ TEST_F(PictureViewTest, TheViewerTakesThePictureSizeOrClosesAtOnce)
     viewer.GetWindowRect(&rc);
     EXPECT_EQ(rc.Width(), 844);
     EXPECT_EQ(rc.Height(), 676);
+    EXPECT_EQ(rc.TopLeft(), CPoint((1920 - 844) / 2, (1040 - 676) / 2)); // centred on the work area
     EXPECT_EQ(viewer.m_nWidth, 800);
+    // The picture drags the viewer.
+    EXPECT_EQ(viewer.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(rc.CenterPoint().x, rc.CenterPoint().y)), HTCAPTION);
     viewer.DestroyWindow();
+    zr::SetMonitorTableForTest(nullptr);
 
     const std::string bad = m_dir + "/bad.jpg";
     std::ofstream(bad, std::ios::binary) << "\xFF\xD8 not really a picture";
@@ -194,6 +213,30 @@ TEST_F(PictureViewTest, TheViewerTakesThePictureSizeOrClosesAtOnce)
     // Run modally, as the Load command runs it: the viewer ends by itself.
     EXPECT_EQ(closing.DoModal(), IDCANCEL);
     EXPECT_EQ(closing.m_hBitmap, nullptr);
+}
+
+// The viewer lies wholly on the work area, centred; a picture too large for it is shown smaller in its own
+// proportions (no window manager may be there to bring a window back onto the screen).
+TEST(PictureViewerPlace, CentredOnTheWorkAreaAndShrunkToItKeepingTheProportions)
+{
+    struct Case
+    {
+        RECT rcWork;
+        int w, h;
+        RECT want;
+    } cases[] = {
+        {{0, 0, 1280, 800}, 704, 480, {266, 122, 266 + 748, 122 + 556}},       // fits: the picture's size
+        {{0, 0, 1280, 800}, 1280, 960, {135, 0, 135 + 965 + 44, 800}},       // too high: 724 / 960 of its size
+        {{0, 0, 1280, 800}, 2560, 720, {0, 188, 1280, 188 + 347 + 76}},      // too wide: 1236 / 2560 of it
+        {{1280, 30, 3200, 1080}, 800, 600, {1280 + 538, 30 + 187, 1280 + 538 + 844, 30 + 187 + 676}}, // second monitor
+    };
+    for (const Case& c : cases)
+    {
+        const RECT rc = PlacePictureViewer(c.rcWork, c.w, c.h);
+        EXPECT_EQ(std::vector<LONG>({rc.left, rc.top, rc.right, rc.bottom}),
+                  std::vector<LONG>({c.want.left, c.want.top, c.want.right, c.want.bottom}))
+            << c.w << " x " << c.h;
+    }
 }
 
 // The Load dialog's preview follows the selection: a saved picture shows stretched into the preview with its

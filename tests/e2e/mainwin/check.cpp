@@ -15,6 +15,8 @@
 //       How much of the W x H rectangle of the screenshot at (X, Y) shows the top-left W x H of bitmap ID of
 //       the resource module (a button strip's first frame, a dialog's background): "skin PERCENT", the share
 //       of its pixels within a small tolerance of the bitmap's. Text drawn over the bitmap lowers the share.
+//   zr_mainwin_check bmp PATH W H
+//       Writes a W x H picture (a colour gradient) as a BMP file, as a saved picture to look at.
 #include "../check_common.h"
 #include "MainLayout.h"
 #include "channel_code.h"
@@ -39,7 +41,8 @@ int Usage()
     std::fprintf(stderr, "usage: zr_mainwin_check layout W H\n"
                          "       zr_mainwin_check cells SHOT.png LEFT TOP RIGHT BOTTOM\n"
                          "       zr_mainwin_check clock SHOT.png LEFT TOP W H MODULE\n"
-                         "       zr_mainwin_check skin SHOT.png X Y W H MODULE ID\n");
+                         "       zr_mainwin_check skin SHOT.png X Y W H MODULE ID\n"
+                         "       zr_mainwin_check bmp PATH W H\n");
     return 2;
 }
 
@@ -53,7 +56,7 @@ int Layout(int w, int h)
             ids.push_back(id);
     for (int id = 340; id <= 347; ++id)
         ids.push_back(id);
-    for (int id : {361, 363, 365, 369, 370, 371, 374, 378, 393, 394, 1070, 1071, 1072})
+    for (int id : {361, 363, 365, 369, 370, 371, 372, 373, 374, 378, 393, 394, 1070, 1071, 1072})
         ids.push_back(id);
     for (int id : ids)
     {
@@ -289,6 +292,17 @@ int Skin(const char* path, int x, int y, int w, int h, const char* pszModule, co
     std::printf("skin %ld\n", same * 100 / (long(w) * h));
     return 0;
 }
+
+int WriteBmp(const char* path, int w, int h)
+{
+    if (w <= 0 || h <= 0 || w > 8192 || h > 8192)
+        return 2;
+    QImage picture(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            picture.setPixel(x, y, qRgb(x * 255 / w, y * 255 / h, 160));
+    return picture.save(QString::fromLocal8Bit(path), "BMP") ? 0 : 1;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -305,5 +319,7 @@ int main(int argc, char** argv)
         return Clock(argv[2], v[0], v[1], v[2], v[3], argv[7]);
     if (command == "skin" && argc == 9 && ToInts(argv + 3, 4, v))
         return Skin(argv[2], v[0], v[1], v[2], v[3], argv[7], argv[8]);
+    if (command == "bmp" && argc == 5 && ToInts(argv + 3, 2, v))
+        return WriteBmp(argv[2], v[0], v[1]);
     return Usage();
 }

@@ -11,8 +11,8 @@
 #               closes; again with the bar's single view, digital zoom and Esc, after which the notice shows
 #               too and the split buttons work.
 #   layout      S-Save's name prompt shows its skin and OK button and stores the 4-split's second page; SysOff's
-#               password prompt shows its skin with OK and Cancel; after a restart of the program live view
-#               starts in the saved layout.
+#               password prompt shows its skin with OK and Cancel; Load shows a saved picture in a viewer
+#               centred on the screen; after a restart of the program live view starts in the saved layout.
 #
 #   mainwin_test.sh SCENARIO PROGRAM SIMULATOR MAINWIN_CHECKER PROGRAM_CHECKER GRABBER OUT_DIR
 #
@@ -298,6 +298,30 @@ layout)
   wait_for 20 prompt_gone || fail "Cancel left the password prompt open"
   click_button 1071
   log "the name and password prompts show their skin and buttons"
+
+  # A saved picture opened with Load: the viewer (the picture's size and 44 x 76 more) lies wholly on the
+  # screen, centred; Escape closes it.
+  step="Load of a saved picture"
+  saved=$(find "$tmp/home" -type d -name Saved | head -n 1)
+  [ -n "$saved" ] || fail "no Saved folder below the home folder"
+  "$mainwin_checker" bmp "$saved/e2e picture.bmp" 704 480 || fail "cannot write a picture into $saved"
+  click_button 373
+  file_dialog_open() { list_windows | awk -v m="$main_id" '$1 != m && $4 >= 600 && $5 >= 400 { f = 1 } END { exit !f }'; }
+  wait_for 20 file_dialog_open || fail "no file dialog after Load"
+  sleep 1
+  xdotool type --delay 30 -- "e2e picture.bmp"
+  xdotool key Return
+  want_w=748 want_h=556
+  wait_for 20 find_window_of_size || fail "no picture viewer (748x556) after choosing the picture"
+  [ "$found_x" = $(((1280 - 748) / 2)) ] && [ "$found_y" = $(((800 - 556) / 2)) ] ||
+    fail "the picture viewer lies at ($found_x, $found_y), not centred on the screen at ($(((1280 - 748) / 2)), $(((800 - 556) / 2)))"
+  viewer_id=$found_id
+  viewer_has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$viewer_id" ]; }
+  wait_for 10 viewer_has_focus || fail "the keyboard stays on window $(xdotool getwindowfocus), not the viewer $viewer_id"
+  xdotool key Escape
+  viewer_gone() { ! window_shown "$viewer_id"; }
+  wait_for 20 viewer_gone || fail "Escape left the picture viewer open"
+  log "the picture viewer showed centred on the screen and Escape closed it"
 
   step="quitting"
   click_button 365
