@@ -1,9 +1,12 @@
 // The saved-picture viewers: the loader reads BMP, JPEG and TIFF files by their name, the viewer takes the
-// picture's size plus its frame, and anything that is no picture closes the viewer at once.
+// picture's size plus its frame, centred on its monitor's work area (smaller when the picture is too large for
+// it), and anything that is no picture closes the viewer at once.
 #include "mediahost.h"
 #include "pictureview.h"
 #include "snapshot.h"
 #include "test_support.h"
+
+#include "../../platform/src/wndinternal.h" // the monitors seam
 
 #include <gtest/gtest.h>
 
@@ -28,17 +31,6 @@ namespace zr
 {
 // The platform's folder of dialog templates; empty restores the program's own.
 void SetDialogTemplateFolder(const std::string& folder);
-} // namespace zr
-
-namespace zr
-{
-// The platform's test seam of the monitors (platform/src/wndinternal.h).
-struct MonitorRec
-{
-    RECT rcMonitor;
-    RECT rcWork;
-};
-void SetMonitorTableForTest(const std::vector<MonitorRec>* table);
 } // namespace zr
 
 namespace
