@@ -372,6 +372,12 @@ para_main_window_bottom_bar() {
 
 # "While the simulator runs you can type commands into it: ..."
 para_simulator_commands() {
+  readme_says '`loss 5 on` (channel 5 loses its camera: the client shows the video-loss picture), `loss 5 off`'
+  sim_command "loss 5 on"
+  expect_cells "loss 5 on: cell 5 shows no channel code" 16 "-1 1 2 3 4 6 7 8 9 10 11 12 13 14 15 16"
+  sim_command "loss 5 off"
+  expect_cells "loss 5 off: channel 5 again" 16 "$(seq -s ' ' 1 16)"
+
   readme_says '`rights 1 off` (the account loses a right, here remote setup: Remote setup then tells you that you have no right to it'
   step="rights 1 off, then Remote setup"
   sim_command "rights 1 off"
