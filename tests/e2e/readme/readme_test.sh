@@ -146,23 +146,10 @@ expect_notice() { # WHAT
 
 # ---- the connect dialog ------------------------------------------------------------------------------------
 
-# The connect dialog's controls from its template, and the dialog on the screen: sets dlg_x dlg_y and the
-# control centres address_* port_* modify_* user_* password_* ok_*.
+# The connect dialog on the screen, its controls read from its template (harness.sh): sets dlg_id dlg_x dlg_y and
+# the control centres address_* port_* modify_* user_* password_* ok_*.
 find_connect_dialog() {
-  local template controls_dlg v
-  template="$build_dir/bin/dialogs/105.dlg"
-  controls_dlg=$("$checker" controls "$template") || fail "cannot read $template"
-  read -r _ want_w want_h <<<"$(grep '^size ' <<<"$controls_dlg")"
-  centre() { grep -m 1 "^control $1 " <<<"$controls_dlg" | awk '{ print $3, $4 }'; }
-  read -r address_x address_y <<<"$(centre 380)"
-  read -r port_x port_y <<<"$(centre 383)"
-  read -r modify_x modify_y <<<"$(centre 386)"
-  read -r user_x user_y <<<"$(centre 381)"
-  read -r password_x password_y <<<"$(centre 382)"
-  read -r ok_x ok_y <<<"$(centre 1)"
-  for v in want_w want_h address_x port_x modify_x user_x password_x ok_x; do
-    [[ "${!v:-}" =~ ^[0-9]+$ ]] || fail "the template $template lacks a control ($v)"
-  done
+  read_connect_dialog_template
   wait_for 60 find_window_of_size || fail "no connect dialog (${want_w}x${want_h})"
   sleep 1 # it centres itself as it starts
   find_window_of_size || fail "the connect dialog vanished"
