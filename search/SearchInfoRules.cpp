@@ -21,7 +21,8 @@ constexpr UINT kDiskSize = 5135;
 constexpr UINT kDiskRest = 5136;
 constexpr UINT kDiskPart = 5137;
 constexpr UINT kChannel = 5152;
-constexpr UINT kDevice = 5880;
+// The device slots are the recorder's disks (a temperature and a SMART state each): "Disk1" to "Disk4".
+constexpr UINT kDevice = 5890;
 constexpr UINT kDevValueLabel = 5870;
 constexpr UINT kDevValueUnit = 5871;
 constexpr UINT kDevStateLabel = 5837;

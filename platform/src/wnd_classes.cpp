@@ -1004,6 +1004,12 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM w, LPARAM l)
             else if (ctrl)
                 SendMessage(h, WM_COPY, 0, 0);
             return 0;
+        case 'A':
+            // Select all on the key itself: the character Ctrl+A produces may be dropped by a filtering
+            // subclass, and then typing would add to the old text instead of replacing it.
+            if (ctrl && !(GetKeyState(VK_MENU) < 0))
+                SendMessage(h, EM_SETSEL, 0, -1);
+            return 0;
         default:
             return 0;
         }

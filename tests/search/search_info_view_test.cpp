@@ -170,11 +170,11 @@ TEST_F(InfoViewTest, StatusViewListsTheSimulatorsBlockOfEitherSize)
     };
     auto devices = [&] {
         return Rows{{"", "", ""},
-                    {T(5880) + "1", T(5870), "41 " + T(5871)},
+                    {T(5890) + "1", T(5870), "41 " + T(5871)},
                     {"", T(5837), T(5874)},
-                    {T(5880) + "3", T(5870), T(5872)},
+                    {T(5890) + "3", T(5870), T(5872)},
                     {"", T(5837), T(5873)},
-                    {T(5880) + "4", T(5870), "7 " + T(5871)},
+                    {T(5890) + "4", T(5870), "7 " + T(5871)},
                     {"", T(5837), T(5872)}};
     };
     auto plus = [](Rows a, const Rows& b) {

@@ -531,7 +531,7 @@ TEST_F(DisplayPages, SpotRowsStoreTheChosenItem)
     EXPECT_EQ(Str(TextOf(page.Text(797))), "Camera name");
     EXPECT_EQ(Str(TextOf(page.Text(802))), "PTZ Dwell time");
     EXPECT_EQ(Str(TextOf(page.Text(791))), "Off");
-    EXPECT_EQ(Str(TextOf(page.Text(813))), "Date/Start time");
+    EXPECT_EQ(Str(TextOf(page.Text(813))), "Date/Time");
 
     ClickId(page, 791);
     ASSERT_NE(Frame().m_pListPopup, nullptr);

@@ -57,6 +57,7 @@ TEST_F(MailToRecorder, TheBlockAsItStandsReachesTheRecorder)
     CEventMailPage* p = Frame().m_pEventMailPage;
     ASSERT_NE(p, nullptr);
     p->m_editMail[3].SetFocus();
+    p->m_editMail[3].SetSel(0, -1); // the server's text is typed over
     Type(Frame().m_hWnd, "relay.lan");
     ClickId(*p, 482);
     ASSERT_EQ(m_owner.m_mails.size(), 1u);

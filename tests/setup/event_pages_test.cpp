@@ -389,9 +389,10 @@ TEST_F(EventPages, MailPageOpensWithoutWritingAndTypingStoresCapitals)
                                        {
                                            std::memcpy(r.m_mailBlock.m_szMail[1], longText.c_str(), 128);
                                        });
-    EXPECT_EQ(TextOf(p.Text(790)), "Mail address 1");
+    EXPECT_EQ(TextOf(p.Text(790)), "User 1");
     EXPECT_EQ(TextOf(p.Text(793)), "Mail server");
-    EXPECT_EQ(TextOf(p.m_editMail[0]), "smtp.example.com") << "shown as stored";
+    EXPECT_EQ(TextOf(p.m_editMail[0]), "admin@example.com") << "shown as stored";
+    EXPECT_EQ(TextOf(p.m_editMail[3]), "smtp.example.com") << "the server beside its caption";
     EXPECT_EQ(TextOf(p.m_editMail[1]).GetLength(), 127) << "a longer stored text is shown whole";
     EXPECT_FALSE(Shown(p.m_editMailEx[0]));
     EXPECT_EQ(TextOf(p.Text(795)), "Daily");
@@ -399,12 +400,12 @@ TEST_F(EventPages, MailPageOpensWithoutWritingAndTypingStoresCapitals)
     EXPECT_EQ(before, m_opened) << "opening wrote " << stest::DescribeDiff(m_opened, before);
 
     p.m_editMail[0].SetFocus();
-    p.m_editMail[0].SetSel(16, 16);
+    p.m_editMail[0].SetSel(17, 17);
     Type(p.GetTopLevelParent()->m_hWnd, "x");
-    EXPECT_EQ(SetupFieldText(Rec()->m_mailBlock.m_szMail[0], 128), "smtp.example.comX");
-    EXPECT_EQ(ChangedSince(before), (std::vector<size_t>{3512 + 16, 3512 + 17}));
+    EXPECT_EQ(SetupFieldText(Rec()->m_mailBlock.m_szMail[0], 128), "admin@example.comX");
+    EXPECT_EQ(ChangedSince(before), (std::vector<size_t>{3512 + 17, 3512 + 18}));
     Type(p.GetTopLevelParent()->m_hWnd, ":y"); // ':' is refused
-    EXPECT_EQ(SetupFieldText(Rec()->m_mailBlock.m_szMail[0], 128), "smtp.example.comXY");
+    EXPECT_EQ(SetupFieldText(Rec()->m_mailBlock.m_szMail[0], 128), "admin@example.comXY");
 
     p.m_editMail[1].SetFocus();
     p.m_editMail[1].SetSel(127, 127);

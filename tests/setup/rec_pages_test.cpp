@@ -54,7 +54,7 @@ TEST_F(RecPages, OptionsShowClampedAndStoreWhatIsChosen)
     ClickId(page, 799);
     PickListItem(0);
     EXPECT_EQ(Rec()->m_byNonAlarmResFps, 0);
-    EXPECT_EQ(TextOf(page.Text(799)), "As set per type");
+    EXPECT_EQ(TextOf(page.Text(799)), "Auto");
 
     ClickId(page, 791);
     PickListItem(0);

@@ -104,7 +104,8 @@ TEST(SetupRecord, FieldsReadAsTheRecordersFormatPutsThem)
     EXPECT_EQ(r.m_bySensorMode[3], 9);
     EXPECT_EQ(r.m_byScheduleMode[3].m_byCode[2], 9);
     EXPECT_EQ(SetupFieldText(r.m_szCamName[1], 32), "CAM 02");
-    EXPECT_EQ(SetupFieldText(r.m_mailBlock.m_szMail[2], 128), "admin@example.com");
+    EXPECT_EQ(SetupFieldText(r.m_mailBlock.m_szMail[0], 128), "admin@example.com");
+    EXPECT_EQ(SetupFieldText(r.m_mailBlock.m_szMail[3], 128), "smtp.example.com") << "the mail server";
     EXPECT_EQ(r.m_mailBlock.m_byMailMode, 4); // a mode without an item
     EXPECT_EQ(r.m_byEventRelay, 9);
     EXPECT_EQ(r.m_byRelayDuration[1], 7);

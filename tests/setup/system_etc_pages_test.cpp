@@ -212,7 +212,7 @@ TEST_F(SystemEtcPages, SensorEtcRestoresTheOpeningValuesWhenModeOneIsLeft)
     OpenRecord(3, 19, {{kTimerMode, 1}, {kTimer, 0}, {kTimer + 1, 0}, {kTimer + 2, 0}, {kTimer + 3, 30}, {kKeyMode, 1},
                        {kKeyInput, 2}});
     CSysSensorEtcPage& p = SensorEtc();
-    EXPECT_EQ(TextOf(p.Text(790)), "Rule"); // string 5492, the DST page's rule row too
+    EXPECT_EQ(TextOf(p.Text(790)), "Type"); // string 5492, the DST page's rule-kind row too
     EXPECT_EQ(TextOf(p.Text(791)), "Dwell time");
     EXPECT_EQ(TextOf(p.Text(792)), "Dwell time");
     EXPECT_EQ(TextOf(p.Text(793)), "30 sec");

@@ -242,6 +242,23 @@ TEST_F(EditTest, CtrlVIsDroppedByTheIdFiltersButPastesFilteredInAFileName)
     EXPECT_EQ(std::string(LPCTSTR(Text())), "abc");
 }
 
+// Ctrl+A selects the whole text in every class, also where the filter drops the character the key makes, so
+// that what is typed next replaces the old text (a stored port typed over).
+TEST_F(EditTest, CtrlASelectsAllSoTypingReplacesTheText)
+{
+    for (Kind k : {Kind::Id, Kind::IdEx, Kind::Number, Kind::FileName, Kind::Text, Kind::Color})
+    {
+        Make(k);
+        Type("2000");
+        edit->SetSel(2, 2);
+        zr::RouteKey(parent.m_hWnd, true, 'A', "\x01", false, true, false, false);
+        zr::RouteKey(parent.m_hWnd, false, 'A', "", false, true, false, false);
+        Type("3100");
+        EXPECT_EQ(std::string(LPCTSTR(Text())), "3100") << NameOf(k);
+        edit->DestroyWindow();
+    }
+}
+
 TEST_F(EditTest, InsertedTextKeepsTheSelectionRuleAndTheLimit)
 {
     Make(Kind::Id);

@@ -239,10 +239,11 @@ void WriteSystem(Writer& w, Pattern& p)
     w.U32(10240, 1 + uint32_t(p.Below(999)));
     w.Text(4148, 32, "time.example.net");
     w.Text(4184, 32, "pool.example.org");
-    w.Text(3512, 128, "smtp.example.com");
-    w.Text(3640, 128, "recorder@example.com");
-    w.Text(3768, 128, "admin@example.com");
-    w.Text(3896, 128, "");
+    // The mail block: three addresses to notify, then the mail server.
+    w.Text(3512, 128, "admin@example.com");
+    w.Text(3640, 128, "operator@example.com");
+    w.Text(3768, 128, "");
+    w.Text(3896, 128, "smtp.example.com");
     w.U8(4024, 1);
 }
 

@@ -253,24 +253,20 @@ wait_main_window() {
   log "main window ${main_w}x${main_h} at ($main_x, $main_y)"
 }
 
-# Types the simulator's address, port and account into the connect dialog with real input and presses OK;
-# returns when the dialog has closed. TYPED.png (unless empty) keeps the typed fields. With "password" only the
-# password is typed: the dialog remembers the rest from the last connection.
-connect_through_dialog() { # TYPED.png [password]
-  local typed=$1 fields=${2:-all}
-  local template
+# The connect dialog's size and the centres of its controls in its client area, from its template beside the
+# program: sets want_w want_h and address_, port_, modify_, user_, password_, ok_ X and Y (a caller that declares
+# them local keeps them local).
+read_connect_dialog_template() {
+  local template controls v
   template="$(dirname "$program")/dialogs/105.dlg" # the connect dialog, read by the program from beside it
   [ -f "$template" ] || fail "no connect dialog template at $template"
-
   step="reading the connect dialog's template"
-  local controls
   controls=$("$checker" controls "$template") || fail "cannot read $template"
   read -r _ want_w want_h <<<"$(grep '^size ' <<<"$controls")"
   control_centre() { # ID -> "X Y" in the dialog's client area (nothing when the template lacks it)
     grep -m 1 "^control $1 " <<<"$controls" | awk '{ print $3, $4 }'
   }
   # The connect dialog's controls: address 380, port 383, Modify 386, user ID 381, password 382, OK (IDOK = 1).
-  local address_x address_y port_x port_y modify_x modify_y user_x user_y password_x password_y ok_x ok_y v
   read -r address_x address_y <<<"$(control_centre 380)"
   read -r port_x port_y <<<"$(control_centre 383)"
   read -r modify_x modify_y <<<"$(control_centre 386)"
@@ -281,6 +277,15 @@ connect_through_dialog() { # TYPED.png [password]
     password_y ok_x ok_y; do
     [[ "${!v:-}" =~ ^[0-9]+$ ]] || fail "the template $template lacks a control or its size ($v)"
   done
+}
+
+# Types the simulator's address, port and account into the connect dialog with real input and presses OK;
+# returns when the dialog has closed. TYPED.png (unless empty) keeps the typed fields. With "password" only the
+# password is typed: the dialog remembers the rest from the last connection.
+connect_through_dialog() { # TYPED.png [password]
+  local typed=$1 fields=${2:-all}
+  local address_x address_y port_x port_y modify_x modify_y user_x user_y password_x password_y ok_x ok_y
+  read_connect_dialog_template
 
   step="waiting for the connect dialog"
   found_id=""
