@@ -25,18 +25,6 @@ namespace
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-WAVEFORMATEX Format8k()
-{
-    WAVEFORMATEX f{};
-    f.wFormatTag = WAVE_FORMAT_PCM;
-    f.nChannels = 1;
-    f.nSamplesPerSec = 8000;
-    f.wBitsPerSample = 16;
-    f.nBlockAlign = 2;
-    f.nAvgBytesPerSec = 16000;
-    return f;
-}
-
 std::vector<BYTE> ReadAll(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -116,7 +104,7 @@ TEST_F(AlsaDefaultDevice, CountsWhenItOpensWithNoCardListed)
     EXPECT_EQ(waveInGetNumDevs(), 0u);
     IDirectSound* pDS = nullptr;
     EXPECT_EQ(DirectSoundCreate(nullptr, &pDS, nullptr), DSERR_NODRIVER);
-    WAVEFORMATEX format = Format8k();
+    WAVEFORMATEX format = zrtest::Pcm8kMono();
     HWAVEIN hIn = nullptr;
     EXPECT_EQ(waveInOpen(&hIn, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL), (MMRESULT)MMSYSERR_NODRIVER);
     // The mixer of a default device without a master control opens nothing and fails quietly.
@@ -131,7 +119,7 @@ TEST_F(AlsaDefaultDevice, ABufferPlayedToItsEndReachesTheDeviceWholeAndInOrder)
     IDirectSound* pDS = nullptr;
     ASSERT_EQ(DirectSoundCreate(nullptr, &pDS, nullptr), DS_OK);
     ASSERT_EQ(pDS->SetCooperativeLevel(nullptr, DSSCL_PRIORITY), DS_OK);
-    WAVEFORMATEX format = Format8k();
+    WAVEFORMATEX format = zrtest::Pcm8kMono();
     DSBUFFERDESC desc{};
     desc.dwSize = sizeof(desc);
     desc.dwFlags = DSBCAPS_CTRLPOSITIONNOTIFY;
@@ -179,7 +167,7 @@ TEST_F(AlsaDefaultDevice, CaptureFillsTheBuffersWithWhatTheDeviceGivesInOrder)
     const std::vector<BYTE> microphone = Ramp(8000);
     WriteAll(Microphone(), microphone);
     UseDefault(true);
-    WAVEFORMATEX format = Format8k();
+    WAVEFORMATEX format = zrtest::Pcm8kMono();
     Captured captured;
     HWAVEIN hIn = nullptr;
     ASSERT_EQ(waveInOpen(&hIn, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(&OnCaptured),
