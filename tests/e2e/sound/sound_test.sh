@@ -17,8 +17,8 @@
 #   sound_test.sh SCENARIO PROGRAM SIMULATOR SOUND_CHECKER CLOCK_DEVICE MAINWIN_CHECKER SEARCH_CHECKER
 #                 LOCAL_CHECKER MAKESET PROGRAM_CHECKER GRABBER OUT_DIR
 #
-# Every wait polls with a generous time-out; sound is waited for by the length of its file, which grows at the
-# pace of the sound. On failure it names the step, keeps a screenshot, the logs and the sound files in OUT_DIR
+# Every wait polls with a generous time-out; a check of the sound is repeated until it passes (the files grow
+# at the pace of the sound) or a minute has gone. On failure it names the step, keeps a screenshot, the logs and the sound files in OUT_DIR
 # (sound-SCENARIO-failure*) and exits 1.
 set -uo pipefail
 
