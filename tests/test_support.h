@@ -1,7 +1,8 @@
 // Helpers every test folder shares: serving the test thread's window messages while waiting for a condition,
-// and writing small picture files for the program folder.
+// writing small picture files for the program folder, and the program's sound format.
 #pragma once
 
+#include "afxsound.h"
 #include "afxwin.h"
 
 #include <chrono>
@@ -30,6 +31,19 @@ inline bool PumpUntil(const std::function<bool()>& pred,
             return false;
         Sleep(5);
     }
+}
+
+// The program's sound: 8 kHz, 16-bit, mono PCM.
+inline WAVEFORMATEX Pcm8kMono()
+{
+    WAVEFORMATEX f{};
+    f.wFormatTag = WAVE_FORMAT_PCM;
+    f.nChannels = 1;
+    f.nSamplesPerSec = 8000;
+    f.wBitsPerSample = 16;
+    f.nBlockAlign = 2;
+    f.nAvgBytesPerSec = 16000;
+    return f;
 }
 
 // A 24-bit bottom-up BMP file of one colour; FALSE when it cannot be written.

@@ -210,6 +210,7 @@ size_t OpenMixerHandlesForTesting();
 void SetWaveOutCountForTesting(int nCount);
 } // namespace zr
 
-// The sound outputs: playback devices of the sound cards (0 without a card, as on a build server), or the
-// test sound card's output (afxsound.h) while one is set.
+// The sound outputs: 1 when ALSA's default playback device opens (a card, a sound server or a plugin; 0 when
+// it does not, as on a build server without one), or the test sound card's output (afxsound.h) while one is
+// set.
 UINT waveOutGetNumDevs();

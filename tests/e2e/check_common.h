@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace e2e
 {
@@ -84,5 +85,33 @@ inline QImage ModuleBitmap(HMODULE hModule, UINT nId)
     DeleteDC(hdc);
     DeleteObject(hbm);
     return image;
+}
+
+// The frames of a strip bitmap of the module, each cx x cy, as images.
+inline std::vector<QImage> StripFrames(HMODULE hModule, UINT nId, int cx, int cy)
+{
+    std::vector<QImage> frames;
+    const QImage strip = ModuleBitmap(hModule, nId);
+    for (int x = 0; x + cx <= strip.width(); x += cx)
+        frames.push_back(strip.copy(x, 0, cx, cy));
+    return frames;
+}
+
+// The frame the screenshot shows with its top left corner at (x, y): exact match, else -1.
+inline int FrameAt(const QImage& shot, int x, int y, const std::vector<QImage>& frames)
+{
+    for (size_t f = 0; f < frames.size(); ++f)
+    {
+        const QImage& frame = frames[f];
+        if (x < 0 || y < 0 || x + frame.width() > shot.width() || y + frame.height() > shot.height())
+            continue;
+        bool bSame = true;
+        for (int j = 0; j < frame.height() && bSame; ++j)
+            for (int i = 0; i < frame.width() && bSame; ++i)
+                bSame = (shot.pixel(x + i, y + j) & 0xFFFFFF) == (frame.pixel(i, j) & 0xFFFFFF);
+        if (bSame)
+            return int(f);
+    }
+    return -1;
 }
 } // namespace e2e

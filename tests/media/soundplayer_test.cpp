@@ -37,18 +37,6 @@ public:
     std::atomic<BOOL> m_bPlayOn{FALSE};
 };
 
-WAVEFORMATEX Pcm8k()
-{
-    WAVEFORMATEX f{};
-    f.wFormatTag = WAVE_FORMAT_PCM;
-    f.nChannels = 1;
-    f.nSamplesPerSec = 8000;
-    f.wBitsPerSample = 16;
-    f.nBlockAlign = 2;
-    f.nAvgBytesPerSec = 16000;
-    return f;
-}
-
 // A block of sound that tells which block it is (never zero).
 std::vector<BYTE> Block(int k)
 {
@@ -100,7 +88,7 @@ protected:
     {
         m_owner.m_bPlayOn = bPaced;
         m_player = std::make_unique<CSoundPlayer>(&m_owner);
-        const WAVEFORMATEX format = Pcm8k();
+        const WAVEFORMATEX format = zrtest::Pcm8kMono();
         ASSERT_EQ(m_player->CreateBuffer(&format, kBlock, 1), 0);
         ASSERT_EQ(m_player->m_bPaced, bPaced ? 1 : 0);
     }
@@ -275,7 +263,7 @@ TEST(SoundPlayerNoDevice, EveryWriteFailsQuietly)
     CMainDlgMedia owner;
     CSoundPlayer player(&owner);
     EXPECT_EQ(player.m_pDS, nullptr);
-    const WAVEFORMATEX format = Pcm8k();
+    const WAVEFORMATEX format = zrtest::Pcm8kMono();
     EXPECT_EQ(player.CreateBuffer(&format, kBlock, 1), -1);
     const std::vector<BYTE> b = Block(0);
     EXPECT_FALSE(player.Write(kBlock, b.data()));

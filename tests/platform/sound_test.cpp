@@ -18,18 +18,6 @@ namespace
 {
 using namespace std::chrono_literals;
 
-WAVEFORMATEX Format8k()
-{
-    WAVEFORMATEX f{};
-    f.wFormatTag = WAVE_FORMAT_PCM;
-    f.nChannels = 1;
-    f.nSamplesPerSec = 8000;
-    f.wBitsPerSample = 16;
-    f.nBlockAlign = 2;
-    f.nAvgBytesPerSec = 16000;
-    return f;
-}
-
 bool Signalled(HANDLE h, DWORD ms = 0)
 {
     return WaitForSingleObject(h, ms) == WAIT_OBJECT_0;
@@ -49,7 +37,7 @@ protected:
     {
         m_card.SetOutputPace(zr::TestSoundCard::Pace::Manual);
         zr::SetTestSoundCard(&m_card);
-        m_format = Format8k();
+        m_format = zrtest::Pcm8kMono();
         ASSERT_EQ(DirectSoundCreate(nullptr, &m_pDS, nullptr), DS_OK);
         ASSERT_EQ(m_pDS->SetCooperativeLevel(nullptr, DSSCL_PRIORITY), DS_OK);
         DSBUFFERDESC desc{};
@@ -239,7 +227,7 @@ TEST(SoundOutput, RealTimePaceTakesTheFormatsByteRate)
 {
     zr::TestSoundCard card;
     zr::SetTestSoundCard(&card);
-    WAVEFORMATEX format = Format8k();
+    WAVEFORMATEX format = zrtest::Pcm8kMono();
     IDirectSound* pDS = nullptr;
     ASSERT_EQ(DirectSoundCreate(nullptr, &pDS, nullptr), DS_OK);
     ASSERT_EQ(pDS->SetCooperativeLevel(nullptr, DSSCL_PRIORITY), DS_OK);
@@ -296,7 +284,7 @@ protected:
         m_card.SetInputPace(zr::TestSoundCard::Pace::Manual);
         m_card.SetInputSignal([](unsigned long long n) { return short(n * 3 - 1000); });
         zr::SetTestSoundCard(&m_card);
-        WAVEFORMATEX format = Format8k();
+        WAVEFORMATEX format = zrtest::Pcm8kMono();
         ASSERT_EQ(waveInOpen(&m_hIn, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(&CaptureProc),
                              reinterpret_cast<DWORD_PTR>(&m_log), CALLBACK_FUNCTION),
                   MMSYSERR_NOERROR);
@@ -412,7 +400,7 @@ TEST(SoundInput, WithoutADeviceOpenFailsAndUnservedCallbacksAreRefused)
     zr::TestSoundCard card;
     card.SetInputPresent(false);
     zr::SetTestSoundCard(&card);
-    WAVEFORMATEX format = Format8k();
+    WAVEFORMATEX format = zrtest::Pcm8kMono();
     HWAVEIN hIn = reinterpret_cast<HWAVEIN>(1);
     EXPECT_EQ(waveInOpen(&hIn, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL), (MMRESULT)MMSYSERR_NODRIVER);
     EXPECT_EQ(hIn, nullptr);

@@ -178,6 +178,9 @@ struct SimConfig
     bool logRequests = false;
     // The program prints its recording catalogue once it has started (CatalogText).
     bool printCatalog = false;
+    // The recorder's speaker: the sound of every talk message (A_MIKE_DATA during a talk), decoded to 8 kHz
+    // 16-bit little-endian PCM, appended to this file as it arrives (none when empty).
+    std::string talkFile;
     std::function<void(const RequestRecord&)> onRequest;
 };
 

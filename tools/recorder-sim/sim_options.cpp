@@ -43,6 +43,7 @@ const char* SimUsage()
            "  --log-requests      print every request received: request NAME CODE SIZE PAYLOAD-HEX\n"
            "  --download-rate B   downloads paced to B bytes per second (default: as fast as the socket takes)\n"
            "  --print-catalog     print the recordings at start: segment START END CHANNELS KINDS KIND-CHANNELS\n"
+           "  --talk-file PATH    append the sound of the client's talk to PATH (8 kHz 16-bit PCM)\n"
            "  --help\n"
            "While running, lines on standard input: 'loss CH on|off' (CH 1..16), 'rights ROW on|off' (the\n"
            "account's right of row 0..8), 'rec on|off', 'relay N on|off' (N 1..4), 'alarm', 'close', 'quit'.\n";
@@ -156,6 +157,11 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimConfig& c, std::st
         else if (a == "--print-catalog")
         {
             c.printCatalog = true;
+        }
+        else if (a == "--talk-file")
+        {
+            if (!value(c.talkFile) || c.talkFile.empty())
+                return error.empty() ? (error = "talk file needs a path", false) : false;
         }
         else if (a == "--threads")
         {

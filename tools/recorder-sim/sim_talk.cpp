@@ -1,6 +1,8 @@
 // Talk on the recorder's side: A_LISTEN_REQ / A_LISTEN_STOP_REQ answered, A_MIKE_DATA kept and decoded.
 #include "sim_session.h"
 
+#include <cstdio>
+
 namespace zrsim
 {
 
@@ -15,6 +17,22 @@ int16_t ExpandMuLaw(uint8_t code)
     const int exponent = (u >> 4) & 0x07;
     const int magnitude = (((u & 0x0F) << 3) + 0x84) << exponent;
     return int16_t((u & 0x80) ? 0x84 - magnitude : magnitude - 0x84);
+}
+
+// The talk's sound goes on in the speaker file (little-endian samples, appended as they come).
+void AppendToSpeaker(const std::string& path, const std::vector<int16_t>& pcm, size_t from)
+{
+    if (path.empty() || from >= pcm.size())
+        return;
+    std::FILE* f = std::fopen(path.c_str(), "ab");
+    if (f == nullptr)
+        return;
+    for (size_t i = from; i < pcm.size(); ++i)
+    {
+        const uint8_t bytes[2] = {uint8_t(pcm[i] & 0xFF), uint8_t((pcm[i] >> 8) & 0xFF)};
+        std::fwrite(bytes, 1, 2, f);
+    }
+    std::fclose(f);
 }
 
 // A new session starts with no talk.
@@ -70,8 +88,10 @@ bool HandleTalkRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const S
             }
             else
             {
+                const size_t nFrom = talk.pcm.size();
                 for (uint8_t code : rec.payload)
                     talk.pcm.push_back(ExpandMuLaw(code));
+                AppendToSpeaker(sim.cfg.talkFile, talk.pcm, nFrom);
             }
         }
         talk.cv.notify_all();

@@ -2,12 +2,12 @@
 // code (the connection and the download writer) from a recorder simulator over loopback, as a user's backup
 // makes it.
 //
-//   zr_e2e_makeset ROOT NAME START SECONDS CHANNELS FPS
+//   zr_e2e_makeset ROOT NAME START SECONDS CHANNELS FPS [sound]
 //
 // The simulator records CHANNELS channels (1..16, from channel 1) without a break from START (recorder seconds)
 // for SECONDS seconds at FPS pictures per channel and second, real H.264 of 352 x 240 whose key frames fall on
-// the seconds; the whole span is downloaded into ROOT/Download/ as set NAME. Exit code 0 when the download
-// ended; the files of the set are listed.
+// the seconds, and with "sound" the channels' tones; the whole span is downloaded into ROOT/Download/ as set
+// NAME. Exit code 0 when the download ended; the files of the set are listed.
 #include "player_test_util.h"
 
 #include "afxplatform.h"
@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 namespace
 {
@@ -32,10 +33,12 @@ bool ToNumber(const char* text, long lo, long hi, long* pValue)
 int main(int argc, char** argv)
 {
     long start = 0, seconds = 0, channels = 0, fps = 0;
-    if (argc != 7 || !ToNumber(argv[3], 1, 0x7FFFFFFF, &start) || !ToNumber(argv[4], 1, 3600, &seconds) ||
-        !ToNumber(argv[5], 1, 16, &channels) || !ToNumber(argv[6], 1, 30, &fps))
+    const bool bSound = argc == 8 && std::string(argv[7]) == "sound";
+    if ((argc != 7 && !bSound) || !ToNumber(argv[3], 1, 0x7FFFFFFF, &start) ||
+        !ToNumber(argv[4], 1, 3600, &seconds) || !ToNumber(argv[5], 1, 16, &channels) ||
+        !ToNumber(argv[6], 1, 30, &fps))
     {
-        std::fprintf(stderr, "usage: zr_e2e_makeset ROOT NAME START SECONDS CHANNELS FPS\n");
+        std::fprintf(stderr, "usage: zr_e2e_makeset ROOT NAME START SECONDS CHANNELS FPS [sound]\n");
         return 2;
     }
     const std::string root = argv[1];
@@ -52,7 +55,7 @@ int main(int argc, char** argv)
     config.channels = channels <= 4 ? 4 : channels <= 8 ? 8 : 16;
     config.demoCatalog = false;
     const uint16_t mask = uint16_t((1u << channels) - 1);
-    config.catalog.Add(localtest::Seg(uint32_t(start), uint32_t(start + seconds - 1), mask, 0x01, false));
+    config.catalog.Add(localtest::Seg(uint32_t(start), uint32_t(start + seconds - 1), mask, 0x01, bSound));
     const bool ok = localtest::DownloadFromSimulator(config, root, uint32_t(start), uint32_t(start + seconds - 1),
                                                       argv[2]);
     PlatformShutdown();

@@ -194,32 +194,6 @@ int Cells(const char* path, int left, int top, int right, int bottom)
 
 // ---- clock ------------------------------------------------------------------------------------------------
 
-// The frames of a digit strip of the module as images.
-std::vector<QImage> Frames(HMODULE hModule, UINT nId, int cx, int cy)
-{
-    std::vector<QImage> frames;
-    const QImage strip = e2e::ModuleBitmap(hModule, nId);
-    for (int x = 0; x + cx <= strip.width(); x += cx)
-        frames.push_back(strip.copy(x, 0, cx, cy));
-    return frames;
-}
-
-// The frame a cell of the screenshot shows: exact match, else -1.
-int FrameAt(const QImage& shot, int x, int y, const std::vector<QImage>& frames)
-{
-    for (size_t f = 0; f < frames.size(); ++f)
-    {
-        const QImage& frame = frames[f];
-        bool bSame = true;
-        for (int j = 0; j < frame.height() && bSame; ++j)
-            for (int i = 0; i < frame.width() && bSame; ++i)
-                bSame = (shot.pixel(x + i, y + j) & 0xFFFFFF) == (frame.pixel(i, j) & 0xFFFFFF);
-        if (bSame)
-            return int(f);
-    }
-    return -1;
-}
-
 int Clock(const char* path, int left, int top, int w, int h, const char* pszModule)
 {
     const QImage shot = LoadShot(path);
@@ -229,8 +203,8 @@ int Clock(const char* path, int left, int top, int w, int h, const char* pszModu
         std::fprintf(stderr, "cannot read the screenshot or the module %s\n", pszModule);
         return 1;
     }
-    const std::vector<QImage> time = Frames(hModule, 1591, 17, 20);
-    const std::vector<QImage> date = Frames(hModule, 1590, 8, 11);
+    const std::vector<QImage> time = e2e::StripFrames(hModule, 1591, 17, 20);
+    const std::vector<QImage> date = e2e::StripFrames(hModule, 1590, 8, 11);
     if (time.size() != 14 || date.size() != 11 || left < 0 || top < 0 || left + w > shot.width() ||
         top + h > shot.height())
         return 1;
@@ -238,10 +212,10 @@ int Clock(const char* path, int left, int top, int w, int h, const char* pszModu
     const int kTimeX[9] = {29, 46, 63, 80, 97, 114, 131, 148, 165};
     int f[9];
     for (int i = 0; i < 9; ++i)
-        f[i] = FrameAt(shot, left + kTimeX[i], top + h - 43, time);
+        f[i] = e2e::FrameAt(shot, left + kTimeX[i], top + h - 43, time);
     int d[10];
     for (int i = 0; i < 10; ++i)
-        d[i] = FrameAt(shot, left + 98 + 8 * i, top + h - 20, date);
+        d[i] = e2e::FrameAt(shot, left + 98 + 8 * i, top + h - 20, date);
     for (int v : f)
         if (v < 0)
         {
