@@ -212,4 +212,8 @@ namespace zr
 void SetTickSource(std::function<uint64_t()> source);
 // Back to the steady clock.
 void ResetTickSource();
+
+// Waits until every thread whose body has ended has also finished its exit-time cleanups (thread-local
+// destructors), and lets go of threads still running. Called before the window system goes at exit.
+void JoinEndedThreads();
 } // namespace zr

@@ -1,4 +1,5 @@
 #include "afxplatform.h"
+#include "afxsync.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -33,6 +34,8 @@ void PlatformShutdown()
     // Pending and later cross-thread sends return 0 first, so no worker hangs the exit.
     if (g_app)
         zr::WindowSystemShutdown();
+    // A stopped worker may still be tearing down its per-thread text caches, which need the application.
+    zr::JoinEndedThreads();
     g_app.reset();
 }
 

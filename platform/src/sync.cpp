@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <iterator>
 #include <optional>
 #include <pthread.h>
 #include <system_error>
@@ -181,9 +182,50 @@ DWORD NewThreadId()
 // Thread starts that are made to fail, as when the system has no threads left (tests).
 std::atomic<int> g_nFailThreadStarts{0};
 
+// A thread's handle is signalled when its body returns, but the thread still runs its exit-time cleanups
+// after that (thread-local destructors, among them the toolkit's per-thread font caches). Those must not
+// meet the window system's teardown at exit, so every started thread stays joinable here until it is joined
+// once its body has ended. Never destroyed: a thread may still be registered when static destructors run.
+struct StartedThread
+{
+    std::shared_ptr<ThreadObject> m_object;
+    std::thread m_thread;
+};
+std::mutex& StartedThreadsLock()
+{
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+std::vector<StartedThread>& StartedThreads() // under StartedThreadsLock()
+{
+    static auto* threads = new std::vector<StartedThread>;
+    return *threads;
+}
+
+// Takes out the threads whose body has ended (all of them when bAll), leaving the others registered.
+std::vector<StartedThread> TakeStartedThreads(bool bAll)
+{
+    std::vector<StartedThread> taken;
+    std::lock_guard<std::mutex> lock(StartedThreadsLock());
+    auto& threads = StartedThreads();
+    auto ended = [bAll](const StartedThread& t)
+    {
+        std::lock_guard<std::mutex> waitLock(g_waitLock);
+        return bAll || t.m_object->m_bEnded;
+    };
+    auto split = std::stable_partition(threads.begin(), threads.end(), [&](const StartedThread& t) { return !ended(t); });
+    std::move(split, threads.end(), std::back_inserter(taken));
+    threads.erase(split, threads.end());
+    return taken;
+}
+
 // Starts the thread and gives its handle, or null. The id is chosen and published by the caller first.
 HANDLE StartThread(DWORD id, std::function<void()> body)
 {
+    // Threads that have ended since the last start are joined here, so the register stays short.
+    for (StartedThread& t : TakeStartedThreads(false))
+        t.m_thread.join();
+
     auto object = std::make_shared<ThreadObject>();
     for (int n = g_nFailThreadStarts.load(); n > 0;)
     {
@@ -195,16 +237,18 @@ HANDLE StartThread(DWORD id, std::function<void()> body)
     }
     try
     {
-        std::thread(
-            [object, id, body = std::move(body)]
+        std::thread thread(
+            [object, id, body = std::move(body)]() mutable
             {
                 t_threadId = id;
                 body();
+                body = nullptr; // what the body captured goes before the handle is signalled
                 std::lock_guard<std::mutex> lock(g_waitLock);
                 object->m_bEnded = true;
                 object->Notify();
-            })
-            .detach();
+            });
+        std::lock_guard<std::mutex> lock(StartedThreadsLock());
+        StartedThreads().push_back({object, std::move(thread)});
     }
     catch (const std::system_error&)
     {
@@ -279,6 +323,15 @@ void SetTickSource(std::function<uint64_t()> source)
 void ResetTickSource()
 {
     SetTickSource(nullptr);
+}
+
+void JoinEndedThreads()
+{
+    for (StartedThread& t : TakeStartedThreads(false))
+        t.m_thread.join();
+    // A thread still in its body is one the program failed to stop; it is left to the process's end.
+    for (StartedThread& t : TakeStartedThreads(true))
+        t.m_thread.detach();
 }
 } // namespace zr
 

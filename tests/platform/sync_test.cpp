@@ -336,6 +336,35 @@ TEST(Threads, ClosingTheHandleLeavesTheThreadRunning)
     EXPECT_TRUE(finished.load());
 }
 
+// A thread's cleanups after its body (thread-local destructors: the toolkit's per-thread font caches among
+// them) are over once the ended threads are joined, which the platform does before its teardown at exit.
+TEST(Threads, JoiningTheEndedThreadsWaitsForTheirExitTimeCleanups)
+{
+    static std::atomic<bool> cleanedUp{false};
+    struct SlowCleanup
+    {
+        ~SlowCleanup()
+        {
+            std::this_thread::sleep_for(100ms);
+            cleanedUp = true;
+        }
+    };
+    HANDLE h = (HANDLE)_beginthreadex(
+        NULL, 0,
+        [](void*) -> unsigned
+        {
+            static thread_local SlowCleanup cleanup;
+            (void)&cleanup;
+            return 0;
+        },
+        NULL, 0, NULL);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(WaitForSingleObject(h, 10000), WAIT_OBJECT_0);
+    CloseHandle(h);
+    zr::JoinEndedThreads();
+    EXPECT_TRUE(cleanedUp.load());
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Time
 
