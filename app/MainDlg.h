@@ -557,8 +557,6 @@ public:
     afx_msg LRESULT OnSubToolbarClose(WPARAM wParam, LPARAM lParam);
     // The local player's playback clock (mode 1) while the player runs; the playback thread writes its time.
     std::atomic<CDateTimeWnd*> m_pLocalPlayClock{nullptr};
-    // The operator holds the position slider's thumb.
-    BOOL m_bSliderHeld = FALSE;
 
     // ---- remote playback (MainRemotePlay.cpp) -----------------------------------------------------------
     // CLinkOwner: what a remote playback asks of the main window. The play buttons' calls come from the

@@ -105,7 +105,7 @@ bool CLocalPlayer::RunEntryPass()
     pVideo->m_pPlayListHead = e;
     WaitDecodersDrained();
     pVideo->ClearPictureMask();
-    const bool bSeek = m_nSeekState != LSEEK_IDLE;
+    const bool bSeek = SeekPending();
     if (p.bFirst || (IsDiscontinuity(e) && !bSeek))
         ResetForEntry(e);
     p.lastVidPath = e->m_szVidPath;
@@ -240,7 +240,7 @@ void CLocalPlayer::PositionInEntry(const PlayListEntry* e)
     Pass& p = *m_pass;
     DWORD dwAt = p.dwBegin;
     DWORD tSlider = e->m_tStart;
-    switch (m_nSeekState != LSEEK_IDLE ? StartAt::Keep : p.how)
+    switch (SeekPending() ? StartAt::Keep : p.how)
     {
     case StartAt::Keep:
         return; // the seek places the position
@@ -304,8 +304,14 @@ CLocalPlayer::Turn CLocalPlayer::FrameLoopTurn()
         WaitWake(50);
         return Turn::Continue;
     }
-    const int nSeek = m_nSeekState;
-    if (nSeek == LSEEK_REQUESTED || nSeek == LSEEK_RUNNING)
+    if (SliderHeld())
+    {
+        // The picture stays while the operator moves the thumb; the release seeks.
+        StopAudio();
+        WaitWake(50);
+        return Turn::Continue;
+    }
+    if (SeekPending())
         return SeekStep();
     if (IsForwardMode(nMode))
         return ForwardTurn(nMode);
