@@ -371,4 +371,14 @@ TEST_F(LocalLogViewTest, PrintPrintsTheListNewestFirstThirtyThreeFramedRowsAPage
     EXPECT_NE(text.find("admin"), std::string::npos);
     EXPECT_NE(text.find("10.0.0.5"), std::string::npos);
     EXPECT_NE(text.find(zrtest::Squeezed(LocalLogTimeText(t + 33, 0))), std::string::npos);
+
+    // Without a printer nothing is printed and nothing is said.
+    std::filesystem::remove(pdf);
+    zr::SetPrinterForTesting(zr::PRINT_TO_NOTHING);
+    main.notices.clear();
+    pView->SendMessage(WM_COMMAND, MAKEWPARAM(480, BN_CLICKED), (LPARAM)pView->m_btnPrint.GetSafeHwnd());
+    zr::SetPrinterForTesting(zr::PRINT_TO_SYSTEM);
+    EXPECT_EQ(zr::PrintJobsStarted(), nJobs + 1);
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    EXPECT_TRUE(main.notices.empty());
 }

@@ -11,6 +11,10 @@
 #             reads it as a closed set of that span.
 #   log       the Log menu lists the recorder's log; Details of an operation entry shows its value rows; Play
 #             on an event entry starts remote playback at that entry's time.
+#   print     with a print queue of the test's own as the default printer (a cupsd of its own with a PDF
+#             queue, print/print_queue.sh): Print on each of the seven log lists of the Log menu, and then on
+#             the local search's Log tab, each gives its job on the queue, whose PDF reads back with the
+#             list's document name, title, numbered rows and the footers "- n / m -" of its pages.
 #
 #   search_test.sh SCENARIO PROGRAM SIMULATOR CHECKER MAINWIN_CHECKER PROGRAM_CHECKER GRABBER OUT_DIR
 #
@@ -26,7 +30,7 @@ set -uo pipefail
   exit 2
 }
 scenario=$1 program=$2 simulator=$3 search_checker=$4 mainwin_checker=$5 checker=$6 grabber=$7 out_dir=$8
-case "$scenario" in search | download | log) ;; *) echo "unknown scenario $scenario" >&2; exit 2 ;; esac
+case "$scenario" in search | download | log | print) ;; *) echo "unknown scenario $scenario" >&2; exit 2 ;; esac
 for f in "$program" "$simulator" "$search_checker" "$mainwin_checker" "$checker" "$grabber"; do
   [ -x "$f" ] || { echo "search_test: $f is not an executable" >&2; exit 2; }
 done
@@ -43,6 +47,11 @@ harness_name="search_test_$scenario"
 # shellcheck source=../program/harness.sh
 source "$(dirname "$(realpath "$0")")/../program/harness.sh"
 harness_init
+if [ "$scenario" = print ]; then
+  # shellcheck source=../print/print_queue.sh
+  source "$(dirname "$(realpath "$0")")/../print/print_queue.sh"
+  trap 'print_queue_stop; harness_cleanup' EXIT
+fi
 
 # The recorder's times are its own clock broken down as UTC; the program shows them so in any zone, and its
 # own clock is read in UTC here too.
@@ -191,6 +200,11 @@ open_day() { # DAY
 
 # ---- 1. the program connected to the simulator --------------------------------------------------------------
 
+if [ "$scenario" = print ]; then
+  step="starting the print queue"
+  print_queue_start || { print_queue_log >&2; fail "no print queue could be started"; }
+  log "print queue ZRPDF on $CUPS_SERVER"
+fi
 start_xvfb
 sim_args=(--channels 4 --size 352x240 --fps 5 --threads 2 --time-offset $((recorder_now - $(date -u +%s)))
   --print-catalog --log-requests)
@@ -372,6 +386,72 @@ log)
   start=$(payload_word "$(last_payload PLAY_ON_REQ)" 16)
   [ "$start" = "$entry_time" ] || fail "PLAY_ON_REQ asked for second $start, not the entry's $entry_time"
   expect_playback "remote playback from the entry's time" $((entry_time % 86400)) "$pressed" "1"
+  ;;
+print)
+  # Print on a list makes job N of the queue: its PDF holds the document DOC, the title text ID, every page's
+  # footer, and each of the given texts (blanks left out: pdftotext guesses them).
+  expect_job() { # N DOC TITLE-ID TEXT...
+    local n=$1 doc=$2 id=$3 title pages p
+    shift 3
+    step="the print job $n ($doc)"
+    print_queue_job "$n" || { print_queue_log | grep -v '^D' | tail -n 30 >&2; fail "job $n did not complete on the queue"; }
+    cp "$job_pdf" "$out_dir/search-print-$n.pdf"
+    title=$("$search_checker" string "$id" "$module") || fail "no text $id in the module"
+    pdfinfo "$job_pdf" >"$tmp/info.txt" 2>&1 || fail "the job's file $job_pdf is no PDF: $(cat "$tmp/info.txt")"
+    pages=$(awk '$1 == "Pages:" { print $2 }' "$tmp/info.txt")
+    pdftotext -layout "$job_pdf" - 2>/dev/null | tr -d ' ' >"$tmp/job.txt"
+    grep -q "^Title:.*$doc" "$tmp/info.txt" || fail "job $n is not the document \"$doc\": $(grep '^Title:' "$tmp/info.txt")"
+    grep -qF -- "${title// /}" "$tmp/job.txt" || fail "job $n lacks the title \"$title\""
+    [ "${pages:-0}" -ge 1 ] || fail "job $n has no page"
+    for p in $(seq "$pages"); do
+      grep -qF -- "-$p/$pages-" "$tmp/job.txt" || fail "job $n lacks the footer - $p / $pages - of page $p"
+    done
+    for t in "$@"; do
+      grep -qF -- "${t// /}" "$tmp/job.txt" || fail "job $n lacks \"$t\": $(head -c 600 "$tmp/job.txt")"
+    done
+    log "job $n: \"$doc\", $pages page(s), title \"$title\", footers and rows read back"
+  }
+
+  step="the Log menu"
+  click_frame "$(frame_button_x 2)" "$frame_button_y"
+  list_rows() {
+    park_pointer
+    shot || return 1
+    "$search_checker" rows "$tmp/shot.png" $((frame_x + 199)) $((frame_y + 85)) 399 389 >"$tmp/rows.txt" || return 1
+    rows=$(awk '$1 == "rows" { print $2 }' "$tmp/rows.txt")
+    [ "$rows" -ge "$1" ]
+  }
+  wait_for 30 list_rows 22 || fail "the log list shows ${rows:-no} rows"
+  step="Print on the list of all entries"
+  click_view "$view_left_button_x" "$view_button_y"
+  expect_job 1 "Remote Log All" 5520 00001 00002 00033
+  # The other lists of the menu, in its order: each shows its entries of the sample log, then prints them.
+  job=1
+  for entry in "1 Remote Log Power 5524 00001" "2 Remote Log Record 5525 00004" \
+    "3 Remote Log Operation 5523 00009" "4 Remote Log Client 5521 00034" "5 Remote Log Event 5522 00042" \
+    "6 Remote Log Archive 5526"; do
+    read -r i w1 w2 w3 id first <<<"$entry"
+    step="the list of entry $i of the Log menu"
+    click_at $((frame_x + menu_entry_x)) $((frame_y + $(menu_entry_y "$i")))
+    wait_for 30 list_rows 1 || fail "the list of entry $i shows no rows"
+    job=$((job + 1))
+    click_view "$view_left_button_x" "$view_button_y"
+    expect_job "$job" "$w1 $w2 $w3" "$id" ${first:+"$first"}
+  done
+
+  step="closing the search frame"
+  click_frame 593 25
+  wait_for 30 frame_gone || fail "the search frame stayed open after its close mark"
+  step="the local search's Log tab"
+  read -r _ _ lsearch_x lsearch_y <<<"$(grep '^button 363 ' <<<"$layout")"
+  want_w=618 want_h=546
+  click_until_window $((main_x + lsearch_x)) $((main_y + lsearch_y)) 30 || fail "no local search frame"
+  frame_id=$found_id frame_x=$found_x frame_y=$found_y
+  click_frame 128 33
+  wait_for 30 list_rows 2 || fail "the local log lists ${rows:-no} rows"
+  click_view "$view_left_button_x" "$view_button_y"
+  # The client's own log of this run: its start and the log-in as the simulator's user from its address.
+  expect_job $((job + 1)) "Local Log" 5527 0001 0002 "$user" "$host"
   ;;
 esac
 
