@@ -505,6 +505,10 @@ public:
     afx_msg LRESULT OnTransProgressOpen(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnTransProgressStep(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnTransEnd(WPARAM wParam, LPARAM lParam);
+    // WM_TRANS_WRITE_FAILED: the writer could not write and has stopped with the set closed as far as the disk
+    // took it: the download ends on the link at once (the recorder is told, as with Stop) and the disk-full
+    // notice says so. Returns 0.
+    afx_msg LRESULT OnTransWriteFailed(WPARAM wParam, LPARAM lParam);
     // Destroys and deletes the connection's progress bar, if any, and clears its pointer.
     void RemoveTransProgress();
 

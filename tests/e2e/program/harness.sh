@@ -229,13 +229,16 @@ sim_command() {
 }
 
 # Starts the program with the test's home (a restart keeps the home and adds to the output log). Sets prog_pid.
+# A test may set program_wrapper to a command (and its arguments) that runs the program (the last argument it
+# is given) in a setting of its own, ending with an exec of it: prog_pid stays the program's.
+program_wrapper=()
 start_program() {
   step="starting the program"
   mkdir -p "$tmp/home" "$tmp/config"
   # A fresh home and config folder: no registry, no storage folders, no connection history.
   (cd "$tmp/home" &&
     exec env HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" \
-      QT_QPA_PLATFORM=xcb setsid "$program" >>"$tmp/program.log" 2>&1 7>&-) &
+      QT_QPA_PLATFORM=xcb setsid "${program_wrapper[@]}" "$program" >>"$tmp/program.log" 2>&1 7>&-) &
   prog_pid=$!
 }
 

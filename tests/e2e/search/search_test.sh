@@ -11,6 +11,13 @@
 #             reads it as a closed set of that span.
 #   log       the Log menu lists the recorder's log; Details of an operation entry shows its value rows; Play
 #             on an event entry starts remote playback at that entry's time.
+#   kill      such a download, killed (SIGKILL) while it runs once its set on the disk reads back: after the
+#             kill the set reads back with all it held; the program started again plays it from the local
+#             search's file list.
+#   diskfull  such a download into a storage root on a small filesystem (a 6 MB tmpfs where a namespace can be
+#             made, else a 6 MB file size limit of the program): when the disk fills the download stops at
+#             once (the disk-full notice, the bar gone, the recorder told), the set holds what came and reads
+#             back, and the local search's file list plays it.
 #   print     with a print queue of the test's own as the default printer (a cupsd of its own with a PDF
 #             queue, print/print_queue.sh): Print on each of the seven log lists of the Log menu, and then on
 #             the local search's Log tab, each gives its job on the queue, whose PDF reads back with the
@@ -30,7 +37,7 @@ set -uo pipefail
   exit 2
 }
 scenario=$1 program=$2 simulator=$3 search_checker=$4 mainwin_checker=$5 checker=$6 grabber=$7 out_dir=$8
-case "$scenario" in search | download | log | print) ;; *) echo "unknown scenario $scenario" >&2; exit 2 ;; esac
+case "$scenario" in search | download | kill | diskfull | log | print) ;; *) echo "unknown scenario $scenario" >&2; exit 2 ;; esac
 for f in "$program" "$simulator" "$search_checker" "$mainwin_checker" "$checker" "$grabber"; do
   [ -x "$f" ] || { echo "search_test: $f is not an executable" >&2; exit 2; }
 done
@@ -198,6 +205,101 @@ open_day() { # DAY
   log "the day view of $cal_month-$1 shows the catalogue's recordings: $(grep -c 'expected: [0-9]' "$tmp/bars.txt") channel rows with bars"
 }
 
+# ---- a download ----------------------------------------------------------------------------------------------
+
+# Starts the download of 08:30:00 to 08:35:00 of the test day from the Backup calendar under the typed NAME and
+# waits until its progress bar moves. Sets from, to (seconds of the day) and bar_id.
+start_download() { # NAME
+  open_calendar 1
+  open_day "$test_day"
+
+  step="choosing 08:30:00 to 08:35:00 on the bars"
+  from=$((8 * 3600 + 30 * 60)) to=$((8 * 3600 + 35 * 60))
+  click_view "$(bar_x $from)" "$bar_y"
+  click_view 112 37 # the end's mode box
+  click_view "$(bar_x $to)" "$bar_y"
+
+  step="Calculate"
+  click_view "$view_left_button_x" "$view_button_y"
+  wait_for 30 grep -q '^request TRANS_ON_REQ ' "$tmp/sim.out" || fail "Calculate sent no TRANS_ON_REQ"
+  payload=$(last_payload TRANS_ON_REQ)
+  [ "$(payload_word "$payload" 16)" = $((day_start + from)) ] && [ "$(payload_word "$payload" 20)" = $((day_start + to)) ] ||
+    fail "TRANS_ON_REQ asked for $(payload_word "$payload" 16) to $(payload_word "$payload" 20), not $((day_start + from)) to $((day_start + to))"
+
+  step="Backup and the name prompt"
+  # Backup is enabled once the size answer is in: pressed again while no prompt shows.
+  want_w=356 want_h=86
+  prompt_id=""
+  deadline=$((SECONDS + 30))
+  while [ -z "$prompt_id" ] && [ "$SECONDS" -lt "$deadline" ]; do
+    click_view "$view_right_button_x" "$view_button_y"
+    for _ in $(seq 30); do
+      if find_window_of_size; then prompt_id=$found_id; break; fi
+      sleep 0.1
+    done
+  done
+  [ -n "$prompt_id" ] || fail "no name prompt (356x86) within 30 s of Backup"
+  xdotool type --delay 30 -- "$1"
+  xdotool key Return
+  prompt_gone() { ! window_shown "$prompt_id"; }
+  wait_for 20 prompt_gone || fail "the name prompt stayed open after Return"
+  wait_for 30 frame_gone || fail "the search frame stayed open after Backup"
+  wait_for 30 grep -q '^request TRANS_DATA_REQ ' "$tmp/sim.out" || fail "Backup sent no TRANS_DATA_REQ"
+
+  step="the progress bar"
+  want_w=354 want_h=40
+  wait_for 30 find_window_of_size || fail "no progress bar (354x40) while the download runs"
+  bar_id=$found_id
+  filled() { # the filled part of the bar now: sets fill
+    find_window_of_size || return 1
+    shot || return 1
+    fill=$("$search_checker" progress "$tmp/shot.png" "$found_x" "$found_y" "$module" 2>/dev/null) || return 1
+    fill=${fill#fill }
+  }
+  wait_for 30 filled || fail "cannot read the progress bar"
+  first_fill=$fill
+  grew() { filled && [ "$fill" -gt "$first_fill" ]; }
+  wait_for 30 grew || fail "the progress bar stays at $first_fill pixels"
+  log "the progress bar moved from $first_fill to $fill filled pixels"
+}
+
+# The sets of the Download folder below DIR as the set reader reads them (zr_search_check fileset): sets
+# set_line and first, last, closed, segments, entries, vid, aud, name of the one set.
+read_set() { # DIR
+  "$search_checker" fileset "$1" >"$tmp/sets.txt" 2>&1 && grep -q '^sets 1$' "$tmp/sets.txt" || return 1
+  set_line=$(grep '^set ' "$tmp/sets.txt")
+  read -r _ _ first _ last _ closed _ segments _ entries _ vid _ aud _ <<<"$set_line"
+  name=${set_line#* name }
+}
+
+# Plays the one downloaded set from the local search's file list and expects its pictures: channels 1-4 from
+# the set's first second on (FIRST, recorder seconds).
+play_set_from_file_list() { # FIRST
+  step="the local search's file list"
+  local dialogs lsearch_x lsearch_y menu_x menu_y entry_x entry_y
+  dialogs="$(dirname "$program")/dialogs"
+  read -r _ _ lsearch_x lsearch_y <<<"$(grep '^button 363 ' <<<"$layout")"
+  want_w=618 want_h=546
+  click_until_window $((main_x + lsearch_x)) $((main_y + lsearch_y)) 30 || fail "no local search frame"
+  frame_id=$found_id frame_x=$found_x frame_y=$found_y
+  read -r menu_x menu_y <<<"$(awk '$1 == "POS" { print $2, $3; exit }' "$dialogs/131.dlg")"
+  read -r entry_x entry_y <<<"$("$checker" controls "$dialogs/131.dlg" | awk '$1 == "control" && $2 == 454 { print $3, $4; exit }')"
+  [ -n "$entry_x" ] || fail "the local search menu's template has no file list entry"
+  click_frame $((menu_x + entry_x)) $((menu_y + entry_y))
+  list_shows_set() {
+    park_pointer
+    shot && "$search_checker" rows "$tmp/shot.png" $((frame_x + 199)) $((frame_y + 85)) 399 389 >"$tmp/rows.txt" &&
+      [ "$(awk '$1 == "rows" { print $2 }' "$tmp/rows.txt")" = 1 ]
+  }
+  wait_for 30 list_shows_set || fail "the file list does not show the one set: $(tr '\n' ' ' <"$tmp/rows.txt")"
+  step="Play of the set from the file list"
+  click_view 100 10
+  pressed=$SECONDS
+  click_view "$view_right_button_x" "$view_button_y"
+  wait_for 30 frame_gone || fail "the local search stayed open after Play"
+  expect_playback "local playback of the set" $(($1 % 86400)) "$pressed" "1 2 3 4"
+}
+
 # ---- 1. the program connected to the simulator --------------------------------------------------------------
 
 if [ "$scenario" = print ]; then
@@ -208,8 +310,12 @@ fi
 start_xvfb
 sim_args=(--channels 4 --size 352x240 --fps 5 --threads 2 --time-offset $((recorder_now - $(date -u +%s)))
   --print-catalog --log-requests)
-# A download paced so that its progress can be watched: the span below is some 20 MB, about 7 s.
-[ "$scenario" = download ] && sim_args+=(--download-rate 3000000)
+# A download paced so that its progress can be watched: the span below is some 20 MB, about 7 s (14 s for the
+# kill, which waits for the set's first syncs).
+case "$scenario" in
+download | diskfull) sim_args+=(--download-rate 3000000) ;;
+kill) sim_args+=(--download-rate 1500000) ;;
+esac
 start_simulator "${sim_args[@]}"
 step="reading the simulator's catalogue"
 wait_for 30 grep -q '^catalog [0-9]* segments' "$tmp/sim.out" || fail "the simulator printed no catalogue"
@@ -217,7 +323,23 @@ grep -E '^(segment|catalog) ' "$tmp/sim.out" >"$tmp/catalog.txt"
 month_of_catalogue
 log "the catalogue: $(grep -c '^segment' "$tmp/catalog.txt") segments, days [$expected_days] of $cal_month"
 
+store="$tmp/home/ZR7400" store_view=$store
+if [ "$scenario" = diskfull ]; then
+  # The storage root is a small filesystem of its own: a tmpfs in a mount namespace of the program's (a user
+  # namespace gives it the right to mount where the test has no root), seen from here through the program's
+  # /proc root. Where no namespace can be made, the program's file size limit stands in for the full disk.
+  mkdir -p "$store"
+  if unshare -rm --propagation private true 2>/dev/null; then
+    program_wrapper=(unshare -rm --propagation private sh -c 'mount -t tmpfs -o size=6m zr-e2e "$0" && exec "$@"' "$store")
+    disk_kind="a 6 MB tmpfs"
+  else
+    program_wrapper=(bash -c 'ulimit -f 6144 && trap "" XFSZ && exec "$@"' zr-e2e)
+    disk_kind="a 6 MB file size limit"
+  fi
+fi
 start_program
+[ "$scenario" = diskfull ] && [ "${disk_kind:-}" = "a 6 MB tmpfs" ] && store_view="/proc/$prog_pid/root$store"
+[ "$scenario" = diskfull ] && log "the storage root on $disk_kind"
 wait_main_window
 layout=$("$mainwin_checker" layout "$main_w" "$main_h") || fail "cannot compute the main window's layout"
 connect_through_dialog "$tmp/connect-typed.png"
@@ -266,71 +388,15 @@ search)
   ;;
 
 download)
-  open_calendar 1
-  open_day "$test_day"
-
-  step="choosing 08:30:00 to 08:35:00 on the bars"
-  from=$((8 * 3600 + 30 * 60)) to=$((8 * 3600 + 35 * 60))
-  click_view "$(bar_x $from)" "$bar_y"
-  click_view 112 37 # the end's mode box
-  click_view "$(bar_x $to)" "$bar_y"
-
-  step="Calculate"
-  click_view "$view_left_button_x" "$view_button_y"
-  wait_for 30 grep -q '^request TRANS_ON_REQ ' "$tmp/sim.out" || fail "Calculate sent no TRANS_ON_REQ"
-  payload=$(last_payload TRANS_ON_REQ)
-  [ "$(payload_word "$payload" 16)" = $((day_start + from)) ] && [ "$(payload_word "$payload" 20)" = $((day_start + to)) ] ||
-    fail "TRANS_ON_REQ asked for $(payload_word "$payload" 16) to $(payload_word "$payload" 20), not $((day_start + from)) to $((day_start + to))"
-
-  step="Backup and the name prompt"
-  # Backup is enabled once the size answer is in: pressed again while no prompt shows.
-  want_w=356 want_h=86
-  prompt_id=""
-  deadline=$((SECONDS + 30))
-  while [ -z "$prompt_id" ] && [ "$SECONDS" -lt "$deadline" ]; do
-    click_view "$view_right_button_x" "$view_button_y"
-    for _ in $(seq 30); do
-      if find_window_of_size; then prompt_id=$found_id; break; fi
-      sleep 0.1
-    done
-  done
-  [ -n "$prompt_id" ] || fail "no name prompt (356x86) within 30 s of Backup"
-  xdotool type --delay 30 -- "e2e span"
-  xdotool key Return
-  prompt_gone() { ! window_shown "$prompt_id"; }
-  wait_for 20 prompt_gone || fail "the name prompt stayed open after Return"
-  wait_for 30 frame_gone || fail "the search frame stayed open after Backup"
-  wait_for 30 grep -q '^request TRANS_DATA_REQ ' "$tmp/sim.out" || fail "Backup sent no TRANS_DATA_REQ"
-
-  step="the progress bar"
-  want_w=354 want_h=40
-  wait_for 30 find_window_of_size || fail "no progress bar (354x40) while the download runs"
-  bar_id=$found_id
-  filled() { # the filled part of the bar now: sets fill
-    find_window_of_size || return 1
-    shot || return 1
-    fill=$("$search_checker" progress "$tmp/shot.png" "$found_x" "$found_y" "$module" 2>/dev/null) || return 1
-    fill=${fill#fill }
-  }
-  wait_for 30 filled || fail "cannot read the progress bar"
-  first_fill=$fill
-  grew() { filled && [ "$fill" -gt "$first_fill" ]; }
-  wait_for 30 grew || fail "the progress bar stays at $first_fill pixels"
-  log "the progress bar moved from $first_fill to $fill filled pixels"
+  start_download "e2e span"
   bar_gone() { ! window_shown "$bar_id"; }
   wait_for 90 bar_gone || fail "the progress bar stayed after 90 s"
 
   step="the file set on disk"
   download_dir=$(find "$tmp" -type d -name Download 2>/dev/null | head -n 1)
   [ -n "$download_dir" ] || fail "no Download folder below the program's home"
-  set_closed() {
-    "$search_checker" fileset "$download_dir" >"$tmp/sets.txt" 2>&1 && grep -q '^sets 1$' "$tmp/sets.txt" &&
-      grep -q ' closed 1 ' "$tmp/sets.txt"
-  }
+  set_closed() { read_set "$download_dir" && [ "$closed" = 1 ]; }
   wait_for 30 set_closed || { cat "$tmp/sets.txt" >&2; fail "the Download folder holds no single closed set"; }
-  set_line=$(grep '^set ' "$tmp/sets.txt")
-  read -r _ _ first _ last _ _ _ segments _ entries _ vid _ aud _ <<<"$set_line"
-  name=${set_line#* name }
   log "set $name: first $first last $last, $segments segments, $entries entries, .vid $vid bytes, .aud $aud bytes"
   [ "$first" -ge $((day_start + from)) ] && [ "$last" -le $((day_start + to)) ] && [ "$last" -gt "$first" ] ||
     fail "the set covers $first to $last, not within the span $((day_start + from)) to $((day_start + to))"
@@ -339,6 +405,64 @@ download)
     [ -s "$download_dir/$name.$ext" ] || fail "$download_dir/$name.$ext is missing or empty"
   done
   [[ "$name" == *"e2e span"* ]] || fail "the set is named \"$name\", not after the typed name"
+  ;;
+
+kill)
+  start_download "e2e kill"
+  download_dir="$tmp/home/ZR7400/Download"
+  # The set on the disk while the download runs: what its last sync holds reads back.
+  step="the set on the disk during the download"
+  synced() { read_set "$download_dir" && [ "$closed" = 0 ] && [ "$segments" -ge 1 ] && [ "$entries" -ge 5 ]; }
+  wait_for 60 synced || { cat "$tmp/sets.txt" >&2; fail "no set on the disk reads back during the download"; }
+  synced_last=$last synced_entries=$entries
+  log "during the download: $set_line"
+  step="killing the program"
+  kill -KILL "$prog_pid" 2>/dev/null
+  wait "$prog_pid" 2>/dev/null
+  prog_pid=""
+  read_set "$download_dir" || { cat "$tmp/sets.txt" >&2; fail "the killed download's set does not read back"; }
+  log "after the kill: $set_line"
+  [ "$closed" = 0 ] && [ "$entries" -ge "$synced_entries" ] && [ "$last" -ge "$synced_last" ] &&
+    [ "$first" -ge $((day_start + from)) ] && [ "$last" -le $((day_start + to)) ] ||
+    fail "the killed download's set holds less than it did before the kill: $set_line"
+
+  step="the program started again"
+  start_program
+  wait_main_window
+  read -r _ want_w want_h <<<"$("$checker" controls "$(dirname "$program")/dialogs/105.dlg" | grep '^size ')"
+  wait_for 60 find_window_of_size || fail "no connect dialog after the restart"
+  sleep 1 # it centres itself once shown
+  find_window_of_size || fail "the connect dialog vanished"
+  connect_id=$found_id
+  read -r cancel_x cancel_y <<<"$("$checker" controls "$(dirname "$program")/dialogs/105.dlg" | awk '$1 == "control" && $2 == 2 { print $3, $4; exit }')"
+  click_at $((found_x + cancel_x)) $((found_y + cancel_y))
+  connect_gone() { ! window_shown "$connect_id"; }
+  wait_for 20 connect_gone || fail "the connect dialog stayed after Cancel"
+  play_set_from_file_list "$first"
+  ;;
+
+diskfull)
+  start_download "e2e full"
+  step="the disk fills"
+  # The download stops at once: the disk-full notice, the bar gone, the recorder told.
+  want_w=408 want_h=136
+  wait_for 60 find_window_of_size || fail "no notice when the disk filled"
+  notice_id=$found_id notice_x=$found_x notice_y=$found_y
+  bar_gone() { ! window_shown "$bar_id"; }
+  wait_for 20 bar_gone || fail "the progress bar stayed after the disk filled"
+  wait_for 20 grep -q '^request TRANS_OFF_REQ ' "$tmp/sim.out" || fail "the recorder was not told to stop"
+  keep_shot search-diskfull.png
+  log "the disk-full notice, no bar, TRANS_OFF_REQ sent"
+  download_dir="$store_view/Download"
+  read_set "$download_dir" || { cat "$tmp/sets.txt" >&2; fail "the cut download's set does not read back"; }
+  log "the set on the full disk: $set_line"
+  [ "$entries" -gt 0 ] && [ "$segments" -ge 1 ] && [ "$first" -ge $((day_start + from)) ] &&
+    [ "$last" -lt $((day_start + to)) ] || fail "the cut download's set is not the part that came: $set_line"
+  step="the notice's OK"
+  click_at $((notice_x + 204)) $((notice_y + 117))
+  notice_gone() { ! window_shown "$notice_id"; }
+  wait_for 20 notice_gone || fail "the notice stayed after OK"
+  play_set_from_file_list "$first"
   ;;
 
 log)
