@@ -278,3 +278,4 @@ TEST_F(DownloadTest, AFullDiskStopsTheWriterAtOnceWithWhatReachedTheDisk)
     ASSERT_TRUE(ReadFileSet((dir.download() + "full.idx").c_str(), &info));
     EXPECT_LE(info.vidSize, small.rlim_cur);
 }
+

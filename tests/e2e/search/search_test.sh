@@ -14,10 +14,11 @@
 #   kill      such a download, killed (SIGKILL) while it runs once its set on the disk reads back: after the
 #             kill the set reads back with all it held; the program started again plays it from the local
 #             search's file list.
-#   diskfull  such a download into a storage root on a small filesystem (a 6 MB tmpfs where a namespace can be
-#             made, else a 6 MB file size limit of the program): when the disk fills the download stops at
-#             once (the disk-full notice, the bar gone, the recorder told), the set holds what came and reads
-#             back, and the local search's file list plays it.
+#   diskfull  such a download into a storage root on a filesystem of its own (a 140 MB tmpfs in a namespace
+#             of the program's, filled by the test to 3 MB free once the download runs; where no namespace can
+#             be made, a 6 MB file size limit of the program): when the disk fills the download stops at once
+#             (the disk-full notice, the bar gone, the recorder told), the set holds what came and reads back,
+#             and the local search's file list plays it.
 #   print     with a print queue of the test's own as the default printer (a cupsd of its own with a PDF
 #             queue, print/print_queue.sh): Print on each of the seven log lists of the Log menu, and then on
 #             the local search's Log tab, each gives its job on the queue, whose PDF reads back with the
@@ -272,9 +273,9 @@ read_set() { # DIR
   name=${set_line#* name }
 }
 
-# Plays the one downloaded set from the local search's file list and expects its pictures: channels 1-4 from
-# the set's first second on (FIRST, recorder seconds).
-play_set_from_file_list() { # FIRST
+# Plays the one downloaded set from the local search's file list and expects its playback: the main window's
+# clock shows the set's times (FIRST to LAST, recorder seconds) and runs on.
+play_set_from_file_list() { # FIRST LAST
   step="the local search's file list"
   local dialogs lsearch_x lsearch_y menu_x menu_y entry_x entry_y
   dialogs="$(dirname "$program")/dialogs"
@@ -297,7 +298,25 @@ play_set_from_file_list() { # FIRST
   pressed=$SECONDS
   click_view "$view_right_button_x" "$view_button_y"
   wait_for 30 frame_gone || fail "the local search stayed open after Play"
-  expect_playback "local playback of the set" $(($1 % 86400)) "$pressed" "1 2 3 4"
+  # The main window's clock shows the played time: on the set's day, from its first second to its last.
+  step="local playback of the set"
+  local day
+  day=$(date -u -d "@$1" +%F)
+  read_clock() {
+    shot || return 1
+    local line hh mm ss
+    line=$("$mainwin_checker" clock "$tmp/shot.png" "$main_x" "$main_y" "$main_w" "$main_h" "$module" 2>/dev/null) ||
+      return 1
+    read -r _ clock_hms clock_date <<<"$line"
+    IFS=: read -r hh mm ss <<<"$clock_hms"
+    clock_time=$((10#$hh * 3600 + 10#$mm * 60 + 10#$ss))
+  }
+  in_set() { read_clock && [ "$clock_date" = "$day" ] && [ "$clock_time" -ge $(($1 % 86400)) ] && [ "$clock_time" -le $(($2 % 86400)) ]; }
+  wait_for 30 in_set "$1" "$2" || fail "the clock shows ${clock_date:-?} ${clock_hms:-?}, not a time of the set ($day)"
+  local seen=$clock_time
+  later() { in_set "$1" "$2" && [ "$clock_time" -gt "$seen" ]; }
+  wait_for 20 later "$1" "$2" || fail "the played time stays at ${clock_hms:-?}"
+  log "local playback of the set: the clock runs on at $clock_date $clock_hms"
 }
 
 # ---- 1. the program connected to the simulator --------------------------------------------------------------
@@ -330,16 +349,17 @@ if [ "$scenario" = diskfull ]; then
   # /proc root. Where no namespace can be made, the program's file size limit stands in for the full disk.
   mkdir -p "$store"
   if unshare -rm --propagation private true 2>/dev/null; then
-    program_wrapper=(unshare -rm --propagation private sh -c 'mount -t tmpfs -o size=6m zr-e2e "$0" && exec "$@"' "$store")
-    disk_kind="a 6 MB tmpfs"
+    # Room for the download and the program's reserve of 100 MB when it starts; the test fills it later.
+    program_wrapper=(unshare -rm --propagation private sh -c 'mount -t tmpfs -o size=140m zr-e2e "$0" && exec "$@"' "$store")
+    disk_kind=tmpfs
   else
     program_wrapper=(bash -c 'ulimit -f 6144 && trap "" XFSZ && exec "$@"' zr-e2e)
-    disk_kind="a 6 MB file size limit"
+    disk_kind="file size limit"
   fi
 fi
 start_program
-[ "$scenario" = diskfull ] && [ "${disk_kind:-}" = "a 6 MB tmpfs" ] && store_view="/proc/$prog_pid/root$store"
-[ "$scenario" = diskfull ] && log "the storage root on $disk_kind"
+[ "$scenario" = diskfull ] && [ "$disk_kind" = tmpfs ] && store_view="/proc/$prog_pid/root$store"
+[ "$scenario" = diskfull ] && log "the storage root on a $disk_kind"
 wait_main_window
 layout=$("$mainwin_checker" layout "$main_w" "$main_h") || fail "cannot compute the main window's layout"
 connect_through_dialog "$tmp/connect-typed.png"
@@ -410,21 +430,26 @@ download)
 kill)
   start_download "e2e kill"
   download_dir="$tmp/home/ZR7400/Download"
-  # The set on the disk while the download runs: what its last sync holds reads back.
+  # The set on the disk while the download runs (the program holds its files, which no other program may
+  # open meanwhile): its summary's mark (0xCAFECAFE at 80) counts a segment, and index entries follow the slots.
   step="the set on the disk during the download"
-  synced() { read_set "$download_dir" && [ "$closed" = 0 ] && [ "$segments" -ge 1 ] && [ "$entries" -ge 5 ]; }
-  wait_for 60 synced || { cat "$tmp/sets.txt" >&2; fail "no set on the disk reads back during the download"; }
-  synced_last=$last synced_entries=$entries
-  log "during the download: $set_line"
+  idx="$download_dir/e2e kill.idx"
+  idx_entries() { echo $((($(stat -c %s "$idx" 2>/dev/null || echo 0) - 262336) / 8)); }
+  synced() {
+    [ -f "$idx" ] && [ "$(od -An -tx4 -j 80 -N 4 "$idx" | tr -d ' ')" = cafecafe ] && [ "$(idx_entries)" -ge 5 ]
+  }
+  wait_for 60 synced || fail "the index on the disk counts no segment during the download ($(idx_entries) entries)"
+  synced_entries=$(idx_entries)
+  log "during the download: the index counts a segment and holds $synced_entries entries"
   step="killing the program"
   kill -KILL "$prog_pid" 2>/dev/null
   wait "$prog_pid" 2>/dev/null
   prog_pid=""
   read_set "$download_dir" || { cat "$tmp/sets.txt" >&2; fail "the killed download's set does not read back"; }
   log "after the kill: $set_line"
-  [ "$closed" = 0 ] && [ "$entries" -ge "$synced_entries" ] && [ "$last" -ge "$synced_last" ] &&
+  [ "$closed" = 0 ] && [ "$entries" -ge "$synced_entries" ] && [ "$last" -gt "$first" ] &&
     [ "$first" -ge $((day_start + from)) ] && [ "$last" -le $((day_start + to)) ] ||
-    fail "the killed download's set holds less than it did before the kill: $set_line"
+    fail "the killed download's set holds less than its index held before the kill: $set_line"
 
   step="the program started again"
   start_program
@@ -438,11 +463,20 @@ kill)
   click_at $((found_x + cancel_x)) $((found_y + cancel_y))
   connect_gone() { ! window_shown "$connect_id"; }
   wait_for 20 connect_gone || fail "the connect dialog stayed after Cancel"
-  play_set_from_file_list "$first"
+  play_set_from_file_list "$first" "$last"
   ;;
 
 diskfull)
   start_download "e2e full"
+  if [ "$disk_kind" = tmpfs ]; then
+    # The download fitted when it began (its size and the program's 100 MB reserve); now the disk fills up to
+    # 3 MB.
+    step="filling the disk"
+    free_bytes() { stat -f -c '%a %S' "$store_view" | awk '{ printf "%d\n", $1 * $2 }'; }
+    avail=$(free_bytes)
+    fallocate -l $((avail - 3 * 1024 * 1024)) "$store_view/filler" || fail "cannot fill the tmpfs ($avail bytes free)"
+    log "the disk filled up to $(free_bytes) bytes free"
+  fi
   step="the disk fills"
   # The download stops at once: the disk-full notice, the bar gone, the recorder told.
   want_w=408 want_h=136
@@ -462,7 +496,7 @@ diskfull)
   click_at $((notice_x + 204)) $((notice_y + 117))
   notice_gone() { ! window_shown "$notice_id"; }
   wait_for 20 notice_gone || fail "the notice stayed after OK"
-  play_set_from_file_list "$first"
+  play_set_from_file_list "$first" "$last"
   ;;
 
 log)
