@@ -19,9 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
-
 using namespace std::chrono_literals;
 using zrtest::PumpUntil;
 
@@ -177,17 +174,12 @@ TEST_F(TransProgressTest, AFullDiskEndsTheDownloadAtOnceRemovesTheBarAndSaysSo)
     // fits, the video does not).
     config.script.download.holdAfterMessages = 500;
     Connect();
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    rlimit small = old;
-    small.rlim_cur = 300u << 10;
-    void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    zrtest::FileSizeLimit limit(300u << 10);
+    ASSERT_TRUE(limit.ok());
     StartDownload(4000, "full");
     // While the recorder still waits, the download ends: it is told, the bar goes, the notice comes.
     const bool bEnded = PumpUntil([&] { return conn->m_bTransOn == 0 && Bar() == nullptr; }, 30s);
-    setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, oldHandler);
+    limit.Lift();
     ASSERT_TRUE(bEnded);
     EXPECT_LE(sim->DownloadMessagesSent(), 500u) << "the recorder did not get to its end";
     ASSERT_TRUE(sim->WaitForRequest(TRANS_OFF_REQ, 5s));

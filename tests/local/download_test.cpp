@@ -12,9 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
-
 using namespace localtest;
 using namespace std::chrono_literals;
 using zrtest::PumpUntil;
@@ -245,19 +242,14 @@ TEST_F(DownloadTest, AFullDiskStopsTheWriterAtOnceWithWhatReachedTheDisk)
     // fits, the video does not).
     config.script.download.holdAfterMessages = 600;
     Connect();
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    rlimit small = old;
-    small.rlim_cur = 300u << 10;
-    void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    zrtest::FileSizeLimit limit(300u << 10);
+    ASSERT_TRUE(limit.ok());
     CTransferThread* writer = StartDownload(T0, T0 + 59, "full");
     // The writer stops by itself while the recorder still waits, asks the main window to end the download and
     // ends its thread.
     const bool bStopped = PumpUntil([&] { return main.Count(WM_TRANS_WRITE_FAILED) == 1 && writer->m_nThreadID == 0; },
                                     30s);
-    setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, oldHandler);
+    limit.Lift();
     ASSERT_TRUE(bStopped);
     // Nothing moves the bar after the failure, and the writer's end follows it.
     const auto posts = main.Posts();
@@ -276,6 +268,6 @@ TEST_F(DownloadTest, AFullDiskStopsTheWriterAtOnceWithWhatReachedTheDisk)
     EXPECT_GT(r.entries, 0u);
     FileSetInfo info;
     ASSERT_TRUE(ReadFileSet((dir.download() + "full.idx").c_str(), &info));
-    EXPECT_LE(info.vidSize, small.rlim_cur);
+    EXPECT_LE(info.vidSize, 300u << 10);
 }
 

@@ -7,11 +7,10 @@
 
 #include "FileSetWriter.h"
 #include "protocol.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -363,23 +362,20 @@ TEST(FileSet, AFullDiskKeepsEveryWholeRecordThatReachedIt)
         nVideo += m.video ? m.bytes.size() : 0;
     // No file may grow past three quarters of the video: the .vid's write fails there as on a full disk (EFBIG
     // instead of ENOSPC, with the signal it raises ignored, as the program does not expect it).
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    rlimit limit = old;
-    limit.rlim_cur = nVideo / 4 * 3;
-    void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const size_t nLimit = nVideo / 4 * 3;
     BOOL bFailed = FALSE;
-    Write(dir, msgs, "full", SET_SEGMENT_LIMIT, SET_VIDEO_LIMIT, &bFailed);
-    setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, oldHandler);
+    {
+        zrtest::FileSizeLimit limit(nLimit);
+        ASSERT_TRUE(limit.ok());
+        Write(dir, msgs, "full", SET_SEGMENT_LIMIT, SET_VIDEO_LIMIT, &bFailed);
+    }
     EXPECT_TRUE(bFailed);
     // Everything up to the record that did not fit reads back (with its trailers where they still fit): the
     // first segment whole, the second up to the last second of the video on the disk, the data ending with the
     // last whole record.
     FileSetInfo info = Read(dir, "full");
-    EXPECT_LE(info.vidSize, limit.rlim_cur);
-    EXPECT_GT(info.vidSize, limit.rlim_cur - 64 * 1024) << "the records that reached the disk stay";
+    EXPECT_LE(info.vidSize, nLimit);
+    EXPECT_GT(info.vidSize, nLimit - 64 * 1024) << "the records that reached the disk stay";
     const ReadBack r = ReadsBackWhole(dir.download(), "full");
     ASSERT_EQ(r.slots, 2u);
     EXPECT_EQ(info.slots[0].m_tEnd, T0 + 9);

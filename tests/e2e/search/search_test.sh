@@ -206,6 +206,15 @@ open_day() { # DAY
   log "the day view of $cal_month-$1 shows the catalogue's recordings: $(grep -c 'expected: [0-9]' "$tmp/bars.txt") channel rows with bars"
 }
 
+# The text lines of the shown view's list, at least MIN: sets rows (and the lines' tops in rows.txt).
+list_rows() { # MIN
+  park_pointer
+  shot || return 1
+  "$search_checker" rows "$tmp/shot.png" $((frame_x + 199)) $((frame_y + 85)) 399 389 >"$tmp/rows.txt" || return 1
+  rows=$(awk '$1 == "rows" { print $2 }' "$tmp/rows.txt")
+  [ "$rows" -ge "$1" ]
+}
+
 # ---- a download ----------------------------------------------------------------------------------------------
 
 # Starts the download of 08:30:00 to 08:35:00 of the test day from the Backup calendar under the typed NAME and
@@ -287,11 +296,7 @@ play_set_from_file_list() { # FIRST LAST
   read -r entry_x entry_y <<<"$("$checker" controls "$dialogs/131.dlg" | awk '$1 == "control" && $2 == 454 { print $3, $4; exit }')"
   [ -n "$entry_x" ] || fail "the local search menu's template has no file list entry"
   click_frame $((menu_x + entry_x)) $((menu_y + entry_y))
-  list_shows_set() {
-    park_pointer
-    shot && "$search_checker" rows "$tmp/shot.png" $((frame_x + 199)) $((frame_y + 85)) 399 389 >"$tmp/rows.txt" &&
-      [ "$(awk '$1 == "rows" { print $2 }' "$tmp/rows.txt")" = 1 ]
-  }
+  list_shows_set() { list_rows 1 && [ "$rows" = 1 ]; }
   wait_for 30 list_shows_set || fail "the file list does not show the one set: $(tr '\n' ' ' <"$tmp/rows.txt")"
   step="Play of the set from the file list"
   click_view 100 10
@@ -302,15 +307,6 @@ play_set_from_file_list() { # FIRST LAST
   step="local playback of the set"
   local day
   day=$(date -u -d "@$1" +%F)
-  read_clock() {
-    shot || return 1
-    local line hh mm ss
-    line=$("$mainwin_checker" clock "$tmp/shot.png" "$main_x" "$main_y" "$main_w" "$main_h" "$module" 2>/dev/null) ||
-      return 1
-    read -r _ clock_hms clock_date <<<"$line"
-    IFS=: read -r hh mm ss <<<"$clock_hms"
-    clock_time=$((10#$hh * 3600 + 10#$mm * 60 + 10#$ss))
-  }
   in_set() { read_clock && [ "$clock_date" = "$day" ] && [ "$clock_time" -ge $(($1 % 86400)) ] && [ "$clock_time" -le $(($2 % 86400)) ]; }
   wait_for 30 in_set "$1" "$2" || fail "the clock shows ${clock_date:-?} ${clock_hms:-?}, not a time of the set ($day)"
   local seen=$clock_time
@@ -502,13 +498,6 @@ diskfull)
 log)
   step="the Log menu"
   click_frame "$(frame_button_x 2)" "$frame_button_y"
-  list_rows() { # the text lines of the view's list, at least MIN
-    park_pointer
-    shot || return 1
-    "$search_checker" rows "$tmp/shot.png" $((frame_x + 199)) $((frame_y + 85)) 399 389 >"$tmp/rows.txt" || return 1
-    rows=$(awk '$1 == "rows" { print $2 }' "$tmp/rows.txt")
-    [ "$rows" -ge "$1" ]
-  }
   # The sample log has 49 entries: the list is full (22 rows and a part).
   wait_for 30 list_rows 22 || fail "the log list shows ${rows:-no} rows"
   keep_shot search-log.png
@@ -572,13 +561,6 @@ print)
 
   step="the Log menu"
   click_frame "$(frame_button_x 2)" "$frame_button_y"
-  list_rows() {
-    park_pointer
-    shot || return 1
-    "$search_checker" rows "$tmp/shot.png" $((frame_x + 199)) $((frame_y + 85)) 399 389 >"$tmp/rows.txt" || return 1
-    rows=$(awk '$1 == "rows" { print $2 }' "$tmp/rows.txt")
-    [ "$rows" -ge "$1" ]
-  }
   wait_for 30 list_rows 22 || fail "the log list shows ${rows:-no} rows"
   step="Print on the list of all entries"
   click_view "$view_left_button_x" "$view_button_y"
