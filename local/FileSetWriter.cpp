@@ -51,13 +51,16 @@ public:
     {
         m_hFile = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-        m_path = path;
+        if (m_hFile != INVALID_HANDLE_VALUE)
+            m_path = path;
         return m_hFile != INVALID_HANDLE_VALUE;
     }
+    // Removes the file this object created (none when it created none).
     void Remove()
     {
         CloseFile();
-        DeleteFileA(m_path.c_str());
+        if (!m_path.empty())
+            DeleteFileA(m_path.c_str());
     }
     // Bytes appended, buffered ones included.
     ULONGLONG Size() const { return m_size; }

@@ -15,7 +15,7 @@
 #             kill the set reads back with all it held; the program started again plays it from the local
 #             search's file list.
 #   diskfull  such a download into a storage root on a filesystem of its own (a 140 MB tmpfs in a namespace
-#             of the program's, filled by the test to 3 MB free once the download runs; where no namespace can
+#             of the program's, filled by the test to 1 MB free once the download runs; where no namespace can
 #             be made, a 6 MB file size limit of the program): when the disk fills the download stops at once
 #             (the disk-full notice, the bar gone, the recorder told), the set holds what came and reads back,
 #             and the local search's file list plays it.
@@ -218,8 +218,9 @@ list_rows() { # MIN
 # ---- a download ----------------------------------------------------------------------------------------------
 
 # Starts the download of 08:30:00 to 08:35:00 of the test day from the Backup calendar under the typed NAME and
-# waits until its progress bar moves. Sets from, to (seconds of the day) and bar_id.
-start_download() { # NAME
+# waits until its progress bar moves, or, given a command, runs that as soon as the bar shows. Sets from, to
+# (seconds of the day) and bar_id.
+start_download() { # NAME [COMMAND]
   open_calendar 1
   open_day "$test_day"
 
@@ -260,6 +261,10 @@ start_download() { # NAME
   want_w=354 want_h=40
   wait_for 30 find_window_of_size || fail "no progress bar (354x40) while the download runs"
   bar_id=$found_id
+  if [ -n "${2:-}" ]; then
+    "$2"
+    return
+  fi
   filled() { # the filled part of the bar now: sets fill
     find_window_of_size || return 1
     shot || return 1
@@ -463,16 +468,17 @@ kill)
   ;;
 
 diskfull)
-  start_download "e2e full"
-  if [ "$disk_kind" = tmpfs ]; then
-    # The download fitted when it began (its size and the program's 100 MB reserve); now the disk fills up to
-    # 3 MB.
+  # The download fitted when it began (its size and the program's 100 MB reserve); as soon as it runs the disk
+  # fills up to 1 MB.
+  fill_disk() {
+    [ "$disk_kind" = tmpfs ] || return 0
     step="filling the disk"
     free_bytes() { stat -f -c '%a %S' "$store_view" | awk '{ printf "%d\n", $1 * $2 }'; }
     avail=$(free_bytes)
-    fallocate -l $((avail - 3 * 1024 * 1024)) "$store_view/filler" || fail "cannot fill the tmpfs ($avail bytes free)"
+    fallocate -l $((avail - 1024 * 1024)) "$store_view/filler" || fail "cannot fill the tmpfs ($avail bytes free)"
     log "the disk filled up to $(free_bytes) bytes free"
-  fi
+  }
+  start_download "e2e full" fill_disk
   step="the disk fills"
   # The download stops at once: the disk-full notice, the bar gone, the recorder told.
   want_w=408 want_h=136
