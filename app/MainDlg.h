@@ -505,6 +505,10 @@ public:
     afx_msg LRESULT OnTransProgressOpen(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnTransProgressStep(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnTransEnd(WPARAM wParam, LPARAM lParam);
+    // WM_TRANS_WRITE_FAILED: the writer could not write and has stopped with the set closed as far as the disk
+    // took it: the download ends on the link at once (the recorder is told, as with Stop) and the disk-full
+    // notice says so. Returns 0.
+    afx_msg LRESULT OnTransWriteFailed(WPARAM wParam, LPARAM lParam);
     // Destroys and deletes the connection's progress bar, if any, and clears its pointer.
     void RemoveTransProgress();
 
@@ -557,8 +561,6 @@ public:
     afx_msg LRESULT OnSubToolbarClose(WPARAM wParam, LPARAM lParam);
     // The local player's playback clock (mode 1) while the player runs; the playback thread writes its time.
     std::atomic<CDateTimeWnd*> m_pLocalPlayClock{nullptr};
-    // The operator holds the position slider's thumb.
-    BOOL m_bSliderHeld = FALSE;
 
     // ---- remote playback (MainRemotePlay.cpp) -----------------------------------------------------------
     // CLinkOwner: what a remote playback asks of the main window. The play buttons' calls come from the

@@ -71,7 +71,6 @@ void CMainDlg::OnLocalPlayStarting()
 
 void CMainDlg::StopLocalPlayer(BOOL bKeepToolbar)
 {
-    m_bSliderHeld = FALSE;
     if (CLocalPlayer* pPlayer = m_pLocalPlayer)
     {
         // The playback thread first (DestroyWindow waits for it), then the decoders and the controls; the
@@ -129,8 +128,8 @@ void CMainDlg::SetSliderRange(int nMax)
 
 void CMainDlg::SetSliderPos(int nPos)
 {
-    // The operator's hand on the thumb wins over the player's moves.
-    if (m_bSliderHeld)
+    // The operator's hand on the thumb wins over the player's moves (posted before it was pressed).
+    if (m_pLocalPlayer != nullptr && m_pLocalPlayer->SliderHeld())
         return;
     if (m_sliderPosition.GetSafeHwnd() != nullptr)
         m_sliderPosition.SetPos(nPos);
@@ -263,12 +262,13 @@ void CMainDlg::StopPlayback()
     m_nAudioChannel = -1;
 }
 
-// The player is not told of the press and the drag: its seek state would take them for a seek under way
-// and stop pacing its pictures while the operator drags. The main window holds the slider itself.
+// The position slider (420) during local playback: press and drag hold the player's picture and keep its
+// moves off the thumb; the release seeks to where the thumb was let go. The volume slider (421) follows the
+// drag and the release.
 LRESULT CMainDlg::OnSliderPress(WPARAM wParam, LPARAM /*lParam*/)
 {
     if (wParam == 420 && m_pLocalPlayer != nullptr)
-        m_bSliderHeld = TRUE;
+        m_pLocalPlayer->HoldSlider(LSEEK_PRESSED);
     return 0;
 }
 
@@ -277,7 +277,7 @@ LRESULT CMainDlg::OnSliderDrag(WPARAM wParam, LPARAM lParam)
     if (wParam == 421)
         SetSpeakerVolume((int)lParam);
     if (wParam == 420 && m_pLocalPlayer != nullptr)
-        m_bSliderHeld = TRUE;
+        m_pLocalPlayer->HoldSlider(LSEEK_DRAGGING);
     return 0;
 }
 
@@ -285,10 +285,7 @@ LRESULT CMainDlg::OnSliderRelease(WPARAM wParam, LPARAM lParam)
 {
     if (wParam == 421)
         SetSpeakerVolume((int)lParam);
-    if (wParam != 420)
-        return 0;
-    m_bSliderHeld = FALSE;
-    if (m_pLocalPlayer != nullptr)
+    if (wParam == 420 && m_pLocalPlayer != nullptr)
         m_pLocalPlayer->SeekToSliderPos((int)lParam);
     return 0;
 }

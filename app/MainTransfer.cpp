@@ -1,5 +1,6 @@
 // The main window's side of a download: the progress bar that the download writer's messages open, advance
-// and remove (TransProgressDlg.h). The bar belongs to the connection, so nothing happens without one.
+// and remove (TransProgressDlg.h), and the end of a download whose writer could not write. The bar belongs to
+// the connection, so nothing happens without one.
 #include "MainDlg.h"
 
 #include "DvrConnection.h"
@@ -48,6 +49,15 @@ LRESULT CMainDlg::OnTransProgressStep(WPARAM wParam, LPARAM)
 LRESULT CMainDlg::OnTransEnd(WPARAM, LPARAM)
 {
     RemoveTransProgress();
+    return 0;
+}
+
+LRESULT CMainDlg::OnTransWriteFailed(WPARAM, LPARAM)
+{
+    if (CDvrConnection* pConn = m_pConnection)
+        pConn->StopTransfer();
+    PostMainMessage(WM_SHOW_NOTICE, reinterpret_cast<WPARAM>(static_cast<CWnd*>(this)),
+                    MAKE_NOTICE(NOTICE_DISK_FULL, 0));
     return 0;
 }
 

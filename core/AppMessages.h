@@ -39,6 +39,8 @@
 #define WM_USB_BACKUP_START ZR_OWN_MESSAGE(43)
 #define WM_USB_BACKUP_PROGRESS ZR_OWN_MESSAGE(44)
 #define WM_USB_BACKUP_END ZR_OWN_MESSAGE(45)
+// The download writer could not write (a full disk) and has stopped; the main window ends the download.
+#define WM_TRANS_WRITE_FAILED ZR_OWN_MESSAGE(46)
 #define WM_PLAY_STARTED ZR_OWN_MESSAGE(50)
 #define WM_AUTO_LOCAL_SEARCH ZR_OWN_MESSAGE(51)
 #define WM_DVR_TIME ZR_OWN_MESSAGE(52)

@@ -1,4 +1,5 @@
-// The local file-set reader over an index of any content, with any .vid and .aud sizes and .vid trailer.
+// The local file-set reader over an index of any content, with any .vid and .aud sizes and trailers (the
+// .aud's the same bytes as the .vid's when the .aud size is odd, none otherwise).
 #include "FileSet.h"
 
 #include <cstddef>
@@ -25,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (size_t i = 0; i < rest; ++i)
         idx[i < 20 ? i + 64 : i] ^= data[80 + i];
     FileSetInfo info;
-    ParseFileSet(idx.data(), idx.size(), vidSize % (1ull << 33), trailer, 64, audSize % (1ull << 33), &info);
+    ParseFileSet(idx.data(), idx.size(), vidSize % (1ull << 33), trailer, 64, audSize % (1ull << 33), &info,
+                 (audSize & 1) ? trailer : nullptr);
     return 0;
 }

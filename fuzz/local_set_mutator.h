@@ -3,8 +3,9 @@
 // explores damaged sets that still look like sets.
 //
 // Input: byte 0 selects what the patches hit (bit 0: the .idx, bit 1: the .vid, bit 2: cut the .vid at the
-// offset of the first patch), byte 1 the request second; then 5-byte patches: a 32-bit offset (taken modulo
-// the file's size) and a byte XORed in there.
+// offset of the first patch, bit 3: cut the .aud at the offset of the second, bit 4: the three trailers taken
+// off first, as a set cut off after its last sync looks), byte 1 the request second; then 5-byte patches: a
+// 32-bit offset (taken modulo the file's size) and a byte XORed in there.
 #pragma once
 
 #include "FileSet.h"
@@ -112,15 +113,21 @@ inline bool WriteMutated(const uint8_t* data, size_t size, uint32_t* pT)
     Seed s = TheSeed(folder);
     const uint8_t what = data[0];
     *pT = kT0 + data[1] % (kSeconds + 2);
-    bool first = true;
-    for (size_t at = 2; at + 5 <= size; at += 5)
+    if (what & 16)
+    {
+        for (std::vector<uint8_t>* file : {&s.idx, &s.vid, &s.aud})
+            file->resize(file->size() >= 64 ? file->size() - 64 : 0);
+    }
+    size_t n = 0;
+    for (size_t at = 2; at + 5 <= size; at += 5, ++n)
     {
         uint32_t off;
         memcpy(&off, data + at, 4);
         std::vector<uint8_t>& file = (what & 1) && (!(what & 2) || (off & 1)) ? s.idx : s.vid;
-        if (first && (what & 4) && !s.vid.empty())
+        if (n == 0 && (what & 4) && !s.vid.empty())
             s.vid.resize(off % s.vid.size());
-        first = false;
+        if (n == 1 && (what & 8) && !s.aud.empty())
+            s.aud.resize(off % s.aud.size());
         if (!file.empty())
             file[off % file.size()] ^= data[at + 4];
     }

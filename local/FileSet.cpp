@@ -1,6 +1,8 @@
 // Names and the reader of local file sets (FileSet.h).
 #include "FileSet.h"
 
+#include "SetFile.h"
+
 #include "TimeText.h"
 #include "stream.h"
 
@@ -105,8 +107,17 @@ std::string SiblingPath(LPCSTR pszIdx, const char* pszExt)
 
 } // namespace
 
+namespace
+{
+bool IsTrailer(const BYTE* pTail, size_t nTail, ULONGLONG nSize)
+{
+    return pTail != nullptr && nTail == FILE_HEADER_SIZE && nSize >= 2 * FILE_HEADER_SIZE &&
+           LoadLE32(pTail + 16) == FILE_TRAILER_MAGIC;
+}
+} // namespace
+
 BOOL ParseFileSet(const BYTE* pIdx, size_t nIdx, ULONGLONG nVidSize, const BYTE* pVidTrailer, size_t nVidTrailer,
-                  ULONGLONG nAudSize, FileSetInfo* pInfo)
+                  ULONGLONG nAudSize, FileSetInfo* pInfo, const BYTE* pAudTrailer)
 {
     *pInfo = FileSetInfo();
     if (pIdx == nullptr || nIdx < IDX_ENTRY_OFFSET)
@@ -117,32 +128,35 @@ BOOL ParseFileSet(const BYTE* pIdx, size_t nIdx, ULONGLONG nVidSize, const BYTE*
     pInfo->vidSize = nVidSize;
     pInfo->audSize = nAudSize;
 
-    // Closed: the summary's magic and a trailer at the end of the index.
+    // The summary counts the segments once one is on the disk; closed: a trailer at the end of the index too.
     size_t nEntriesEnd = nIdx;
     memcpy(&pInfo->summary, pIdx + IDX_SUMMARY_OFFSET, sizeof(IdxSummary));
+    if (!pInfo->HasSummary())
+        pInfo->summary = IdxSummary();
     if (nIdx >= IDX_ENTRY_OFFSET + FILE_HEADER_SIZE)
     {
         FileHeader trailer;
         memcpy(&trailer, pIdx + nIdx - FILE_HEADER_SIZE, sizeof(trailer));
-        if (trailer.m_dwMagic == FILE_TRAILER_MAGIC && IsFileSetTag(trailer.m_szTag) &&
-            pInfo->summary.m_dwMagic == IDX_SUMMARY_MAGIC)
+        if (trailer.m_dwMagic == FILE_TRAILER_MAGIC && IsFileSetTag(trailer.m_szTag) && pInfo->HasSummary())
         {
             pInfo->closed = true;
             pInfo->idxTrailer = trailer;
             nEntriesEnd = nIdx - FILE_HEADER_SIZE;
         }
     }
-    if (!pInfo->closed)
-        pInfo->summary = IdxSummary();
     ULONGLONG nVidData = nVidSize;
-    if (pVidTrailer && nVidTrailer == FILE_HEADER_SIZE)
+    if (IsTrailer(pVidTrailer, nVidTrailer, nVidSize))
     {
         memcpy(&pInfo->vidTrailer, pVidTrailer, FILE_HEADER_SIZE);
-        if (pInfo->vidTrailer.m_dwMagic == FILE_TRAILER_MAGIC && nVidSize >= 2 * FILE_HEADER_SIZE)
-            nVidData = nVidSize - FILE_HEADER_SIZE;
-        else
-            pInfo->vidTrailer = FileHeader();
+        nVidData = nVidSize - FILE_HEADER_SIZE;
+        const DWORD dwLast = pInfo->vidTrailer.m_dwLastVideoOffset;
+        if (dwLast >= FILE_HEADER_SIZE && (ULONGLONG)dwLast + VIDEO_FRAME_HEADER_SIZE <= nVidData)
+            pInfo->dwLastVideo = dwLast;
     }
+    const ULONGLONG nAudData = IsTrailer(pAudTrailer, FILE_HEADER_SIZE, nAudSize) ? nAudSize - FILE_HEADER_SIZE
+                                                                                   : nAudSize;
+    pInfo->vidDataEnd = nVidData;
+    pInfo->audDataEnd = nAudData;
 
     // Entries: whole ones, each pointing at a header that lies inside the video data.
     const size_t nEntries = (nEntriesEnd - IDX_ENTRY_OFFSET) / IDX_ENTRY_SIZE;
@@ -153,14 +167,15 @@ BOOL ParseFileSet(const BYTE* pIdx, size_t nIdx, ULONGLONG nVidSize, const BYTE*
         memcpy(&e, pIdx + IDX_ENTRY_OFFSET + i * IDX_ENTRY_SIZE, sizeof(e));
         if (e.m_dwVidOffset < FILE_HEADER_SIZE || (ULONGLONG)e.m_dwVidOffset + VIDEO_FRAME_HEADER_SIZE > nVidData)
             break; // a damaged index ends here
-        if (e.m_dwAudOffset < FILE_HEADER_SIZE || (ULONGLONG)e.m_dwAudOffset + AUD_FRAME_HEADER_SIZE > nAudSize)
+        if (e.m_dwAudOffset < FILE_HEADER_SIZE || (ULONGLONG)e.m_dwAudOffset + AUD_FRAME_HEADER_SIZE > nAudData)
             e.m_dwAudOffset = 0; // no audio at this entry
         pInfo->entries.push_back(e);
     }
     const DWORD nEntryEnd = (DWORD)(IDX_ENTRY_OFFSET + pInfo->entries.size() * IDX_ENTRY_SIZE);
 
-    // Slots: the summary's count when closed (at most 1,023), else every slot the writer finished.
-    DWORD nSlots = pInfo->closed ? std::min<DWORD>(pInfo->summary.m_nSegments, SET_MAX_SEGMENTS) : SET_MAX_SEGMENTS;
+    // Slots: the summary's count (at most 1,023), else every slot the writer finished.
+    DWORD nSlots = pInfo->HasSummary() ? std::min<DWORD>(pInfo->summary.m_nSegments, SET_MAX_SEGMENTS)
+                                       : SET_MAX_SEGMENTS;
     for (DWORD i = 0; i < nSlots; ++i)
     {
         IdxSegmentSlot slot;
@@ -173,14 +188,62 @@ BOOL ParseFileSet(const BYTE* pIdx, size_t nIdx, ULONGLONG nVidSize, const BYTE*
             break;
         pInfo->slots.push_back(slot);
     }
-    if (pInfo->closed && pInfo->slots.size() != pInfo->summary.m_nSegments)
+    if (pInfo->HasSummary() && pInfo->slots.size() != pInfo->summary.m_nSegments)
         pInfo->summary.m_nSegments = (DWORD)pInfo->slots.size(); // count only what can be read
     return TRUE;
 }
 
+namespace
+{
+constexpr size_t kEntriesTriedBack = 64;
+
+// The end of the last whole video record of a .vid without its trailer, and that record's offset: the walk
+// starts at the last entry that points at a whole record (or at the first record) and follows the records.
+void WalkVideoRecords(const std::string& path, const FileSetInfo& info, ULONGLONG* pEnd, DWORD* pdwLast)
+{
+    CSetFile vid;
+    if (!vid.Open(path))
+        return;
+    BYTE header[VIDEO_FRAME_HEADER_SIZE];
+    ULONGLONG at = FILE_HEADER_SIZE;
+    for (size_t i = info.entries.size(), n = 0; i-- > 0 && n < kEntriesTriedBack; ++n)
+    {
+        if (ReadVideoRecordHeader(vid.Handle(), vid.Size(), info.entries[i].m_dwVidOffset, header))
+        {
+            at = info.entries[i].m_dwVidOffset;
+            break;
+        }
+    }
+    DWORD dwLast = 0;
+    while (at <= 0xFFFFFFFFu && ReadVideoRecordHeader(vid.Handle(), vid.Size(), (DWORD)at, header))
+    {
+        dwLast = (DWORD)at;
+        at += VIDEO_FRAME_HEADER_SIZE + LoadLE32(header + 28);
+    }
+    *pEnd = std::min(at, vid.Size());
+    *pdwLast = dwLast;
+}
+
+// The end of the last whole audio record of an .aud without its trailer, from the last entry's audio record on.
+void WalkAudioRecords(const std::string& path, const FileSetInfo& info, ULONGLONG* pEnd)
+{
+    CSetFile aud;
+    if (!aud.Open(path))
+        return;
+    ULONGLONG at = FILE_HEADER_SIZE;
+    if (!info.entries.empty() && info.entries.back().m_dwAudOffset >= FILE_HEADER_SIZE)
+        at = info.entries.back().m_dwAudOffset;
+    BYTE header[AUD_FRAME_HEADER_SIZE];
+    while (aud.ReadAt(at, header, sizeof(header)) &&
+           at + AUD_FRAME_HEADER_SIZE + LoadLE32(header + 28) <= aud.Size())
+        at += AUD_FRAME_HEADER_SIZE + LoadLE32(header + 28);
+    *pEnd = std::min(at, aud.Size());
+}
+} // namespace
+
 BOOL ReadFileSet(LPCSTR pszIdxPath, FileSetInfo* pInfo)
 {
-    std::vector<BYTE> idx, vidTail;
+    std::vector<BYTE> idx, vidTail, audTail;
     ULONGLONG nIdx = 0, nVid = 0, nAud = 0;
     if (!ReadAll(pszIdxPath, &idx, &nIdx, 0))
         return FALSE;
@@ -188,10 +251,30 @@ BOOL ReadFileSet(LPCSTR pszIdxPath, FileSetInfo* pInfo)
     if (!ReadAll(vid.c_str(), &vidTail, &nVid, FILE_HEADER_SIZE))
         nVid = 0;
     const std::string aud = SiblingPath(pszIdxPath, "aud");
-    if (!ReadAll(aud.c_str(), nullptr, &nAud, 0))
+    if (!ReadAll(aud.c_str(), &audTail, &nAud, FILE_HEADER_SIZE))
         nAud = 0;
-    return ParseFileSet(idx.data(), idx.size(), nVid, vidTail.size() == FILE_HEADER_SIZE ? vidTail.data() : nullptr,
-                        vidTail.size(), nAud, pInfo);
+    auto tail = [](const std::vector<BYTE>& t) { return t.size() == FILE_HEADER_SIZE ? t.data() : nullptr; };
+    if (!ParseFileSet(idx.data(), idx.size(), nVid, tail(vidTail), vidTail.size(), nAud, pInfo, tail(audTail)))
+        return FALSE;
+    // A file without its trailer ends at its last whole record; the entries and slots end there too.
+    const bool bVidOpen = !IsTrailer(tail(vidTail), vidTail.size(), nVid);
+    const bool bAudOpen = !IsTrailer(tail(audTail), audTail.size(), nAud);
+    ULONGLONG nVidEnd = pInfo->vidDataEnd, nAudEnd = pInfo->audDataEnd;
+    DWORD dwLast = pInfo->dwLastVideo;
+    if (bVidOpen)
+        WalkVideoRecords(vid, *pInfo, &nVidEnd, &dwLast);
+    if (bAudOpen)
+        WalkAudioRecords(aud, *pInfo, &nAudEnd);
+    if (nVidEnd != pInfo->vidDataEnd || nAudEnd != pInfo->audDataEnd)
+    {
+        ParseFileSet(idx.data(), idx.size(), bVidOpen ? nVidEnd : nVid, bVidOpen ? nullptr : tail(vidTail),
+                     vidTail.size(), bAudOpen ? nAudEnd : nAud, pInfo, bAudOpen ? nullptr : tail(audTail));
+        pInfo->vidSize = nVid;
+        pInfo->audSize = nAud;
+    }
+    if (bVidOpen)
+        pInfo->dwLastVideo = dwLast;
+    return TRUE;
 }
 
 BOOL ReadVideoRecordHeader(HANDLE hVid, ULONGLONG nVidSize, DWORD dwOffset, BYTE header[192])

@@ -5,9 +5,11 @@
 //   .vid  FileHeader | per video frame: its 192-byte VideoFrameHeader (back link at 32) + coded bytes | trailer
 //   .aud  FileHeader | per audio message: its 64-byte AudFrameHeader + payload | trailer
 //
-// The trailers (a FileHeader with FILE_TRAILER_MAGIC) and the summary are written when the set is closed; a
-// set without them was interrupted. The writer (CFileSetWriter) is the only writer; CFileSetReader reads a
-// set as outside input: every count, offset and length is checked against the file before it is used.
+// The trailers (a FileHeader with FILE_TRAILER_MAGIC) are written when the set is closed; the summary counts
+// the segments on the disk, the one being written included, from the set's first sync on (zero before). A set
+// without trailers was interrupted (or is being written): its data end at its last whole record. The writer
+// (CFileSetWriter) is the only writer; ReadFileSet reads a set as outside input: every count, offset and length
+// is checked against the file before it is used.
 #pragma once
 
 #include "afxstr.h"
@@ -134,19 +136,27 @@ struct FileSetInfo
     FileHeader header{};      // the .idx header
     FileHeader idxTrailer{};  // zero when the set was not closed
     FileHeader vidTrailer{};
-    IdxSummary summary{};     // zero when the set was not closed
-    std::vector<IdxSegmentSlot> slots; // the used slots (at most 1,023), each checked
-    std::vector<IdxEntry> entries;     // every index entry, each pointing inside the .vid
+    IdxSummary summary{};     // zero when no segment is on the disk
+    std::vector<IdxSegmentSlot> slots; // the counted slots (at most 1,023), each checked
+    std::vector<IdxEntry> entries;     // every index entry, each pointing at a whole record of the .vid
     ULONGLONG vidSize = 0;
     ULONGLONG audSize = 0;
-    bool closed = false; // summary and trailers present
+    // Where the records end: before the trailer of a closed file, else after the last whole record.
+    ULONGLONG vidDataEnd = 0;
+    ULONGLONG audDataEnd = 0;
+    DWORD dwLastVideo = 0; // .vid offset of the last whole video record (0: none known)
+    bool closed = false;   // summary and trailers present
+    // The summary counts segments (the set was synced or closed).
+    bool HasSummary() const { return summary.m_dwMagic == IDX_SUMMARY_MAGIC; }
 };
 
 // Reads and checks the set whose index is at pszIdxPath (the .vid and .aud beside it). FALSE when the .idx
 // is not one (tag, header magic, size) or is damaged; a damaged or missing .vid or .aud leaves that part out.
+// A .vid or .aud without its trailer is read up to its last whole record.
 BOOL ReadFileSet(LPCSTR pszIdxPath, FileSetInfo* pInfo);
-// The same over the three files' bytes (the fuzz target's entry).
+// The same over the index's bytes, the sizes of the .vid and .aud and their last 64 bytes (the fuzz target's
+// entry); without the files' records the data of a file without trailer end at its size.
 BOOL ParseFileSet(const BYTE* pIdx, size_t nIdx, ULONGLONG nVidSize, const BYTE* pVidTail, size_t nVidTail,
-                  ULONGLONG nAudSize, FileSetInfo* pInfo);
+                  ULONGLONG nAudSize, FileSetInfo* pInfo, const BYTE* pAudTail = nullptr);
 // The frame header at a .vid offset, checked: the mark, the coded length within the file. FALSE otherwise.
 BOOL ReadVideoRecordHeader(HANDLE hVid, ULONGLONG nVidSize, DWORD dwOffset, BYTE header[192]);

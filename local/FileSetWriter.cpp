@@ -4,6 +4,7 @@
 #include "stream.h"
 
 #include "afxfile.h"
+#include "afxsync.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -37,8 +38,9 @@ bool Exists(const std::string& path)
 
 } // namespace
 
-// One file of the set, written through a buffer: appends go to its end, slots and the summary are written
-// in place.
+// One file of the set, written through a buffer that holds whole records only: appends go to its end, the
+// slots and the summary are written in place. What reached the file always ends with a whole record, so that
+// a failed write can cut the file back to it.
 class CFileSetWriter::CFileOut
 {
 public:
@@ -49,42 +51,106 @@ public:
     {
         m_hFile = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-        m_path = path;
+        if (m_hFile != INVALID_HANDLE_VALUE)
+            m_path = path;
         return m_hFile != INVALID_HANDLE_VALUE;
     }
+    // Removes the file this object created (none when it created none).
     void Remove()
     {
         CloseFile();
-        DeleteFileA(m_path.c_str());
+        if (!m_path.empty())
+            DeleteFileA(m_path.c_str());
     }
+    // Bytes appended, buffered ones included.
     ULONGLONG Size() const { return m_size; }
-    bool Append(const void* p, size_t n)
+    // The offset of the last record appended (0 before any).
+    ULONGLONG LastRecord() const { return m_lastRecord; }
+    // Whether a record of n bytes still goes into the buffer.
+    bool Fits(size_t n) const { return m_buffer.size() + n <= kBufferSize; }
+    // One record of two parts: into the buffer, or, when it is larger than the buffer, straight to the file
+    // after what the buffer held.
+    bool AppendRecord(const void* a, size_t na, const void* b = nullptr, size_t nb = 0)
     {
-        if (m_buffer.size() + n > kBufferSize && !Flush())
+        const size_t n = na + nb;
+        if (!Fits(n) && !Flush())
             return false;
-        if (n >= kBufferSize)
-            return WriteAll(m_size, p, n) && (m_size += n, m_written = m_size, true);
-        const BYTE* b = static_cast<const BYTE*>(p);
-        m_buffer.insert(m_buffer.end(), b, b + n);
+        const ULONGLONG start = m_size;
+        if (n > kBufferSize)
+        {
+            if (!WriteAll(m_written, a, na) || !WriteAll(m_written + na, b, nb))
+                return false;
+            m_written += n;
+            m_writtenRecord = start;
+        }
+        else
+        {
+            const BYTE* pa = static_cast<const BYTE*>(a);
+            const BYTE* pb = static_cast<const BYTE*>(b);
+            m_buffer.insert(m_buffer.end(), pa, pa + na);
+            if (nb > 0)
+                m_buffer.insert(m_buffer.end(), pb, pb + nb);
+            m_starts.push_back(start);
+        }
         m_size += n;
+        m_lastRecord = start;
         return true;
     }
     bool WriteAt(ULONGLONG at, const void* p, size_t n) { return Flush() && WriteAll(at, p, n); }
+    // Reads what reached the file.
     bool ReadAt(ULONGLONG at, void* p, DWORD n)
     {
-        if (!Flush() || !Seek(at))
-            return false;
         DWORD got = 0;
-        return ReadFile(m_hFile, p, n, &got, nullptr) && got == n;
+        return at + n <= m_written && Seek(at) && ReadFile(m_hFile, p, n, &got, nullptr) && got == n;
+    }
+    // The bytes appended that did not reach the file yet, and giving up all of them but the first n.
+    const std::vector<BYTE>& Buffered() const { return m_buffer; }
+    void KeepBuffered(size_t n)
+    {
+        if (n >= m_buffer.size())
+            return;
+        m_buffer.resize(n);
+        m_size = m_written + n;
+        while (!m_starts.empty() && m_starts.back() >= m_size)
+            m_starts.pop_back();
+        m_lastRecord = m_starts.empty() ? m_writtenRecord : m_starts.back();
     }
     bool Flush()
     {
         if (m_buffer.empty())
             return true;
-        const bool ok = WriteAll(m_written, m_buffer.data(), m_buffer.size());
+        if (!WriteAll(m_written, m_buffer.data(), m_buffer.size()))
+            return false;
         m_written += m_buffer.size();
+        m_writtenRecord = m_lastRecord;
         m_buffer.clear();
-        return ok;
+        m_starts.clear();
+        return true;
+    }
+    // The buffer to the file and the file to the disk.
+    bool SyncToDisk() { return Flush() && FlushFileBuffers(m_hFile) != FALSE; }
+    // After a failed write: the records of the buffer that reached the file whole stay, the rest is given up
+    // and the file cut back to the end of its last whole record.
+    void GiveUpUnwritten()
+    {
+        LARGE_INTEGER size{};
+        const ULONGLONG nOnDisk = m_hFile != INVALID_HANDLE_VALUE && GetFileSizeEx(m_hFile, &size)
+                                      ? std::max<ULONGLONG>(m_written, (ULONGLONG)size.QuadPart)
+                                      : m_written;
+        for (size_t i = 0; i < m_starts.size(); ++i)
+        {
+            const ULONGLONG nEnd = i + 1 < m_starts.size() ? m_starts[i + 1] : m_size;
+            if (nEnd > nOnDisk)
+                break;
+            m_written = nEnd;
+            m_writtenRecord = m_starts[i];
+        }
+        m_buffer.clear();
+        m_starts.clear();
+        m_size = m_written;
+        m_lastRecord = m_writtenRecord;
+        if (m_hFile != INVALID_HANDLE_VALUE && Seek(m_written))
+            SetEndOfFile(m_hFile);
     }
     bool CloseFile()
     {
@@ -124,8 +190,11 @@ private:
     HANDLE m_hFile = INVALID_HANDLE_VALUE;
     std::string m_path;
     std::vector<BYTE> m_buffer;
-    ULONGLONG m_size = 0;    // bytes appended, buffered ones included
-    ULONGLONG m_written = 0; // bytes that reached the file
+    std::vector<ULONGLONG> m_starts; // offsets of the records in the buffer
+    ULONGLONG m_size = 0;          // bytes appended, buffered ones included
+    ULONGLONG m_written = 0;       // bytes that reached the file: whole records
+    ULONGLONG m_lastRecord = 0;    // offset of the last record appended
+    ULONGLONG m_writtenRecord = 0; // offset of the last record that reached the file
 };
 
 CFileSetWriter::CFileSetWriter(std::string folder, std::string name, BOOL bFolderOk)
@@ -149,9 +218,45 @@ void CFileSetWriter::Fail()
     if (m_bFailed)
         return;
     m_bFailed = TRUE;
-    // What was written stays readable: the set is closed with what it holds.
-    if (m_bOpen)
-        Close(0);
+    if (!m_bOpen)
+        return;
+    // What did not reach the disk whole is given up; the entries that point at records on the disk follow
+    // them there where the disk takes them, the slots and the summary count what those entries cover, and
+    // the trailers go on where the disk still takes them.
+    m_vid->GiveUpUnwritten();
+    m_aud->GiveUpUnwritten();
+    const std::vector<BYTE>& pending = m_idx->Buffered();
+    size_t nKeep = 0;
+    while (nKeep + IDX_ENTRY_SIZE <= pending.size() && LoadLE32(&pending[nKeep]) < m_vid->Size())
+        nKeep += IDX_ENTRY_SIZE;
+    m_idx->KeepBuffered(nKeep);
+    if (!m_idx->Flush())
+        m_idx->GiveUpUnwritten();
+    if (m_bSegmentOpen)
+        FinishSegment();
+    CountSegmentsOnDisk();
+    CloseFiles(0);
+}
+
+void CFileSetWriter::CountSegmentsOnDisk()
+{
+    // The segments whose entries reached the index, the last one ending at its last entry on the disk.
+    const ULONGLONG nEntryEnd = m_idx->Size();
+    while (!m_slots.empty() && m_slots.back().m_dwFirstEntry >= nEntryEnd)
+        m_slots.pop_back();
+    m_nSlotsOnDisk = m_slots.empty() ? 0 : std::min(m_nSlotsOnDisk, m_slots.size() - 1);
+    if (m_slots.empty())
+    {
+        WriteSlotsAndSummary(true);
+        return;
+    }
+    IdxEntry last{};
+    BYTE header[VIDEO_FRAME_HEADER_SIZE];
+    IdxSegmentSlot& slot = m_slots.back();
+    if (m_idx->ReadAt(nEntryEnd - IDX_ENTRY_SIZE, &last, sizeof(last)) &&
+        m_vid->ReadAt(last.m_dwVidOffset, header, sizeof(header)) && LoadLE32(header + 24) >= slot.m_tStart)
+        slot.m_tEnd = std::min(slot.m_tEnd, LoadLE32(header + 24));
+    WriteSlotsAndSummary(true);
 }
 
 bool CFileSetWriter::PickBaseName(std::string* pBase)
@@ -190,25 +295,33 @@ bool CFileSetWriter::OpenSet()
     m_vid = std::make_unique<CFileOut>();
     m_aud = std::make_unique<CFileOut>();
     const std::string path = m_folder + base;
-    if (!m_idx->Create(path + ".idx") || !m_vid->Create(path + ".vid") || !m_aud->Create(path + ".aud"))
+    const FileHeader header = MakeFileHeader(FILE_HEADER_MAGIC, m_tRollOver, 0);
+    const std::vector<BYTE> zero(sizeof(IdxSummary) + IDX_SLOT_COUNT * IDX_SLOT_SIZE, 0);
+    // The headers, the zero summary and the slot area reach the disk at once: the set is a set from now on.
+    const bool ok = m_idx->Create(path + ".idx") && m_vid->Create(path + ".vid") && m_aud->Create(path + ".aud") &&
+                    m_idx->AppendRecord(&header, sizeof(header), zero.data(), zero.size()) &&
+                    m_vid->AppendRecord(&header, sizeof(header)) && m_aud->AppendRecord(&header, sizeof(header)) &&
+                    m_vid->SyncToDisk() && m_aud->SyncToDisk() && m_idx->SyncToDisk();
+    if (!ok)
     {
+        // Nothing of a set that could not begin is left behind.
         m_idx->Remove();
         m_vid->Remove();
         m_aud->Remove();
         return false;
     }
     m_setNames.push_back(base);
-    const FileHeader header = MakeFileHeader(FILE_HEADER_MAGIC, m_tRollOver, 0);
-    std::vector<BYTE> zero(sizeof(IdxSummary) + IDX_SLOT_COUNT * IDX_SLOT_SIZE, 0);
-    return m_idx->Append(&header, sizeof(header)) && m_vid->Append(&header, sizeof(header)) &&
-           m_aud->Append(&header, sizeof(header)) && m_idx->Append(zero.data(), zero.size());
+    m_bUnsynced = false;
+    m_dwLastSync = GetTickCount();
+    return true;
 }
 
 void CFileSetWriter::Open()
 {
     m_dwVidPos = m_dwAudPos = 0;
     m_dwBackLink = 64;
-    m_nSegments = 0;
+    m_slots.clear();
+    m_nSlotsOnDisk = 0;
     m_bSegmentOpen = m_bHaveSegment = m_bNewSegment = false;
     m_tLastIndexed = 0;
     if (!m_bFolderOk || m_bFailed)
@@ -218,36 +331,53 @@ void CFileSetWriter::Open()
         Fail();
 }
 
+void CFileSetWriter::Sync()
+{
+    SyncSet(false);
+}
+
+void CFileSetWriter::SyncSet(bool bClosing)
+{
+    if (!m_bOpen || m_bFailed)
+        return;
+    // The records first, then the entries that point at them, then the slots and the summary that count them.
+    const bool ok = m_vid->SyncToDisk() && m_aud->SyncToDisk() && m_idx->Flush() && WriteSlotsAndSummary(bClosing) &&
+                    m_idx->SyncToDisk();
+    if (!ok)
+    {
+        Fail();
+        return;
+    }
+    m_bUnsynced = false;
+    m_dwLastSync = GetTickCount();
+}
+
+void CFileSetWriter::SyncIfDue(DWORD dwNow)
+{
+    if (m_bUnsynced && dwNow - m_dwLastSync >= SYNC_INTERVAL_MS)
+        Sync();
+}
+
 void CFileSetWriter::Close(DWORD tRollOver)
 {
     if (!m_bOpen)
         return;
-    m_bOpen = FALSE;
-    bool ok = true;
     if (m_bSegmentOpen)
-    {
-        WriteSegmentSlot();
-        m_bSegmentOpen = false;
-    }
-    const DWORD dwLast = m_nSegments > 0 || m_dwVidPos != 0 ? m_dwVidPos : 0;
-    const FileHeader media = MakeFileHeader(FILE_TRAILER_MAGIC, 0, dwLast);
-    ok = m_vid->Append(&media, sizeof(media)) && ok;
-    ok = m_aud->Append(&media, sizeof(media)) && ok;
+        FinishSegment();
+    SyncSet(true);
+    if (m_bOpen)
+        CloseFiles(tRollOver);
+}
 
-    IdxSummary summary{};
-    StoreTag(summary.m_szTag);
-    summary.m_dwMagic = IDX_SUMMARY_MAGIC;
-    summary.m_nSegments = m_nSegments;
-    for (DWORD i = 0; i < m_nSegments && ok; ++i)
-    {
-        IdxSegmentSlot slot;
-        ok = m_idx->ReadAt(IDX_SLOT_OFFSET + (ULONGLONG)i * IDX_SLOT_SIZE, &slot, sizeof(slot));
-        summary.m_tFirst = (i == 0) ? slot.m_tStart : std::min(summary.m_tFirst, slot.m_tStart);
-        summary.m_tLast = (i == 0) ? slot.m_tEnd : std::max(summary.m_tLast, slot.m_tEnd);
-    }
-    ok = ok && m_idx->WriteAt(IDX_SUMMARY_OFFSET, &summary, sizeof(summary));
+void CFileSetWriter::CloseFiles(DWORD tRollOver)
+{
+    m_bOpen = FALSE;
+    // The .vid and .aud trailers name the last video record; the .idx trailer comes last.
+    const FileHeader media = MakeFileHeader(FILE_TRAILER_MAGIC, 0, (DWORD)m_vid->LastRecord());
+    bool ok = m_vid->AppendRecord(&media, sizeof(media)) && m_vid->SyncToDisk();
+    ok = m_aud->AppendRecord(&media, sizeof(media)) && m_aud->SyncToDisk() && ok;
     const FileHeader idxTrailer = MakeFileHeader(FILE_TRAILER_MAGIC, tRollOver, 0);
-    ok = m_idx->Append(&idxTrailer, sizeof(idxTrailer)) && ok;
+    ok = ok && m_idx->AppendRecord(&idxTrailer, sizeof(idxTrailer)) && m_idx->SyncToDisk();
     ok = m_idx->CloseFile() && ok;
     ok = m_vid->CloseFile() && ok;
     ok = m_aud->CloseFile() && ok;
@@ -259,12 +389,6 @@ void CFileSetWriter::WriteMessage(BYTE bVideo, const BYTE* pMsg, DWORD nLength)
 {
     if (!m_bOpen || m_bFailed)
         return;
-    m_nWritten += nLength;
-    if (m_nWritten > m_nWriteBudget)
-    {
-        Fail();
-        return;
-    }
     // The lengths the message states must be the message's own, or readers would skip into garbage.
     if (bVideo)
     {
@@ -286,98 +410,7 @@ void CFileSetWriter::WriteMessage(BYTE bVideo, const BYTE* pMsg, DWORD nLength)
     }
 }
 
-void CFileSetWriter::StartSegment(const BYTE* pHeader)
-{
-    if (m_bSegmentOpen)
-    {
-        WriteSegmentSlot();
-        m_bNewSegment = true;
-    }
-    m_bSegmentOpen = true;
-    m_dwVideoMask = m_dwAudioMask = 0;
-    std::fill(std::begin(m_videoBytes), std::end(m_videoBytes), 0);
-    std::fill(std::begin(m_audioShares), std::end(m_audioShares), 0);
-    m_bHaveSegment = true;
-    m_dwSegmentNumber = LoadLE32(pHeader + 40);
-    m_tSegmentStart = LoadLE32(pHeader + 24);
-    m_dwSegFirstEntry = (DWORD)m_idx->Size();
-}
-
-void CFileSetWriter::WriteVideo(const BYTE* pMsg, DWORD nLength)
-{
-    FrameInfo info{};
-    ParseFrameHeader(pMsg + FRAME_DESC_OFFSET, FRAME_DESC_SIZE, &info);
-    const DWORD nChannel = info.m_byChannel & 0x0F;
-    const DWORD tFrame = LoadLE32(pMsg + 24);
-    if (m_bHavePrevVideo && (LONG)(tFrame - m_tPrevVideo) >= 2)
-        m_bHaveSegment = false; // a gap of 2 s or more starts a new segment
-    m_tPrevVideo = tFrame;
-    m_bHavePrevVideo = true;
-    if (!m_bHaveSegment || LoadLE32(pMsg + 40) != m_dwSegmentNumber)
-        StartSegment(pMsg);
-    m_dwVideoMask |= 1u << nChannel;
-    m_videoBytes[nChannel] += nLength;
-
-    m_dwVidPos = (DWORD)m_vid->Size();
-    memcpy(m_lastHeader, pMsg, VIDEO_FRAME_HEADER_SIZE);
-    StoreLE32(m_lastHeader + 32, m_dwBackLink);
-    if (!m_vid->Append(m_lastHeader, VIDEO_FRAME_HEADER_SIZE) ||
-        !m_vid->Append(pMsg + VIDEO_FRAME_HEADER_SIZE, nLength - VIDEO_FRAME_HEADER_SIZE))
-    {
-        Fail();
-        return;
-    }
-    m_dwBackLink = m_dwVidPos;
-    if (tFrame != m_tLastIndexed || m_bNewSegment)
-    {
-        m_bNewSegment = false;
-        m_tLastIndexed = tFrame;
-        const IdxEntry entry{m_dwVidPos, m_dwAudPos};
-        if (!m_idx->Append(&entry, sizeof(entry)))
-        {
-            Fail();
-            return;
-        }
-    }
-    if ((LONG)m_dwVidPos >= (LONG)m_dwVideoLimit || (LONG)m_dwVidPos < 0 || m_nSegments >= m_nSegmentLimit)
-        CutSet();
-}
-
-void CFileSetWriter::CutSet()
-{
-    // The next set starts afresh: its own slots, back links, audio offsets and first index entry.
-    m_tRollOver = Now();
-    Close(m_tRollOver);
-    if (m_bFailed)
-        return;
-    Open();
-    m_bHaveSegment = false;
-}
-
-void CFileSetWriter::WriteAudio(const BYTE* pMsg, DWORD nLength)
-{
-    m_dwAudPos = (DWORD)m_aud->Size();
-    if (!m_aud->Append(pMsg, AUD_FRAME_HEADER_SIZE) ||
-        !m_aud->Append(pMsg + AUD_FRAME_HEADER_SIZE, nLength - AUD_FRAME_HEADER_SIZE))
-    {
-        Fail();
-        return;
-    }
-    const DWORD dwMask = LoadLE32(pMsg + 48) & 0xFFFF;
-    const int n = __builtin_popcount(dwMask);
-    if (!m_bSegmentOpen || n == 0)
-        return; // audio before the set's first video frame counts for no segment
-    for (int ch = 0; ch < 16; ++ch)
-    {
-        if (dwMask & (1u << ch))
-        {
-            m_dwAudioMask |= 1u << ch;
-            m_audioShares[ch] = nLength / (DWORD)n;
-        }
-    }
-}
-
-void CFileSetWriter::WriteSegmentSlot()
+IdxSegmentSlot CFileSetWriter::OpenSegmentSlot() const
 {
     IdxSegmentSlot slot{};
     StoreTag(slot.m_szTag);
@@ -398,11 +431,155 @@ void CFileSetWriter::WriteSegmentSlot()
         slot.m_adwVideoBytes[ch] = (DWORD)m_videoBytes[ch];
         slot.m_adwAudioBytes[ch] = (DWORD)m_audioShares[ch];
     }
-    if (m_nSegments >= IDX_SLOT_COUNT ||
-        !m_idx->WriteAt(IDX_SLOT_OFFSET + (ULONGLONG)m_nSegments * IDX_SLOT_SIZE, &slot, sizeof(slot)))
+    return slot;
+}
+
+void CFileSetWriter::FinishSegment()
+{
+    m_slots.push_back(OpenSegmentSlot());
+    m_bSegmentOpen = false;
+}
+
+void CFileSetWriter::StartSegment(const BYTE* pHeader)
+{
+    if (m_bSegmentOpen)
+    {
+        // A segment's end reaches the disk with its slot.
+        FinishSegment();
+        m_bNewSegment = true;
+        Sync();
+        if (m_bFailed)
+            return;
+    }
+    m_bSegmentOpen = true;
+    m_dwVideoMask = m_dwAudioMask = 0;
+    std::fill(std::begin(m_videoBytes), std::end(m_videoBytes), 0);
+    std::fill(std::begin(m_audioShares), std::end(m_audioShares), 0);
+    m_bHaveSegment = true;
+    m_dwSegmentNumber = LoadLE32(pHeader + 40);
+    m_tSegmentStart = LoadLE32(pHeader + 24);
+    m_dwSegFirstEntry = (DWORD)m_idx->Size();
+}
+
+bool CFileSetWriter::WriteSlotsAndSummary(bool bClosing)
+{
+    for (; m_nSlotsOnDisk < m_slots.size(); ++m_nSlotsOnDisk)
+    {
+        if (m_nSlotsOnDisk >= IDX_SLOT_COUNT ||
+            !m_idx->WriteAt(IDX_SLOT_OFFSET + (ULONGLONG)m_nSlotsOnDisk * IDX_SLOT_SIZE, &m_slots[m_nSlotsOnDisk],
+                            sizeof(IdxSegmentSlot)))
+            return false;
+    }
+    // The open segment is on the disk as it stands; the next sync or its end writes its slot again.
+    std::vector<IdxSegmentSlot> open;
+    if (m_bSegmentOpen)
+        open.push_back(OpenSegmentSlot());
+    const size_t nCount = m_slots.size() + open.size();
+    if (nCount == 0 && !bClosing)
+        return true; // the summary stays zero until a segment is on the disk or the set closes
+    if (nCount > IDX_SLOT_COUNT ||
+        (!open.empty() && !m_idx->WriteAt(IDX_SLOT_OFFSET + (ULONGLONG)m_slots.size() * IDX_SLOT_SIZE, &open[0],
+                                          sizeof(IdxSegmentSlot))))
+        return false;
+    IdxSummary summary{};
+    StoreTag(summary.m_szTag);
+    summary.m_dwMagic = IDX_SUMMARY_MAGIC;
+    summary.m_nSegments = (DWORD)nCount;
+    for (size_t i = 0; i < nCount; ++i)
+    {
+        const IdxSegmentSlot& slot = i < m_slots.size() ? m_slots[i] : open[0];
+        summary.m_tFirst = i == 0 ? slot.m_tStart : std::min(summary.m_tFirst, slot.m_tStart);
+        summary.m_tLast = i == 0 ? slot.m_tEnd : std::max(summary.m_tLast, slot.m_tEnd);
+    }
+    return m_idx->WriteAt(IDX_SUMMARY_OFFSET, &summary, sizeof(summary));
+}
+
+bool CFileSetWriter::AppendEntry(const IdxEntry& entry)
+{
+    // The entries reach the file only behind the records they point at.
+    if (!m_idx->Fits(sizeof(entry)))
+        Sync();
+    if (m_bFailed)
+        return false;
+    if (!m_idx->AppendRecord(&entry, sizeof(entry)))
+    {
+        Fail();
+        return false;
+    }
+    return true;
+}
+
+void CFileSetWriter::WriteVideo(const BYTE* pMsg, DWORD nLength)
+{
+    FrameInfo info{};
+    ParseFrameHeader(pMsg + FRAME_DESC_OFFSET, FRAME_DESC_SIZE, &info);
+    const DWORD nChannel = info.m_byChannel & 0x0F;
+    const DWORD tFrame = LoadLE32(pMsg + 24);
+    if (m_bHavePrevVideo && (LONG)(tFrame - m_tPrevVideo) >= 2)
+        m_bHaveSegment = false; // a gap of 2 s or more starts a new segment
+    m_tPrevVideo = tFrame;
+    m_bHavePrevVideo = true;
+    if (!m_bHaveSegment || LoadLE32(pMsg + 40) != m_dwSegmentNumber)
+    {
+        StartSegment(pMsg);
+        if (m_bFailed)
+            return;
+    }
+    m_dwVideoMask |= 1u << nChannel;
+    m_videoBytes[nChannel] += nLength;
+
+    m_dwVidPos = (DWORD)m_vid->Size();
+    memcpy(m_lastHeader, pMsg, VIDEO_FRAME_HEADER_SIZE);
+    StoreLE32(m_lastHeader + 32, m_dwBackLink);
+    if (!m_vid->AppendRecord(m_lastHeader, VIDEO_FRAME_HEADER_SIZE, pMsg + VIDEO_FRAME_HEADER_SIZE,
+                             nLength - VIDEO_FRAME_HEADER_SIZE))
     {
         Fail();
         return;
     }
-    ++m_nSegments;
+    m_bUnsynced = true;
+    m_dwBackLink = m_dwVidPos;
+    if (tFrame != m_tLastIndexed || m_bNewSegment)
+    {
+        m_bNewSegment = false;
+        m_tLastIndexed = tFrame;
+        if (!AppendEntry(IdxEntry{m_dwVidPos, m_dwAudPos}))
+            return;
+    }
+    if ((LONG)m_dwVidPos >= (LONG)m_dwVideoLimit || (LONG)m_dwVidPos < 0 || m_slots.size() >= m_nSegmentLimit)
+        CutSet();
+}
+
+void CFileSetWriter::CutSet()
+{
+    // The next set starts afresh: its own slots, back links, audio offsets and first index entry.
+    m_tRollOver = Now();
+    Close(m_tRollOver);
+    if (m_bFailed)
+        return;
+    Open();
+    m_bHaveSegment = false;
+}
+
+void CFileSetWriter::WriteAudio(const BYTE* pMsg, DWORD nLength)
+{
+    m_dwAudPos = (DWORD)m_aud->Size();
+    if (!m_aud->AppendRecord(pMsg, nLength))
+    {
+        Fail();
+        return;
+    }
+    m_bUnsynced = true;
+    const DWORD dwMask = LoadLE32(pMsg + 48) & 0xFFFF;
+    const int n = __builtin_popcount(dwMask);
+    if (!m_bSegmentOpen || n == 0)
+        return; // audio before the set's first video frame counts for no segment
+    for (int ch = 0; ch < 16; ++ch)
+    {
+        if (dwMask & (1u << ch))
+        {
+            m_dwAudioMask |= 1u << ch;
+            m_audioShares[ch] = nLength / (DWORD)n;
+        }
+    }
 }

@@ -1,10 +1,7 @@
 // Printing of the client's own event log: one job on the default printer, document "Local Log", the title
 // text, 33 rows a page of five framed cells (cell edges 100, 800, 3,400, 6,500, 7,800, 10,500 twips, each
 // moved right by 300), the footer "- n / m -"; pages = (rows + 32) / 33. Without a default printer nothing
-// happens.
-//
-// The printing of log lists is built with the recorder's log views; until it is in, this call prints
-// nothing (the local log view already hands it everything it prints).
+// happens. The job is the one of the recorder's log lists (CLogPrinter, SearchLogPrint.h) in the local layout.
 //
 // UI thread only.
 #pragma once

@@ -152,11 +152,18 @@ void CLocalPlayer::RequestSeek(DWORD tTarget)
     SetEvent(m_hWake);
 }
 
+void CLocalPlayer::HoldSlider(int nState)
+{
+    m_nSeekState = nState;
+    if (m_hWake)
+        SetEvent(m_hWake);
+}
+
 void CLocalPlayer::SeekToSliderPos(int nPos)
 {
     RequestSeek(m_tSeekBase + (DWORD)(nPos < 0 ? 0 : nPos));
     if (m_nPlayMode == LPLAY_PAUSE)
-        SetPlayMode(m_nSpeed == 0 ? LPLAY_STEP_BACK : LPLAY_STEP_FORWARD);
+        SetPlayMode(m_nSpeed == 7 ? LPLAY_STEP_FORWARD : LPLAY_STEP_BACK);
 }
 
 int CLocalPlayer::GetShownSpeed() const

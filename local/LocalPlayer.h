@@ -38,10 +38,13 @@ enum LocalPlayCode
     LPLAY_SLOW_FORWARD = 11,  // forward at half speed
 };
 
-// Seek states.
+// Seek states. While the operator holds the position slider's thumb (pressed, dragged) the player holds its
+// picture where it is and leaves the slider alone; the release asks for the seek.
 enum
 {
     LSEEK_IDLE = 0,
+    LSEEK_PRESSED = 1,
+    LSEEK_DRAGGING = 2,
     LSEEK_REQUESTED = 3,
     LSEEK_RUNNING = 4,
 };
@@ -67,8 +70,13 @@ public:
     BOOL Start();
     // UI thread, and the playback thread for its own pauses and jumps.
     void SetPlayMode(int nCode);
+    // UI thread: the slider's thumb was pressed (LSEEK_PRESSED) or dragged (LSEEK_DRAGGING).
+    void HoldSlider(int nState);
+    // The operator holds the slider's thumb; a seek is asked for or under way.
+    bool SliderHeld() const { return m_nSeekState == LSEEK_PRESSED || m_nSeekState == LSEEK_DRAGGING; }
+    bool SeekPending() const { return m_nSeekState == LSEEK_REQUESTED || m_nSeekState == LSEEK_RUNNING; }
     // UI thread: the slider was released at nPos (seconds from its left end): seek there; a paused player
-    // then shows the picture there (code 1 after backward play, 7 after forward play).
+    // then shows the picture there (code 7 when it was paused going forward, speed 7; else code 1).
     void SeekToSliderPos(int nPos);
     // UI thread: seek to a recorder time within the current run of joined entries.
     void RequestSeek(DWORD tTarget);

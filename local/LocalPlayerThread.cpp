@@ -105,7 +105,7 @@ bool CLocalPlayer::RunEntryPass()
     pVideo->m_pPlayListHead = e;
     WaitDecodersDrained();
     pVideo->ClearPictureMask();
-    const bool bSeek = m_nSeekState != LSEEK_IDLE;
+    const bool bSeek = SeekPending();
     if (p.bFirst || (IsDiscontinuity(e) && !bSeek))
         ResetForEntry(e);
     p.lastVidPath = e->m_szVidPath;
@@ -220,8 +220,7 @@ bool CLocalPlayer::OpenEntryFiles(const PlayListEntry* e)
         p.setPath = vidPath;
     }
     // The entry's part of the .vid, inside the records the file really holds.
-    const ULONGLONG nData = p.set.vidTrailer.m_dwMagic == FILE_TRAILER_MAGIC ? p.set.vidSize - FILE_HEADER_SIZE
-                                                                               : p.set.vidSize;
+    const ULONGLONG nData = p.set.vidDataEnd;
     p.dwBegin = std::max<DWORD>(e->m_dwVidBegin, FILE_HEADER_SIZE);
     p.dwEnd = (DWORD)std::min<ULONGLONG>(e->m_dwVidEnd, nData);
     if (p.dwEnd < p.dwBegin)
@@ -240,7 +239,7 @@ void CLocalPlayer::PositionInEntry(const PlayListEntry* e)
     Pass& p = *m_pass;
     DWORD dwAt = p.dwBegin;
     DWORD tSlider = e->m_tStart;
-    switch (m_nSeekState != LSEEK_IDLE ? StartAt::Keep : p.how)
+    switch (SeekPending() ? StartAt::Keep : p.how)
     {
     case StartAt::Keep:
         return; // the seek places the position
@@ -266,13 +265,13 @@ bool CLocalPlayer::ReadBackwardStart(const PlayListEntry* e, DWORD* pdwOffset)
 {
     Pass& p = *m_pass;
     (void)e;
-    // The set's last segment ends at the trailer, which names the last record; any other segment's last
-    // record is the back link of the record that follows it.
-    if (p.set.vidSize >= 2 * FILE_HEADER_SIZE && p.dwEnd + FILE_HEADER_SIZE == p.set.vidSize)
+    // The set's last segment ends with the set's last whole record (the one its trailer names); any other
+    // segment's last record is the back link of the record that follows it.
+    if (p.dwEnd == p.set.vidDataEnd)
     {
-        if (p.set.vidTrailer.m_dwMagic != FILE_TRAILER_MAGIC)
+        if (p.set.dwLastVideo < FILE_HEADER_SIZE)
             return false;
-        *pdwOffset = p.set.vidTrailer.m_dwLastVideoOffset;
+        *pdwOffset = p.set.dwLastVideo;
         return true;
     }
     BYTE header[VIDEO_FRAME_HEADER_SIZE];
@@ -304,8 +303,14 @@ CLocalPlayer::Turn CLocalPlayer::FrameLoopTurn()
         WaitWake(50);
         return Turn::Continue;
     }
-    const int nSeek = m_nSeekState;
-    if (nSeek == LSEEK_REQUESTED || nSeek == LSEEK_RUNNING)
+    if (SliderHeld())
+    {
+        // The picture stays while the operator moves the thumb; the release seeks.
+        StopAudio();
+        WaitWake(50);
+        return Turn::Continue;
+    }
+    if (SeekPending())
         return SeekStep();
     if (IsForwardMode(nMode))
         return ForwardTurn(nMode);

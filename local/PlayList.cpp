@@ -124,7 +124,9 @@ void OrderPlaySets(std::vector<PlaySet>& sets)
         if (!idx.Open(s.idxPath) || !idx.ReadAt(0, &header, sizeof(header)))
             continue;
         s.tHeadRoll = header.m_tRollOver;
-        if (idx.Size() >= 2 * FILE_HEADER_SIZE && idx.ReadAt(idx.Size() - FILE_HEADER_SIZE, &trailer, sizeof(trailer)))
+        // A set still written, or cut off, has no trailer: its last bytes are index entries.
+        if (idx.Size() >= 2 * FILE_HEADER_SIZE && idx.ReadAt(idx.Size() - FILE_HEADER_SIZE, &trailer, sizeof(trailer)) &&
+            trailer.m_dwMagic == FILE_TRAILER_MAGIC)
             s.tTrailerRoll = trailer.m_tRollOver;
         if (idx.ReadAt(IDX_SUMMARY_OFFSET, &summary, sizeof(summary)))
             s.tFirst = summary.m_tFirst;
@@ -180,8 +182,8 @@ void CPlayListBuilder::LoadPlayFile(const char* pszIdxPath, const LocalPlayReque
     FileSetInfo info;
     if (vidPath.size() > PLAY_PATH_MAX || !ReadFileSet(idxPath.c_str(), &info) || info.vidSize == 0)
         return;
-    // A set that was never closed says it has no segments.
-    const size_t m = info.closed ? info.slots.size() : 0;
+    // A set whose summary counts no segment has none to play.
+    const size_t m = info.HasSummary() ? info.slots.size() : 0;
     if (m == 0)
         return;
     CSetFile vid;
@@ -195,8 +197,8 @@ void CPlayListBuilder::LoadPlayFile(const char* pszIdxPath, const LocalPlayReque
         vidBegin[i] = e.m_dwVidOffset;
         audBegin[i] = e.m_dwAudOffset;
     }
-    vidBegin[m] = (DWORD)(info.vidSize - FILE_HEADER_SIZE);
-    audBegin[m] = bAudOpen ? (DWORD)(info.audSize - FILE_HEADER_SIZE) : 0;
+    vidBegin[m] = (DWORD)info.vidDataEnd;
+    audBegin[m] = bAudOpen ? (DWORD)info.audDataEnd : 0;
     const std::string name = SetNameOf(vidPath.c_str());
     for (size_t i = 0; i < m; ++i)
     {

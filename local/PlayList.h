@@ -7,7 +7,7 @@
 // the player's thread walks the same list, and hands the target to the player through its jump request
 // (CLocalPlayer::RequestJump), so the player never reads an entry field that the UI thread writes.
 //
-// Every set is outside input: counts, offsets and lengths are those CFileSetReader checked (FileSet.h), names
+// Every set is outside input: counts, offsets and lengths are those ReadFileSet checked (FileSet.h), names
 // and paths are built as strings and a set whose paths do not fit the entry's 260-byte fields is skipped.
 #pragma once
 

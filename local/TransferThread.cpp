@@ -130,13 +130,16 @@ TransItem* CTransferThread::TakeItem()
 
 void CTransferThread::PostProgress(bool bForce)
 {
-    // At most one step every 50 ms (and the last one), so a fast download does not flood the main window.
+    // At most one step every 50 ms, so a fast download does not flood the main window; the step that the
+    // throttle held back goes out as soon as the queue runs empty (bForce).
+    const ULONGLONG llReceived = m_llReceived.load();
     const DWORD now = GetTickCount();
-    if (!bForce && now - m_dwLastProgressTick < 50)
+    if (llReceived == m_llPosted || (!bForce && now - m_dwLastProgressTick < 50))
         return;
     m_dwLastProgressTick = now;
+    m_llPosted = llReceived;
     if (m_pMain)
-        m_pMain->PostMainMessage(WM_TRANS_PROGRESS_STEP, (WPARAM)(DWORD)(m_llReceived.load() >> 10), 0);
+        m_pMain->PostMainMessage(WM_TRANS_PROGRESS_STEP, (WPARAM)(DWORD)(llReceived >> 10), 0);
 }
 
 unsigned CTransferThread::TransferLoop(void* pParam)
@@ -158,15 +161,17 @@ void CTransferThread::RunLoop()
     writer.m_nSegmentLimit = m_nSegmentLimit;
     writer.m_pfnNow = m_pfnNow;
     writer.Open();
-    BOOL bNoticed = FALSE;
-    for (;;)
+    while (!m_bStop && !writer.Failed())
     {
-        if (m_bStop)
-            break;
         WaitForSingleObject(m_hEvent, 10);
         TransItem* pItem = TakeItem();
         if (pItem == nullptr)
+        {
+            // Nothing waits: the bar shows everything that came, and a pause leaves it on the disk.
+            PostProgress(true);
+            writer.SyncIfDue(GetTickCount());
             continue;
+        }
         const WORD wCommand = pItem->m_header.Command();
         if (wCommand == TRANS_ON_DONE || wCommand == TRANS_ON_FAIL)
         {
@@ -176,19 +181,23 @@ void CTransferThread::RunLoop()
         if (wCommand == TRANS_ON_DATA)
         {
             m_llReceived += pItem->m_nLength;
-            PostProgress(false);
             writer.WriteMessage(pItem->m_bVideo, pItem->GetData(), pItem->m_nLength);
-            if (writer.Failed() && !bNoticed && m_pMain)
-            {
-                // The disk could not take the data: the set is closed as it stands and the rest is dropped.
-                bNoticed = TRUE;
-                m_pMain->PostMainMessage(WM_SHOW_NOTICE, 0, MAKE_NOTICE(NOTICE_DISK_FULL, 0));
-            }
+            writer.SyncIfDue(GetTickCount());
+            PostProgress(false);
         }
         DeleteTransItem(pItem);
     }
     writer.Close(0);
-    PostProgress(true);
+    if (writer.Failed() && !m_bStop && m_pMain)
+    {
+        // The disk took no more: the writer stops at once with what it holds, and the main window ends the
+        // download (the recorder is told) and says so.
+        m_pMain->PostMainMessage(WM_TRANS_WRITE_FAILED, 0, 0);
+    }
+    else
+    {
+        PostProgress(true);
+    }
     m_setNames = writer.SetNames();
     m_bWriteFailed = writer.Failed();
 }

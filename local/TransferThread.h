@@ -2,7 +2,9 @@
 // hands it to the connection (CDvrConnection::SetTransfer); the link's receive thread queues every complete
 // download message on it (CTransferSink); its own thread writes the local file sets (CFileSetWriter) and
 // reports progress to the main window (WM_TRANS_PROGRESS_OPEN, _STEP, WM_TRANS_END). The link ends it with
-// StopTransfer, which drains the queue, stops the thread (which closes the set) and deletes the object.
+// StopTransfer, which drains the queue, stops the thread (which closes the set) and deletes the object. A write
+// that fails (a full disk) ends the thread at once, the set closed as far as the disk takes it; the thread
+// posts WM_TRANS_WRITE_FAILED, on which the main window ends the download on the link and says so.
 #pragma once
 
 #include "FileSetWriter.h"
@@ -65,6 +67,7 @@ private:
     HANDLE m_hSpace = INVALID_HANDLE_VALUE; // set when the writer has taken an item
     size_t m_nQueuedBytes = 0;              // under m_csQueue
     DWORD m_dwLastProgressTick = 0;
+    ULONGLONG m_llPosted = 0; // m_llReceived of the last step posted
     std::string m_folder;
     BOOL m_bFolderOk = FALSE;
     bool m_bReleased = false;

@@ -1,19 +1,58 @@
 // Helpers every test folder shares: serving the test thread's window messages while waiting for a condition,
-// writing small picture files for the program folder, and the program's sound format.
+// writing small picture files for the program folder, the program's sound format, and a file size limit that
+// makes writes fail as on a full disk.
 #pragma once
 
 #include "afxsound.h"
 #include "afxwin.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 namespace zrtest
 {
+
+// The process's file size limit at nBytes while the object lives, with the signal that a write past it raises
+// ignored: a write that would make a file larger fails (EFBIG) as a write to a full disk fails. ok() is false
+// when the limit could not be set.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t nBytes)
+    {
+        m_bOk = getrlimit(RLIMIT_FSIZE, &m_old) == 0;
+        rlimit limit = m_old;
+        limit.rlim_cur = nBytes;
+        m_pfnOld = std::signal(SIGXFSZ, SIG_IGN);
+        m_bOk = m_bOk && setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit() { Lift(); }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool ok() const { return m_bOk; }
+    // The old limit and signal back (also at the end of the object).
+    void Lift()
+    {
+        if (m_bLifted)
+            return;
+        m_bLifted = true;
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_pfnOld);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_pfnOld)(int) = nullptr;
+    bool m_bOk = false;
+    bool m_bLifted = false;
+};
 
 // Serves the calling thread's messages until the condition holds (TRUE) or the time is up (FALSE).
 inline bool PumpUntil(const std::function<bool()>& pred,

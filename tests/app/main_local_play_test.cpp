@@ -205,12 +205,30 @@ TEST_F(MainLocalPlayTest, APlayRequestStartsThePlayerAndThePlayButtonsSliderAndS
     EXPECT_EQ(Player()->m_nPlayMode.load(), LPLAY_FORWARD);
     EXPECT_EQ(Player()->m_nSpeed.load(), 1);
 
-    // The slider: held while pressed, then a seek to where it was let go.
+    // The slider: pressed and dragged, the player holds its picture and leaves the thumb to the operator;
+    // released, it seeks to where the thumb was let go and plays on from there.
     m_main->SendMessage(WM_SLIDER_PRESS, 420, 5);
-    EXPECT_TRUE(m_main->m_bSliderHeld);
+    EXPECT_EQ(Player()->m_nSeekState.load(), LSEEK_PRESSED);
+    m_main->m_sliderPosition.SetPos(12); // where the drag has put the thumb
+    m_main->SendMessage(WM_SLIDER_DRAG, 420, 12);
+    EXPECT_EQ(Player()->m_nSeekState.load(), LSEEK_DRAGGING);
+    const LONG tHeld = Player()->GetShownTime(); // a frame on its way when the thumb was taken may still come
+    EXPECT_FALSE(PumpUntil([&] { return Player()->GetShownTime() > tHeld + 1; }, 2500ms))
+        << "the picture ran on to " << Player()->GetShownTime() << " while the thumb was held at " << tHeld;
+    EXPECT_EQ(m_main->m_sliderPosition.GetPos(), 12);
     m_main->SendMessage(WM_SLIDER_RELEASE, 420, 20);
-    EXPECT_FALSE(m_main->m_bSliderHeld);
     ASSERT_TRUE(PumpUntil([&] { return Player()->GetShownTime() >= (LONG)(Player()->m_tSeekBase + 20); }, 10s));
+    EXPECT_TRUE(PumpUntil([&] { return Player()->m_nSeekState.load() == LSEEK_IDLE; }, 10s));
+    EXPECT_EQ(Player()->m_nPlayMode.load(), LPLAY_FORWARD);
+
+    // A player paused while going forward shows the picture at the release and stays paused.
+    Click(343);
+    ASSERT_EQ(Player()->m_nSpeed.load(), 7);
+    m_main->SendMessage(WM_SLIDER_PRESS, 420, 8);
+    m_main->SendMessage(WM_SLIDER_RELEASE, 420, 8);
+    EXPECT_TRUE(PumpUntil([&] { return Player()->GetShownTime() == (LONG)(Player()->m_tSeekBase + 8); }, 10s))
+        << Player()->GetShownTime() - (LONG)Player()->m_tSeekBase;
+    ASSERT_TRUE(WaitMode(LPLAY_PAUSE));
 
     // Stop: the player, its list and the listened channel go; the remembered play too.
     m_main->m_localPlayResume.m_bValid = 1;

@@ -2,7 +2,8 @@
 // on the writer's first message over the video window, advances with the bytes written and disappears at
 // the end; Stop ends the download (the recorder is told, the set is closed) and removes it; steps beyond
 // the size leave it full, a second download replaces it, messages without a connection do nothing; it snaps
-// to the video window's edges.
+// to the video window's edges; a disk that fills (the process's file size limit) ends the download at once
+// (the recorder is told), removes the bar and shows the disk-full notice.
 #include "AppTestFolder.h"
 #include "MainDlgTestParts.h"
 
@@ -32,7 +33,7 @@ class TransProgressTest : public AppTestFolder
 protected:
     zrsim::SimConfig config;
     std::unique_ptr<zrsim::RecorderSim> sim;
-    std::unique_ptr<CountingMainDlg> m_main;
+    std::unique_ptr<RecordingMainDlg> m_main;
     CDvrConnection* conn = nullptr;
 
     void SetUp() override
@@ -50,7 +51,7 @@ protected:
         s.channels = 0xF;
         s.kindBits = 1;
         ASSERT_TRUE(config.catalog.Add(s));
-        m_main = std::make_unique<CountingMainDlg>();
+        m_main = std::make_unique<RecordingMainDlg>();
         ASSERT_TRUE(m_main->Create(IDD_MAIN_DIALOG, nullptr));
         ASSERT_NE(m_main->m_pVideoWnd, nullptr);
     }
@@ -165,6 +166,29 @@ TEST_F(TransProgressTest, StopEndsTheDownloadClosesTheSetAndRemovesTheBar)
     FileSetInfo info;
     ASSERT_TRUE(ReadFileSet((DownloadFolder() + "stopped.idx").c_str(), &info));
     EXPECT_TRUE(info.closed);
+    EXPECT_FALSE(info.entries.empty());
+}
+
+TEST_F(TransProgressTest, AFullDiskEndsTheDownloadAtOnceRemovesTheBarAndSaysSo)
+{
+    // The recorder sends 500 messages and waits; the disk takes 300 KB (no file may grow past it: the index
+    // fits, the video does not).
+    config.script.download.holdAfterMessages = 500;
+    Connect();
+    zrtest::FileSizeLimit limit(300u << 10);
+    ASSERT_TRUE(limit.ok());
+    StartDownload(4000, "full");
+    // While the recorder still waits, the download ends: it is told, the bar goes, the notice comes.
+    const bool bEnded = PumpUntil([&] { return conn->m_bTransOn == 0 && Bar() == nullptr; }, 30s);
+    limit.Lift();
+    ASSERT_TRUE(bEnded);
+    EXPECT_LE(sim->DownloadMessagesSent(), 500u) << "the recorder did not get to its end";
+    ASSERT_TRUE(sim->WaitForRequest(TRANS_OFF_REQ, 5s));
+    EXPECT_EQ(conn->m_pTransfer, nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return m_main->CountNotices(MAKE_NOTICE(NOTICE_DISK_FULL, 0)) == 1; }));
+    FileSetInfo info;
+    ASSERT_TRUE(ReadFileSet((DownloadFolder() + "full.idx").c_str(), &info));
+    EXPECT_TRUE(info.HasSummary());
     EXPECT_FALSE(info.entries.empty());
 }
 

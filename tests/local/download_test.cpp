@@ -1,6 +1,7 @@
 // A download from the recorder simulator through the connection into local file sets: the whole span,
-// one stopped half way by the operator, one cut by the recorder's failure, one that crosses the size cut;
-// and the reply collection of the search requests into an open frame.
+// one stopped half way by the operator, one cut by the recorder's failure, one that crosses the size cut, one
+// paused by the recorder (the bar shows all that came, the set is on the disk meanwhile), one whose disk fills
+// (the process's file size limit: the writer stops at once, keeps what reached the disk and says so).
 #include "local_test_util.h"
 
 #include "DvrConnection.h"
@@ -97,6 +98,24 @@ protected:
         return writer;
     }
     bool Ended() { return PumpUntil([&] { return main.Count(WM_TRANS_END) > 0 && conn->m_bTransOn == 0; }, 30s); }
+    // The last progress step posted (0 before any).
+    ULONGLONG LastStep()
+    {
+        ULONGLONG last = 0;
+        for (const auto& p : main.Posts())
+            if (p.message == WM_TRANS_PROGRESS_STEP)
+                last = p.wParam;
+        return last;
+    }
+    // The set as its bytes say now (the writer holds its files): what the index counts.
+    FileSetInfo OnDisk(const std::string& base)
+    {
+        const std::vector<uint8_t> idx = ReadBytes(dir.download() + base + ".idx");
+        FileSetInfo info;
+        ParseFileSet(idx.data(), idx.size(), ReadBytes(dir.download() + base + ".vid").size(), nullptr, 0,
+                     ReadBytes(dir.download() + base + ".aud").size(), &info);
+        return info;
+    }
     size_t VideoFramesOnDisk()
     {
         size_t n = 0;
@@ -196,3 +215,59 @@ TEST_F(DownloadTest, ADownloadOverTheSizeCutContinuesInTheNextSet)
     EXPECT_EQ(files[3], "big_001.aud");
     EXPECT_EQ(VideoFramesOnDisk(), size_t(30 * 5 * 2 + 20 * 5 * 4));
 }
+
+TEST_F(DownloadTest, APauseOfTheRecorderShowsAllThatCameAndLeavesItOnTheDisk)
+{
+    config.script.download.holdAfterMessages = 300;
+    Connect();
+    CTransferThread* writer = StartDownload(T0, T0 + 59, "pause");
+    ASSERT_TRUE(PumpUntil([&] { return sim->DownloadMessagesSent() >= 300 &&
+                                       writer->m_llReceived == sim->DownloadBytesSent(); }));
+    // The bar gets the step of the last message that came, with no next message to bring it.
+    EXPECT_TRUE(PumpUntil([&] { return LastStep() == sim->DownloadBytesSent() / 1024; }, 5s))
+        << LastStep() << " KB shown of " << sim->DownloadBytesSent() / 1024;
+    // Within a few seconds what came is on the disk: a set that counts its segment and indexes its seconds.
+    EXPECT_TRUE(PumpUntil([&] { return OnDisk("pause").HasSummary() && OnDisk("pause").entries.size() >= 5; }, 10s))
+        << ReadBytes(dir.download() + "pause.idx").size() << " bytes of index";
+    EXPECT_GE(ReadBytes(dir.download() + "pause.vid").size(), sim->DownloadBytesSent() / 2);
+    conn->StopTransfer();
+    FileSetInfo info;
+    ASSERT_TRUE(ReadFileSet((dir.download() + "pause.idx").c_str(), &info));
+    EXPECT_TRUE(info.closed);
+}
+
+TEST_F(DownloadTest, AFullDiskStopsTheWriterAtOnceWithWhatReachedTheDisk)
+{
+    // The recorder sends 600 messages and waits; the disk takes 300 KB (no file may grow past it: the index
+    // fits, the video does not).
+    config.script.download.holdAfterMessages = 600;
+    Connect();
+    zrtest::FileSizeLimit limit(300u << 10);
+    ASSERT_TRUE(limit.ok());
+    CTransferThread* writer = StartDownload(T0, T0 + 59, "full");
+    // The writer stops by itself while the recorder still waits, asks the main window to end the download and
+    // ends its thread.
+    const bool bStopped = PumpUntil([&] { return main.Count(WM_TRANS_WRITE_FAILED) == 1 && writer->m_nThreadID == 0; },
+                                    30s);
+    limit.Lift();
+    ASSERT_TRUE(bStopped);
+    // Nothing moves the bar after the failure, and the writer's end follows it.
+    const auto posts = main.Posts();
+    size_t failed = 0;
+    while (posts[failed].message != WM_TRANS_WRITE_FAILED)
+        ++failed;
+    for (size_t i = failed + 1; i < posts.size(); ++i)
+        EXPECT_NE(posts[i].message, WM_TRANS_PROGRESS_STEP);
+    EXPECT_EQ(posts.back().message, WM_TRANS_END);
+    EXPECT_EQ(main.Count(WM_SHOW_NOTICE), 0) << "the main window says so";
+    // What the main window does on it: the recorder is told.
+    conn->StopTransfer();
+    ASSERT_TRUE(sim->WaitForRequest(TRANS_OFF_REQ, 5s));
+    const ReadBack r = ReadsBackWhole(dir.download(), "full");
+    EXPECT_GE(r.slots, 1u);
+    EXPECT_GT(r.entries, 0u);
+    FileSetInfo info;
+    ASSERT_TRUE(ReadFileSet((dir.download() + "full.idx").c_str(), &info));
+    EXPECT_LE(info.vidSize, 300u << 10);
+}
+

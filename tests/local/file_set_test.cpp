@@ -1,12 +1,18 @@
 // The local recording file set as the download writer lays it out, and its reader: segments, one index
 // entry per second, back links, slots, summary and trailers, the cuts into a new set, names that never
-// replace a set, messages whose lengths disagree, a full disk, and damaged files.
+// replace a set, messages whose lengths disagree, damaged files; and a set that stays whole whatever stops
+// it: on the disk from its opening, read back after each sync, after a kill of its writer at any moment, and
+// after a full disk (the process's file size limit, a real failing write).
 #include "local_test_util.h"
 
 #include "FileSetWriter.h"
 #include "protocol.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace localtest;
 using zrsim::RecordingCatalog;
@@ -23,12 +29,11 @@ time_t FixedNow()
 
 std::vector<std::string> Write(TempRoot& dir, const std::vector<Message>& msgs, const std::string& name,
                                DWORD nSegmentLimit = SET_SEGMENT_LIMIT, DWORD dwVideoLimit = SET_VIDEO_LIMIT,
-                               ULONGLONG nBudget = ~0ull, BOOL* pFailed = nullptr)
+                               BOOL* pFailed = nullptr)
 {
     CFileSetWriter w(dir.download(), name, TRUE);
     w.m_nSegmentLimit = nSegmentLimit;
     w.m_dwVideoLimit = dwVideoLimit;
-    w.m_nWriteBudget = nBudget;
     w.m_pfnNow = FixedNow;
     w.Open();
     for (const Message& m : msgs)
@@ -217,7 +222,7 @@ TEST(FileSet, NamesNeverReplaceASetAndBadNamesBecomeTimeNames)
     EXPECT_EQ(CleanDownloadName(wide.c_str()).size(), 200u);
 }
 
-TEST(FileSet, MessagesWithWrongLengthsAreDroppedAndAFullDiskClosesTheSet)
+TEST(FileSet, MessagesWithWrongLengthsAreDroppedAndLeaveAnEmptyClosedSet)
 {
     TempRoot dir;
     RecordingCatalog cat;
@@ -244,18 +249,141 @@ TEST(FileSet, MessagesWithWrongLengthsAreDroppedAndAFullDiskClosesTheSet)
     EXPECT_TRUE(empty.closed);
     EXPECT_EQ(empty.summary.m_nSegments, 0u);
 
-    // The disk fills after about half the download: what was written stays a closed, readable set.
-    BOOL bFailed = FALSE;
-    size_t total = 0;
+}
+
+TEST(FileSet, AnOpenSetIsOnTheDiskAtOnceAndReadsBackAfterEachSync)
+{
+    TempRoot dir;
+    RecordingCatalog cat;
+    cat.fps = 3;
+    cat.Add(Seg(T0, T0 + 2, 0x3));
+    cat.Add(Seg(T0 + 5, T0 + 9, 0x3, 0x02));
+    auto msgs = DownloadMessages(cat, 0xFFFF, T0, T0 + 9);
+    {
+        // Headers, zero summary and slot area are on the disk as soon as the set opens.
+        CFileSetWriter w(dir.download(), "open", TRUE);
+        w.Open();
+        EXPECT_EQ(ReadBytes(dir.download() + "open.idx").size(), IDX_ENTRY_OFFSET);
+        EXPECT_EQ(ReadBytes(dir.download() + "open.vid").size(), FILE_HEADER_SIZE);
+        EXPECT_EQ(ReadBytes(dir.download() + "open.aud").size(), FILE_HEADER_SIZE);
+    }
+    // A writer that ends (a child process that exits without closing) right after a sync, while the second
+    // segment has run into its third second: both segments read back, the open one up to its last frame.
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0)
+    {
+        CFileSetWriter w(dir.download(), "live", TRUE);
+        w.Open();
+        for (size_t i = 0; i < msgs.size() && !(msgs[i].video && LoadLE32(&msgs[i].bytes[24]) == T0 + 8); ++i)
+            w.WriteMessage(msgs[i].video, msgs[i].bytes.data(), (DWORD)msgs[i].bytes.size());
+        w.Sync();
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_FALSE(Read(dir, "live").closed);
+    const ReadBack synced = ReadsBackWhole(dir.download(), "live");
+    EXPECT_EQ(synced.slots, 2u);
+    EXPECT_EQ(synced.tLast, T0 + 7);
+    EXPECT_EQ(synced.entries, 3u + 3u);
+}
+
+TEST(FileSet, AWriterKilledAtAnyMomentLeavesItsSetWholeUpToItsLastSync)
+{
+    RecordingCatalog cat;
+    cat.fps = 5;
+    for (uint32_t k = 0; k < 6; ++k)
+        cat.Add(Seg(T0 + 20 * k, T0 + 20 * k + 11, 0xF, k % 2 ? 0x02 : 0x01));
+    const auto msgs = DownloadMessages(cat, 0xFFFF, T0, T0 + 119);
+    // The writer runs in a child process that reports each of its syncs (what the set then holds) and is killed
+    // after the first, the third and the fifth report, wherever it is then.
+    for (int nReports : {1, 3, 5})
+    {
+        TempRoot dir;
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0)
+        {
+            close(fds[0]);
+            CFileSetWriter w(dir.download(), "killed", TRUE);
+            w.Open();
+            for (size_t i = 0;; i = (i + 1) % msgs.size())
+            {
+                w.WriteMessage(msgs[i].video, msgs[i].bytes.data(), (DWORD)msgs[i].bytes.size());
+                if (i % 150 == 149)
+                {
+                    // What the set holds now, read from its bytes (the writer holds its files).
+                    w.Sync();
+                    const std::vector<uint8_t> idx = ReadBytes(dir.download() + "killed.idx");
+                    FileSetInfo info;
+                    ParseFileSet(idx.data(), idx.size(), std::filesystem::file_size(dir.download() + "killed.vid"),
+                                 nullptr, 0, std::filesystem::file_size(dir.download() + "killed.aud"), &info);
+                    char line[96];
+                    const int n = snprintf(line, sizeof line, "%zu %zu %u\n", info.slots.size(), info.entries.size(),
+                                           (unsigned)info.summary.m_tLast);
+                    if (write(fds[1], line, (size_t)n) != n)
+                        _exit(1);
+                }
+            }
+        }
+        close(fds[1]);
+        FILE* reports = fdopen(fds[0], "r");
+        ReadBack last;
+        for (int r = 0; r < nReports; ++r)
+        {
+            unsigned t = 0;
+            ASSERT_EQ(fscanf(reports, "%zu %zu %u", &last.slots, &last.entries, &t), 3);
+            last.tLast = t;
+        }
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        fclose(reports);
+        const ReadBack now = ReadsBackWhole(dir.download(), "killed");
+        EXPECT_GE(now.slots, last.slots) << nReports;
+        EXPECT_GE(now.entries, last.entries) << nReports;
+        EXPECT_GE(now.tLast, last.tLast) << nReports;
+    }
+}
+
+TEST(FileSet, AFullDiskKeepsEveryWholeRecordThatReachedIt)
+{
+    TempRoot dir;
+    RecordingCatalog cat;
+    cat.fps = 25;
+    cat.Add(Seg(T0, T0 + 9, 0xFFFF, 0x01, false));
+    cat.Add(Seg(T0 + 20, T0 + 39, 0xFFFF, 0x02, false));
+    auto msgs = DownloadMessages(cat, 0xFFFF, T0, T0 + 39);
+    size_t nVideo = 0;
     for (const Message& m : msgs)
-        total += m.bytes.size();
-    Write(dir, msgs, "full", SET_SEGMENT_LIMIT, SET_VIDEO_LIMIT, total / 2, &bFailed);
+        nVideo += m.video ? m.bytes.size() : 0;
+    // No file may grow past three quarters of the video: the .vid's write fails there as on a full disk (EFBIG
+    // instead of ENOSPC, with the signal it raises ignored, as the program does not expect it).
+    const size_t nLimit = nVideo / 4 * 3;
+    BOOL bFailed = FALSE;
+    {
+        zrtest::FileSizeLimit limit(nLimit);
+        ASSERT_TRUE(limit.ok());
+        Write(dir, msgs, "full", SET_SEGMENT_LIMIT, SET_VIDEO_LIMIT, &bFailed);
+    }
     EXPECT_TRUE(bFailed);
-    FileSetInfo full = Read(dir, "full");
-    EXPECT_TRUE(full.closed);
-    EXPECT_EQ(full.summary.m_nSegments, 1u);
-    EXPECT_GE(full.entries.size(), 1u);
-    EXPECT_LT(full.summary.m_tLast, T0 + 3);
+    // Everything up to the record that did not fit reads back (with its trailers where they still fit): the
+    // first segment whole, the second up to the last second of the video on the disk, the data ending with the
+    // last whole record.
+    FileSetInfo info = Read(dir, "full");
+    EXPECT_LE(info.vidSize, nLimit);
+    EXPECT_GT(info.vidSize, nLimit - 64 * 1024) << "the records that reached the disk stay";
+    const ReadBack r = ReadsBackWhole(dir.download(), "full");
+    ASSERT_EQ(r.slots, 2u);
+    EXPECT_EQ(info.slots[0].m_tEnd, T0 + 9);
+    EXPECT_GT(r.tLast, T0 + 20);
+    EXPECT_LT(r.tLast, T0 + 39);
+    std::vector<uint8_t> vid = ReadBytes(dir.download() + "full.vid");
+    ASSERT_LT(info.dwLastVideo + 28u, vid.size());
+    EXPECT_EQ(LoadLE32(&vid[info.dwLastVideo + 24]), r.tLast) << "the last whole record is of the last second";
 }
 
 TEST(FileSet, ReaderRefusesForeignFilesAndKeepsTheFinishedPartOfAnInterruptedSet)

@@ -1,12 +1,17 @@
 // The client's own event log in the local search frame: the ring turned into records oldest first (before
 // and after its wrap), damaged logs listing nothing or what is sound, the row texts by class, code and date
-// format, the print's pages and rows, and the log and information views in the frame: newest first, the
+// format, the print's pages and rows (printed through the printer seam into a PDF file that is read back),
+// and the log and information views in the frame: newest first, the
 // buffer emptied, the table rebuilt at each opening, the version row.
 #include "LocalLogPrint.h"
 #include "LocalLogRows.h"
 #include "LocalViews.h"
 
 #include "local_view_test_util.h"
+
+#include "pdf_test_util.h"
+
+#include "afxprint.h"
 
 #include <cstring>
 
@@ -311,4 +316,69 @@ TEST_F(LocalLogViewTest, ADamagedLogListsNothingAndTheInformationViewShowsTheVer
     ASSERT_EQ(pInfo->m_list.GetItemCount(), 1);
     EXPECT_EQ(std::string((LPCSTR)pInfo->m_list.GetItemText(0, 0)), std::string((LPCSTR)pInfo->Text(5410)));
     EXPECT_EQ(std::string((LPCSTR)pInfo->m_list.GetItemText(0, 1)), " 2.7.3.11");
+}
+
+TEST_F(LocalLogViewTest, PrintPrintsTheListNewestFirstThirtyThreeFramedRowsAPage)
+{
+    const DWORD t = At(2026, 1, 2, 3, 4, 5);
+    // 34 records: the newest a connection with its user and address, the oldest of a class that has no text
+    // (bit 4), the rest local playback.
+    WriteLog(LogBytes(0, 34, 34,
+                      [&](DWORD s)
+                      {
+                          LogRecordSpec r;
+                          r.tTime = t + s;
+                          r.nClass = s == 33 ? 2 : s == 0 ? 16 : 4;
+                          if (s == 33)
+                          {
+                              r.user = "admin";
+                              r.text = "10.0.0.5";
+                          }
+                          return r;
+                      }));
+    CLocalLogDlg* pView = OpenLog();
+    ASSERT_NE(pView, nullptr);
+    ASSERT_EQ(pView->m_list.GetItemCount(), 34);
+    const std::filesystem::path dir = root.root() + "/print";
+    std::filesystem::create_directories(dir);
+    const std::string pdf = (dir / "job.pdf").string();
+    zr::SetPrinterForTesting(zr::PRINT_TO_PDF, pdf.c_str());
+    const int nJobs = zr::PrintJobsStarted();
+    pView->SendMessage(WM_COMMAND, MAKEWPARAM(480, BN_CLICKED), (LPARAM)pView->m_btnPrint.GetSafeHwnd());
+    zr::SetPrinterForTesting(zr::PRINT_TO_SYSTEM);
+    EXPECT_EQ(zr::PrintJobsStarted(), nJobs + 1);
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_NE(zrtest::RunOutput("pdfinfo '" + pdf + "'").find("Local Log"), std::string::npos)
+        << "the document's name is its title";
+
+    // The title box (4,000 twips) and 33 framed rows (34 lines) on the first page, one row on the second.
+    const std::vector<zrtest::PdfPage> pages = zrtest::RenderPdf(pdf, dir);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].Lines(180, 220), 2);
+    EXPECT_EQ(pages[0].Lines(500, 560), 34);
+    EXPECT_EQ(pages[1].Lines(500, 560), 2);
+    const std::string text = zrtest::SqueezedPdfText(pdf);
+    EXPECT_NE(text.find(zrtest::Squeezed((LPCSTR)pView->Text(5527))), std::string::npos);
+    EXPECT_NE(text.find("-1/2-"), std::string::npos);
+    EXPECT_NE(text.find("-2/2-"), std::string::npos);
+    // Newest first, with the list's texts: the connection's event, user and address.
+    const size_t newest = text.find("0034"), next = text.find("0033"), oldest = text.find("0001");
+    ASSERT_NE(newest, std::string::npos);
+    ASSERT_NE(oldest, std::string::npos);
+    EXPECT_LT(newest, next);
+    EXPECT_LT(next, oldest);
+    EXPECT_NE(text.find(zrtest::Squeezed((LPCSTR)pView->Text(LOCAL_LOG_TEXT_LOGGED_IN))), std::string::npos);
+    EXPECT_NE(text.find("admin"), std::string::npos);
+    EXPECT_NE(text.find("10.0.0.5"), std::string::npos);
+    EXPECT_NE(text.find(zrtest::Squeezed(LocalLogTimeText(t + 33, 0))), std::string::npos);
+
+    // Without a printer nothing is printed and nothing is said.
+    std::filesystem::remove(pdf);
+    zr::SetPrinterForTesting(zr::PRINT_TO_NOTHING);
+    main.notices.clear();
+    pView->SendMessage(WM_COMMAND, MAKEWPARAM(480, BN_CLICKED), (LPARAM)pView->m_btnPrint.GetSafeHwnd());
+    zr::SetPrinterForTesting(zr::PRINT_TO_SYSTEM);
+    EXPECT_EQ(zr::PrintJobsStarted(), nJobs + 1);
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    EXPECT_TRUE(main.notices.empty());
 }

@@ -3,7 +3,10 @@
 #pragma once
 
 #include "FileSet.h"
+#include "PlayList.h"
+#include "SetFile.h"
 #include "mediahost.h"
+#include "videoviewdlg.h"
 
 #include "sim_catalog.h"
 #include "sim_download.h"
@@ -134,6 +137,53 @@ inline std::vector<uint8_t> ReadBytes(const std::string& path)
 {
     std::ifstream f(path, std::ios::binary);
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+// What a set that was cut off holds, read back by the program's own readers: the summary counts readable
+// slots, every entry points at a whole video record, the records end whole, and the play list has one entry per
+// slot that reaches its last second through the index.
+struct ReadBack
+{
+    size_t slots = 0, entries = 0;
+    DWORD tLast = 0;
+};
+inline ReadBack ReadsBackWhole(const std::string& folder, const std::string& base)
+{
+    FileSetInfo info;
+    EXPECT_TRUE(ReadFileSet((folder + base + ".idx").c_str(), &info)) << base;
+    EXPECT_TRUE(info.HasSummary()) << base;
+    EXPECT_EQ(info.summary.m_nSegments, info.slots.size());
+    CSetFile vid;
+    EXPECT_TRUE(vid.Open(folder + base + ".vid"));
+    BYTE header[VIDEO_FRAME_HEADER_SIZE];
+    for (const IdxEntry& e : info.entries)
+        EXPECT_TRUE(ReadVideoRecordHeader(vid.Handle(), info.vidDataEnd, e.m_dwVidOffset, header)) << e.m_dwVidOffset;
+    EXPECT_LE(info.vidDataEnd, info.vidSize);
+    EXPECT_LE(info.audDataEnd, info.audSize);
+    if (!info.entries.empty())
+    {
+        EXPECT_TRUE(ReadVideoRecordHeader(vid.Handle(), info.vidDataEnd, info.dwLastVideo, header));
+        EXPECT_EQ(info.dwLastVideo + VIDEO_FRAME_HEADER_SIZE + LoadLE32(header + 28), info.vidDataEnd)
+            << "the data end with the last whole record";
+    }
+    ReadBack r{info.slots.size(), info.entries.size(), info.summary.m_tLast};
+    if (info.slots.empty())
+        return r;
+    CMainDlgMedia main;
+    CVideoViewDlg video{&main};
+    LocalPlayRequest request{};
+    strncpy(request.m_szName, base.c_str(), sizeof(request.m_szName) - 1);
+    request.m_tStart = info.slots[0].m_tStart;
+    PlayListEntry* e = CPlayListBuilder(&video).Build(folder, request);
+    size_t n = 0;
+    for (PlayListEntry* p = FirstPlayEntry(e); p != nullptr; p = p->m_pNext)
+        ++n;
+    EXPECT_EQ(n, info.slots.size());
+    DWORD dwVid = 0, dwAud = 0;
+    EXPECT_TRUE(FindFramePos((folder + base + ".vid").c_str(), (UINT)info.slots.size() - 1,
+                             info.slots.back().m_tEnd, &dwVid, &dwAud));
+    video.FreePlayList();
+    return r;
 }
 
 } // namespace localtest

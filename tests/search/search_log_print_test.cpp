@@ -22,62 +22,9 @@ using namespace scaltest;
 namespace
 {
 
-// The text of a PDF file as pdftotext reads it, without blanks (its word spacing is a guess).
-std::string Squeezed(std::string text)
-{
-    std::erase_if(text, [](char c) { return c == ' '; });
-    return text;
-}
-
-// One rendered page (8-bit grey).
-struct Page : zrtest::GreyImage
-{
-    bool Dark(int x, int y) const { return pixels[(size_t)y * (size_t)width + (size_t)x] < 160; }
-    // The rows of pixels that hold a dark run of at least minRun and at most maxRun pixels, each line of
-    // adjacent such rows counted once.
-    int Lines(int minRun, int maxRun) const
-    {
-        int lines = 0;
-        bool inLine = false;
-        for (int y = 0; y < height; ++y)
-        {
-            int longest = 0, run = 0;
-            for (int x = 0; x < width; ++x)
-            {
-                run = Dark(x, y) ? run + 1 : 0;
-                longest = std::max(longest, run);
-            }
-            const bool line = longest >= minRun && longest <= maxRun;
-            lines += line && !inLine ? 1 : 0;
-            inLine = line;
-        }
-        return lines;
-    }
-};
-
-// At 72 dots per inch a twip is 1/20 pixel: full-width row lines run 10,600 twips (530 pixels), the title
-// box's 5,000 (250 pixels).
-constexpr int kDpi = 72;
-
-// The pages of a PDF file, rendered in folder dir (without anti-aliasing, so that hairlines stay dark).
-std::vector<Page> RenderPdf(const std::string& pdf, const std::filesystem::path& dir)
-{
-    const std::string prefix = (dir / "page").string();
-    zrtest::RunOutput("pdftoppm -gray -aa no -aaVector no -r " + std::to_string(kDpi) + " '" + pdf + "' '" +
-                      prefix + "' 2>&1");
-    std::vector<std::string> files;
-    for (const auto& e : std::filesystem::directory_iterator(dir))
-        if (e.path().extension() == ".pgm")
-            files.push_back(e.path().string());
-    std::sort(files.begin(), files.end());
-    std::vector<Page> pages;
-    for (const std::string& f : files)
-    {
-        pages.push_back(Page{zrtest::ReadPgm(f)});
-        std::filesystem::remove(f);
-    }
-    return pages;
-}
+using zrtest::Squeezed;
+using Page = zrtest::PdfPage;
+using zrtest::RenderPdf;
 
 class LogPrintTest : public SearchViewTest
 {
@@ -135,7 +82,7 @@ protected:
         pView->SendMessage(WM_COMMAND, MAKEWPARAM(480, BN_CLICKED), (LPARAM)pView->m_btnPrint.GetSafeHwnd());
     }
     std::vector<Page> Render() { return RenderPdf(pdf, dir); }
-    std::string Text() { return Squeezed(zrtest::RunOutput("pdftotext -layout '" + pdf + "' - 2>&1")); }
+    std::string Text() { return zrtest::SqueezedPdfText(pdf); }
     static int RowLines(const Page& p) { return p.Lines(500, 560); }
     static int TitleLines(const Page& p) { return p.Lines(230, 270); }
 };
@@ -243,7 +190,7 @@ TEST(LogPrinter, SkippedRowsCountOnTheirPageAndTheLocalLayout)
     });
     printer.PrintLog();
     EXPECT_EQ(printer.m_nPageCount, 2);
-    const std::string text = Squeezed(zrtest::RunOutput("pdftotext -layout '" + pdf + "' - 2>&1"));
+    const std::string text = zrtest::SqueezedPdfText(pdf);
     EXPECT_NE(text.find("-1/2-"), std::string::npos);
     EXPECT_NE(text.find("-2/2-"), std::string::npos);
     EXPECT_NE(text.find("0040"), std::string::npos);

@@ -137,16 +137,6 @@ read_cells() {
 }
 shows_set_channels() { read_cells && [ "$cells_channels" = "1 2 3 4" ]; }
 
-# The main window's clock: sets clock_time (seconds of the day) and clock_date (YYYY-MM-DD).
-read_clock() {
-  grab "$tmp/clock.png" || return 1
-  local line hh mm ss
-  line=$("$mainwin_checker" clock "$tmp/clock.png" "$main_x" "$main_y" "$main_w" "$main_h" "$module" 2>/dev/null) ||
-    return 1
-  read -r _ clock_hms clock_date <<<"$line"
-  IFS=: read -r hh mm ss <<<"$clock_hms"
-  clock_time=$((10#$hh * 3600 + 10#$mm * 60 + 10#$ss))
-}
 # The clock shows the set's day between FROM and TO (seconds of the day).
 clock_between() { read_clock && [ "$clock_date" = 2024-03-14 ] && [ "$clock_time" -ge "$1" ] && [ "$clock_time" -le "$2" ]; }
 

@@ -132,6 +132,18 @@ grab() { # OUT.png
   "$grabber" "$1" 2>"$tmp/grab.err"
 }
 
+# The main window's clock (the sourcing script sets mainwin_checker and module): sets clock_time (seconds of
+# the day), clock_hms (HH:MM:SS) and clock_date (YYYY-MM-DD).
+read_clock() {
+  grab "$tmp/clock.png" || return 1
+  local line hh mm ss
+  line=$("$mainwin_checker" clock "$tmp/clock.png" "$main_x" "$main_y" "$main_w" "$main_h" "$module" 2>/dev/null) ||
+    return 1
+  read -r _ clock_hms clock_date <<<"$line"
+  IFS=: read -r hh mm ss <<<"$clock_hms"
+  clock_time=$((10#$hh * 3600 + 10#$mm * 60 + 10#$ss))
+}
+
 # Waits until the command succeeds, polling every 0.3 s, at most SECONDS seconds; fails when the program ends.
 wait_for() { # SECONDS COMMAND...
   local limit=$((SECONDS + $1))
@@ -229,13 +241,16 @@ sim_command() {
 }
 
 # Starts the program with the test's home (a restart keeps the home and adds to the output log). Sets prog_pid.
+# A test may set program_wrapper to a command (and its arguments) that runs the program (the last argument it
+# is given) in a setting of its own, ending with an exec of it: prog_pid stays the program's.
+program_wrapper=()
 start_program() {
   step="starting the program"
   mkdir -p "$tmp/home" "$tmp/config"
   # A fresh home and config folder: no registry, no storage folders, no connection history.
   (cd "$tmp/home" &&
     exec env HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" \
-      QT_QPA_PLATFORM=xcb setsid "$program" >>"$tmp/program.log" 2>&1 7>&-) &
+      QT_QPA_PLATFORM=xcb setsid "${program_wrapper[@]}" "$program" >>"$tmp/program.log" 2>&1 7>&-) &
   prog_pid=$!
 }
 

@@ -19,6 +19,8 @@
 //       The local file sets of a Download folder as the local lists scan them, each read and checked by the
 //       set reader: "set first T last T closed 0|1 segments N entries N vid BYTES aud BYTES name NAME" (the name
 //       last: it may hold blanks).
+//   zr_search_check string ID MODULE
+//       The text of string ID of the resource module.
 #include "../check_common.h"
 #include "FileSet.h"
 #include "LocalSetScan.h"
@@ -47,7 +49,8 @@ int Usage()
                          "       zr_search_check daybars SHOT.png LEFT TOP MODULE CATALOG DAY-START\n"
                          "       zr_search_check rows SHOT.png LEFT TOP WIDTH HEIGHT\n"
                          "       zr_search_check progress SHOT.png LEFT TOP MODULE\n"
-                         "       zr_search_check fileset FOLDER\n");
+                         "       zr_search_check fileset FOLDER\n"
+                         "       zr_search_check string ID MODULE\n");
     return 2;
 }
 
@@ -328,5 +331,14 @@ int main(int argc, char** argv)
         return Progress(argv[2], v[0], v[1], argv[5]);
     if (command == "fileset" && argc == 3)
         return FileSets(argv[2]);
+    if (command == "string" && argc == 4 && ToInts(argv + 2, 1, v))
+    {
+        HMODULE hModule = LoadModule(argv[3]);
+        char text[1024] = {};
+        if (hModule == nullptr || LoadStringA(hModule, (UINT)v[0], text, (int)sizeof text) <= 0)
+            return 1;
+        std::printf("%s\n", text);
+        return 0;
+    }
     return Usage();
 }

@@ -12,6 +12,18 @@
 #             reads it as a closed set of that span.
 #   log       the Log menu lists the recorder's log; Details of an operation entry shows its value rows; Play
 #             on an event entry starts remote playback at that entry's time.
+#   kill      such a download, killed (SIGKILL) while it runs once its set on the disk reads back: after the
+#             kill the set reads back with all it held; the program started again plays it from the local
+#             search's file list.
+#   diskfull  such a download into a storage root on a filesystem of its own (a 140 MB tmpfs in a namespace
+#             of the program's, filled by the test to 1 MB free once the download runs; where no namespace can
+#             be made, a 6 MB file size limit of the program): when the disk fills the download stops at once
+#             (the disk-full notice, the bar gone, the recorder told), the set holds what came and reads back,
+#             and the local search's file list plays it.
+#   print     with a print queue of the test's own as the default printer (a cupsd of its own with a PDF
+#             queue, print/print_queue.sh): Print on each of the seven log lists of the Log menu, and then on
+#             the local search's Log tab, each gives its job on the queue, whose PDF reads back with the
+#             list's document name, title, numbered rows and the footers "- n / m -" of its pages.
 #
 #   search_test.sh SCENARIO PROGRAM SIMULATOR CHECKER MAINWIN_CHECKER PROGRAM_CHECKER GRABBER OUT_DIR
 #
@@ -27,7 +39,7 @@ set -uo pipefail
   exit 2
 }
 scenario=$1 program=$2 simulator=$3 search_checker=$4 mainwin_checker=$5 checker=$6 grabber=$7 out_dir=$8
-case "$scenario" in search | download | log) ;; *) echo "unknown scenario $scenario" >&2; exit 2 ;; esac
+case "$scenario" in search | download | kill | diskfull | log | print) ;; *) echo "unknown scenario $scenario" >&2; exit 2 ;; esac
 for f in "$program" "$simulator" "$search_checker" "$mainwin_checker" "$checker" "$grabber"; do
   [ -x "$f" ] || { echo "search_test: $f is not an executable" >&2; exit 2; }
 done
@@ -44,6 +56,11 @@ harness_name="search_test_$scenario"
 # shellcheck source=../program/harness.sh
 source "$(dirname "$(realpath "$0")")/../program/harness.sh"
 harness_init
+if [ "$scenario" = print ]; then
+  # shellcheck source=../print/print_queue.sh
+  source "$(dirname "$(realpath "$0")")/../print/print_queue.sh"
+  trap 'print_queue_stop; harness_cleanup' EXIT
+fi
 
 # The recorder's times are its own clock broken down as UTC; the program shows them so in any zone, and its
 # own clock is read in UTC here too.
@@ -244,13 +261,136 @@ open_day() { # DAY
   log "the day view of $cal_month-$1 shows the catalogue's recordings: $(grep -c 'expected: [0-9]' "$tmp/bars.txt") channel rows with bars"
 }
 
+# The text lines of the shown view's list, at least MIN: sets rows (and the lines' tops in rows.txt).
+list_rows() { # MIN
+  park_pointer
+  shot || return 1
+  "$search_checker" rows "$tmp/shot.png" $((frame_x + 199)) $((frame_y + 85)) 399 389 >"$tmp/rows.txt" || return 1
+  rows=$(awk '$1 == "rows" { print $2 }' "$tmp/rows.txt")
+  [ "$rows" -ge "$1" ]
+}
+
+# ---- a download ----------------------------------------------------------------------------------------------
+
+# Starts the download of 08:30:00 to 08:35:00 of the test day from the Backup calendar under the typed NAME and
+# waits until its progress bar moves, or, given a command, runs that as soon as the bar shows. Sets from, to
+# (seconds of the day) and bar_id.
+start_download() { # NAME [COMMAND]
+  open_calendar 1
+  open_day "$test_day"
+
+  step="choosing 08:30:00 to 08:35:00 on the bars"
+  from=$((8 * 3600 + 30 * 60)) to=$((8 * 3600 + 35 * 60))
+  click_view "$(bar_x $from)" "$bar_y"
+  click_view 112 37 # the end's mode box
+  click_view "$(bar_x $to)" "$bar_y"
+
+  step="Calculate"
+  click_view "$view_left_button_x" "$view_button_y"
+  wait_for 30 grep -q '^request TRANS_ON_REQ ' "$tmp/sim.out" || fail "Calculate sent no TRANS_ON_REQ"
+  payload=$(last_payload TRANS_ON_REQ)
+  [ "$(payload_word "$payload" 16)" = $((day_start + from)) ] && [ "$(payload_word "$payload" 20)" = $((day_start + to)) ] ||
+    fail "TRANS_ON_REQ asked for $(payload_word "$payload" 16) to $(payload_word "$payload" 20), not $((day_start + from)) to $((day_start + to))"
+
+  step="Backup and the name prompt"
+  # Backup is enabled once the size answer is in: pressed again while no prompt shows.
+  want_w=356 want_h=86
+  prompt_id=""
+  deadline=$((SECONDS + 30))
+  while [ -z "$prompt_id" ] && [ "$SECONDS" -lt "$deadline" ]; do
+    click_view "$view_right_button_x" "$view_button_y"
+    for _ in $(seq 30); do
+      if find_window_of_size; then prompt_id=$found_id; break; fi
+      sleep 0.1
+    done
+  done
+  [ -n "$prompt_id" ] || fail "no name prompt (356x86) within 30 s of Backup"
+  xdotool type --delay 30 -- "$1"
+  xdotool key Return
+  prompt_gone() { ! window_shown "$prompt_id"; }
+  wait_for 20 prompt_gone || fail "the name prompt stayed open after Return"
+  wait_for 30 frame_gone || fail "the search frame stayed open after Backup"
+  wait_for 30 grep -q '^request TRANS_DATA_REQ ' "$tmp/sim.out" || fail "Backup sent no TRANS_DATA_REQ"
+
+  step="the progress bar"
+  want_w=354 want_h=40
+  wait_for 30 find_window_of_size || fail "no progress bar (354x40) while the download runs"
+  bar_id=$found_id
+  if [ -n "${2:-}" ]; then
+    "$2"
+    return
+  fi
+  filled() { # the filled part of the bar now: sets fill
+    find_window_of_size || return 1
+    shot || return 1
+    fill=$("$search_checker" progress "$tmp/shot.png" "$found_x" "$found_y" "$module" 2>/dev/null) || return 1
+    fill=${fill#fill }
+  }
+  wait_for 30 filled || fail "cannot read the progress bar"
+  first_fill=$fill
+  grew() { filled && [ "$fill" -gt "$first_fill" ]; }
+  wait_for 30 grew || fail "the progress bar stays at $first_fill pixels"
+  log "the progress bar moved from $first_fill to $fill filled pixels"
+}
+
+# The sets of the Download folder below DIR as the set reader reads them (zr_search_check fileset): sets
+# set_line and first, last, closed, segments, entries, vid, aud, name of the one set.
+read_set() { # DIR
+  "$search_checker" fileset "$1" >"$tmp/sets.txt" 2>&1 && grep -q '^sets 1$' "$tmp/sets.txt" || return 1
+  set_line=$(grep '^set ' "$tmp/sets.txt")
+  read -r _ _ first _ last _ closed _ segments _ entries _ vid _ aud _ <<<"$set_line"
+  name=${set_line#* name }
+}
+
+# Plays the one downloaded set from the local search's file list and expects its playback: the main window's
+# clock shows the set's times (FIRST to LAST, recorder seconds) and runs on.
+play_set_from_file_list() { # FIRST LAST
+  step="the local search's file list"
+  local dialogs lsearch_x lsearch_y menu_x menu_y entry_x entry_y
+  dialogs="$(dirname "$program")/dialogs"
+  read -r _ _ lsearch_x lsearch_y <<<"$(grep '^button 363 ' <<<"$layout")"
+  want_w=618 want_h=546
+  click_until_window $((main_x + lsearch_x)) $((main_y + lsearch_y)) 30 || fail "no local search frame"
+  frame_id=$found_id frame_x=$found_x frame_y=$found_y
+  read -r menu_x menu_y <<<"$(awk '$1 == "POS" { print $2, $3; exit }' "$dialogs/131.dlg")"
+  read -r entry_x entry_y <<<"$("$checker" controls "$dialogs/131.dlg" | awk '$1 == "control" && $2 == 454 { print $3, $4; exit }')"
+  [ -n "$entry_x" ] || fail "the local search menu's template has no file list entry"
+  click_frame $((menu_x + entry_x)) $((menu_y + entry_y))
+  list_shows_set() { list_rows 1 && [ "$rows" = 1 ]; }
+  wait_for 30 list_shows_set || fail "the file list does not show the one set: $(tr '\n' ' ' <"$tmp/rows.txt")"
+  step="Play of the set from the file list"
+  click_view 100 10
+  pressed=$SECONDS
+  click_view "$view_right_button_x" "$view_button_y"
+  wait_for 30 frame_gone || fail "the local search stayed open after Play"
+  # The main window's clock shows the played time: on the set's day, from its first second to its last.
+  step="local playback of the set"
+  local day
+  day=$(date -u -d "@$1" +%F)
+  in_set() { read_clock && [ "$clock_date" = "$day" ] && [ "$clock_time" -ge $(($1 % 86400)) ] && [ "$clock_time" -le $(($2 % 86400)) ]; }
+  wait_for 30 in_set "$1" "$2" || fail "the clock shows ${clock_date:-?} ${clock_hms:-?}, not a time of the set ($day)"
+  local seen=$clock_time
+  later() { in_set "$1" "$2" && [ "$clock_time" -gt "$seen" ]; }
+  wait_for 20 later "$1" "$2" || fail "the played time stays at ${clock_hms:-?}"
+  log "local playback of the set: the clock runs on at $clock_date $clock_hms"
+}
+
 # ---- 1. the program connected to the simulator --------------------------------------------------------------
 
+if [ "$scenario" = print ]; then
+  step="starting the print queue"
+  print_queue_start || { print_queue_log >&2; fail "no print queue could be started"; }
+  log "print queue ZRPDF on $CUPS_SERVER"
+fi
 start_xvfb
 sim_args=(--channels 4 --size 352x240 --fps 5 --threads 2 --time-offset $((recorder_now - $(date -u +%s)))
   --print-catalog --log-requests)
-# A download paced so that its progress can be watched: the span below is some 20 MB, about 7 s.
-[ "$scenario" = download ] && sim_args+=(--download-rate 3000000)
+# A download paced so that its progress can be watched: the span below is some 20 MB, about 7 s (14 s for the
+# kill, which waits for the set's first syncs).
+case "$scenario" in
+download | diskfull) sim_args+=(--download-rate 3000000) ;;
+kill) sim_args+=(--download-rate 1500000) ;;
+esac
 start_simulator "${sim_args[@]}"
 step="reading the simulator's catalogue"
 wait_for 30 grep -q '^catalog [0-9]* segments' "$tmp/sim.out" || fail "the simulator printed no catalogue"
@@ -258,7 +398,24 @@ grep -E '^(segment|catalog) ' "$tmp/sim.out" >"$tmp/catalog.txt"
 month_of_catalogue
 log "the catalogue: $(grep -c '^segment' "$tmp/catalog.txt") segments, days [$expected_days] of $cal_month"
 
+store="$tmp/home/ZR7400" store_view=$store
+if [ "$scenario" = diskfull ]; then
+  # The storage root is a small filesystem of its own: a tmpfs in a mount namespace of the program's (a user
+  # namespace gives it the right to mount where the test has no root), seen from here through the program's
+  # /proc root. Where no namespace can be made, the program's file size limit stands in for the full disk.
+  mkdir -p "$store"
+  if unshare -rm --propagation private true 2>/dev/null; then
+    # Room for the download and the program's reserve of 100 MB when it starts; the test fills it later.
+    program_wrapper=(unshare -rm --propagation private sh -c 'mount -t tmpfs -o size=140m zr-e2e "$0" && exec "$@"' "$store")
+    disk_kind=tmpfs
+  else
+    program_wrapper=(bash -c 'ulimit -f 6144 && trap "" XFSZ && exec "$@"' zr-e2e)
+    disk_kind="file size limit"
+  fi
+fi
 start_program
+[ "$scenario" = diskfull ] && [ "$disk_kind" = tmpfs ] && store_view="/proc/$prog_pid/root$store"
+[ "$scenario" = diskfull ] && log "the storage root on a $disk_kind"
 wait_main_window
 layout=$("$mainwin_checker" layout "$main_w" "$main_h") || fail "cannot compute the main window's layout"
 connect_through_dialog "$tmp/connect-typed.png"
@@ -308,71 +465,15 @@ search)
   ;;
 
 download)
-  open_calendar 1
-  open_day "$test_day"
-
-  step="choosing 08:30:00 to 08:35:00 on the bars"
-  from=$((8 * 3600 + 30 * 60)) to=$((8 * 3600 + 35 * 60))
-  click_view "$(bar_x $from)" "$bar_y"
-  click_view 112 37 # the end's mode box
-  click_view "$(bar_x $to)" "$bar_y"
-
-  step="Calculate"
-  click_view "$view_left_button_x" "$view_button_y"
-  wait_for 30 grep -q '^request TRANS_ON_REQ ' "$tmp/sim.out" || fail "Calculate sent no TRANS_ON_REQ"
-  payload=$(last_payload TRANS_ON_REQ)
-  [ "$(payload_word "$payload" 16)" = $((day_start + from)) ] && [ "$(payload_word "$payload" 20)" = $((day_start + to)) ] ||
-    fail "TRANS_ON_REQ asked for $(payload_word "$payload" 16) to $(payload_word "$payload" 20), not $((day_start + from)) to $((day_start + to))"
-
-  step="Backup and the name prompt"
-  # Backup is enabled once the size answer is in: pressed again while no prompt shows.
-  want_w=356 want_h=86
-  prompt_id=""
-  deadline=$((SECONDS + 30))
-  while [ -z "$prompt_id" ] && [ "$SECONDS" -lt "$deadline" ]; do
-    click_view "$view_right_button_x" "$view_button_y"
-    for _ in $(seq 30); do
-      if find_window_of_size; then prompt_id=$found_id; break; fi
-      sleep 0.1
-    done
-  done
-  [ -n "$prompt_id" ] || fail "no name prompt (356x86) within 30 s of Backup"
-  xdotool type --delay 30 -- "e2e span"
-  xdotool key Return
-  prompt_gone() { ! window_shown "$prompt_id"; }
-  wait_for 20 prompt_gone || fail "the name prompt stayed open after Return"
-  wait_for 30 frame_gone || fail "the search frame stayed open after Backup"
-  wait_for 30 grep -q '^request TRANS_DATA_REQ ' "$tmp/sim.out" || fail "Backup sent no TRANS_DATA_REQ"
-
-  step="the progress bar"
-  want_w=354 want_h=40
-  wait_for 30 find_window_of_size || fail "no progress bar (354x40) while the download runs"
-  bar_id=$found_id
-  filled() { # the filled part of the bar now: sets fill
-    find_window_of_size || return 1
-    shot || return 1
-    fill=$("$search_checker" progress "$tmp/shot.png" "$found_x" "$found_y" "$module" 2>/dev/null) || return 1
-    fill=${fill#fill }
-  }
-  wait_for 30 filled || fail "cannot read the progress bar"
-  first_fill=$fill
-  grew() { filled && [ "$fill" -gt "$first_fill" ]; }
-  wait_for 30 grew || fail "the progress bar stays at $first_fill pixels"
-  log "the progress bar moved from $first_fill to $fill filled pixels"
+  start_download "e2e span"
   bar_gone() { ! window_shown "$bar_id"; }
   wait_for 90 bar_gone || fail "the progress bar stayed after 90 s"
 
   step="the file set on disk"
   download_dir=$(find "$tmp" -type d -name Download 2>/dev/null | head -n 1)
   [ -n "$download_dir" ] || fail "no Download folder below the program's home"
-  set_closed() {
-    "$search_checker" fileset "$download_dir" >"$tmp/sets.txt" 2>&1 && grep -q '^sets 1$' "$tmp/sets.txt" &&
-      grep -q ' closed 1 ' "$tmp/sets.txt"
-  }
+  set_closed() { read_set "$download_dir" && [ "$closed" = 1 ]; }
   wait_for 30 set_closed || { cat "$tmp/sets.txt" >&2; fail "the Download folder holds no single closed set"; }
-  set_line=$(grep '^set ' "$tmp/sets.txt")
-  read -r _ _ first _ last _ _ _ segments _ entries _ vid _ aud _ <<<"$set_line"
-  name=${set_line#* name }
   log "set $name: first $first last $last, $segments segments, $entries entries, .vid $vid bytes, .aud $aud bytes"
   [ "$first" -ge $((day_start + from)) ] && [ "$last" -le $((day_start + to)) ] && [ "$last" -gt "$first" ] ||
     fail "the set covers $first to $last, not within the span $((day_start + from)) to $((day_start + to))"
@@ -383,16 +484,82 @@ download)
   [[ "$name" == *"e2e span"* ]] || fail "the set is named \"$name\", not after the typed name"
   ;;
 
+kill)
+  start_download "e2e kill"
+  download_dir="$tmp/home/ZR7400/Download"
+  # The set on the disk while the download runs (the program holds its files, which no other program may
+  # open meanwhile): its summary's mark (0xCAFECAFE at 80) counts a segment, and index entries follow the slots.
+  step="the set on the disk during the download"
+  idx="$download_dir/e2e kill.idx"
+  idx_entries() { echo $((($(stat -c %s "$idx" 2>/dev/null || echo 0) - 262336) / 8)); }
+  synced() {
+    [ -f "$idx" ] && [ "$(od -An -tx4 -j 80 -N 4 "$idx" | tr -d ' ')" = cafecafe ] && [ "$(idx_entries)" -ge 5 ]
+  }
+  wait_for 60 synced || fail "the index on the disk counts no segment during the download ($(idx_entries) entries)"
+  synced_entries=$(idx_entries)
+  log "during the download: the index counts a segment and holds $synced_entries entries"
+  step="killing the program"
+  kill -KILL "$prog_pid" 2>/dev/null
+  wait "$prog_pid" 2>/dev/null
+  prog_pid=""
+  read_set "$download_dir" || { cat "$tmp/sets.txt" >&2; fail "the killed download's set does not read back"; }
+  log "after the kill: $set_line"
+  [ "$closed" = 0 ] && [ "$entries" -ge "$synced_entries" ] && [ "$last" -gt "$first" ] &&
+    [ "$first" -ge $((day_start + from)) ] && [ "$last" -le $((day_start + to)) ] ||
+    fail "the killed download's set holds less than its index held before the kill: $set_line"
+
+  step="the program started again"
+  start_program
+  wait_main_window
+  read -r _ want_w want_h <<<"$("$checker" controls "$(dirname "$program")/dialogs/105.dlg" | grep '^size ')"
+  wait_for 60 find_window_of_size || fail "no connect dialog after the restart"
+  sleep 1 # it centres itself once shown
+  find_window_of_size || fail "the connect dialog vanished"
+  connect_id=$found_id
+  read -r cancel_x cancel_y <<<"$("$checker" controls "$(dirname "$program")/dialogs/105.dlg" | awk '$1 == "control" && $2 == 2 { print $3, $4; exit }')"
+  click_at $((found_x + cancel_x)) $((found_y + cancel_y))
+  connect_gone() { ! window_shown "$connect_id"; }
+  wait_for 20 connect_gone || fail "the connect dialog stayed after Cancel"
+  play_set_from_file_list "$first" "$last"
+  ;;
+
+diskfull)
+  # The download fitted when it began (its size and the program's 100 MB reserve); as soon as it runs the disk
+  # fills up to 1 MB.
+  fill_disk() {
+    [ "$disk_kind" = tmpfs ] || return 0
+    step="filling the disk"
+    free_bytes() { stat -f -c '%a %S' "$store_view" | awk '{ printf "%d\n", $1 * $2 }'; }
+    avail=$(free_bytes)
+    fallocate -l $((avail - 1024 * 1024)) "$store_view/filler" || fail "cannot fill the tmpfs ($avail bytes free)"
+    log "the disk filled up to $(free_bytes) bytes free"
+  }
+  start_download "e2e full" fill_disk
+  step="the disk fills"
+  # The download stops at once: the disk-full notice, the bar gone, the recorder told.
+  want_w=408 want_h=136
+  wait_for 60 find_window_of_size || fail "no notice when the disk filled"
+  notice_id=$found_id notice_x=$found_x notice_y=$found_y
+  bar_gone() { ! window_shown "$bar_id"; }
+  wait_for 20 bar_gone || fail "the progress bar stayed after the disk filled"
+  wait_for 20 grep -q '^request TRANS_OFF_REQ ' "$tmp/sim.out" || fail "the recorder was not told to stop"
+  keep_shot search-diskfull.png
+  log "the disk-full notice, no bar, TRANS_OFF_REQ sent"
+  download_dir="$store_view/Download"
+  read_set "$download_dir" || { cat "$tmp/sets.txt" >&2; fail "the cut download's set does not read back"; }
+  log "the set on the full disk: $set_line"
+  [ "$entries" -gt 0 ] && [ "$segments" -ge 1 ] && [ "$first" -ge $((day_start + from)) ] &&
+    [ "$last" -lt $((day_start + to)) ] || fail "the cut download's set is not the part that came: $set_line"
+  step="the notice's OK"
+  click_at $((notice_x + 204)) $((notice_y + 117))
+  notice_gone() { ! window_shown "$notice_id"; }
+  wait_for 20 notice_gone || fail "the notice stayed after OK"
+  play_set_from_file_list "$first" "$last"
+  ;;
+
 log)
   step="the Log menu"
   click_frame "$(frame_button_x 2)" "$frame_button_y"
-  list_rows() { # the text lines of the view's list, at least MIN
-    park_pointer
-    shot || return 1
-    "$search_checker" rows "$tmp/shot.png" $((frame_x + 199)) $((frame_y + 85)) 399 389 >"$tmp/rows.txt" || return 1
-    rows=$(awk '$1 == "rows" { print $2 }' "$tmp/rows.txt")
-    [ "$rows" -ge "$1" ]
-  }
   # The sample log has 49 entries: the list is full (22 rows and a part).
   wait_for 30 list_rows 22 || fail "the log list shows ${rows:-no} rows"
   keep_shot search-log.png
@@ -428,6 +595,65 @@ log)
   start=$(payload_word "$(last_payload PLAY_ON_REQ)" 16)
   [ "$start" = "$entry_time" ] || fail "PLAY_ON_REQ asked for second $start, not the entry's $entry_time"
   expect_playback "remote playback from the entry's time" $((entry_time % 86400)) "$pressed" "1"
+  ;;
+print)
+  # Print on a list makes job N of the queue: its PDF holds the document DOC, the title text ID, every page's
+  # footer, and each of the given texts (blanks left out: pdftotext guesses them).
+  expect_job() { # N DOC TITLE-ID TEXT...
+    local n=$1 doc=$2 id=$3 title pages p
+    shift 3
+    step="the print job $n ($doc)"
+    print_queue_job "$n" || { print_queue_log | grep -v '^D' | tail -n 30 >&2; fail "job $n did not complete on the queue"; }
+    cp "$job_pdf" "$out_dir/search-print-$n.pdf"
+    title=$("$search_checker" string "$id" "$module") || fail "no text $id in the module"
+    pdfinfo "$job_pdf" >"$tmp/info.txt" 2>&1 || fail "the job's file $job_pdf is no PDF: $(cat "$tmp/info.txt")"
+    pages=$(awk '$1 == "Pages:" { print $2 }' "$tmp/info.txt")
+    pdftotext -layout "$job_pdf" - 2>/dev/null | tr -d ' ' >"$tmp/job.txt"
+    grep -q "^Title:.*$doc" "$tmp/info.txt" || fail "job $n is not the document \"$doc\": $(grep '^Title:' "$tmp/info.txt")"
+    grep -qF -- "${title// /}" "$tmp/job.txt" || fail "job $n lacks the title \"$title\""
+    [ "${pages:-0}" -ge 1 ] || fail "job $n has no page"
+    for p in $(seq "$pages"); do
+      grep -qF -- "-$p/$pages-" "$tmp/job.txt" || fail "job $n lacks the footer - $p / $pages - of page $p"
+    done
+    for t in "$@"; do
+      grep -qF -- "${t// /}" "$tmp/job.txt" || fail "job $n lacks \"$t\": $(head -c 600 "$tmp/job.txt")"
+    done
+    log "job $n: \"$doc\", $pages page(s), title \"$title\", footers and rows read back"
+  }
+
+  step="the Log menu"
+  click_frame "$(frame_button_x 2)" "$frame_button_y"
+  wait_for 30 list_rows 22 || fail "the log list shows ${rows:-no} rows"
+  step="Print on the list of all entries"
+  click_view "$view_left_button_x" "$view_button_y"
+  expect_job 1 "Remote Log All" 5520 00001 00002 00033
+  # The other lists of the menu, in its order: each shows its entries of the sample log, then prints them.
+  job=1
+  for entry in "1 Remote Log Power 5524 00001" "2 Remote Log Record 5525 00004" \
+    "3 Remote Log Operation 5523 00009" "4 Remote Log Client 5521 00034" "5 Remote Log Event 5522 00042" \
+    "6 Remote Log Archive 5526"; do
+    read -r i w1 w2 w3 id first <<<"$entry"
+    step="the list of entry $i of the Log menu"
+    click_at $((frame_x + menu_entry_x)) $((frame_y + $(menu_entry_y "$i")))
+    wait_for 30 list_rows 1 || fail "the list of entry $i shows no rows"
+    job=$((job + 1))
+    click_view "$view_left_button_x" "$view_button_y"
+    expect_job "$job" "$w1 $w2 $w3" "$id" ${first:+"$first"}
+  done
+
+  step="closing the search frame"
+  click_frame 593 25
+  wait_for 30 frame_gone || fail "the search frame stayed open after its close mark"
+  step="the local search's Log tab"
+  read -r _ _ lsearch_x lsearch_y <<<"$(grep '^button 363 ' <<<"$layout")"
+  want_w=618 want_h=546
+  click_until_window $((main_x + lsearch_x)) $((main_y + lsearch_y)) 30 || fail "no local search frame"
+  frame_id=$found_id frame_x=$found_x frame_y=$found_y
+  click_frame 128 33
+  wait_for 30 list_rows 2 || fail "the local log lists ${rows:-no} rows"
+  click_view "$view_left_button_x" "$view_button_y"
+  # The client's own log of this run: its start and the log-in as the simulator's user from its address.
+  expect_job $((job + 1)) "Local Log" 5527 0001 0002 "$user" "$host"
   ;;
 esac
 
