@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -258,6 +259,24 @@ void SetLeft(HWND h, ListData& d, int left)
     {
         d.left = left;
         InvalidateRect(h, nullptr, TRUE);
+    }
+}
+
+// A press on a scroll bar's track at `along` (the point's coordinate along the bar): a page back or on
+// beside the thumb (from thumbFrom to thumbTo), or the start of a drag of the thumb.
+void PressTrack(HWND h, int along, int thumbFrom, int thumbTo, int value, int page,
+                const std::function<void(int)>& set, bool& drag, int& dragStart, int& dragStartValue)
+{
+    if (along < thumbFrom)
+        set(value - page);
+    else if (along >= thumbTo)
+        set(value + page);
+    else
+    {
+        drag = true;
+        dragStart = along;
+        dragStartValue = value;
+        SetCapture(h);
     }
 }
 
@@ -641,51 +660,23 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM w, LPARAM l)
             SetFocus(h);
         if (!IsWindow(h))
             return 0;
-        if (BarsOf(h, *d).horizontal)
+        const ScrollBars bars = BarsOf(h, *d);
+        RECT track, thumb;
+        if (bars.horizontal && (HScrollGeometry(h, *d, track, thumb), PtInRect(&track, pt)))
         {
-            RECT track, thumb;
-            HScrollGeometry(h, *d, track, thumb);
-            if (PtInRect(&track, pt))
-            {
-                if (msg == WM_RBUTTONDOWN)
-                    return 0;
-                const int page = std::max(int(track.right - track.left), 1);
-                if (pt.x < thumb.left)
-                    SetLeft(h, *d, d->left - page);
-                else if (pt.x >= thumb.right)
-                    SetLeft(h, *d, d->left + page);
-                else
-                {
-                    d->dragHThumb = true;
-                    d->dragStartX = pt.x;
-                    d->dragStartLeft = d->left;
-                    SetCapture(h);
-                }
-                return 0;
-            }
+            if (msg != WM_RBUTTONDOWN)
+                PressTrack(
+                    h, pt.x, thumb.left, thumb.right, d->left, std::max(int(track.right - track.left), 1),
+                    [&](int left) { SetLeft(h, *d, left); }, d->dragHThumb, d->dragStartX, d->dragStartLeft);
+            return 0;
         }
-        if (HasScrollBar(h, *d))
+        if (bars.vertical && (ScrollGeometry(h, *d, track, thumb), PtInRect(&track, pt)))
         {
-            RECT track, thumb;
-            ScrollGeometry(h, *d, track, thumb);
-            if (PtInRect(&track, pt))
-            {
-                if (msg == WM_RBUTTONDOWN)
-                    return 0;
-                int page = std::max(PerPage(h, *d), 1);
-                if (pt.y < thumb.top)
-                    SetTop(h, *d, d->top - page);
-                else if (pt.y >= thumb.bottom)
-                    SetTop(h, *d, d->top + page);
-                else
-                {
-                    d->dragThumb = true;
-                    d->dragStartY = pt.y;
-                    d->dragStartTop = d->top;
-                    SetCapture(h);
-                }
-                return 0;
-            }
+            if (msg != WM_RBUTTONDOWN)
+                PressTrack(
+                    h, pt.y, thumb.top, thumb.bottom, d->top, std::max(PerPage(h, *d), 1),
+                    [&](int top) { SetTop(h, *d, top); }, d->dragThumb, d->dragStartY, d->dragStartTop);
+            return 0;
         }
         LVHITTESTINFO info{};
         info.pt = pt;

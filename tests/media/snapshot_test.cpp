@@ -269,7 +269,8 @@ TEST_F(SnapshotTest, EveryFormatIsWrittenUnderTheProgramsStorageRootAndAPictureN
     {
         const Loaded p = LoadThroughViewer(m_root + "/Root/Saved/" + name);
         EXPECT_EQ(p.width, 800) << name;
-        EXPECT_EQ(zrsim::ReadChannelCodeRgb32(p.pixels.data(), p.width, p.height, p.width), name[6] - '0') << name;
+        EXPECT_EQ(zrsim::ReadChannelCodeRgb32(p.pixels.data(), p.width, p.height, p.width), name[6] - '0')
+            << name;
     }
     EXPECT_EQ(main.m_nSnapshotsNotWritten, 0);
 

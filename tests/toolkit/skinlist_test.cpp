@@ -274,7 +274,8 @@ TEST_F(ListTest, ColumnsWiderThanTheListScrollSidewaysByTheirBar)
     ASSERT_TRUE(list.GetItemRect(0, &row, LVIR_BOUNDS));
     EXPECT_EQ(row.left, 0);
     EXPECT_EQ(row.Width(), 906);
-    EXPECT_EQ(list.GetCountPerPage(), (client.Height() - 16) / row.Height()) << "the bar's 16 pixels hold no row";
+    EXPECT_EQ(list.GetCountPerPage(), (client.Height() - 16) / row.Height())
+        << "the bar's 16 pixels hold no row";
     const int barY = client.bottom - 8;
 
     // A click in the bar right of its thumb: a page (the list's width) to the right. The fourth column,

@@ -196,7 +196,8 @@ std::vector<SimLogRecord> RecorderLog(const RecordingCatalog& catalog, uint32_t 
         const uint16_t channels = kindChannels != 0 ? kindChannels : seg.channels;
         SimLogRecord r;
         r.kind = kEventKind;
-        // Kind k is bit log2(k) of the sub-kinds: 1 alarm, 2 motion, 4 audio alarm, as the day bars name them.
+        // Kind k is bit log2(k) of the sub-kinds: 1 alarm, 2 motion, 4 audio alarm, as the day bars name
+        // them.
         r.sub = uint32_t(kind);
         r.time = int32_t(seg.start);
         r.channel = channels;
@@ -204,10 +205,12 @@ std::vector<SimLogRecord> RecorderLog(const RecordingCatalog& catalog, uint32_t 
         log.push_back(std::move(r));
     }
     // Nothing it logs lies in its future.
-    log.erase(std::remove_if(log.begin(), log.end(), [&](const SimLogRecord& r) { return uint32_t(r.time) > now; }),
-              log.end());
+    log.erase(
+        std::remove_if(log.begin(), log.end(), [&](const SimLogRecord& r) { return uint32_t(r.time) > now; }),
+        log.end());
     std::stable_sort(log.begin(), log.end(),
-                     [](const SimLogRecord& a, const SimLogRecord& b) { return uint32_t(a.time) < uint32_t(b.time); });
+                     [](const SimLogRecord& a, const SimLogRecord& b)
+                     { return uint32_t(a.time) < uint32_t(b.time); });
     for (size_t i = 0; i < log.size(); ++i)
         log[i].number = uint32_t(i + 1);
     return log;

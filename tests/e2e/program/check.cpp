@@ -6,8 +6,8 @@
 //   zr_program_check layout W H
 //       For a main window of W x H: the centre of the Quit button ("quit X Y"), of the RSetup button
 //       ("rsetup X Y"), of the other buttons the test presses ("button ID X Y": LSetup 364, Live 369, Save
-//       372, TogDown 1070, SysOff 1072) and the video area ("video LEFT TOP RIGHT BOTTOM"), client coordinates,
-//       from the main window's own layout tables.
+//       372, TogDown 1070, SysOff 1072) and the video area ("video LEFT TOP RIGHT BOTTOM"), client
+//       coordinates, from the main window's own layout tables.
 //   zr_program_check cells SHOT.png LEFT TOP W H
 //       Reads the channel code of every cell of the 16-way split in a screenshot of the main window that lies
 //       at (LEFT, TOP) with the size W x H. Exit code 0 when every cell shows the channel of its slot.
@@ -160,7 +160,7 @@ int Layout(int w, int h)
     return 0;
 }
 
-// ---- saved pictures and the entry dialog's face -------------------------------------------------------------
+// ---- saved pictures and the entry dialog's face ---------------------------------------------------------
 
 int Picture(const char* pszPath)
 {
@@ -192,7 +192,8 @@ int Face(const char* pszShot, int left, int top, const char* pszModule)
     if (shot.isNull() || back.isNull() || left < 0 || top < 0 || left + 356 > shot.width() ||
         top + 86 > shot.height())
     {
-        std::fprintf(stderr, "no screenshot, no bitmap 2013 in %s, or the dialog lies off the screen\n", pszModule);
+        std::fprintf(stderr, "no screenshot, no bitmap 2013 in %s, or the dialog lies off the screen\n",
+                     pszModule);
         return 1;
     }
     // The face is the bitmap stretched over 356 x 86; below the prompt (y 40 on) and left of the buttons.

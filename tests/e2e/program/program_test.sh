@@ -159,10 +159,7 @@ wait_for 30 find_window_of_size || fail "no name prompt (356x86) after Save"
 xdotool key Return
 want_w=408 want_h=136
 wait_for 60 find_window_of_size || fail "no notice (408x136) that the pictures could not be saved"
-notice_id=$found_id
-click_at $((found_x + 204)) $((found_y + 116))
-notice_gone() { ! window_shown "$notice_id"; }
-wait_for 10 notice_gone || fail "the notice stayed after OK"
+close_notice
 log "a Save that can write nothing is told"
 
 # ---- 5. SysOff -------------------------------------------------------------------------------------------
@@ -197,9 +194,7 @@ link_open() {
 }
 link_ended() { ! link_open; }
 wait_for 30 link_ended || fail "the link stays open after the recorder's restart notice"
-notice_id=$found_id
-click_at $((found_x + 204)) $((found_y + 116))
-wait_for 10 notice_gone || fail "the restart notice stayed after OK"
+close_notice
 wait_for 30 no_live || fail "live pictures after the recorder went to restart"
 log "SysOff restarted the recorder: the prompt had its skin, the restart was told and the link ended"
 

@@ -16,12 +16,12 @@
 //       The grid lines between a list's columns in that rectangle: "columns X ..." (from LEFT), each a pixel
 //       column of one colour, other than the list's own, over nine tenths of the height.
 //   zr_search_check progress SHOT.png LEFT TOP MODULE
-//       The download progress bar whose window lies at (LEFT, TOP): "fill N", the columns of its bar that show
-//       the fill bitmap's colours.
+//       The download progress bar whose window lies at (LEFT, TOP): "fill N", the columns of its bar that
+//       show the fill bitmap's colours.
 //   zr_search_check fileset FOLDER
 //       The local file sets of a Download folder as the local lists scan them, each read and checked by the
-//       set reader: "set first T last T closed 0|1 segments N entries N vid BYTES aud BYTES name NAME" (the name
-//       last: it may hold blanks).
+//       set reader: "set first T last T closed 0|1 segments N entries N vid BYTES aud BYTES name NAME" (the
+//       name last: it may hold blanks).
 #include "../check_common.h"
 #include "FileSet.h"
 #include "LocalSetScan.h"
