@@ -264,6 +264,8 @@ public:
     BOOL OnInitDialog() override;
     // Modules, sound, skins, then InitWorkspace and the start event.
     void InitClient();
+    // The toolkit's entry dialogs reach this window and its resource module (once the module is loaded).
+    void ConnectEntryDialogs();
     // The video window, the local settings and the storage folders.
     void InitWorkspace();
     // The end event, the modules freed and the speaker given back its volume and mute. Runs once.

@@ -29,6 +29,14 @@ void CMainDlg::OnSnapshotSweep()
         return;
     KillTimer(TIMER_SNAPSHOT_JOBS);
     m_btnSave.EnableWindow(TRUE);
+    // A picture that could not be written (a full or read-only drive, a missing folder) is told, as a
+    // download that cannot be written is, instead of passing for a saved one.
+    if (m_nSnapshotsNotWritten > 0)
+    {
+        m_nSnapshotsNotWritten = 0;
+        PostMainMessage(WM_SHOW_NOTICE, reinterpret_cast<WPARAM>(static_cast<CWnd*>(this)),
+                        MAKE_NOTICE(NOTICE_DISK_FULL, 0));
+    }
 }
 
 void CMainDlg::OpenSavedPicture()

@@ -10,6 +10,7 @@
 #include "afxres.h"
 #include "videoviewdlg.h"
 
+#include "SkinMsgBox.h"
 #include "SkinPaint.h"
 
 #include <cstring>
@@ -90,6 +91,7 @@ void CMainDlg::InitClient()
     SetScreenSaverActive(FALSE);
     m_bHasWaveOut = waveOutGetNumDevs() > 0 ? 1 : 0;
     m_hResDll = LoadLibrary("MrecRes.dll");
+    ConnectEntryDialogs();
     LoadCodecModules(this);
 
     // The mixer opens itself: opening it again here would leave the first handle open.
@@ -118,6 +120,16 @@ void CMainDlg::InitClient()
     {
         m_btnTogUp.Enable(FALSE);
     }
+}
+
+void CMainDlg::ConnectEntryDialogs()
+{
+    // The toolkit's entry dialogs that the main window owns (the system-off password, the screen layout's
+    // name) take their skin from its resource module and sit over it.
+    SkinMainDlgAccess access;
+    access.pfnResourceModule = [](CMainDlg* pMain) -> HINSTANCE { return pMain->m_hResDll; };
+    access.pfnWindow = [](CMainDlg* pMain) -> CWnd* { return pMain; };
+    SetSkinMainDlgAccess(access);
 }
 
 void CMainDlg::InitWorkspace()

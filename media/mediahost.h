@@ -71,8 +71,10 @@ public:
     CSnapshotSaver* m_pSnapshotJob[MAX_VIDEO_CHANNELS] = {};
     std::vector<CSnapshotSaver*> m_pRetiredSnapshotJobs;
     void AddSnapshotJob(int nChannel, CSnapshotSaver* pJob);
-    // Destroys and deletes every finished job; TRUE when no job is left.
+    // Destroys and deletes every finished job; TRUE when no job is left. Each finished job whose picture
+    // could not be written counts in m_nSnapshotsNotWritten, which the caller reads and clears.
     BOOL SweepSnapshotJobs();
+    int m_nSnapshotsNotWritten = 0;
     // Waits for every job and deletes it (shut-down).
     void DeleteSnapshotJobs();
 

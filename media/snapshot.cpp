@@ -120,7 +120,9 @@ std::string ReserveSnapshotFile(const char* pszBase, const char* pszExt)
         if (h != INVALID_HANDLE_VALUE)
         {
             CloseHandle(h);
-            return path;
+            // The writers open it again with the C library and libjpeg or libtiff, which take no storage root
+            // of the "C:\..." shape: they get the file's own path.
+            return MapWindowsPath(path.c_str());
         }
         if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)
             return std::string();
@@ -279,6 +281,7 @@ void RunSnapshotJob(CSnapshotSaver* job)
     composer.ComposeFrame(job->m_pPicture, job->m_nWidth, job->m_nHeight, job->m_bYuv ? 0 : 1,
                           job->m_nSaveFormat, base.c_str(), TRUE, outW, outH, TRUE, job->m_szCaption, FALSE,
                           kCaptionColour, job->m_nChromaOrder, &bWritten);
+    job->m_bWritten = bWritten ? 1 : 0;
 }
 } // namespace
 
@@ -492,6 +495,18 @@ void CMainDlgMedia::AddSnapshotJob(int nChannel, CSnapshotSaver* pJob)
     m_pSnapshotJob[nChannel] = pJob;
 }
 
+namespace
+{
+// Ends a finished job; counts it when its picture was not written.
+void RetireSnapshotJob(CSnapshotSaver* pJob, int& nNotWritten)
+{
+    if (pJob->m_bWritten.load() == 0)
+        ++nNotWritten;
+    pJob->DestroyWindow();
+    delete pJob;
+}
+} // namespace
+
 BOOL CMainDlgMedia::SweepSnapshotJobs()
 {
     BOOL bEmpty = TRUE;
@@ -499,8 +514,7 @@ BOOL CMainDlgMedia::SweepSnapshotJobs()
     {
         if (pJob != nullptr && pJob->m_bDone.load() == 1)
         {
-            pJob->DestroyWindow();
-            delete pJob;
+            RetireSnapshotJob(pJob, m_nSnapshotsNotWritten);
             pJob = nullptr;
         }
         if (pJob != nullptr)
@@ -510,8 +524,7 @@ BOOL CMainDlgMedia::SweepSnapshotJobs()
     {
         if ((*it)->m_bDone.load() == 1)
         {
-            (*it)->DestroyWindow();
-            delete *it;
+            RetireSnapshotJob(*it, m_nSnapshotsNotWritten);
             it = m_pRetiredSnapshotJobs.erase(it);
         }
         else

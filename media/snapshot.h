@@ -40,6 +40,8 @@ public:
     BOOL DestroyWindow() override;
 
     std::atomic<BYTE> m_bDone{0};
+    // 1 when the picture's file was written; set by the thread before m_bDone.
+    std::atomic<BYTE> m_bWritten{0};
     std::atomic<unsigned> m_nThreadId{0};
     CMainDlgMedia* m_pMainDlg;
     HANDLE m_hThread = nullptr;
@@ -122,5 +124,6 @@ BOOL SaveSnapshot(CSnapshotWnd* pWnd, UINT nSaveFormat, BYTE* pBits, const BITMA
 
 // The file a snapshot may be written to: pszBase plus pszExt, or when that name is taken "<base>(2)<ext>",
 // "(3)" and so on; the file is created empty and exclusively, so no existing file is ever replaced. The
-// full path, or "" when no name could be reserved (or the path would exceed 259 characters).
+// file's path as any open takes it (a storage root of the "C:\<name>" shape mapped to the folder it names),
+// or "" when no name could be reserved (or the path would exceed 259 characters).
 std::string ReserveSnapshotFile(const char* pszBase, const char* pszExt);

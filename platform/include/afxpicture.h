@@ -100,7 +100,8 @@ typedef uint32_t ttag_t;
 #define TIFFTAG_RESOLUTIONUNIT 296
 #define RESUNIT_NONE 1
 
-// Mode "r" reads (the file is read, never mapped); "w" writes, "wb" writes big-endian. NULL on failure.
+// Mode "r" reads (the file is read, never mapped); "w" writes, "wb" writes big-endian. NULL on failure. The
+// path is taken as every function of afxfile.h takes it: a Windows-shaped path is mapped (MapWindowsPath).
 TIFF* TIFFOpen(const char* path, const char* mode);
 // The tags above: ImageWidth, ImageLength and RowsPerStrip take a uint32_t, the others a uint16_t (passed
 // as int). Returns 1 when set, 0 for another tag or a value the library refuses.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -39,11 +40,16 @@ struct ListData
     COLORREF bkColor;
     COLORREF textBkColor;
     int top = 0;
+    // The horizontal scroll position: pixels of the columns left of the client area.
+    int left = 0;
     int selectionMark = -1;
-    // Dragging the scroll bar's thumb.
+    // Dragging a scroll bar's thumb.
     bool dragThumb = false;
     int dragStartY = 0;
     int dragStartTop = 0;
+    bool dragHThumb = false;
+    int dragStartX = 0;
+    int dragStartLeft = 0;
 };
 
 constexpr int kScrollBarWidth = 16;
@@ -147,37 +153,88 @@ RECT ClientOf(HWND h)
     return r;
 }
 
-int PerPage(HWND h)
+// The scroll bars a report list shows: the vertical one when the rows do not fit, the horizontal one when
+// the columns are wider than the list; each takes its room from the other.
+struct ScrollBars
 {
-    RECT rc = ClientOf(h);
-    int avail = rc.bottom - HeaderHeight(h);
-    return std::max(avail / RowHeight(h), 0);
+    bool vertical = false;
+    bool horizontal = false;
+};
+
+ScrollBars BarsOf(HWND h, const ListData& d)
+{
+    ScrollBars b;
+    if (StyleOf(h) & LVS_NOSCROLL)
+        return b;
+    const RECT rc = ClientOf(h);
+    const int total = TotalWidth(d);
+    const int avail = rc.bottom - HeaderHeight(h);
+    const int rowH = RowHeight(h);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        b.horizontal = total > rc.right - (b.vertical ? kScrollBarWidth : 0);
+        b.vertical = int(d.items.size()) > std::max((avail - (b.horizontal ? kScrollBarWidth : 0)) / rowH, 0);
+    }
+    return b;
+}
+
+// The part of the client area that shows rows: right of it the vertical bar, below it the horizontal one.
+RECT RowsArea(HWND h, const ListData& d)
+{
+    const RECT rc = ClientOf(h);
+    const ScrollBars b = BarsOf(h, d);
+    return RECT{rc.left, HeaderHeight(h), rc.right - (b.vertical ? kScrollBarWidth : 0),
+                rc.bottom - (b.horizontal ? kScrollBarWidth : 0)};
+}
+
+int PerPage(HWND h, const ListData& d)
+{
+    const RECT area = RowsArea(h, d);
+    return std::max((area.bottom - area.top) / RowHeight(h), 0);
 }
 
 int MaxTop(HWND h, const ListData& d)
 {
-    return std::max(int(d.items.size()) - std::max(PerPage(h), 1), 0);
+    return std::max(int(d.items.size()) - std::max(PerPage(h, d), 1), 0);
+}
+
+int MaxLeft(HWND h, const ListData& d)
+{
+    return std::max(TotalWidth(d) - RowsArea(h, d).right, 0);
 }
 
 bool HasScrollBar(HWND h, const ListData& d)
 {
-    return !(StyleOf(h) & LVS_NOSCROLL) && int(d.items.size()) > PerPage(h);
+    return BarsOf(h, d).vertical;
 }
 
 RECT RowRect(HWND h, const ListData& d, int i)
 {
     int y = HeaderHeight(h) + (i - d.top) * RowHeight(h);
-    return RECT{0, y, TotalWidth(d), y + RowHeight(h)};
+    return RECT{-d.left, y, TotalWidth(d) - d.left, y + RowHeight(h)};
 }
 
-// The scroll bar's track and thumb (client coordinates).
+// The horizontal scroll bar's track and thumb (client coordinates).
+void HScrollGeometry(HWND h, const ListData& d, RECT& track, RECT& thumb)
+{
+    const RECT area = RowsArea(h, d);
+    track = RECT{area.left, area.bottom, area.right, area.bottom + kScrollBarWidth};
+    const int len = track.right - track.left;
+    const int total = std::max(TotalWidth(d), 1);
+    int thumbLen = std::min(std::max(len * (area.right - area.left) / total, 12), len);
+    const int maxLeft = MaxLeft(h, d);
+    const int pos = maxLeft > 0 ? (len - thumbLen) * d.left / maxLeft : 0;
+    thumb = RECT{track.left + pos, track.top, track.left + pos + thumbLen, track.bottom};
+}
+
+// The vertical scroll bar's track and thumb (client coordinates).
 void ScrollGeometry(HWND h, const ListData& d, RECT& track, RECT& thumb)
 {
     RECT rc = ClientOf(h);
-    track = RECT{rc.right - kScrollBarWidth, HeaderHeight(h), rc.right, rc.bottom};
+    track = RECT{rc.right - kScrollBarWidth, HeaderHeight(h), rc.right, RowsArea(h, d).bottom};
     int len = track.bottom - track.top;
     int count = std::max(int(d.items.size()), 1);
-    int page = std::max(PerPage(h), 1);
+    int page = std::max(PerPage(h, d), 1);
     int thumbLen = std::max(len * page / count, 12);
     thumbLen = std::min(thumbLen, len);
     int maxTop = MaxTop(h, d);
@@ -192,6 +249,34 @@ void SetTop(HWND h, ListData& d, int top)
     {
         d.top = top;
         InvalidateRect(h, nullptr, TRUE);
+    }
+}
+
+void SetLeft(HWND h, ListData& d, int left)
+{
+    left = std::clamp(left, 0, MaxLeft(h, d));
+    if (left != d.left)
+    {
+        d.left = left;
+        InvalidateRect(h, nullptr, TRUE);
+    }
+}
+
+// A press on a scroll bar's track at `along` (the point's coordinate along the bar): a page back or on
+// beside the thumb (from thumbFrom to thumbTo), or the start of a drag of the thumb.
+void PressTrack(HWND h, int along, int thumbFrom, int thumbTo, int value, int page,
+                const std::function<void(int)>& set, bool& drag, int& dragStart, int& dragStartValue)
+{
+    if (along < thumbFrom)
+        set(value - page);
+    else if (along >= thumbTo)
+        set(value + page);
+    else
+    {
+        drag = true;
+        dragStart = along;
+        dragStartValue = value;
+        SetCapture(h);
     }
 }
 
@@ -268,24 +353,25 @@ int HitTestInternal(HWND h, LVHITTESTINFO* info)
     info->iItem = -1;
     info->iSubItem = 0;
     info->flags = LVHT_NOWHERE;
-    RECT rc = ClientOf(h);
-    int header = HeaderHeight(h);
-    if (info->pt.y < header)
+    const RECT area = RowsArea(h, *d);
+    if (info->pt.y < area.top)
         return -1;
-    if (info->pt.y >= rc.bottom)
+    if (info->pt.y >= area.bottom)
     {
         info->flags = LVHT_BELOW;
         return -1;
     }
-    int i = d->top + (info->pt.y - header) / RowHeight(h);
-    if (!ValidItem(*d, i) || info->pt.x < 0 || info->pt.x >= TotalWidth(*d))
+    // Columns scrolled out to the left count in the x of the point.
+    const int px = info->pt.x + d->left;
+    int i = d->top + (info->pt.y - area.top) / RowHeight(h);
+    if (!ValidItem(*d, i) || info->pt.x < 0 || info->pt.x >= area.right || px >= TotalWidth(*d))
         return -1;
     info->iItem = i;
     info->flags = LVHT_ONITEMLABEL;
     int x = 0;
     for (int c = 0; c < int(d->columns.size()); ++c)
     {
-        if (info->pt.x >= x && info->pt.x < x + d->columns[size_t(c)].width)
+        if (px >= x && px < x + d->columns[size_t(c)].width)
         {
             info->iSubItem = c;
             break;
@@ -300,7 +386,7 @@ void EnsureVisibleInternal(HWND h, int i)
     auto d = DataOf(h);
     if (!ValidItem(*d, i))
         return;
-    int page = std::max(PerPage(h), 1);
+    int page = std::max(PerPage(h, *d), 1);
     if (i < d->top)
         SetTop(h, *d, i);
     else if (i >= d->top + page)
@@ -382,12 +468,14 @@ void Paint(HWND h)
     const int ctrlId = GetDlgCtrlID(h);
     HWND parent = GetParent(h);
 
+    const RECT area = RowsArea(h, *d);
+    const ScrollBars bars = BarsOf(h, *d);
     int saved = SaveDC(hdc);
-    IntersectClipRect(hdc, rc.left, header, rc.right, rc.bottom);
+    IntersectClipRect(hdc, area.left, area.top, area.right, area.bottom);
     for (int i = d->top; i < int(d->items.size()); ++i)
     {
         RECT row = RowRect(h, *d, i);
-        if (row.top >= rc.bottom)
+        if (row.top >= area.bottom)
             break;
         const LvItem& it = d->items[size_t(i)];
         if (owner)
@@ -446,17 +534,17 @@ void Paint(HWND h)
     {
         HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNFACE));
         HGDIOBJ oldPen = SelectObject(hdc, pen);
-        for (int y = header + rowH - 1; y < rc.bottom; y += rowH)
+        for (int y = header + rowH - 1; y < area.bottom; y += rowH)
         {
-            MoveToEx(hdc, 0, y, nullptr);
-            LineTo(hdc, total, y);
+            MoveToEx(hdc, -d->left, y, nullptr);
+            LineTo(hdc, total - d->left, y);
         }
-        int x = 0;
+        int x = -d->left;
         for (auto& c : d->columns)
         {
             x += c.width;
             MoveToEx(hdc, x - 1, header, nullptr);
-            LineTo(hdc, x - 1, rc.bottom);
+            LineTo(hdc, x - 1, area.bottom);
         }
         SelectObject(hdc, oldPen);
         DeleteObject(pen);
@@ -465,7 +553,7 @@ void Paint(HWND h)
 
     if (header > 0)
     {
-        int x = 0;
+        int x = -d->left;
         for (auto& c : d->columns)
         {
             RECT cell{x, 0, x + c.width, header};
@@ -490,14 +578,27 @@ void Paint(HWND h)
             DrawEdge(hdc, &e, EDGE_RAISED, BF_RECT);
         }
     }
-    if (HasScrollBar(h, *d))
+    auto paintBar = [&](RECT track, RECT thumb)
     {
-        RECT track, thumb;
-        ScrollGeometry(h, *d, track, thumb);
         FillRect(hdc, &track, GetSysColorBrush(COLOR_SCROLLBAR));
         FillRect(hdc, &thumb, GetSysColorBrush(COLOR_BTNFACE));
-        RECT e = thumb;
-        DrawEdge(hdc, &e, EDGE_RAISED, BF_RECT);
+        DrawEdge(hdc, &thumb, EDGE_RAISED, BF_RECT);
+    };
+    RECT track, thumb;
+    if (bars.vertical)
+    {
+        ScrollGeometry(h, *d, track, thumb);
+        paintBar(track, thumb);
+    }
+    if (bars.horizontal)
+    {
+        HScrollGeometry(h, *d, track, thumb);
+        paintBar(track, thumb);
+    }
+    if (bars.vertical && bars.horizontal)
+    {
+        RECT corner{area.right, area.bottom, rc.right, rc.bottom};
+        FillRect(hdc, &corner, GetSysColorBrush(COLOR_BTNFACE));
     }
     EndPaint(h, &ps);
 }
@@ -541,6 +642,7 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM w, LPARAM l)
         return 0;
     case WM_SIZE:
         SetTop(h, *d, d->top);
+        SetLeft(h, *d, d->left);
         return 0;
     case WM_MOUSEWHEEL:
     {
@@ -558,28 +660,23 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM w, LPARAM l)
             SetFocus(h);
         if (!IsWindow(h))
             return 0;
-        if (HasScrollBar(h, *d))
+        const ScrollBars bars = BarsOf(h, *d);
+        RECT track, thumb;
+        if (bars.horizontal && (HScrollGeometry(h, *d, track, thumb), PtInRect(&track, pt)))
         {
-            RECT track, thumb;
-            ScrollGeometry(h, *d, track, thumb);
-            if (PtInRect(&track, pt))
-            {
-                if (msg == WM_RBUTTONDOWN)
-                    return 0;
-                int page = std::max(PerPage(h), 1);
-                if (pt.y < thumb.top)
-                    SetTop(h, *d, d->top - page);
-                else if (pt.y >= thumb.bottom)
-                    SetTop(h, *d, d->top + page);
-                else
-                {
-                    d->dragThumb = true;
-                    d->dragStartY = pt.y;
-                    d->dragStartTop = d->top;
-                    SetCapture(h);
-                }
-                return 0;
-            }
+            if (msg != WM_RBUTTONDOWN)
+                PressTrack(
+                    h, pt.x, thumb.left, thumb.right, d->left, std::max(int(track.right - track.left), 1),
+                    [&](int left) { SetLeft(h, *d, left); }, d->dragHThumb, d->dragStartX, d->dragStartLeft);
+            return 0;
+        }
+        if (bars.vertical && (ScrollGeometry(h, *d, track, thumb), PtInRect(&track, pt)))
+        {
+            if (msg != WM_RBUTTONDOWN)
+                PressTrack(
+                    h, pt.y, thumb.top, thumb.bottom, d->top, std::max(PerPage(h, *d), 1),
+                    [&](int top) { SetTop(h, *d, top); }, d->dragThumb, d->dragStartY, d->dragStartTop);
+            return 0;
         }
         LVHITTESTINFO info{};
         info.pt = pt;
@@ -607,6 +704,15 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM w, LPARAM l)
         return 0;
     }
     case WM_MOUSEMOVE:
+        if (d->dragHThumb && GetCapture() == h)
+        {
+            RECT track, thumb;
+            HScrollGeometry(h, *d, track, thumb);
+            int free = (track.right - track.left) - (thumb.right - thumb.left);
+            int dx = GET_X_LPARAM(l) - d->dragStartX;
+            if (free > 0)
+                SetLeft(h, *d, d->dragStartLeft + dx * MaxLeft(h, *d) / free);
+        }
         if (d->dragThumb && GetCapture() == h)
         {
             RECT track, thumb;
@@ -618,15 +724,17 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM w, LPARAM l)
         }
         return 0;
     case WM_LBUTTONUP:
-        if (d->dragThumb)
+        if (d->dragThumb || d->dragHThumb)
         {
             d->dragThumb = false;
+            d->dragHThumb = false;
             if (GetCapture() == h)
                 ReleaseCapture();
         }
         return 0;
     case WM_CAPTURECHANGED:
         d->dragThumb = false;
+        d->dragHThumb = false;
         return 0;
     case WM_KEYDOWN:
     {
@@ -636,7 +744,7 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM w, LPARAM l)
         if (!IsWindow(h) || d->items.empty())
             return 0;
         int cur = FocusedItem(*d);
-        int page = std::max(PerPage(h), 1);
+        int page = std::max(PerPage(h, *d), 1);
         int last = int(d->items.size()) - 1;
         int next = cur;
         switch (w)
@@ -714,6 +822,7 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM w, LPARAM l)
         else if (d->selectionMark > i)
             --d->selectionMark;
         SetTop(h, *d, d->top);
+        SetLeft(h, *d, d->left);
         InvalidateRect(h, nullptr, TRUE);
         return TRUE;
     }
@@ -727,6 +836,7 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM w, LPARAM l)
         d->items.clear();
         d->top = 0;
         d->selectionMark = -1;
+        SetLeft(h, *d, d->left);
         InvalidateRect(h, nullptr, TRUE);
         return TRUE;
     }
@@ -848,7 +958,7 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM w, LPARAM l)
     case LVM_GETTOPINDEX:
         return d->top;
     case LVM_GETCOUNTPERPAGE:
-        return PerPage(h);
+        return PerPage(h, *d);
     case LVM_INSERTCOLUMN:
     {
         auto* col = reinterpret_cast<const LVCOLUMN*>(l);
@@ -873,6 +983,7 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM w, LPARAM l)
         if (i < 0 || i >= int(d->columns.size()))
             return FALSE;
         d->columns.erase(d->columns.begin() + i);
+        SetLeft(h, *d, d->left);
         InvalidateRect(h, nullptr, TRUE);
         return TRUE;
     }
@@ -908,6 +1019,7 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM w, LPARAM l)
             c.text = col->pszText ? col->pszText : "";
         if (col->mask & LVCF_SUBITEM)
             c.subItem = col->iSubItem;
+        SetLeft(h, *d, d->left);
         InvalidateRect(h, nullptr, TRUE);
         return TRUE;
     }
@@ -946,6 +1058,7 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM w, LPARAM l)
             cx = widest + 12;
         }
         d->columns[size_t(i)].width = std::max(cx, 0);
+        SetLeft(h, *d, d->left);
         InvalidateRect(h, nullptr, TRUE);
         return TRUE;
     }

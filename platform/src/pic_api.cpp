@@ -4,6 +4,7 @@
 
 #include "piccodec.h"
 
+#include "afxfile.h"
 #include "afxgdi.h"
 
 #include <algorithm>
@@ -133,7 +134,11 @@ bool IsU16Tag(ttag_t tag)
 
 TIFF* TIFFOpen(const char* path, const char* mode)
 {
-    void* tif = pic::TiffOpen(path, mode);
+    // The same paths as every file function: a Windows-shaped one (the storage root "C:\...") is mapped.
+    const std::string mapped = MapWindowsPath(path);
+    if (mapped.empty())
+        return nullptr;
+    void* tif = pic::TiffOpen(mapped.c_str(), mode);
     if (tif == nullptr)
         return nullptr;
     return new ZrTiff{tif};

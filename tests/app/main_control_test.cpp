@@ -36,6 +36,8 @@ public:
     int alarms = 0;
     int answered = 0;
     CString strTypedPassword;
+    // Whether each password prompt answered had its skin: the background and the buttons' bitmaps.
+    std::vector<bool> promptSkinned;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
@@ -60,6 +62,9 @@ protected:
         {
             if (m_pPasswordDlg != nullptr && m_pPasswordDlg->m_edit.GetSafeHwnd() != nullptr)
             {
+                promptSkinned.push_back(m_pPasswordDlg->m_bmpBack.GetSafeHandle() != nullptr &&
+                                        m_pPasswordDlg->m_bmpPrompt.GetSafeHandle() != nullptr &&
+                                        m_pPasswordDlg->m_btnOK.m_hBitmap != nullptr);
                 m_pPasswordDlg->m_edit.SetWindowText(strTypedPassword);
                 m_pPasswordDlg->SendMessage(WM_COMMAND, IDOK);
             }
@@ -311,6 +316,8 @@ TEST_F(MainControlTest, RefusedRelayChangeIsAskedAgainAfterOk)
 
 TEST_F(MainControlTest, SystemOffLeadsToTheRebootAndItsRefusalIsShown)
 {
+    // The recorder stays up after each reboot, so that every way to one is asked on this link.
+    config.script.restartOnReboot = false;
     StartLoggedIn();
     Click(1072);
     EXPECT_EQ(m_main->CountNotices(MAKE_NOTICE(NOTICE_SYSTEM_OFF, 0)), 0) << "posted, not yet handled";
@@ -330,6 +337,8 @@ TEST_F(MainControlTest, SystemOffLeadsToTheRebootAndItsRefusalIsShown)
     ASSERT_TRUE(sim->WaitForRequest(REBOOT_REQ, 5s));
     EXPECT_EQ(sim->RequestsOf(REBOOT_REQ).size(), 1u);
     EXPECT_EQ(m_main->answered, 1);
+    // The prompt over the main window takes its skin from the main window's resource module.
+    EXPECT_EQ(m_main->promptSkinned, (std::vector<bool>{true, true}));
 
     m_main->CarryOutNoticeAction(NOTICE_ACTION_REBOOT);
     ASSERT_TRUE(sim->WaitForRequest(REBOOT_REQ, 5s, 2));

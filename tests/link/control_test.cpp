@@ -128,18 +128,21 @@ TEST_F(ControlTest, PtzRequestsCarryTheChannelModeMoveCodesAndPresets)
     EXPECT_EQ(conn->m_nPtzAck, 1);
 }
 
-TEST_F(ControlTest, RebootIsAskedAndItsRefusalShown)
+TEST_F(ControlTest, RebootIsAskedItsRefusalShownAndTheRestartEndsTheLink)
 {
+    config.script.refuse[REBOOT_REQ] = 2;
     StartLoggedIn();
     conn->SendRebootReq();
     ASSERT_TRUE(sim->WaitForRequest(REBOOT_REQ, 5s));
     EXPECT_EQ(Last(REBOOT_REQ).words[0], 0xAB00u);
-    ASSERT_TRUE(Sync());
-    EXPECT_TRUE(wnd.Notices().empty());
-
-    sim->UpdateScript([](zrsim::Script& s) { s.refuse[REBOOT_REQ] = 2; });
-    conn->SendRebootReq();
     ASSERT_TRUE(PumpUntil([&] { return wnd.Count(WM_SHOW_NOTICE, MAKE_NOTICE(NOTICE_NACK, 1)) == 1; }));
+
+    // Accepted, the recorder says that it restarts and goes: the restart notice, then the end of the link.
+    sim->UpdateScript([](zrsim::Script& s) { s.refuse.clear(); });
+    conn->SendRebootReq();
+    ASSERT_TRUE(PumpUntil([&] { return wnd.Count(WM_SHOW_NOTICE, MAKE_NOTICE(NOTICE_LINK_LOST, 0)) == 1; }));
+    EXPECT_EQ(wnd.Count(WM_SHOW_NOTICE, MAKE_NOTICE(NOTICE_BYE, 5)), 1);
+    EXPECT_EQ(conn->m_bHello.load(), 0);
 }
 
 TEST_F(ControlTest, FirmwareRepliesReachTheOpenFirmwareDialogOnly)

@@ -245,6 +245,43 @@ TEST_F(SnapshotTest, OnlyStreamingChannelsOfThePageAreSavedAndNamesAreNeverReuse
     EXPECT_EQ(fs::last_write_time(m_root + "/Saved/gate_01.bmp"), firstTime);
 }
 
+TEST_F(SnapshotTest, EveryFormatIsWrittenUnderTheProgramsStorageRootAndAPictureNotWrittenIsCounted)
+{
+    // The program's own storage root is "C:\\<name>", which lies in the home folder.
+    zr::SetHomeFolderForTesting(m_root.c_str());
+    fs::create_directories(m_root + "/Root/Saved");
+    main.m_strLocation = "C:\\Root";
+    view.SetLiveMask(0x0005);
+    view.SetDivisionPage(1, 0);
+    view.m_pfnSnapshotPrefix = GatePrefix;
+    for (UINT format : {SNAPSHOT_FORMAT_JPEG, SNAPSHOT_FORMAT_BMP, SNAPSHOT_FORMAT_TIFF})
+    {
+        main.m_nSaveFormat = format;
+        SaveAndSweep();
+    }
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(m_root + "/Root/Saved"))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"gate_01.bmp", "gate_01.jpg", "gate_01.tif", "gate_03.bmp",
+                                               "gate_03.jpg", "gate_03.tif"}));
+    for (const std::string& name : names)
+    {
+        const Loaded p = LoadThroughViewer(m_root + "/Root/Saved/" + name);
+        EXPECT_EQ(p.width, 800) << name;
+        EXPECT_EQ(zrsim::ReadChannelCodeRgb32(p.pixels.data(), p.width, p.height, p.width), name[6] - '0')
+            << name;
+    }
+    EXPECT_EQ(main.m_nSnapshotsNotWritten, 0);
+
+    // Without its Saved folder no picture can be written: the sweep counts each one.
+    fs::remove_all(m_root + "/Root/Saved");
+    main.m_nSaveFormat = SNAPSHOT_FORMAT_JPEG;
+    SaveAndSweep();
+    EXPECT_EQ(main.m_nSnapshotsNotWritten, 2);
+    zr::SetHomeFolderForTesting(nullptr);
+}
+
 TEST_F(SnapshotTest, NamesCaptionsAndPrefixes)
 {
     struct tm t = {};

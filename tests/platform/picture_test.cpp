@@ -231,7 +231,11 @@ TEST_F(PictureTest, TiffWrittenWithPackBitsReadsBackExactly)
     const int w = 40, h = 30;
     std::vector<uint8_t> rgb = Gradient(w, h);
     const std::string path = m_dir + "/g.tif";
-    TIFF* tif = TIFFOpen(path.c_str(), "wb");
+    // Written through the storage root's Windows-shaped path, which TIFFOpen maps as every file function
+    // does.
+    zr::SetHomeFolderForTesting(m_dir.c_str());
+    TIFF* tif = TIFFOpen("C:\\g.tif", "wb");
+    zr::SetHomeFolderForTesting(nullptr);
     ASSERT_NE(tif, nullptr);
     EXPECT_EQ(TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(w)), 1);
     EXPECT_EQ(TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(h)), 1);

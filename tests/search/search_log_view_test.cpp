@@ -44,6 +44,7 @@ protected:
         ASSERT_NE(hRes, nullptr);
         main.m_hResDll = hRes;
         config.script.fragmentSize = 1000; // records split across fragments
+        config.script.log.records = zrsim::SampleLog(kStart);
     }
     std::string T(UINT id) const { return CLogTexts(hRes).Text(id); }
     std::string S(UINT id) const { return CLogTexts(hRes).Spaced(id); }

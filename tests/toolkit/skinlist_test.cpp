@@ -257,3 +257,53 @@ TEST_F(ListTest, OwnerDrawnRowsArriveAsReflectedDrawItemWithTheRowBounds)
     }
 }
 } // namespace
+
+TEST_F(ListTest, ColumnsWiderThanTheListScrollSidewaysByTheirBar)
+{
+    // The columns of the log details (906 pixels) in a list of 420: a horizontal bar takes the bottom of the
+    // list and brings every column into view.
+    CSkinListCtrl list;
+    Make(list, LVS_REPORT | LVS_SINGLESEL | LVS_NOCOLUMNHEADER, 5, 3);
+    list.SetStyle(5, TEXT, TRUE, 9, "Arial Bold");
+    const int widths[] = {50, 250, 200, 70, 336};
+    for (int c = 0; c < 5; ++c)
+        list.SetColumnWidth(c, widths[c]);
+    CRect client, row;
+    list.GetClientRect(&client);
+    ASSERT_EQ(client.Width(), 420);
+    ASSERT_TRUE(list.GetItemRect(0, &row, LVIR_BOUNDS));
+    EXPECT_EQ(row.left, 0);
+    EXPECT_EQ(row.Width(), 906);
+    EXPECT_EQ(list.GetCountPerPage(), (client.Height() - 16) / row.Height())
+        << "the bar's 16 pixels hold no row";
+    const int barY = client.bottom - 8;
+
+    // A click in the bar right of its thumb: a page (the list's width) to the right. The fourth column,
+    // beyond the list before, shows; a point there hits its cell.
+    wtest::Click(list.m_hWnd, client.right - 10, barY);
+    ASSERT_TRUE(list.GetItemRect(0, &row, LVIR_BOUNDS));
+    EXPECT_EQ(row.left, -420);
+    const CRect fourth(row.left + 500, row.top, row.left + 570, row.bottom);
+    ASSERT_GE(fourth.left, 0);
+    EXPECT_TRUE(Shows(list, fourth, TEXT));
+    LVHITTESTINFO hit{};
+    hit.pt = fourth.CenterPoint();
+    EXPECT_EQ(list.HitTest(&hit), 0);
+    EXPECT_EQ(hit.iSubItem, 3);
+    // It ends where the last column's end meets the list's right edge.
+    wtest::Click(list.m_hWnd, client.right - 10, barY);
+    wtest::Click(list.m_hWnd, client.right - 10, barY);
+    ASSERT_TRUE(list.GetItemRect(0, &row, LVIR_BOUNDS));
+    EXPECT_EQ(row.right, client.right);
+
+    // The thumb dragged to the left end brings the first column back.
+    t2::PressAt(list.m_hWnd, client.right - 20, barY);
+    t2::MoveTo(list.m_hWnd, 0, barY);
+    t2::ReleaseAt(list.m_hWnd, 0, barY);
+    ASSERT_TRUE(list.GetItemRect(0, &row, LVIR_BOUNDS));
+    EXPECT_EQ(row.left, 0);
+    // Narrower columns need no bar, and the list shows them from their start.
+    list.SetColumnWidth(4, 10);
+    list.SetColumnWidth(1, 10);
+    EXPECT_EQ(list.GetCountPerPage(), client.Height() / row.Height());
+}

@@ -2,6 +2,7 @@
 // agree with each other, and a download's size answer is exactly the bytes its stream then sends.
 #include "sim_catalog.h"
 #include "sim_download.h"
+#include "sim_log.h"
 #include "sim_raw_client.h"
 
 #include <gtest/gtest.h>
@@ -174,6 +175,46 @@ TEST(SimCatalog, DemoCatalogueIsTheSameForTheSameTime)
         EXPECT_LE(s.end, now) << "nothing recorded after now";
     EXPECT_FALSE(a.EventReply(0xFFFF, now - 86400, now).empty());
     EXPECT_EQ(RecordingCatalog::MakeDemo(now, 4).Segments().front().channels, 0x000F);
+}
+
+TEST(SimCatalog, TheRecordersLogHoldsItsEventsOneKindAnEntryInTimeOrder)
+{
+    const uint32_t now = zrsim::CatalogDayStart(2026, 7, 1) + 20 * 3600;
+    const RecordingCatalog c = RecordingCatalog::MakeDemo(now, 16);
+    const std::vector<zrsim::SimLogRecord> log = zrsim::RecorderLog(c, now);
+    ASSERT_FALSE(log.empty());
+    auto oneBit = [](uint32_t v) { return v != 0 && (v & (v - 1)) == 0; };
+    std::multiset<std::pair<uint32_t, uint32_t>> events; // (time, channels) of the event entries
+    for (size_t i = 0; i < log.size(); ++i)
+    {
+        const zrsim::SimLogRecord& r = log[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(r.number, i + 1);
+        EXPECT_TRUE(oneBit(r.kind) && r.kind <= 0x10) << "one of the five kinds: " << r.kind;
+        EXPECT_TRUE(oneBit(r.sub)) << r.sub;
+        EXPECT_GE(r.time, int32_t(c.Segments().front().start) - 120);
+        EXPECT_LE(uint32_t(r.time), now);
+        if (i > 0)
+            EXPECT_GE(r.time, log[i - 1].time);
+        if (r.kind == 0x10)
+        {
+            EXPECT_LE(r.sub, 0x04u) << "alarm, motion or audio alarm";
+            events.insert({uint32_t(r.time), r.channel});
+        }
+    }
+    // Every event of the recordings, at its start and on the channels of its kind, and nothing else.
+    std::multiset<std::pair<uint32_t, uint32_t>> recorded;
+    for (const CatalogSegment& s : c.Segments())
+        if (s.EventKind() != 0)
+            recorded.insert({s.start, uint32_t(s.kindChannels != 0 ? s.kindChannels : s.channels)});
+    ASSERT_FALSE(recorded.empty());
+    EXPECT_EQ(events, recorded);
+    // The setup changes of the day before, every operation sub-kind among them.
+    std::set<uint32_t> operations;
+    for (const zrsim::SimLogRecord& r : log)
+        if (r.kind == 0x04)
+            operations.insert(r.sub);
+    EXPECT_EQ(operations.size(), 23u);
 }
 
 TEST(SimCatalog, TextListsEverySegmentInTimeOrder)

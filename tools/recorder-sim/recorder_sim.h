@@ -104,7 +104,10 @@ struct Script
     uint32_t recOnState = 49;     // state code of REC_ON_ACK (49 and 51: recording)
     uint32_t recOffState = 50;    // state code of REC_OFF_ACK (50 and 52: stopped)
     uint8_t ptzChannelResult = 1; // byte 0 of PTZ_CHANNEL_ACK (1 accepted)
-    bool closeAfterReboot = false; // REBOOT_ACK, then the recorder closes the link
+    // An accepted REBOOT_REQ: REBOOT_ACK, then, as a recorder that restarts, BYE48 with its restart reason
+    // (35) and the link closed. False: the recorder stays up (tests that ask for several reboots on one
+    // link).
+    bool restartOnReboot = true;
 
     // Downloads (TRANS_ON_REQ / TRANS_DATA_REQ) from the recording catalogue.
     struct Download

@@ -2,13 +2,19 @@
 // sends on command (account tables, recording state, alarms), and what tests read and set of its records.
 #include "sim_session.h"
 
+#include <chrono>
 #include <sstream>
+#include <thread>
 
 namespace zrsim
 {
 
 namespace
 {
+
+// The BYE48 reason of a recorder that goes down to restart, and the time from it to the link's end.
+constexpr uint32_t kByeRestarting = 35;
+constexpr std::chrono::milliseconds kGoingDown{500};
 
 void PutName(std::vector<uint8_t>& v, size_t at, const std::string& text)
 {
@@ -45,8 +51,13 @@ bool HandleControlRequest(RecorderSim::Impl& sim, const RequestRecord& rec, cons
         return true;
     case REBOOT_REQ:
         sim.Send(REBOOT_ACK, {});
-        if (s.closeAfterReboot)
+        if (s.restartOnReboot)
+        {
+            // It says why it goes, and goes a moment later, as its services stop.
+            sim.Send(BYE48, BuildNack(kByeRestarting));
+            std::this_thread::sleep_for(kGoingDown);
             *pKeep = false;
+        }
         return true;
     case SET_DB_UPDATABLE_EX:
     {

@@ -1,10 +1,13 @@
 // The simulated recorder's log (sim_log.h) and its answer to LOG_INFO_REQ.
 #include "sim_log.h"
 
+#include "sim_catalog.h"
 #include "sim_session.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace zrsim
 {
@@ -138,7 +141,80 @@ void AddOperations(LogBuilder& b)
     alarm.bytes[89 + 3] = {2, 1, 0x34, 0x12}; // camera 2, tour, preset 564
     alarm.bytes[120 + 19] = {2};              // sensor type 0 -> 2
 }
+
+void AddClients(LogBuilder& b)
+{
+    for (uint32_t s = 0; s < 8; ++s)
+        b.Add(0x08, 1u << s, "192.168.0.10", "viewer");
+}
+
+constexpr uint32_t kDay = 86400;
+constexpr uint32_t kPowerKind = 0x01, kRecordKind = 0x02, kEventKind = 0x10;
+
+// "CH01" for channel bit 0: the lowest channel of a mask.
+std::string ChannelText(uint16_t mask)
+{
+    int ch = 0;
+    while (ch < 15 && !(mask & (1u << ch)))
+        ++ch;
+    char text[8];
+    std::snprintf(text, sizeof text, "CH%02d", ch + 1);
+    return text;
+}
 } // namespace
+
+std::vector<SimLogRecord> RecorderLog(const RecordingCatalog& catalog, uint32_t now)
+{
+    const std::vector<CatalogSegment>& segments = catalog.Segments();
+    const uint32_t yesterday = now - now % kDay - kDay;
+    std::vector<SimLogRecord> log;
+    auto take = [&](LogBuilder& b)
+    {
+        for (SimLogRecord& r : b.log)
+            log.push_back(std::move(r));
+    };
+    // It was switched on and began to record just before its first recording.
+    const uint32_t first = segments.empty() ? yesterday + 7 * 3600 : segments.front().start;
+    LogBuilder power{{}, first - 120};
+    power.Add(kPowerKind, 0x01, "Power on");
+    power.Add(kRecordKind, 0x01, ChannelText(segments.empty() ? 1 : segments.front().channels), "admin");
+    take(power);
+    // Its setup was changed in the morning of its last full day, and clients came in the afternoon.
+    LogBuilder operations{{}, yesterday + 8 * 3600};
+    AddOperations(operations);
+    take(operations);
+    LogBuilder clients{{}, yesterday + 14 * 3600};
+    AddClients(clients);
+    take(clients);
+    // Every event it recorded: at its start, on its channels, named as the event lists name its kind.
+    for (const CatalogSegment& seg : segments)
+    {
+        const int kind = seg.EventKind();
+        if (kind == 0)
+            continue;
+        const uint16_t kindChannels = uint16_t(seg.kindChannels & seg.channels);
+        const uint16_t channels = kindChannels != 0 ? kindChannels : seg.channels;
+        SimLogRecord r;
+        r.kind = kEventKind;
+        // Kind k is bit log2(k) of the sub-kinds: 1 alarm, 2 motion, 4 audio alarm, as the day bars name
+        // them.
+        r.sub = uint32_t(kind);
+        r.time = int32_t(seg.start);
+        r.channel = channels;
+        r.text = ChannelText(channels);
+        log.push_back(std::move(r));
+    }
+    // Nothing it logs lies in its future.
+    log.erase(
+        std::remove_if(log.begin(), log.end(), [&](const SimLogRecord& r) { return uint32_t(r.time) > now; }),
+        log.end());
+    std::stable_sort(log.begin(), log.end(),
+                     [](const SimLogRecord& a, const SimLogRecord& b)
+                     { return uint32_t(a.time) < uint32_t(b.time); });
+    for (size_t i = 0; i < log.size(); ++i)
+        log[i].number = uint32_t(i + 1);
+    return log;
+}
 
 std::vector<SimLogRecord> SampleLog(uint32_t start)
 {
@@ -149,8 +225,7 @@ std::vector<SimLogRecord> SampleLog(uint32_t start)
     for (uint32_t s = 0; s < 5; ++s)
         b.Add(0x02, 1u << s, "CH01", "admin");
     AddOperations(b);
-    for (uint32_t s = 0; s < 8; ++s)
-        b.Add(0x08, 1u << s, "192.168.0.10", "viewer");
+    AddClients(b);
     for (uint32_t s = 0; s < 5; ++s)
         b.Add(0x10, 1u << s, "Alarm in 1", std::string(), 0x8001);
     b.Add(0x14, 0x08, "Event hold", "admin", 0x0002);
@@ -159,9 +234,9 @@ std::vector<SimLogRecord> SampleLog(uint32_t start)
     return b.log;
 }
 
-std::vector<uint8_t> BuildLogReply(const LogScript& script)
+std::vector<uint8_t> BuildLogReply(const LogScript& script, const RecordingCatalog& catalog, uint32_t now)
 {
-    const std::vector<SimLogRecord> log = script.records.empty() ? SampleLog(script.sampleStart) : script.records;
+    const std::vector<SimLogRecord> log = script.records.empty() ? RecorderLog(catalog, now) : script.records;
     const size_t stride = std::max<size_t>(script.stride, 24);
     std::vector<uint8_t> reply;
     uint32_t number = 0;
@@ -191,7 +266,7 @@ bool HandleLogRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const Sc
 {
     if (rec.command != LOG_INFO_REQ)
         return false;
-    sim.Send(LOG_INFO_ACK, BuildLogReply(s.log));
+    sim.Send(LOG_INFO_ACK, BuildLogReply(s.log, sim.cfg.catalog, UnixNow(s.timeOffset)));
     return true;
 }
 

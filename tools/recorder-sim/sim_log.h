@@ -28,11 +28,12 @@ struct SimLogRecord
     std::map<size_t, std::vector<uint8_t>> bytes;
 };
 
+class RecordingCatalog;
+
 struct LogScript
 {
-    // The log; empty: SampleLog(sampleStart).
+    // The log; empty: the recorder's own log over its recordings (RecorderLog).
     std::vector<SimLogRecord> records;
-    uint32_t sampleStart = 1773475200; // 2026-03-14 08:00 on the recorder's clock
     uint32_t stride = 256;             // bytes of each record (its size word); above 256 the rest is zero
     size_t cutBytes = 0;               // taken off the end of the reply (a cut last record)
     size_t repeat = 1;                 // the log this many times over (numbers keep counting): long logs
@@ -46,7 +47,16 @@ constexpr size_t OLD = 88, NEW = 120, PAGES = 184, ARCHIVE = 184, ARCHIVE_START 
 constexpr size_t WIDE_OLD = 40, WIDE_NEW = 104, MODES_OLD = 40, MODES_NEW = 124;
 } // namespace logoff
 
-// A log with every kind and sub-kind (numbers from 1, a minute apart from `start`):
+// The log a recorder keeps over the recordings of `catalog` up to `now` (its clock), numbered in time order,
+// each entry of one kind and one sub-kind: the power-on and the recording start two minutes before its first
+// recording; the operations of SampleLog (each operation sub-kind with the values its details decode) a
+// minute apart from 08:00, and its client entries from 14:00, of the day before `now`; and an event entry
+// for every event of the catalogue (kinds 1, 2 and 4: alarm, motion and audio alarm, sub-kind bits 0, 1 and
+// 2), at the event's start, on the channels of its kind. Nothing lies after `now`.
+std::vector<SimLogRecord> RecorderLog(const RecordingCatalog& catalog, uint32_t now);
+
+// A log with every kind and sub-kind and the odd entries a client must bear (numbers from 1, a minute apart
+// from `start`):
 //   power: sub-kinds 0-2 (1 with the user "admin"); record: sub-kinds 0-4;
 //   operation sub-kinds 0-22 in order, with the values of the changes their details decode:
 //     4 pages of groups 0, 2 and 4 (bytes 0x41, 0, 0x80, 0, 0x01);
@@ -66,7 +76,7 @@ constexpr size_t WIDE_OLD = 40, WIDE_NEW = 104, MODES_OLD = 40, MODES_NEW = 124;
 //   an entry of kinds operation and event together, one without a kind, an event with the time -5.
 std::vector<SimLogRecord> SampleLog(uint32_t start);
 
-// The payload of LOG_INFO_ACK for the script.
-std::vector<uint8_t> BuildLogReply(const LogScript& script);
+// The payload of LOG_INFO_ACK for the script (RecorderLog(catalog, now) when it holds no records).
+std::vector<uint8_t> BuildLogReply(const LogScript& script, const RecordingCatalog& catalog, uint32_t now);
 
 } // namespace zrsim

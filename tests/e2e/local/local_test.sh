@@ -325,10 +325,7 @@ clientlog)
   step="the link-lost notice"
   want_w=408 want_h=136
   wait_for 20 find_window_of_size || fail "no notice after the disconnect"
-  notice_id=$found_id
-  click_at $((found_x + 204)) $((found_y + 117))
-  notice_gone() { ! window_shown "$notice_id"; }
-  wait_for 20 notice_gone || fail "the notice stayed after OK"
+  close_notice
   log "disconnected"
 
   open_local_search

@@ -5,8 +5,9 @@
 //       coordinates), so that the driver clicks into the connect dialog wherever it lies.
 //   zr_program_check layout W H
 //       For a main window of W x H: the centre of the Quit button ("quit X Y"), of the RSetup button
-//       ("rsetup X Y") and the video area
-//       ("video LEFT TOP RIGHT BOTTOM"), client coordinates, from the main window's own layout tables.
+//       ("rsetup X Y"), of the other buttons the test presses ("button ID X Y": LSetup 364, Live 369, Save
+//       372, TogDown 1070, SysOff 1072) and the video area ("video LEFT TOP RIGHT BOTTOM"), client
+//       coordinates, from the main window's own layout tables.
 //   zr_program_check cells SHOT.png LEFT TOP W H
 //       Reads the channel code of every cell of the 16-way split in a screenshot of the main window that lies
 //       at (LEFT, TOP) with the size W x H. Exit code 0 when every cell shows the channel of its slot.
@@ -21,10 +22,18 @@
 //   zr_program_check log zr7400.log ADDRESS USER
 //       Checks the client event log of one run: the start, then the accepted log-in to ADDRESS as USER, then
 //       the end as the last record.
+//   zr_program_check picture FILE
+//       A saved picture read as the program's picture viewer reads it: "picture W H channel N" (N the channel
+//       code its pixels show, -1 when none); exit code 1 when it gives no picture.
+//   zr_program_check face SHOT.png LEFT TOP MODULE
+//       Whether the entry dialog (356 x 86) whose window lies at (LEFT, TOP) shows its skin: its face below
+//       the prompt and left of its buttons against the background bitmap 2013 of the resource module, "face N
+//       of M" pixels alike; exit code 0 when nine in ten are.
 #include "../check_common.h"
 #include "ClientFiles.h"
 #include "MainLayout.h"
 #include "channel_code.h"
+#include "pictureview.h"
 
 #include <QImage>
 
@@ -49,7 +58,9 @@ int Usage()
                          "       zr_program_check moving FIRST.png LATER.png LEFT TOP W H\n"
                          "       zr_program_check setup-byte RECORD.bin OFFSET\n"
                          "       zr_program_check setup-change BEFORE.bin AFTER.bin OFFSET VALUE\n"
-                         "       zr_program_check log zr7400.log ADDRESS USER\n");
+                         "       zr_program_check log zr7400.log ADDRESS USER\n"
+                         "       zr_program_check picture FILE\n"
+                         "       zr_program_check face SHOT.png LEFT TOP MODULE\n");
     return 2;
 }
 
@@ -135,7 +146,71 @@ int Layout(int w, int h)
                 int((rcRSetup.top + rcRSetup.bottom) / 2));
     std::printf("video %d %d %d %d\n", int(rcVideo.left), int(rcVideo.top), int(rcVideo.right),
                 int(rcVideo.bottom));
+    for (int id : {364, 369, 372, 1070, 1072})
+    {
+        const MainControlSpec* pSpec = FindMainControl(id);
+        if (pSpec == nullptr)
+        {
+            std::fprintf(stderr, "the main window's layout lacks button %d\n", id);
+            return 1;
+        }
+        const RECT rc = GetMainControlRect(*pSpec, w, h);
+        std::printf("button %d %d %d\n", id, int((rc.left + rc.right) / 2), int((rc.top + rc.bottom) / 2));
+    }
     return 0;
+}
+
+// ---- saved pictures and the entry dialog's face ---------------------------------------------------------
+
+int Picture(const char* pszPath)
+{
+    CPreviewStatic loader;
+    IPicture* pOwner = nullptr;
+    HBITMAP hbm = loader.LoadPicture(pszPath, &pOwner);
+    if (hbm == nullptr)
+    {
+        std::printf("no picture in %s\n", pszPath);
+        return 1;
+    }
+    BITMAP bm{};
+    GetObject(hbm, sizeof(bm), &bm);
+    HDC hdc = CreateCompatibleDC(nullptr);
+    const QImage image = e2e::BitmapImage(hdc, hbm, bm.bmWidth, bm.bmHeight);
+    DeleteDC(hdc);
+    CPreviewStatic::FreePicture(hbm, pOwner);
+    const int channel = zrsim::ReadChannelCodeRgb32(reinterpret_cast<const uint32_t*>(image.constBits()),
+                                                    image.width(), image.height(), image.width());
+    std::printf("picture %d %d channel %d\n", image.width(), image.height(), channel);
+    return 0;
+}
+
+int Face(const char* pszShot, int left, int top, const char* pszModule)
+{
+    const QImage shot = e2e::LoadShot(pszShot);
+    HMODULE hModule = zr::LoadResourceModuleFromPath(pszModule);
+    const QImage back = hModule != nullptr ? e2e::ModuleBitmap(hModule, 2013) : QImage();
+    if (shot.isNull() || back.isNull() || left < 0 || top < 0 || left + 356 > shot.width() ||
+        top + 86 > shot.height())
+    {
+        std::fprintf(stderr, "no screenshot, no bitmap 2013 in %s, or the dialog lies off the screen\n",
+                     pszModule);
+        return 1;
+    }
+    // The face is the bitmap stretched over 356 x 86; below the prompt (y 40 on) and left of the buttons.
+    const QImage face = back.scaled(356, 86);
+    int alike = 0, all = 0;
+    for (int y = 42; y < 84; y += 2)
+        for (int x = 4; x < 130; x += 2)
+        {
+            const QRgb a = shot.pixel(left + x, top + y), b = face.pixel(x, y);
+            ++all;
+            alike += std::abs(qRed(a) - qRed(b)) <= 24 && std::abs(qGreen(a) - qGreen(b)) <= 24 &&
+                             std::abs(qBlue(a) - qBlue(b)) <= 24
+                         ? 1
+                         : 0;
+        }
+    std::printf("face %d of %d\n", alike, all);
+    return alike * 10 >= all * 9 ? 0 : 1;
 }
 
 // ---- cells ------------------------------------------------------------------------------------------------
@@ -411,5 +486,14 @@ int main(int argc, char** argv)
     }
     if (command == "log" && argc == 5)
         return Log(argv[2], argv[3], argv[4]);
+    if (command == "picture" && argc == 3)
+        return Picture(argv[2]);
+    if (command == "face" && argc == 6)
+    {
+        int left = 0, top = 0;
+        if (!ToInt(argv[3], &left) || !ToInt(argv[4], &top))
+            return Usage();
+        return Face(argv[2], left, top, argv[5]);
+    }
     return Usage();
 }

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The program end to end under Xvfb: starts the recorder simulator and the program with a fresh home, types
 # the simulator's address, port and account into the connect dialog with real input events, waits until every
-# cell of the 16-way split shows its channel's picture and the pictures run, quits through the main window's
-# Quit button and checks the client event log of the run.
+# cell of the 16-way split shows its channel's picture and the pictures run; saves the channels' pictures
+# with Save (JPEG in the YUV drawing mode, then TIFF in the RGB mode chosen in LSetup) and reads each back,
+# and is told when the Saved folder is gone; restarts the recorder with SysOff (its skinned password prompt,
+# the confirmation, the recorder's restart notice); quits through the main window's Quit button and checks
+# the client event log of the run.
 #
 #   program_test.sh PROGRAM SIMULATOR CHECKER GRABBER OUT.png
 #
@@ -35,7 +38,7 @@ harness_init
 # ---- 1. Xvfb, the simulator, the program -------------------------------------------------------------------
 
 start_xvfb
-start_simulator --channels 16 --size 352x240
+start_simulator --channels 16 --size 352x240 --log-requests
 start_program
 
 # ---- 2. the connect dialog ---------------------------------------------------------------------------------
@@ -85,10 +88,119 @@ done
 cat "$tmp/moving.txt" 2>/dev/null
 [ -n "$moving" ] || fail "not every cell's picture changed within 60 s"
 
-# ---- 4. Quit -----------------------------------------------------------------------------------------------
+# ---- 4. snapshots ------------------------------------------------------------------------------------------
+
+layout=$("$checker" layout "$main_w" "$main_h") || fail "cannot compute the main window's layout"
+module="$(dirname "$program")/MrecRes.res"
+press_button() { # ID: a button of the main window, where its layout puts it
+  local bx by
+  read -r _ _ bx by <<<"$(grep "^button $1 " <<<"$layout")"
+  [ -n "$bx" ] || fail "no button $1 in the main window's layout"
+  click_at $((main_x + bx)) $((main_y + by))
+}
+all_cells_live() {
+  grab "$tmp/shot.png" && "$checker" cells "$tmp/shot.png" "$main_x" "$main_y" "$main_w" "$main_h" >/dev/null 2>&1
+}
+saved_dir=$(find "$tmp/home" -type d -name Saved | head -n 1)
+[ -n "$saved_dir" ] || fail "no Saved folder below the fresh home"
+
+# Save, and OK (Return) on the name prompt: one picture of EXT per channel, each read back as the picture
+# viewer reads it, 800 x 600 and showing its own channel.
+save_pictures() { # EXT
+  step="Save: pictures as .$1"
+  press_button 372
+  want_w=356 want_h=86
+  wait_for 30 find_window_of_size || fail "no name prompt (356x86) after Save"
+  xdotool key Return
+  sixteen_saved() { [ "$(find "$saved_dir" -name "*.$1" | wc -l)" -ge 16 ]; }
+  wait_for 60 sixteen_saved "$1" ||
+    fail "$(find "$saved_dir" -name "*.$1" | wc -l) pictures .$1 in $saved_dir after Save, not 16"
+  local f ch seen
+  for f in "$saved_dir"/*."$1"; do
+    ch=${f##*_00}
+    ch=$((10#${ch%.*}))
+    seen=$("$checker" picture "$f") || fail "$f is no picture the viewer reads"
+    [ "$seen" = "picture 800 600 channel $ch" ] || fail "$f: $seen, not an 800 x 600 picture of channel $ch"
+  done
+  log "Save wrote 16 pictures .$1, each of its channel"
+}
+save_pictures jpg
+
+step="LSetup: the RGB drawing mode and TIFF pictures"
+# The drawing mode can change only while no pictures are shown: Live off first.
+press_button 369
+no_live() { ! all_cells_live; }
+wait_for 30 no_live || fail "live view goes on after Live"
+press_button 364
+want_w=618 want_h=546
+wait_for 30 find_window_of_size || fail "no local setup frame (618x546) after LSetup"
+setup_x=$found_x setup_y=$found_y
+# A value of the Global page (its row's top y) and item N of the list that opens under it (items 21 apart).
+choose_value() { # ROW_Y ITEMS N
+  click_at $((setup_x + 197 + 198 + 75)) $((setup_y + 83 + $1 + 7))
+  want_w=100 want_h=$((10 + 21 * $2))
+  wait_for 10 find_window_of_size || fail "no list (${want_w}x${want_h}) under the value at row $1"
+  click_at $((found_x + 56)) $((found_y + 16 + 21 * $3))
+}
+choose_value 8 2 1  # drawing mode: RGB
+choose_value 54 3 2 # snapshot format: TIF
+click_at $((setup_x + 448)) $((setup_y + 526)) # OK
+setup_gone() { want_w=618 want_h=546; ! find_window_of_size; }
+wait_for 30 setup_gone || fail "the local setup frame stayed after OK"
+press_button 369
+wait_for 60 all_cells_live || fail "no live pictures in the RGB drawing mode"
+save_pictures tif
+
+step="Save without a Saved folder"
+rm -rf "$saved_dir"
+press_button 372
+want_w=356 want_h=86
+wait_for 30 find_window_of_size || fail "no name prompt (356x86) after Save"
+xdotool key Return
+want_w=408 want_h=136
+wait_for 60 find_window_of_size || fail "no notice (408x136) that the pictures could not be saved"
+close_notice
+log "a Save that can write nothing is told"
+
+# ---- 5. SysOff -------------------------------------------------------------------------------------------
+
+step="SysOff: the password prompt"
+press_button 1070
+press_button 1072
+want_w=356 want_h=86
+wait_for 30 find_window_of_size || fail "no password prompt (356x86) after SysOff"
+prompt_id=$found_id
+skinned_prompt() { grab "$tmp/shot.png" && "$checker" face "$tmp/shot.png" "$found_x" "$found_y" "$module"; }
+wait_for 10 skinned_prompt || { cp "$tmp/shot.png" "$out_dir/program-sysoff.png";
+  fail "the password prompt shows no skin (screenshot program-sysoff.png)"; }
+xdotool type --delay 40 -- "$password"
+xdotool key Return
+step="SysOff: the confirmation"
+want_w=408 want_h=136
+wait_for 30 find_window_of_size || fail "no confirmation (408x136) after the password"
+confirm_id=$found_id
+click_at $((found_x + 160)) $((found_y + 116))
+wait_for 30 grep -q '^request REBOOT_REQ ' "$tmp/sim.out" || fail "the confirmation's OK sent no REBOOT_REQ"
+step="SysOff: the recorder's restart"
+restart_notice() { ! window_shown "$confirm_id" && find_window_of_size && [ "$found_id" != "$confirm_id" ]; }
+wait_for 30 restart_notice || fail "nothing shows that the recorder restarts"
+# The recorder goes a moment after it has said so, and the program closes its end when it sees that. Once
+# neither end is open any more (the kernel's table of TCP sockets: established 01, closing 08), the end of
+# the link has been told to the main window, behind this notice, and raises no notice of its own after it.
+link_open() {
+  awk -v p="$(printf '%04X' "$port")" 'NR > 1 { split($2, l, ":"); split($3, r, ":")
+      if ((l[2] == p || r[2] == p) && ($4 == "01" || $4 == "08")) f = 1 }
+    END { exit !f }' /proc/net/tcp
+}
+link_ended() { ! link_open; }
+wait_for 30 link_ended || fail "the link stays open after the recorder's restart notice"
+close_notice
+wait_for 30 no_live || fail "live pictures after the recorder went to restart"
+log "SysOff restarted the recorder: the prompt had its skin, the restart was told and the link ended"
+
+# ---- 6. Quit -----------------------------------------------------------------------------------------------
 
 step="quitting"
-layout=$("$checker" layout "$main_w" "$main_h") || fail "cannot compute the main window's layout"
 read -r _ quit_x quit_y <<<"$(grep '^quit ' <<<"$layout")"
 click_at $((main_x + quit_x)) $((main_y + quit_y))
 exited=""

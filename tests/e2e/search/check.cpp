@@ -12,9 +12,12 @@
 //       bar shows where nothing was recorded. Prints what it sees per row; exit code 0 when all agree.
 //   zr_search_check rows SHOT.png LEFT TOP WIDTH HEIGHT
 //       The lines of text in that rectangle (a list): "rows N" and the top of each ("tops Y ...").
+//   zr_search_check columns SHOT.png LEFT TOP WIDTH HEIGHT
+//       The grid lines between a list's columns in that rectangle: "columns X ..." (from LEFT), each a pixel
+//       column of one colour, other than the list's own, over nine tenths of the height.
 //   zr_search_check progress SHOT.png LEFT TOP MODULE
-//       The download progress bar whose window lies at (LEFT, TOP): "fill N", the columns of its bar that show
-//       the fill bitmap's colours.
+//       The download progress bar whose window lies at (LEFT, TOP): "fill N", the columns of its bar that
+//       show the fill bitmap's colours.
 //   zr_search_check fileset FOLDER
 //       The local file sets of a Download folder as the local lists scan them, each read and checked by the
 //       set reader: "set first T last T closed 0|1 segments N entries N vid BYTES aud BYTES name NAME" (the name
@@ -48,6 +51,7 @@ int Usage()
     std::fprintf(stderr, "usage: zr_search_check calendar SHOT.png LEFT TOP FIRST-WEEKDAY DAYS MODULE\n"
                          "       zr_search_check daybars SHOT.png LEFT TOP MODULE CATALOG DAY-START\n"
                          "       zr_search_check rows SHOT.png LEFT TOP WIDTH HEIGHT\n"
+                         "       zr_search_check columns SHOT.png LEFT TOP WIDTH HEIGHT\n"
                          "       zr_search_check progress SHOT.png LEFT TOP MODULE\n"
                          "       zr_search_check fileset FOLDER\n"
                          "       zr_search_check string ID MODULE\n");
@@ -258,6 +262,51 @@ int Rows(const char* path, int left, int top, int w, int h)
     return 0;
 }
 
+// ---- columns ----------------------------------------------------------------------------------------------
+
+// The colour that most pixels of a set have, and how many have it.
+std::pair<QRgb, int> Commonest(const std::vector<QRgb>& pixels)
+{
+    std::vector<QRgb> sorted = pixels;
+    std::sort(sorted.begin(), sorted.end());
+    std::pair<QRgb, int> best{0, 0};
+    for (size_t i = 0; i < sorted.size();)
+    {
+        size_t j = i;
+        while (j < sorted.size() && sorted[j] == sorted[i])
+            ++j;
+        if (int(j - i) > best.second)
+            best = {sorted[i], int(j - i)};
+        i = j;
+    }
+    return best;
+}
+
+int Columns(const char* path, int left, int top, int w, int h)
+{
+    const QImage shot = LoadShot(path);
+    if (shot.isNull() || left < 0 || top < 0 || w <= 0 || h <= 0 || left + w > shot.width() ||
+        top + h > shot.height())
+        return 1;
+    std::vector<QRgb> all;
+    for (int y = top; y < top + h; ++y)
+        for (int x = left; x < left + w; ++x)
+            all.push_back(shot.pixel(x, y) & 0xFFFFFF);
+    const QRgb background = Commonest(all).first;
+    std::printf("columns");
+    for (int x = left; x < left + w; ++x)
+    {
+        std::vector<QRgb> column;
+        for (int y = top; y < top + h; ++y)
+            column.push_back(shot.pixel(x, y) & 0xFFFFFF);
+        const auto [colour, count] = Commonest(column);
+        if (colour != background && count * 10 >= h * 9)
+            std::printf(" %d", x - left);
+    }
+    std::printf("\n");
+    return 0;
+}
+
 // ---- progress ---------------------------------------------------------------------------------------------
 
 // The bar lies at (20, 11) of the window, 280 wide; the fill is bitmap 1636 stretched along it.
@@ -327,6 +376,8 @@ int main(int argc, char** argv)
     }
     if (command == "rows" && argc == 7 && ToInts(argv + 3, 4, v))
         return Rows(argv[2], v[0], v[1], v[2], v[3]);
+    if (command == "columns" && argc == 7 && ToInts(argv + 3, 4, v))
+        return Columns(argv[2], v[0], v[1], v[2], v[3]);
     if (command == "progress" && argc == 6 && ToInts(argv + 3, 2, v))
         return Progress(argv[2], v[0], v[1], argv[5]);
     if (command == "fileset" && argc == 3)

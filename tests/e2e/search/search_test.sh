@@ -10,8 +10,9 @@
 #   download  the Backup calendar, a day, a span of five minutes clicked on the bars, Calculate, Backup with
 #             a typed name; the progress bar moves; when it ends the set is on disk and the local set reader
 #             reads it as a closed set of that span.
-#   log       the Log menu lists the recorder's log; Details of an operation entry shows its value rows; Play
-#             on an event entry starts remote playback at that entry's time.
+#   log       the Log menu lists the recorder's log; Details of its newest setup change shows the value rows,
+#             whose column comes whole into view when the list's horizontal bar is dragged; Play on the
+#             event list's newest entry starts remote playback of that event (its time and channels).
 #   kill      such a download, killed (SIGKILL) while it runs once its set on the disk reads back: after the
 #             kill the set reads back with all it held; the program started again plays it from the local
 #             search's file list.
@@ -27,8 +28,8 @@
 #
 #   search_test.sh SCENARIO PROGRAM SIMULATOR CHECKER MAINWIN_CHECKER PROGRAM_CHECKER GRABBER OUT_DIR
 #
-# The recorder's clock is set to 2026-03-15 14:00 UTC, where its sample log lies, so that its catalogue (three
-# days up to then) is the same at every run. The frame (618 x 546) is found by its size; its controls are
+# The recorder's clock is set to 2026-03-15 14:00 UTC (the log scenario: 2026-05-20 14:00), so that its
+# catalogue (three days up to then) and its log over it are the same at every run. The frame (618 x 546) is found by its size; its controls are
 # clicked where the frame's layout puts them (frame and view coordinates below). Screenshots of the calendar,
 # the day view and the log view go to OUT_DIR (search-*.png) beside the gallery's. Every wait polls with a
 # generous time-out; on failure it names the step, keeps a screenshot and the logs (search-SCENARIO-failure*).
@@ -66,6 +67,7 @@ fi
 # own clock is read in UTC here too.
 export TZ=UTC
 recorder_now=$(date -u -d "2026-03-15 14:00:00" +%s)
+[ "$scenario" = log ] && recorder_now=$(date -u -d "2026-05-20 14:00:00" +%s)
 
 # ---- waiting and clicking -----------------------------------------------------------------------------------
 
@@ -132,10 +134,13 @@ expect_playback() { # WHAT FROM PRESSED "CHANNELS"
   step="$1"
   wait_for 45 playing_from "$2" "$3" "$4" ||
     fail "no playback from second $2 of the day: cells [$cells_channels] show times [$cells_times]"
-  local first=${cells_times%% *}
+  # The latest recorded second any cell shows (a cell of a channel that is not played shows none).
+  latest() { local t m=-1; for t in $cells_times; do [ "$t" -gt "$m" ] && m=$t; done; echo "$m"; }
+  local first
+  first=$(latest)
   log "$1: the pictures show recorded seconds [$cells_times] of channels [$cells_channels]"
   step="$1: the playback runs on"
-  moved_on() { playing_from "$2" "$3" "$4" && [ "${cells_times%% *}" -gt "$first" ]; }
+  moved_on() { playing_from "$2" "$3" "$4" && [ "$(latest)" -gt "$first" ]; }
   wait_for 30 moved_on "$@" || fail "the pictures stay at second $first: [$cells_times]"
   log "$1: later the pictures show [$cells_times]"
 }
@@ -560,16 +565,24 @@ diskfull)
 log)
   step="the Log menu"
   click_frame "$(frame_button_x 2)" "$frame_button_y"
-  # The sample log has 49 entries: the list is full (22 rows and a part).
-  wait_for 30 list_rows 22 || fail "the log list shows ${rows:-no} rows"
+  list_rows() { # the text lines of the view's list above its horizontal bar, at least MIN
+    park_pointer
+    shot || return 1
+    "$search_checker" rows "$tmp/shot.png" $((frame_x + 199)) $((frame_y + 85)) 399 373 >"$tmp/rows.txt" || return 1
+    rows=$(awk '$1 == "rows" { print $2 }' "$tmp/rows.txt")
+    [ "$rows" -ge "$1" ]
+  }
+  # The log of three days holds some 40 entries: the list is full.
+  wait_for 30 list_rows 21 || fail "the log list shows ${rows:-no} rows"
   keep_shot search-log.png
   log "the log list shows $rows rows"
 
-  # Rows are 17 pixels from y 2 of the view, newest entry first: entry n of 49 is row 49 - n.
-  row_y() { echo $((2 + 17 * (49 - $1) + 8)); }
-  step="Details of operation entry 33 (a record option change)"
-  click_view 100 "$(row_y 33)"
-  click_view "$view_middle_button_x" "$view_button_y"
+  step="Details of the newest setup change (an alarm recording's presets)"
+  click_at $((frame_x + menu_entry_x)) $((frame_y + $(menu_entry_y 3)))
+  wait_for 30 list_rows 21 || fail "the operation log shows ${rows:-no} rows"
+  # Rows are 17 pixels from y 2 of the view, the newest entry first.
+  click_view 100 10
+  click_view "$view_right_button_x" "$view_button_y"
   # The detail list: the entry's row, an empty row, then its value rows (before and after).
   details_shown() {
     list_rows 4 || return 1
@@ -578,23 +591,53 @@ log)
     [ $((tops[1] - tops[0])) -ge 30 ]
   }
   wait_for 30 details_shown || fail "no detail rows after Details: $(tr '\n' ' ' <"$tmp/rows.txt")"
+  # The value column (200 pixels from x 300 of the list) ends beyond the list's right edge; the thumb of the
+  # list's horizontal bar, dragged to the right, brings it whole into view: its two edges 200 pixels apart.
+  value_column_whole() {
+    park_pointer
+    shot || return 1
+    "$search_checker" columns "$tmp/shot.png" $((frame_x + 199)) $((frame_y + 85)) 399 373 >"$tmp/columns.txt" ||
+      return 1
+    local -a xs
+    read -r -a xs <<<"$(sed 's/^columns//' "$tmp/columns.txt")"
+    local a b
+    for a in "${xs[@]}"; do
+      for b in "${xs[@]}"; do
+        [ $((b - a)) -ge 199 ] && [ $((b - a)) -le 201 ] && return 0
+      done
+    done
+    return 1
+  }
+  bar_y=$((frame_y + 85 + 389 - 8))
+  xdotool mousemove --sync $((frame_x + 199 + 80)) "$bar_y" mousedown 1
+  xdotool mousemove --sync $((frame_x + 199 + 120)) "$bar_y" mousemove --sync $((frame_x + 199 + 168)) "$bar_y" mouseup 1
+  wait_for 10 value_column_whole ||
+    fail "the value column is not whole in view after the bar's thumb was dragged: grid lines at [$(cat "$tmp/columns.txt")]"
   keep_shot search-log-details.png
-  log "Details shows the entry, an empty row and $((rows - 1)) value rows"
+  log "Details shows the entry, an empty row and $((rows - 1)) value rows, their column whole in view"
 
-  step="Back, and Play of event entry 43 (motion, 08:42:00)"
+  step="Back, and Play of the event log's newest entry"
   click_view "$view_right_button_x" "$view_button_y"
-  wait_for 30 list_rows 22 || fail "Back did not bring the list back"
-  # Back shows the entry of the details at the top of the list: the wheel scrolls back to the newest entry.
-  xdotool mousemove --sync $((frame_x + 197 + 200)) $((frame_y + 83 + 200))
-  xdotool click --repeat 20 --delay 30 4
-  click_view 100 "$(row_y 43)"
+  wait_for 30 list_rows 21 || fail "Back did not bring the operation log back"
+  click_at $((frame_x + menu_entry_x)) $((frame_y + $(menu_entry_y 5)))
+  # The newest event of the recordings (kinds 1, 2 or 4): its start and the channels of its kind.
+  read -r event_start event_mask <<<"$(grep '^segment ' "$tmp/catalog.txt" | while read -r _ s _ ch k kc; do
+    if (((16#$k & 0x16) != 0)); then
+      m=$((16#$kc & 16#$ch))
+      echo "$s $((m != 0 ? m : 16#$ch))"
+    fi
+  done | tail -n 1)"
+  [ -n "$event_start" ] || fail "the catalogue holds no event"
+  event_channels=$(for c in 1 2 3 4; do (((event_mask >> (c - 1)) & 1)) && printf '%s ' "$c"; done)
+  wait_for 30 list_rows 1 || fail "the event log shows no rows"
+  click_view 100 10
   pressed=$SECONDS
   click_view "$view_right_button_x" "$view_button_y"
   wait_for 30 frame_gone || fail "the search frame stayed open after Play"
-  entry_time=$((1773475200 + 42 * 60))
-  start=$(payload_word "$(last_payload PLAY_ON_REQ)" 16)
-  [ "$start" = "$entry_time" ] || fail "PLAY_ON_REQ asked for second $start, not the entry's $entry_time"
-  expect_playback "remote playback from the entry's time" $((entry_time % 86400)) "$pressed" "1"
+  payload=$(last_payload PLAY_ON_REQ)
+  [ "$(payload_word "$payload" 16)" = "$event_start" ] && [ "$(payload_word "$payload" 0)" = "$event_mask" ] ||
+    fail "PLAY_ON_REQ asked for second $(payload_word "$payload" 16) on channels $(payload_word "$payload" 0), not the newest event's $event_start on $event_mask"
+  expect_playback "remote playback of the event" $((event_start % 86400)) "$pressed" "${event_channels% }"
   ;;
 print)
   # Print on a list makes job N of the queue: its PDF holds the document DOC, the title text ID, every page's
