@@ -216,6 +216,49 @@ TEST_F(MainRemotePlayTest, PlayFromTheRemoteSearchRunsInTheMainWindowAndStopForg
     EXPECT_EQ(m_conn->m_pPlayClock, nullptr);
 }
 
+TEST_F(MainRemotePlayTest, BackwardBeforeTheFirstPictureAsksFromWhereThePlaybackStarts)
+{
+    ConnectWithDownloadFolder();
+    m_main->m_nDateFormat = 0; // year, month, day
+    // The recorder is slow to start its stream: the playback runs with no picture yet.
+    m_sim->UpdateScript([](zrsim::Script& s) { s.playback.holdStream = true; });
+    // RSearch, the date and time view, 2026-03-04 09:10:00 on the four channels, Play.
+    m_dlg->whileOpen = [&]
+    {
+        CRemoteSearchDlg* pFrame = m_main->GetRemoteSearchFrame();
+        ASSERT_NE(pFrame, nullptr);
+        pFrame->m_pSearchMenu->Choose(CRemoteSearchMenu::ENTRY_DATE_TIME);
+        CPlayDateTimeDlg* pView = pFrame->m_pPlayDateTimeView;
+        ASSERT_NE(pView, nullptr);
+        pFrame->OnListPicked(pView, 0, 26);
+        pFrame->OnListPicked(pView, 1, 2);
+        pFrame->OnListPicked(pView, 2, 3);
+        pFrame->OnTimePicked(pView, 0, 9, 10, 0);
+        pFrame->m_dwChannelMask = 0x000F;
+        pView->SendMessage(WM_COMMAND, MAKEWPARAM(pView->m_btnPlay.GetDlgCtrlID(), BN_CLICKED),
+                           (LPARAM)pView->m_btnPlay.GetSafeHwnd());
+    };
+    m_main->PostMessage(WM_TEST_WHILE_OPEN, 0, 0);
+    Click(361);
+    m_dlg->whileOpen = nullptr;
+    UserTime at{2026, 2, 3, 9, 10, 0};
+    const LONG tAsked = (LONG)m_main->GetUsertimeToTime_t(&at);
+    ASSERT_TRUE(PumpUntil([&] { return m_conn->m_bPlayOn == 1 && m_conn->m_pPlayClock != nullptr; }, 30s));
+    EXPECT_EQ(ClockTime(), tAsked) << "before its first picture the playback stands at its start";
+
+    // Backward re-positions one second behind that.
+    Press(341);
+    ASSERT_TRUE(m_sim->WaitForRequest(PLAY_BACKWARD, 10s));
+    const auto backward = m_sim->RequestsOf(PLAY_BACKWARD);
+    ASSERT_EQ(backward.back().payload.size(), 24u);
+    EXPECT_EQ(LoadBE32(backward.back().payload.data() + 16), (uint32_t)tAsked + 1);
+
+    // Once the stream flows the pictures go backward from there.
+    m_sim->UpdateScript([](zrsim::Script& s) { s.playback.holdStream = false; });
+    ASSERT_TRUE(PumpUntil([&] { return ClockTime() > tAsked - 60 && ClockTime() <= tAsked - 2; }, 20s))
+        << "clock " << ClockTime() - tAsked;
+}
+
 TEST_F(MainRemotePlayTest, ThePlayButtonsPauseAndStepTheRecordersLevelsAndDirection)
 {
     ConnectWithDownloadFolder();
