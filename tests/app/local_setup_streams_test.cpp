@@ -42,17 +42,7 @@ protected:
     void SetUp() override
     {
         RealMainWindowTest::SetUp();
-        m_config.channels = 4;
-        m_config.video.width = 352;
-        m_config.video.height = 240;
-        m_config.video.fps = 5;
-        m_config.demoCatalog = false;
-        m_config.catalog.fps = 5;
-        zrsim::CatalogSegment seg;
-        seg.start = kStart;
-        seg.end = kEnd;
-        seg.channels = 0x000F;
-        ASSERT_TRUE(m_config.catalog.Add(seg));
+        ASSERT_NO_FATAL_FAILURE(RecordFourChannels(kStart, kEnd));
         // Two storage roots, with the folder the client log needs; the first in force.
         m_firstRoot = m_root + "/first";
         m_otherRoot = m_root + "/other";
