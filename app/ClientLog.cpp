@@ -8,7 +8,8 @@
 
 CString CMainDlg::GetClientLogPath() const
 {
-    return m_strLocation + "\\Log\\zr7400.log";
+    // The link's and the local player's threads write records too: the root is read under its lock.
+    return GetStorageRoot() + "\\Log\\zr7400.log";
 }
 
 void CMainDlg::WriteClientLog(DWORD nLength, DWORD nClass, DWORD nCode, DWORD /*nSpare*/, const char* pszUser,

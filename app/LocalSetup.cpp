@@ -129,11 +129,13 @@ void CMainDlg::LoadLocalSetup()
     char szText[MAX_PATH + 1];
     if (ReadText(KeyPath("Location"), "Location", szText) && szText[0] != '\0')
     {
-        m_strLocation = szText;
+        SetStorageRoot(szText);
     }
     else
     {
-        m_strLocation.Format("C:\\%s", (LPCSTR)m_strProductName2);
+        CString strDefault;
+        strDefault.Format("C:\\%s", (LPCSTR)m_strProductName2);
+        SetStorageRoot(strDefault);
     }
 
     for (int i = 0; i < OPACITY_COUNT; ++i)
@@ -166,8 +168,7 @@ void CMainDlg::LoadLocalSetup()
     for (int i = 0; i < MAX_VIDEO_CHANNELS; ++i)
     {
         ReadText(ElementKeyPath("CameraName", i + 1), ElementName(i + 1), szText);
-        m_strCameraName[i] = szText;
-        CopyTextField(m_szCameraName[i], sizeof(m_szCameraName[i]), szText);
+        SetCameraName(i, szText);
     }
 }
 

@@ -50,7 +50,7 @@ void CMainDlg::ApplyLocalSetup(INT_PTR nResult)
         char location[MAX_PATH];
         std::memcpy(location, r.m_szLocation, sizeof(location));
         location[sizeof(location) - 1] = '\0';
-        m_strLocation = location;
+        SetStorageRoot(location);
     }
     std::memcpy(m_byOpacity, r.m_byOpacity, sizeof(m_byOpacity));
     std::memcpy(m_byAudioBuf, r.m_byAudioBuf, sizeof(m_byAudioBuf));
@@ -62,9 +62,7 @@ void CMainDlg::ApplyLocalSetup(INT_PTR nResult)
         char name[MAX_PATH];
         std::memcpy(name, r.m_szCameraName[i], sizeof(name));
         name[sizeof(name) - 1] = '\0';
-        m_strCameraName[i] = name;
-        std::memset(m_szCameraName[i], 0, sizeof(m_szCameraName[i]));
-        std::memcpy(m_szCameraName[i], name, strlen(name));
+        SetCameraName(i, name);
     }
     if (!m_bRemovableMedia)
     {

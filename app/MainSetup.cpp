@@ -112,7 +112,8 @@ void CMainDlg::EndRemoteSetup(CRemoteSetupDlg* pFrame, INT_PTR nResult)
     if (CDvrConnection* pNow = m_pConnection)
     {
         // OK has handed the record to the link already (SendSetupRecord), which ends the exchange with the
-        // recorder's answer; any other end sends nothing, and the exchange ends here.
+        // recorder's answer, or ended it there when nothing could go out; any other end sends nothing, and
+        // the exchange ends here.
         if (nResult != IDOK)
         {
             pNow->m_bDbBusy = 0;
@@ -141,16 +142,17 @@ DWORD CMainDlg::GetReceivedRecordLength()
 
 void CMainDlg::SendSetupRecord(const BYTE* pRecord, DWORD nLength, DWORD /*dwCrc*/)
 {
-    CDvrConnection* pConn = LoggedIn(m_pConnection);
+    CDvrConnection* pConn = m_pConnection;
     if (pConn == nullptr)
     {
         return;
     }
     // The link sends the received length: these bytes, then any the recorder sent beyond the record from its
     // receive buffer, behind one CRC-32 of them all (the frame's CRC covers only the first part), and keeps
-    // what it sent for a resend. A frame that holds another length than the link would corrupt the record:
-    // nothing is sent and the exchange ends.
-    if (pRecord == nullptr || nLength == 0 || nLength != GetReceivedRecordLength())
+    // what it sent for a resend. A frame that holds another length than the link would corrupt the record,
+    // and a link that has left its log-in meanwhile (the recorder's goodbye as OK was pressed) takes none:
+    // nothing is sent, no answer will come, and the exchange ends here.
+    if (pConn->m_bHello != 1 || pRecord == nullptr || nLength == 0 || nLength != GetReceivedRecordLength())
     {
         pConn->m_bDbBusy = 0;
         return;

@@ -11,6 +11,7 @@
 #include "afxwin.h"
 
 #include <atomic>
+#include <mutex>
 
 constexpr int MAX_VIDEO_CHANNELS = 16;
 constexpr int OPACITY_COUNT = 9;
@@ -50,10 +51,15 @@ public:
     std::atomic<DWORD> m_nDateFormat{0}; // 0 "YYYY-MM-DD", 1 "MM-DD-YYYY", 2 "DD-MM-YYYY" (clocks read it)
     DWORD m_nSaveFormat = 0; // 0 JPEG, 1 BMP, 2 TIFF
     DWORD m_bMaxAlarm = 0;
-    CString m_strLocation; // the storage root
+    // The storage root; the four folders lie below it. Only the main thread replaces it (SetStorageRoot: the
+    // settings read at start-up, the local setup's OK) and reads the member directly; the link's and the local
+    // player's threads read it with GetStorageRoot. Both take m_csLocation.
+    CString m_strLocation;
+    CString GetStorageRoot() const;
+    void SetStorageRoot(const CString& strRoot);
     BYTE m_byDeinterlace[MAX_VIDEO_CHANNELS] = {};
     std::atomic<DWORD> m_nHourSystem{1}; // 0 12-hour, any other value 24-hour (clocks read it)
-    DWORD m_bWatermark = 0;
+    std::atomic<DWORD> m_bWatermark{0}; // check the watermark in local playback (the player reads it)
     BYTE m_byOpacity[OPACITY_COUNT];
     BYTE m_byAudioBuf[AUDIO_BUF_COUNT];
 
@@ -100,4 +106,7 @@ public:
                                 const char* /*pszUser*/, const char* /*pszText*/)
     {
     }
+
+private:
+    mutable std::mutex m_csLocation;
 };

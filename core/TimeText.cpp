@@ -107,6 +107,20 @@ void GetLocalUsertime(time_t t, UserTime* pOut)
     }
 }
 
+time_t LocalUsertimeToInstant(const UserTime& t)
+{
+    std::lock_guard<std::mutex> lock(g_timeLock);
+    struct tm local = {};
+    local.tm_year = int(t.m_nYear) - 1900;
+    local.tm_mon = int(t.m_nMonth);
+    local.tm_mday = int(t.m_nDay) + 1;
+    local.tm_hour = int(t.m_nHour);
+    local.tm_min = int(t.m_nMinute);
+    local.tm_sec = int(t.m_nSecond);
+    local.tm_isdst = -1;
+    return mktime(&local);
+}
+
 DWORD UsertimeToTime_t(const UserTime* pTime, int nOffsetHour, int nOffsetMin, int nOffsetSec)
 {
     if (pTime == nullptr)

@@ -38,8 +38,13 @@ void GetTime_tToUsertime(LONG t, UserTime* pOut);
 std::string RecorderTimeText(DWORD t, DWORD nDateFormat, const char* pszGap = " ", DWORD nOtherFormat = 3);
 
 // The PC's local wall clock at the instant t (seconds since 1970, UTC), broken down as GetTime_tToUsertime
-// does; any thread.
+// does; any thread. The C library's local-time functions share static state (the time zone, localtime's
+// result), so every use of them in the program goes through these functions, which hold one lock for it.
 void GetLocalUsertime(time_t t, UserTime* pOut);
+
+// The instant (seconds since 1970, UTC) of local wall-clock fields on this PC, daylight saving decided by
+// the system (mktime); -1 when they name none. Any thread.
+time_t LocalUsertimeToInstant(const UserTime& t);
 
 // The recorder time of a wall-clock reading on this PC: the UTC instant of the local fields (daylight saving
 // decided by the system) plus the standard-time offset given, plus one hour when daylight saving is in

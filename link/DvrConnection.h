@@ -200,6 +200,9 @@ public:
     // The recorded time of the last frame the pacing released: what the playback clock shows, and the
     // position a re-positioning asks for (also before the main window has made its clock).
     std::atomic<LONG> m_tPlayTime{0};
+    // The start of the playback last asked for: m_tPlayTime from the recorder's acceptance until the first
+    // picture, so that a re-positioning before it asks from there.
+    std::atomic<LONG> m_tPlayStart{0};
     // The second the last re-positioning asked for (-1: the last request had no position). Frames the
     // recorder sent before it read the request are on the wrong side of it and are dropped.
     std::atomic<LONG> m_tPlaySeek{-1};
@@ -337,6 +340,10 @@ public:
     // PLAY_ON_REQ or, with bEvent, PLAY_EVENT_REQ. FALSE (nothing sent) while a live or playback request is
     // waiting for its answer or a playback runs. The search frame's Play and the tests start playback here.
     BOOL RequestRemotePlay(DWORD dwMask, DWORD tStart, DWORD tEnd, BOOL bEvent);
+    // A playback request (PLAY_ON_REQ / PLAY_EVENT_REQ with its SegmentRecord) is going out from elsewhere
+    // (the search views send theirs themselves): its start is where the playback stands until its first
+    // picture.
+    void NotePlayRequest(const SegmentRecord& rec);
     // The operator's playback control (play buttons 1 backward, 2 forward, 3 pause, 7 play; codes below).
     void ControlRemotePlay(int nCode);
     // Re-positions the playback (or steps its speed) and grants a new credit window; returns bForward.
@@ -349,8 +356,15 @@ public:
     void StartDblBufThread();
     void StopDblBufThread();
     // The pacing thread's grant of nCount more PLAY_DATA messages (sent without the requests' pause, so the
-    // pacing keeps its time).
+    // pacing keeps its time). Every grant of the playback goes through it and is counted.
     void SendPlayCredit(int nCount);
+    // A grant as one of the playback requests: SendPlayCredit, then the requests' pause.
+    void GrantPlayWindow(int nCount);
+    // The video messages the running playback has granted and those the recorder has sent (from its
+    // PLAY_ON_ACK; written by the receive, pacing and main threads). The recorder keeps its word while the
+    // second stays within the first.
+    std::atomic<ULONGLONG> m_nPlayCreditGranted{0};
+    std::atomic<ULONGLONG> m_nPlayVideoReceived{0};
     // The pacing thread's record of a released frame: the channel's position and the playback clock's time.
     void SetPlayFrame(UINT nChannel, const FrameInfo& info, LONG tTime);
     // A copy of a channel's playback position.

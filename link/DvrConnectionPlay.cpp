@@ -84,10 +84,18 @@ void CDvrConnection::SendPlayRequest(WORD wCommand, const void* pPayload, DWORD 
 
 void CDvrConnection::SendPlayCredit(int nCount)
 {
+    // Counted before it leaves, so that no message it allows can arrive ahead of the count.
+    m_nPlayCreditGranted += (ULONGLONG)nCount;
     BYTE credit[4];
     StoreBE32(credit, (DWORD)nCount);
     PacketHeader header = MakePacketHeader(PLAY_DATA_REQ, sizeof credit);
     SendPacket(m_hSocket, &header, credit, sizeof credit);
+}
+
+void CDvrConnection::GrantPlayWindow(int nCount)
+{
+    SendPlayCredit(nCount);
+    Sleep(m_dwPlayRequestPauseMs);
 }
 
 BOOL CDvrConnection::RequestRemotePlay(DWORD dwMask, DWORD tStart, DWORD tEnd, BOOL bEvent)
@@ -101,8 +109,14 @@ BOOL CDvrConnection::RequestRemotePlay(DWORD dwMask, DWORD tStart, DWORD tEnd, B
     StoreBE32(rec.m_byChannelMask, dwMask);
     StoreBE32(rec.m_byStart, tStart);
     StoreBE32(rec.m_byEnd, tEnd);
+    NotePlayRequest(rec);
     SendPlayRequest(bEvent ? PLAY_EVENT_REQ : PLAY_ON_REQ, &rec, sizeof rec);
     return TRUE;
+}
+
+void CDvrConnection::NotePlayRequest(const SegmentRecord& rec)
+{
+    m_tPlayStart = (LONG)LoadBE32(rec.m_byStart);
 }
 
 // The channels below the recorder's channel count on the video window's current page.
@@ -148,9 +162,9 @@ bool CDvrConnection::RecvFn_PlayOnAck(const PacketHeader& h)
             Media().StartDecoder(&m_csQueue, &m_pDecoder[ch], (UINT)ch);
     }
 
-    BYTE credit[4];
-    StoreBE32(credit, PLAY_CREDIT_WINDOW);
-    SendPlayRequest(PLAY_DATA_REQ, credit, sizeof credit);
+    m_nPlayCreditGranted = 0;
+    m_nPlayVideoReceived = 0;
+    GrantPlayWindow(PLAY_CREDIT_WINDOW);
 
     m_nPlaySpeed = 1;
     m_nPlayDone = 0;
@@ -159,7 +173,7 @@ bool CDvrConnection::RecvFn_PlayOnAck(const PacketHeader& h)
         std::lock_guard<std::mutex> g(m_csPlay);
         memset(m_playFrame, 0, sizeof m_playFrame);
     }
-    m_tPlayTime = 0;
+    m_tPlayTime = m_tPlayStart.load();
     m_bPlayNewGeneration = 1;
     m_bPlayReanchor = 1;
     m_nPlayMode = 3;
@@ -263,11 +277,7 @@ bool CDvrConnection::RecvFn_PlayDataFinish(const PacketHeader& h)
     if (!DropPayload(this, h))
         return false;
     if (m_nPlayState == 2)
-    {
-        BYTE credit[4];
-        StoreBE32(credit, 1);
-        SendPlayRequest(PLAY_DATA_REQ, credit, sizeof credit);
-    }
+        GrantPlayWindow(1);
     return true;
 }
 
@@ -308,8 +318,8 @@ bool CDvrConnection::RecvFn_PlayData(const PacketHeader& h)
     m_nStreamFill = 0;
     if (!QueuePlayMessage(h, m_streamBuf, nLen))
     {
-        // More messages than the credit allows: the recorder ignores it. Reading on would only queue more,
-        // so the playback ends with its failure notice.
+        // More messages than the playback ever granted: the recorder ignores the credit. Reading on would
+        // only bring more, so the playback ends with its failure notice.
         EndPlayback(1);
     }
     return true;
@@ -327,10 +337,20 @@ bool CDvrConnection::QueuePlayMessage(const PacketHeader& h, const BYTE* pMsg, D
         if (ReadStreamHeader(pMsg, nLen, &sh))
             m_dwAudioChannels = sh.m_dwAudioMask;
     }
+    else
+    {
+        ++m_nPlayVideoReceived;
+    }
     std::lock_guard<std::mutex> g(m_csPlay);
     if (m_pDblBuf == nullptr)
         return true;
-    return Media().QueuePlayData(m_pDblBuf, h, pMsg, nLen, kind == PLAY_MSG_AUDIO) != PLAY_OVERRUN;
+    if (Media().QueuePlayData(m_pDblBuf, h, pMsg, nLen, kind == PLAY_MSG_AUDIO) != PLAY_OVERRUN)
+        return true;
+    // The queue is full. A recorder that has sent no more than the playback granted is keeping its word: it
+    // kept credit across quick re-positionings whose flushes the queue no longer counts. Its message is
+    // dropped and not counted for credit, which takes that excess off its account while the playback goes on
+    // with bounded memory; only a recorder past everything granted has overrun the credit.
+    return m_nPlayVideoReceived.load() <= m_nPlayCreditGranted.load();
 }
 
 // ---- the pacing object --------------------------------------------------------------------------------------
@@ -460,9 +480,7 @@ BOOL CDvrConnection::ResumeRemotePlay(BOOL bNoReposition, BOOL bForward, BOOL bF
         if (m_pDblBuf != nullptr)
             Media().SetPlayCreditWindow(m_pDblBuf, nWindow);
     }
-    BYTE credit[4];
-    StoreBE32(credit, (DWORD)nWindow);
-    SendPlayRequest(PLAY_DATA_REQ, credit, sizeof credit);
+    GrantPlayWindow(nWindow);
 
     m_bPlayNewGeneration = 1;
     m_bPlayReanchor = 1;

@@ -293,6 +293,7 @@ void CFwUpgradeDlg::SendFwUpdateReq()
         m_btnStop.Show(TRUE);
         m_btnStop.Enable(TRUE);
         m_bRequested = true;
+        m_bRowStopped = false;
         m_nSendRow = m_nCurRow;
         PacketHeader header = MakePacketHeader(FW_UPDATE_REQ, sizeof(FwUpdateReq));
         SendPacket(m_hSocket, &header, &slot.m_req, sizeof(FwUpdateReq));
@@ -317,6 +318,8 @@ void CFwUpgradeDlg::SendFwUpdateReq()
 
 void CFwUpgradeDlg::OnFwStop()
 {
+    // A stop before the recorder's answer holds too: its acceptance then starts no upload.
+    m_bRowStopped = m_bRequested;
     m_bStop = 1;
     WaitForWorker();
     m_btnClose.Enable(TRUE);
@@ -354,7 +357,7 @@ void CFwUpgradeDlg::HandleFwMessage(UINT message, WPARAM wParam)
     switch (message)
     {
     case WM_FW_UPDATE_ACK:
-        if (m_nThreadID == 0 && m_hThread == 0)
+        if (m_nThreadID == 0 && m_hThread == 0 && !m_bRowStopped)
         {
             StartWorker();
             SetPhase(1);

@@ -113,6 +113,8 @@ private:
     uintptr_t m_hThread = 0;
     // A request is out and its row has not ended yet (main thread).
     bool m_bRequested = false;
+    // The operator stopped the row that is out (main thread): nothing more of it is sent.
+    bool m_bRowStopped = false;
     // The row whose image the worker sends; set before the worker starts.
     int m_nSendRow = 0;
 };

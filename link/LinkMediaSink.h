@@ -25,7 +25,8 @@ enum PlayQueueResult
 {
     PLAY_QUEUED = 0,  // on the video or audio queue
     PLAY_DROPPED = 1, // not queued (no pacing object, or an audio message while the audio queue is full)
-    PLAY_OVERRUN = 2, // the video queue holds more than the credit can explain: the recorder ignores it
+    PLAY_OVERRUN = 2, // not queued: the video queue is at its bound (the link judges whether the recorder
+                      // kept to the credit it was granted)
 };
 
 constexpr int LIVE_DIVISION_MODES = 15;

@@ -35,9 +35,9 @@ constexpr BYTE kAllKindBits = 0x3F; // bits 0 to 5
 
 int CurrentLocalYear()
 {
-    const time_t now = AppNow();
-    const struct tm* pLocal = std::localtime(&now); // UI thread only
-    return pLocal != nullptr ? pLocal->tm_year + 1900 : CALENDAR_FIRST_YEAR;
+    UserTime local{(DWORD)CALENDAR_FIRST_YEAR, 0, 0, 0, 0, 0};
+    GetLocalUsertime(AppNow(), &local);
+    return (int)local.m_nYear;
 }
 } // namespace
 

@@ -29,12 +29,10 @@ constexpr int ID_PLAY = 482;
 constexpr int kDateX[3] = {140, 215, 290};
 constexpr int TIME_FIELD = 0;
 
-struct tm TodayOnThePc()
+UserTime TodayOnThePc()
 {
-    const time_t now = AppNow();
-    struct tm local{};
-    if (const struct tm* p = std::localtime(&now)) // UI thread only
-        local = *p;
+    UserTime local{(DWORD)CALENDAR_FIRST_YEAR, 0, 0, 0, 0, 0};
+    GetLocalUsertime(AppNow(), &local);
     return local;
 }
 } // namespace
@@ -59,11 +57,11 @@ END_MESSAGE_MAP()
 
 CLocalDateTimeDlg::CLocalDateTimeDlg(CWnd*) : CLocalViewDlg(IDD_LOCAL_DATE_TIME, 1749)
 {
-    const struct tm today = TodayOnThePc();
+    const UserTime today = TodayOnThePc();
     // A clock outside the years the fields offer shows the nearest of them.
-    m_nYear = std::clamp(today.tm_year + 1900, CALENDAR_FIRST_YEAR, CALENDAR_LAST_YEAR);
-    m_nMonth = std::clamp(today.tm_mon, 0, 11);
-    m_nDay = std::clamp(today.tm_mday - 1, 0, LocalDaysInMonth(m_nYear, m_nMonth) - 1);
+    m_nYear = std::clamp((int)today.m_nYear, CALENDAR_FIRST_YEAR, CALENDAR_LAST_YEAR);
+    m_nMonth = std::clamp((int)today.m_nMonth, 0, 11);
+    m_nDay = std::clamp((int)today.m_nDay, 0, LocalDaysInMonth(m_nYear, m_nMonth) - 1);
 }
 
 void CLocalDateTimeDlg::DoDataExchange(CDataExchange* pDX)

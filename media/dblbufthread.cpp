@@ -440,13 +440,14 @@ void CDblBufThread::PaceVideo()
         const LONGLONG F = PlayFrameMs(info);
         LONGLONG P = m_msPosition[info.m_byChannel];
         // After a move to a position, frames on the near side of it were sent before the recorder read the
-        // request: they are dropped like frames before the position reached.
+        // request: they are dropped like frames before the position reached. Going backward, a channel that
+        // has shown nothing yet (a move before the first picture) starts from the position asked for.
         const LONG tSeek = c.m_tPlaySeek;
         const int nMode = c.m_nPlayMode;
         if (tSeek >= 0 && (nMode == 3 || nMode == 7))
             P = std::max(P, (LONGLONG)tSeek * 1000);
-        else if (tSeek >= 0 && (nMode == 1 || nMode == 2) && P > 0)
-            P = std::min(P, (LONGLONG)tSeek * 1000 + 999);
+        else if (tSeek >= 0 && (nMode == 1 || nMode == 2))
+            P = P > 0 ? std::min(P, (LONGLONG)tSeek * 1000 + 999) : (LONGLONG)tSeek * 1000 + 999;
         const BOOL bPaused = c.m_bPlayPaused;
         switch (nMode)
         {

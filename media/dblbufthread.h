@@ -55,8 +55,8 @@ public:
     // Stops the video thread, then the audio thread, and frees both queues with what is in them.
     BOOL DestroyWindow() override;
 
-    // Receive thread: one checked message onto its queue. PLAY_OVERRUN when the video queue already holds
-    // more than any credit window can explain (or more bytes than the queue may hold).
+    // Receive thread: one checked message onto its queue. PLAY_OVERRUN (the message is not queued) when the
+    // video queue already holds more than a credit window can explain (or more bytes than it may hold).
     PlayQueueResult QueueMessage(const PacketHeader& header, const BYTE* pMsg, DWORD nLen, BOOL bAudio);
     // Every queued item deleted; the credit count starts again.
     void FlushVideoQueue();

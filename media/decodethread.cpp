@@ -97,6 +97,7 @@ struct DecoderState
     char szLastTitle[OSD_LINE_SIZE] = {};
     char szTitle[128] = {};
     char szRecorderName[128] = {};
+    char szLocalName[OSD_LINE_SIZE] = {}; // the user's name as last shown (a copy taken under the lock)
 
     // The item being handled: its description, the coded bytes it holds, its picture time.
     FrameInfo info{};
@@ -573,22 +574,11 @@ void CDecodeThread::ComposeOsd(DecoderState& st)
 const char* CDecodeThread::UpdateChannelTitle(DecoderState& st, LONG nCellWidth, bool bCellChanged)
 {
     const UINT ch = m_nChannel;
-    const bool bLocal =
-        !m_pMain->m_strCameraName[ch].IsEmpty() &&
-        (((st.nViewMode == VIEW_LIVE || st.nViewMode == VIEW_REMOTE_PLAY) && !m_pMain->IsUnicodeNames()) ||
-         (st.nViewMode == VIEW_LOCAL_PLAY && st.info.m_byTitleUnicode == 0));
-    if (bLocal)
-    {
-        char* pszLocal = m_pMain->m_szCameraName[ch];
-        if (strncmp(pszLocal, st.szLastTitle, OSD_LINE_SIZE) != 0 || bCellChanged)
-        {
-            strncpy(st.szLastTitle, pszLocal, OSD_LINE_SIZE - 1);
-            memset(pszLocal, 0, 260);
-            strncpy(pszLocal, (LPCTSTR)m_pMain->m_strCameraName[ch], 259);
-            m_pVideo->SetChannelTitle(ch, nCellWidth, pszLocal, 0);
-        }
-        return pszLocal;
-    }
+    const bool bNameKind =
+        ((st.nViewMode == VIEW_LIVE || st.nViewMode == VIEW_REMOTE_PLAY) && !m_pMain->IsUnicodeNames()) ||
+        (st.nViewMode == VIEW_LOCAL_PLAY && st.info.m_byTitleUnicode == 0);
+    if (bNameKind && UpdateLocalTitle(st, nCellWidth, bCellChanged))
+        return st.szLocalName;
     const char* pszName = st.szTitle;
     if (st.nViewMode == VIEW_LIVE)
     {
@@ -605,6 +595,30 @@ const char* CDecodeThread::UpdateChannelTitle(DecoderState& st, LONG nCellWidth,
         m_pVideo->SetChannelTitle(ch, nCellWidth, szShown, 1);
     }
     return pszName;
+}
+
+// The user's own name of the channel, when it has one: compared with the last title, refreshed from the
+// name and handed to the video window, all under the names' lock (the local setup may replace them
+// meanwhile); what the first line shows is copied out. FALSE when the channel has no such name.
+bool CDecodeThread::UpdateLocalTitle(DecoderState& st, LONG nCellWidth, bool bCellChanged)
+{
+    const UINT ch = m_nChannel;
+    EnterCriticalSection(&m_pMain->m_csCameraName);
+    const bool bHas = !m_pMain->m_strCameraName[ch].IsEmpty();
+    if (bHas)
+    {
+        char* pszLocal = m_pMain->m_szCameraName[ch];
+        if (strncmp(pszLocal, st.szLastTitle, OSD_LINE_SIZE) != 0 || bCellChanged)
+        {
+            strncpy(st.szLastTitle, pszLocal, OSD_LINE_SIZE - 1);
+            memset(pszLocal, 0, 260);
+            strncpy(pszLocal, (LPCTSTR)m_pMain->m_strCameraName[ch], 259);
+            m_pVideo->SetChannelTitle(ch, nCellWidth, pszLocal, 0);
+        }
+        CopyTextField(st.szLocalName, sizeof st.szLocalName, pszLocal);
+    }
+    LeaveCriticalSection(&m_pMain->m_csCameraName);
+    return bHas;
 }
 
 // The audio mark: off without sound, else the channel's state (heard or with sound) by view mode.

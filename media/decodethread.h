@@ -81,6 +81,7 @@ private:
     bool DecodeAndStore(DecoderState& st);
     void ComposeOsd(DecoderState& st);
     const char* UpdateChannelTitle(DecoderState& st, LONG nCellWidth, bool bCellChanged);
+    bool UpdateLocalTitle(DecoderState& st, LONG nCellWidth, bool bCellChanged);
     void UpdateAudioMark(const DecoderState& st, int x);
     void Publish(const DecoderState& st);
     void CloseCodec(DecoderState& st);

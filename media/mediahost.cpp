@@ -11,6 +11,7 @@ CMainDlgMedia::CMainDlgMedia()
 {
     InitializeCriticalSection(&m_csCodec);
     InitializeCriticalSection(&m_csVideoWnd);
+    InitializeCriticalSection(&m_csCameraName);
 }
 
 CMainDlgMedia::~CMainDlgMedia()
@@ -18,6 +19,27 @@ CMainDlgMedia::~CMainDlgMedia()
     DeleteCriticalSection(&m_csVideoWnd);
     DeleteSnapshotJobs();
     DeleteCriticalSection(&m_csCodec);
+    DeleteCriticalSection(&m_csCameraName);
+}
+
+void CMainDlgMedia::SetCameraName(int nChannel, const char* pszName)
+{
+    if (nChannel < 0 || nChannel >= MAX_VIDEO_CHANNELS)
+        return;
+    EnterCriticalSection(&m_csCameraName);
+    m_strCameraName[nChannel] = pszName != nullptr ? pszName : "";
+    CopyTextField(m_szCameraName[nChannel], sizeof(m_szCameraName[nChannel]), pszName);
+    LeaveCriticalSection(&m_csCameraName);
+}
+
+BOOL CMainDlgMedia::HasCameraName(UINT nChannel) const
+{
+    if (nChannel >= (UINT)MAX_VIDEO_CHANNELS)
+        return FALSE;
+    EnterCriticalSection(&m_csCameraName);
+    const BOOL bHas = m_strCameraName[nChannel].IsEmpty() ? FALSE : TRUE;
+    LeaveCriticalSection(&m_csCameraName);
+    return bHas;
 }
 
 LinkViewState CMainDlgMedia::GetLinkViewState()

@@ -62,9 +62,17 @@ public:
     // The live clock, for the whole run of the main window (the link hands it the recorder's time).
     CDateTimeWnd* m_pDateTimeWnd = nullptr;
     CLocalPlayer* m_pLocalPlayer = nullptr;
-    // The user's own camera names, and their copies in text buffers that the decoders show.
+    // The user's own camera names, and their copies in text buffers that the decoders show. The main thread
+    // replaces them (SetCameraName: the settings read at start-up, the local setup's OK) while the channel
+    // decoders compare, refresh and show them: all under m_csCameraName, which a decoder holds through its
+    // title step (before the video window's m_csLayout). The main thread reads them directly.
     CString m_strCameraName[MAX_VIDEO_CHANNELS];
     char m_szCameraName[MAX_VIDEO_CHANNELS][260] = {};
+    mutable CRITICAL_SECTION m_csCameraName;
+    // Both copies of a channel's name replaced (the text buffer zero-filled first).
+    void SetCameraName(int nChannel, const char* pszName);
+    // TRUE when the channel has a name of the user's (any thread).
+    BOOL HasCameraName(UINT nChannel) const;
 
     // Snapshot jobs, one slot per channel (main thread only). A job still running when a newer job of its
     // channel takes the slot waits in m_pRetiredSnapshotJobs until it ends; the sweep deletes both kinds.

@@ -101,7 +101,7 @@ void CVideoViewDlg::SetChannelTitle(UINT nChannel, int nCellWidth, char* pszTitl
 {
     if (nChannel >= MAX_VIDEO_CHANNELS || pszTitle == nullptr)
         return;
-    if (!bNoPrefix && m_pMainDlg != nullptr && !m_pMainDlg->m_strCameraName[nChannel].IsEmpty())
+    if (!bNoPrefix && m_pMainDlg != nullptr && m_pMainDlg->HasCameraName(nChannel))
     {
         char szOld[OSD_LINE_SIZE];
         size_t nOld = strnlen(pszTitle, OSD_LINE_SIZE - 1);

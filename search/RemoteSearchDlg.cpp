@@ -114,6 +114,12 @@ void CRemoteSearchDlg::SetBusy(BOOL bBusy)
 
 void CRemoteSearchDlg::SendRequest(WORD wCommand, const void* pPayload, WORD nLength)
 {
+    if ((wCommand == PLAY_ON_REQ || wCommand == PLAY_EVENT_REQ) && pPayload != nullptr &&
+        nLength >= sizeof(SegmentRecord))
+    {
+        if (CDvrConnection* pConn = Connection())
+            pConn->NotePlayRequest(*static_cast<const SegmentRecord*>(pPayload));
+    }
     PacketHeader h = MakePacketHeader(wCommand, nLength);
     SendPacket(m_hSocket, &h, pPayload, nLength);
 }

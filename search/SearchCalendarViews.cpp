@@ -36,9 +36,9 @@ constexpr int YEAR_FIELD = 0; // the year list's field id
 // The PC's current local year.
 int CurrentLocalYear()
 {
-    const time_t now = AppNow();
-    const struct tm* pLocal = std::localtime(&now); // UI thread only
-    return pLocal != nullptr ? pLocal->tm_year + 1900 : CALENDAR_FIRST_YEAR;
+    UserTime local{(DWORD)CALENDAR_FIRST_YEAR, 0, 0, 0, 0, 0};
+    GetLocalUsertime(AppNow(), &local);
+    return (int)local.m_nYear;
 }
 } // namespace
 

@@ -129,15 +129,7 @@ void ClampDayToMonth(UserTime& t)
 
 long long LocalTimeValue(const UserTime& t)
 {
-    struct tm local = {};
-    local.tm_year = (int)t.m_nYear - 1900;
-    local.tm_mon = (int)t.m_nMonth;
-    local.tm_mday = (int)t.m_nDay + 1;
-    local.tm_hour = (int)t.m_nHour;
-    local.tm_min = (int)t.m_nMinute;
-    local.tm_sec = (int)t.m_nSecond;
-    local.tm_isdst = -1;
-    return (long long)std::mktime(&local);
+    return (long long)LocalUsertimeToInstant(t);
 }
 
 BOOL IsSpanValid(const UserTime& start, const UserTime& end)
@@ -147,14 +139,12 @@ BOOL IsSpanValid(const UserTime& start, const UserTime& end)
 
 UserTime TodayAt(int nHour, int nMinute, int nSecond)
 {
-    const time_t now = AppNow();
-    struct tm local = {};
-    if (const struct tm* pLocal = std::localtime(&now)) // UI thread only
-        local = *pLocal;
+    UserTime local{1900, 0, 0, 0, 0, 0};
+    GetLocalUsertime(AppNow(), &local);
     UserTime t{};
-    t.m_nYear = (DWORD)ClampDateYear(local.tm_year + 1900);
-    t.m_nMonth = (DWORD)local.tm_mon;
-    t.m_nDay = (DWORD)(local.tm_mday - 1);
+    t.m_nYear = (DWORD)ClampDateYear((int)local.m_nYear);
+    t.m_nMonth = local.m_nMonth;
+    t.m_nDay = local.m_nDay;
     t.m_nHour = (DWORD)nHour;
     t.m_nMinute = (DWORD)nMinute;
     t.m_nSecond = (DWORD)nSecond;

@@ -337,11 +337,17 @@ void CEventMailTimePage::OnDayField()
 void CEventMailTimePage::OnTimeResult(int nCode, int nHour, int nMinute, int nSecond)
 {
     BYTE* pTime = TimeBytes(nCode);
-    if (pTime == nullptr || nHour < 0 || nHour > 23 || nMinute < 0 || nMinute > 59 || nSecond < 0 || nSecond > 59)
+    if (pTime == nullptr)
         return;
-    pTime[0] = BYTE(nHour);
-    pTime[1] = BYTE(nMinute);
-    pTime[2] = BYTE(nSecond);
+    // Each part on its own: a value the recorder stored outside the popup's range (handed back as it was
+    // when its slider was not moved) stays, and does not cost the parts the operator did change.
+    const int values[3] = {nHour, nMinute, nSecond};
+    const int maxima[3] = {23, 59, 59};
+    for (int i = 0; i < 3; ++i)
+    {
+        if (values[i] >= 0 && values[i] <= maxima[i])
+            pTime[i] = BYTE(values[i]);
+    }
     const int nField = nCode == CODE_TIME4 ? kFieldTime4 : kFieldTime1 + (nCode - CODE_TIME1);
     SetFieldText(Text(nField), TimeText(pTime));
 }

@@ -376,13 +376,16 @@ void CSysBasicPage::OnRowOn(int nRow)
     ShowNumber();
 }
 
-// A number from 1 to 99,999 (button 570): chosen in the number popup.
+// A number from 1 to 99,999 (button 570): chosen in the number popup. Choosing it while the record holds 0
+// stores the value the popup opens on, so that the pair never shows the number while the record (and what
+// OK sends) still says 0, even when the popup is left without typing.
 void CSysBasicPage::OnRowOff(int nRow)
 {
     if (nRow != 0)
         return;
-    RowOff(0).SetState(SKIN_SELECTED);
-    RowOn(0).SetState(SKIN_NORMAL);
+    if (Rec().m_dwBasicNumber == 0)
+        Rec().m_dwBasicNumber = 1;
+    ShowNumber();
     OpenNumberPopup();
 }
 

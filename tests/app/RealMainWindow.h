@@ -83,6 +83,23 @@ protected:
         return pConn;
     }
 
+    // The simulator as a four-channel recorder of small pictures at 5 frames a second whose recording is
+    // [tStart, tEnd] on every channel.
+    void RecordFourChannels(uint32_t tStart, uint32_t tEnd)
+    {
+        m_config.channels = 4;
+        m_config.video.width = 352;
+        m_config.video.height = 240;
+        m_config.video.fps = 5;
+        m_config.demoCatalog = false;
+        m_config.catalog.fps = 5;
+        zrsim::CatalogSegment seg;
+        seg.start = tStart;
+        seg.end = tEnd;
+        seg.channels = 0x000F;
+        ASSERT_TRUE(m_config.catalog.Add(seg));
+    }
+
     // A click of a main-window button through the message map.
     void Click(int nId) { m_main->SendMessage(WM_COMMAND, MAKEWPARAM(nId, BN_CLICKED), 0); }
 

@@ -19,21 +19,11 @@ protected:
     void SetUp() override
     {
         RealMainWindowTest::SetUp();
-        m_config.channels = 4;
+        ASSERT_NO_FATAL_FAILURE(RecordFourChannels(kStart, kEnd));
         m_config.encodeVideo = true;
-        m_config.video.width = 352;
-        m_config.video.height = 240;
-        m_config.video.fps = 5;
         m_config.video.loopSeconds = 2;
         m_config.video.texture = false;
         m_config.hello.optionFlags = 0x08; // the recorder takes channel masks
-        m_config.demoCatalog = false;
-        m_config.catalog.fps = 5;
-        zrsim::CatalogSegment seg;
-        seg.start = kStart;
-        seg.end = kEnd;
-        seg.channels = 0x000F;
-        ASSERT_TRUE(m_config.catalog.Add(seg));
     }
 
     // The channel mask of the position record of the last PLAY_FORWARD, once count of them have arrived.

@@ -44,17 +44,7 @@ protected:
     void SetUp() override
     {
         RealMainWindowTest::SetUp();
-        m_config.channels = 4;
-        m_config.video.width = 352;
-        m_config.video.height = 240;
-        m_config.video.fps = 5;
-        m_config.demoCatalog = false;
-        m_config.catalog.fps = 5;
-        zrsim::CatalogSegment seg;
-        seg.start = kStart;
-        seg.end = kEnd;
-        seg.channels = 0x000F;
-        ASSERT_TRUE(m_config.catalog.Add(seg));
+        ASSERT_NO_FATAL_FAILURE(RecordFourChannels(kStart, kEnd));
     }
 
     // The main window with the Download folder, live view from the simulator, short control pauses.
@@ -81,6 +71,35 @@ protected:
     }
 
     LONG ClockTime() { return m_main->GetPlayClockTime(VIEW_REMOTE_PLAY); }
+
+    // RSearch, the date and time view, 2026-03-04 09:10:00 on the four channels, Play, as a user picks them
+    // (dates shown year, month, day); the recorder time asked for.
+    LONG PlayFromTheSearchFrame()
+    {
+        m_main->m_nDateFormat = 0;
+        m_dlg->whileOpen = [&]
+        {
+            CRemoteSearchDlg* pFrame = m_main->GetRemoteSearchFrame();
+            ASSERT_NE(pFrame, nullptr);
+            ASSERT_NE(pFrame->m_pSearchMenu, nullptr);
+            pFrame->m_pSearchMenu->Choose(CRemoteSearchMenu::ENTRY_DATE_TIME);
+            CPlayDateTimeDlg* pView = pFrame->m_pPlayDateTimeView;
+            ASSERT_NE(pView, nullptr);
+            pFrame->OnListPicked(pView, 0, 26);
+            pFrame->OnListPicked(pView, 1, 2);
+            pFrame->OnListPicked(pView, 2, 3);
+            pFrame->OnTimePicked(pView, 0, 9, 10, 0);
+            pFrame->m_dwChannelMask = 0x000F;
+            pView->SendMessage(WM_COMMAND, MAKEWPARAM(pView->m_btnPlay.GetDlgCtrlID(), BN_CLICKED),
+                               (LPARAM)pView->m_btnPlay.GetSafeHwnd());
+        };
+        m_main->PostMessage(WM_TEST_WHILE_OPEN, 0, 0);
+        Click(361);
+        m_dlg->whileOpen = nullptr;
+        EXPECT_EQ(m_main->GetRemoteSearchFrame(), nullptr);
+        UserTime at{2026, 2, 3, 9, 10, 0};
+        return (LONG)m_main->GetUsertimeToTime_t(&at);
+    }
 
     // As a user presses: once the playback has found its place after the last press.
     void Press(int nId)
@@ -179,31 +198,7 @@ TEST_F(MainRemotePlayTest, APlaybackShowsItsButtonsClockAndToolbarAndStopEndsIt)
 TEST_F(MainRemotePlayTest, PlayFromTheRemoteSearchRunsInTheMainWindowAndStopForgetsHowItStarted)
 {
     ConnectWithDownloadFolder();
-    m_main->m_nDateFormat = 0; // year, month, day
-    // RSearch, the date and time view, 2026-03-04 09:10:00 on the four channels, Play.
-    m_dlg->whileOpen = [&]
-    {
-        CRemoteSearchDlg* pFrame = m_main->GetRemoteSearchFrame();
-        ASSERT_NE(pFrame, nullptr);
-        ASSERT_NE(pFrame->m_pSearchMenu, nullptr);
-        pFrame->m_pSearchMenu->Choose(CRemoteSearchMenu::ENTRY_DATE_TIME);
-        CPlayDateTimeDlg* pView = pFrame->m_pPlayDateTimeView;
-        ASSERT_NE(pView, nullptr);
-        pFrame->OnListPicked(pView, 0, 26);
-        pFrame->OnListPicked(pView, 1, 2);
-        pFrame->OnListPicked(pView, 2, 3);
-        pFrame->OnTimePicked(pView, 0, 9, 10, 0);
-        pFrame->m_dwChannelMask = 0x000F;
-        pView->SendMessage(WM_COMMAND, MAKEWPARAM(pView->m_btnPlay.GetDlgCtrlID(), BN_CLICKED),
-                           (LPARAM)pView->m_btnPlay.GetSafeHwnd());
-    };
-    m_main->PostMessage(WM_TEST_WHILE_OPEN, 0, 0);
-    Click(361);
-    m_dlg->whileOpen = nullptr;
-    EXPECT_EQ(m_main->GetRemoteSearchFrame(), nullptr);
-
-    UserTime at{2026, 2, 3, 9, 10, 0};
-    const LONG tAsked = (LONG)m_main->GetUsertimeToTime_t(&at);
+    const LONG tAsked = PlayFromTheSearchFrame();
     ASSERT_TRUE(PumpUntil([&] { return m_conn->m_pPlayClock != nullptr && ClockTime() >= tAsked + 1; }, 30s));
     EXPECT_LE(ClockTime(), tAsked + 5);
     EXPECT_TRUE(PlayButtonsEnabled(true));
@@ -214,6 +209,28 @@ TEST_F(MainRemotePlayTest, PlayFromTheRemoteSearchRunsInTheMainWindowAndStopForg
     EXPECT_EQ(m_conn->m_playResume.m_bValid, 0);
     EXPECT_EQ(m_conn->m_playResume.m_tStart, 0u);
     EXPECT_EQ(m_conn->m_pPlayClock, nullptr);
+}
+
+TEST_F(MainRemotePlayTest, BackwardBeforeTheFirstPictureAsksFromWhereThePlaybackStarts)
+{
+    ConnectWithDownloadFolder();
+    // The recorder is slow to start its stream: the playback runs with no picture yet.
+    m_sim->UpdateScript([](zrsim::Script& s) { s.playback.holdStream = true; });
+    const LONG tAsked = PlayFromTheSearchFrame();
+    ASSERT_TRUE(PumpUntil([&] { return m_conn->m_bPlayOn == 1 && m_conn->m_pPlayClock != nullptr; }, 30s));
+    EXPECT_EQ(ClockTime(), tAsked) << "before its first picture the playback stands at its start";
+
+    // Backward re-positions one second behind that.
+    Press(341);
+    ASSERT_TRUE(m_sim->WaitForRequest(PLAY_BACKWARD, 10s));
+    const auto backward = m_sim->RequestsOf(PLAY_BACKWARD);
+    ASSERT_EQ(backward.back().payload.size(), 24u);
+    EXPECT_EQ(LoadBE32(backward.back().payload.data() + 16), (uint32_t)tAsked + 1);
+
+    // Once the stream flows the pictures go backward from there.
+    m_sim->UpdateScript([](zrsim::Script& s) { s.playback.holdStream = false; });
+    ASSERT_TRUE(PumpUntil([&] { return ClockTime() > tAsked - 60 && ClockTime() <= tAsked - 2; }, 20s))
+        << "clock " << ClockTime() - tAsked;
 }
 
 TEST_F(MainRemotePlayTest, ThePlayButtonsPauseAndStepTheRecordersLevelsAndDirection)

@@ -15,6 +15,7 @@
 #include "SkinMsgBox.h"
 #include "recorder_sim.h"
 #include "sim_setup.h"
+#include "sim_records.h"
 #include "sim_setup_fixtures.h"
 #include "test_support.h"
 #include "videoviewdlg.h"
@@ -28,6 +29,7 @@
 #include <cstring>
 #include <functional>
 #include <new>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -83,9 +85,25 @@ public:
     std::vector<WPARAM> noticeSenders;
     CSkinMsgBox* pNoticeBoxSeen = nullptr; // the notice box while the box of WM_TEST_END_BOX ran
 
+    // Run right after the frame's OK has found the setup right in place (the moment a recorder's goodbye
+    // can still slip in before the record goes out); once.
+    std::function<void()> afterRightCheck;
+
     CRemoteSetupDlg* OpenFrame() const
     {
         return m_pConnection != nullptr ? m_pConnection->m_pSetupDlg : nullptr;
+    }
+
+    BOOL HasSetupRight() override
+    {
+        const BOOL bRight = RecordingMainDlg::HasSetupRight();
+        if (afterRightCheck)
+        {
+            std::function<void()> step = std::move(afterRightCheck);
+            afterRightCheck = nullptr;
+            step();
+        }
+        return bRight;
     }
 
 protected:
@@ -293,6 +311,30 @@ TEST_F(MainSetupTest, CancelCloseAndAWithdrawnRightSendNothingAndEndTheExchange)
     m_main->OpenRemoteSetup();
     ASSERT_TRUE(PumpUntil([&] { return m_main->CountNotices(MAKE_NOTICE(NOTICE_NO_RIGHT, 0)) == 1; }));
     EXPECT_EQ(sim->RequestsOf(DB_INFO_REQ).size(), nInfoRequests);
+    EXPECT_TRUE(sim->RequestsOf(DB_UPDATE_REQ).empty());
+}
+
+TEST_F(MainSetupTest, OkMeetingALinkGoingDownEndsTheExchange)
+{
+    StartLoggedIn(Record(SETUP_RECORD_SIZE));
+    ASSERT_TRUE(PressSetupAndRunFrame(
+        [this](CRemoteSetupDlg& frame)
+        {
+            // The recorder says goodbye just as OK has passed its right check: the receive thread ends the
+            // log-in before the record can go out.
+            m_main->afterRightCheck = [this]
+            {
+                ASSERT_TRUE(sim->SendMessage(BYE48, zrsim::BuildNack(1)));
+                const auto until = std::chrono::steady_clock::now() + 10s;
+                while (Conn().m_bHello == 1 && std::chrono::steady_clock::now() < until)
+                    std::this_thread::yield();
+                ASSERT_EQ(Conn().m_bHello, 0);
+            };
+            ClickControl(frame, IDOK);
+        }));
+    ASSERT_NE(m_main->m_pConnection, nullptr);
+    EXPECT_EQ(Conn().m_pSetupDlg, nullptr);
+    EXPECT_EQ(Conn().m_bDbBusy.load(), 0) << "nothing went out: no answer will end the exchange";
     EXPECT_TRUE(sim->RequestsOf(DB_UPDATE_REQ).empty());
 }
 

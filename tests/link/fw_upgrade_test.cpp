@@ -28,8 +28,18 @@ public:
         m_dwStopWaitMs = 5;
     }
 
+    // The recorder's acceptances this dialog has handled.
+    int m_nAcks = 0;
+
 protected:
     void RegisterLinkWindow(HWND hWnd) override { m_pConn->SetLinkWindow(CDvrConnection::LINK_WND_FIRMWARE, hWnd); }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        const LRESULT r = CFwUpgradeDlg::WindowProc(message, wParam, lParam);
+        if (message == WM_FW_UPDATE_ACK)
+            ++m_nAcks;
+        return r;
+    }
 
 private:
     CDvrConnection* m_pConn;
@@ -248,6 +258,30 @@ TEST_F(FwUpgradeTest, AFileChangedSinceTheScanIsNeverCompleted)
     EXPECT_EQ(Status(1), Text(5190));
     PumpFor(100ms);
     EXPECT_EQ(sim->RequestsOf(FW_DATA).size(), before);
+}
+
+TEST_F(FwUpgradeTest, StopBeforeTheRecordersAnswerHolds)
+{
+    Put("app.img", HeaderImage("APP", kInstalled + 1, 30000));
+    ASSERT_EQ(Open(), 1);
+    // Start and Stop before the recorder's acceptance has been handled.
+    Click(910);
+    Click(911);
+    EXPECT_EQ(Status(1), Text(5190));
+    EXPECT_TRUE(Enabled(dlg->m_btnClose));
+    ASSERT_TRUE(PumpUntil([&] { return dlg->m_nAcks == 1; }, 10s));
+
+    // The acceptance starts no upload: the row stays stopped and nothing of the image goes out.
+    EXPECT_EQ(dlg->m_nThreadID.load(), 0u);
+    EXPECT_EQ(dlg->m_nFwPhase.load(), 0);
+    EXPECT_EQ(Status(1), Text(5190));
+    EXPECT_TRUE(Enabled(dlg->m_btnClose));
+    ASSERT_TRUE(PumpUntil([&] { return dlg->m_nThreadID == 0; }, 10s));
+    ASSERT_TRUE(Sync());
+    EXPECT_TRUE(sim->RequestsOf(FW_DATA).empty());
+    const zrsim::FirmwareReceived got = sim->Firmware();
+    ASSERT_EQ(got.uploads.size(), 1u);
+    EXPECT_TRUE(got.uploads[0].image.empty());
 }
 
 TEST_F(FwUpgradeTest, FiveRowRecorderAndCloseWithoutSuccess)

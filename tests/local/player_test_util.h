@@ -43,7 +43,9 @@ inline bool DownloadFromSimulator(const zrsim::SimConfig& config, const std::str
     if (ok)
     {
         auto* writer = new CTransferThread(&main, 0, 0, 0, name);
-        writer->m_dwVideoLimit = dwVideoLimit;
+        // The writer's thread runs already and reads the limit as it starts: changed only when asked for.
+        if (writer->m_dwVideoLimit != dwVideoLimit)
+            writer->m_dwVideoLimit = dwVideoLimit;
         ok = conn->SetTransfer(writer) != FALSE;
         conn->m_nTransFill = 0;
         conn->m_bTransOn = 1;

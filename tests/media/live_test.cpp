@@ -673,6 +673,8 @@ class LiveRequestTest : public LiveFixture, public ::testing::Test
 {
 protected:
     void TearDown() override { Finish(); }
+    // Pictures the decoders drew; a member, so that it outlives the decoders, which Finish stops.
+    CDrawnFrames drawn;
 };
 
 TEST_F(LiveRequestTest, StartAfterAStopBeforeTheAnswerWorks)
@@ -764,7 +766,6 @@ TEST_F(LiveRequestTest, AChannelNoCellShowsIsNeitherAskedForNorDecodedAndComesBa
 {
     config.video.loopSeconds = 2; // a key frame every 30 frames
     config.script.encodersRunOn = true;
-    CDrawnFrames drawn;
     main.m_pPictureObserver = &drawn;
     Start(16, true, 1);
     WaitLiveOn();

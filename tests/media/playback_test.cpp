@@ -614,6 +614,41 @@ TEST_F(PlaybackTest, ARecorderIgnoringTheCreditEndsThePlaybackWithBoundedMemory)
     EXPECT_EQ(conn->m_pDblBuf, nullptr);
 }
 
+TEST_F(PlaybackTest, ARecorderKeepingItsCreditAcrossQuickRepositioningsPlaysOnWithBoundedMemory)
+{
+    Start(false);
+    sim->UpdateScript([](zrsim::Script& s) { s.playback.keepCreditOnSeek = true; });
+    Play(kStart + 10);
+    // Six moves while the recorder's stream stands still: each new window adds to what it had not spent,
+    // so it is owed far more messages than the queue holds.
+    sim->UpdateScript([](zrsim::Script& s) { s.playback.holdStream = true; });
+    conn->m_dwPlayRequestPauseMs = 0;
+    for (int i = 0; i < 6; ++i)
+    {
+        conn->m_tPlayTime = (LONG)(kStart + 600);
+        conn->ResumeRemotePlay(0, 1, 0, 0);
+    }
+    ASSERT_TRUE(sim->WaitForRequest(PLAY_DATA_REQ, 10s, 7));
+    ASSERT_GT(sim->PlaybackCredit(), 2 * CDblBufThread::MAX_VIDEO_ITEMS);
+    const uint64_t nBefore = sim->PlaybackVideoSent();
+    sim->UpdateScript([](zrsim::Script& s) { s.playback.holdStream = false; });
+    // It sends everything it was granted.
+    ASSERT_TRUE(PumpUntil([&] { return sim->PlaybackCredit() == 0 || sim->PlaybackStops() > 0; }, 30s));
+    EXPECT_EQ(sim->PlaybackStops(), 0u);
+    EXPECT_GT(sim->PlaybackVideoSent() - nBefore, uint64_t(2 * CDblBufThread::MAX_VIDEO_ITEMS));
+    ASSERT_TRUE(PumpUntil([&] { return main.NoticeCount() > 0 || conn->m_bPlayOn == 0 ||
+                                       conn->m_nPlayVideoReceived.load() == sim->PlaybackVideoSent(); },
+                          20s));
+
+    // The playback goes on, its queue within its bound, and the pictures keep coming.
+    EXPECT_EQ(main.NoticeCount(), 0u);
+    EXPECT_NE(conn->m_bPlayOn.load(), 0);
+    EXPECT_TRUE(sim->RequestsOf(RPLAY_STOP).empty());
+    ASSERT_NE(conn->m_pDblBuf, nullptr);
+    EXPECT_LE(conn->m_pDblBuf->GetVideoCount(), CDblBufThread::MAX_VIDEO_ITEMS);
+    EXPECT_FALSE(Watch(600ms).empty());
+}
+
 TEST_F(PlaybackTest, AFrameLongerThanItsMessageIsDroppedAndBadTitlesGetTheChannelName)
 {
     Start(false);

@@ -545,6 +545,33 @@ TEST_F(EventPages, MailTimesOfEachMode)
     EXPECT_EQ(ChangedSince(now), (std::vector<size_t>{10201}));
 }
 
+TEST_F(EventPages, ADraggedMinuteLandsBesideAStoredHourOutOfRange)
+{
+    auto& mail = OpenPage<CEventMailPage>(450,
+                                          [](SetupRecord& r)
+                                          {
+                                              r.m_mailBlock.m_byMailMode = 1;
+                                              const BYTE time3[3] = {30, 8, 9};
+                                              std::memcpy(r.m_byMailTime + 6, time3, 3);
+                                          });
+    ClickId(mail, 480);
+    CEventMailTimePage* t = Frame().m_pEventMailTimePage;
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(TextOf(t->Text(794)), "30 : 08 : 09");
+    const std::vector<BYTE> before = NetworkCopy();
+    ClickId(*t, 794);
+    CRemoteTimePopupDlg* pPopup = Frame().m_pTimePopup;
+    ASSERT_NE(pPopup, nullptr);
+    pPopup->m_slider[1].SetPos(45);
+    pPopup->SendMessage(WM_SLIDER_DRAG, WPARAM(511), 45);
+    Frame().ClosePopups();
+    // The minute is kept; the hour the recorder stored stays until the operator chooses one.
+    EXPECT_EQ(ChangedSince(before), (std::vector<size_t>{10199}));
+    EXPECT_EQ(Rec()->m_byMailTime[6], 30);
+    EXPECT_EQ(Rec()->m_byMailTime[7], 45);
+    EXPECT_EQ(TextOf(t->Text(794)), "30 : 45 : 09");
+}
+
 TEST_F(EventPages, MovingOntoTheMailTimePageClosesTheDayList)
 {
     auto& mail = OpenPage<CEventMailPage>(450, [](SetupRecord& r) { r.m_mailBlock.m_byMailMode = 2; });

@@ -187,7 +187,7 @@ TEST_F(SystemPages, TheNumberPairAndInitialize)
     EXPECT_EQ(p.RowOff(0).m_strText, "");
     Click(p.RowOff(0));
     ASSERT_NE(Frame().m_pNumberPopup, nullptr);
-    EXPECT_STREQ(Frame().m_pNumberPopup->m_pRequest->szText[0], "0");
+    EXPECT_STREQ(Frame().m_pNumberPopup->m_pRequest->szText[0], "1");
     Frame().RouteNumberResult(&p, 0, 250);
     Frame().ClosePopups();
     EXPECT_EQ(Rec()->m_dwBasicNumber, 250u);
@@ -195,6 +195,16 @@ TEST_F(SystemPages, TheNumberPairAndInitialize)
     Click(p.RowOn(0));
     EXPECT_EQ(Rec()->m_dwBasicNumber, 0u);
     EXPECT_EQ(p.RowOff(0).m_strText, "");
+
+    // Choosing the number takes the value the popup opens on: left without typing, the pair and the record
+    // (and so what OK sends) agree.
+    Click(p.RowOff(0));
+    ASSERT_NE(Frame().m_pNumberPopup, nullptr);
+    Frame().ClosePopups();
+    EXPECT_EQ(Rec()->m_dwBasicNumber, 1u);
+    EXPECT_EQ(p.RowOff(0).m_nState, SKIN_SELECTED);
+    EXPECT_EQ(p.RowOn(0).m_nState, SKIN_NORMAL);
+    EXPECT_EQ(p.RowOff(0).m_strText, "1 K");
 
     // Initialize asks the main window; the frame sends no record for it.
     ClickId(p, CSysBasicPage::ID_INIT);

@@ -151,6 +151,10 @@ struct Script
         int failAfterMessages = -1;  // >= 0: PLAY_ON_FAIL (failCode) after this many video messages
         int32_t failCode = 1;
         bool ignoreCredit = false;   // send without waiting for credit (a faulty recorder)
+        bool keepCreditOnSeek = false; // a position record keeps the credit not spent yet (the new window
+                                       // adds to it): quick re-positionings leave the recorder owed more
+                                       // messages than one window
+        bool holdStream = false;     // no PLAY_DATA goes out while set (a recorder slow to start its stream)
         int badLengthAt = -1;        // >= 0: that video message (0-based) claims a coded length beyond
                                      // its end
         bool dataFinishOnSeek = false; // PLAY_DATA_FINISH after every position record

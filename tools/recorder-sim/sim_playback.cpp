@@ -8,7 +8,8 @@
 // are skipped; past the end (or before the start, going backward) PLAY_ON_DONE follows once. Every video
 // message takes one credit; audio takes none (it rides between the frames). A direction request with a
 // position record moves to that second (forward: level 1, backward: level -2) and starts the credit from
-// nothing, as the client has thrown away what it held; a header-only request steps the level.
+// nothing, as the client has thrown away what it held (or, scripted, keeps what it had not spent yet); a
+// header-only request steps the level.
 #include "sim_download.h"
 #include "sim_playback.h"
 #include "sim_session.h"
@@ -334,10 +335,11 @@ struct Streamer
     }
 
     // One step of the stream under the state lock: the next item to send, or none (then waits).
-    bool Next(Item* out, bool ignoreCredit)
+    bool Next(Item* out, const Script& s)
     {
         PlaybackState& p = *st;
-        if (!p.active || p.paused || p.done || (p.credit <= 0 && !ignoreCredit))
+        if (!p.active || p.paused || p.done || s.playback.holdStream ||
+            (p.credit <= 0 && !s.playback.ignoreCredit))
             return false;
         const bool forward = p.level > 0;
         for (int guard = 0; guard < 4; ++guard)
@@ -404,7 +406,7 @@ struct Streamer
                         return;
                     s = ScriptOf(sim);
                     const bool wasDone = p.done;
-                    if (Next(&item, s.playback.ignoreCredit))
+                    if (Next(&item, s))
                         break;
                     if (p.done && !wasDone && p.active)
                     {
@@ -541,8 +543,8 @@ void StartPlayback(RecorderSim::Impl& sim, const RequestRecord& rec, const Scrip
     st->cv.notify_all();
 }
 
-// PLAY_FORWARD / PLAY_BACKWARD: with a position record a move (and the credit starts from nothing),
-// header only a level step.
+// PLAY_FORWARD / PLAY_BACKWARD: with a position record a move (and the credit starts from nothing unless the
+// script keeps it), header only a level step.
 void Steer(RecorderSim::Impl& sim, const RequestRecord& rec, const Script& s, bool forward)
 {
     std::shared_ptr<PlaybackState> st = StateOf(sim);
@@ -559,7 +561,8 @@ void Steer(RecorderSim::Impl& sim, const RequestRecord& rec, const Script& s, bo
                 st->mask = uint16_t(mask & PresentMask(sim, s));
             st->sec = LoadWord(rec.payload.data() + 16);
             st->level = forward ? 1 : -2;
-            st->credit = 0;
+            if (!s.playback.keepCreditOnSeek)
+                st->credit = 0;
             finish = s.playback.dataFinishOnSeek;
         }
         else if (forward)
