@@ -670,10 +670,10 @@ print)
   step="Print on the list of all entries"
   click_view "$view_left_button_x" "$view_button_y"
   expect_job 1 "Remote Log All" 5520 00001 00002 00033
-  # The other lists of the menu, in its order: each shows its entries of the sample log, then prints them.
+  # The other lists of the menu, in its order: each shows its entries of the recorder's log, then prints them.
   job=1
-  for entry in "1 Remote Log Power 5524 00001" "2 Remote Log Record 5525 00004" \
-    "3 Remote Log Operation 5523 00009" "4 Remote Log Client 5521 00034" "5 Remote Log Event 5522 00042" \
+  for entry in "1 Remote Log Power 5524 00001" "2 Remote Log Record 5525 00002" \
+    "3 Remote Log Operation 5523 00005" "4 Remote Log Client 5521 00031" "5 Remote Log Event 5522 00003" \
     "6 Remote Log Archive 5526"; do
     read -r i w1 w2 w3 id first <<<"$entry"
     step="the list of entry $i of the Log menu"
