@@ -325,12 +325,7 @@ TEST_F(ConnectionTest, MessageSplitIntoPiecesAndFragmentsIsReassembled)
     // One packet whose bytes arrive in several pieces with pauses between them.
     std::vector<uint8_t> packet =
         zrsim::RecorderSim::BuildPacket(BYE48, (const uint8_t*)"\0\0\0\x21", 4, false);
-    for (size_t i = 0; i < packet.size(); i += 3)
-    {
-        std::vector<uint8_t> piece(packet.begin() + i, packet.begin() + std::min(packet.size(), i + 3));
-        ASSERT_TRUE(sim->SendRaw(piece));
-        Sleep(20);
-    }
+    ASSERT_TRUE(sim->SendInPieces(packet, 3, 20ms));
     ASSERT_TRUE(PumpUntil([&] { return wnd.Count(WM_SHOW_NOTICE, MAKE_NOTICE(NOTICE_BYE, 3)) == 1; }));
     EXPECT_EQ(wnd.Count(WM_CONNECTION_CLOSED), 0);
 }

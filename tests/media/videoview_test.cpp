@@ -292,6 +292,17 @@ void operator delete(void* p, std::size_t) noexcept
     NoteFree(p);
     std::free(p);
 }
+// The library's temporary buffers come from the nothrow form and go back through the sized delete above, so the
+// nothrow forms must come from the same heap.
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept
+{
+    return std::malloc(n ? n : 1);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    NoteFree(p);
+    std::free(p);
+}
 
 TEST(VideoViewPlayList, NodeKeepsTheFieldOrderOfTheFormat)
 {

@@ -309,6 +309,20 @@ bool RecorderSim::SendRaw(const std::vector<uint8_t>& bytes)
     return SendAll(m_impl->clientFd, bytes.data(), bytes.size());
 }
 
+bool RecorderSim::SendInPieces(const std::vector<uint8_t>& bytes, size_t pieceSize, std::chrono::milliseconds pause)
+{
+    if (!m_impl || pieceSize == 0)
+        return false;
+    std::lock_guard<std::mutex> g(m_impl->sendLock);
+    for (size_t i = 0; i < bytes.size(); i += pieceSize)
+    {
+        if (m_impl->clientFd < 0 || !SendAll(m_impl->clientFd, bytes.data() + i, std::min(pieceSize, bytes.size() - i)))
+            return false;
+        std::this_thread::sleep_for(pause);
+    }
+    return true;
+}
+
 void RecorderSim::CloseClient()
 {
     if (!m_impl)

@@ -296,6 +296,9 @@ public:
     bool SendPacketWords(uint32_t w0, uint32_t w1, uint32_t w2, uint32_t w3,
                          const std::vector<uint8_t>& payload);
     bool SendRaw(const std::vector<uint8_t>& bytes);
+    // The bytes in pieces of pieceSize with a pause after each, as a slow network delivers them; nothing else
+    // the recorder sends can come between the pieces.
+    bool SendInPieces(const std::vector<uint8_t>& bytes, size_t pieceSize, std::chrono::milliseconds pause);
     // Closes the current client's connection at once.
     void CloseClient();
 
