@@ -16,27 +16,30 @@ declare -A home_of
 for dir in "${!rank_of[@]}"; do
   [ -d "$dir" ] || continue
   while IFS= read -r header; do
-    home_of[$(basename "$header")]=$dir
+    home_of[${header##*/}]=$dir
   done < <(find "$dir" -name '*.h')
 done
 
 status=0
 for dir in "${!rank_of[@]}"; do
   [ -d "$dir" ] || continue
-  while IFS= read -r file; do
-    while IFS= read -r name; do
-      if [[ "$name" == *../* ]]; then
-        echo "$file: relative include \"$name\""
-        status=1
-        continue
-      fi
-      target=${home_of[$(basename "$name")]:-}
-      [ -n "$target" ] || continue
-      if [ "$target" != "$dir" ] && [ "${rank_of[$target]}" -ge "${rank_of[$dir]}" ]; then
-        echo "$file: includes \"$name\" of $target/, which is not below $dir/"
-        status=1
-      fi
-    done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
-  done < <(find "$dir" -name '*.cpp' -o -name '*.h')
+  # One pass over the folder: "file:name" for each quoted include.
+  while IFS= read -r hit; do
+    file=${hit%%:*}
+    name=${hit#*:}
+    name=${name#*\"}
+    name=${name%%\"*}
+    if [[ "$name" == *../* ]]; then
+      echo "$file: relative include \"$name\""
+      status=1
+      continue
+    fi
+    target=${home_of[${name##*/}]:-}
+    [ -n "$target" ] || continue
+    if [ "$target" != "$dir" ] && [ "${rank_of[$target]}" -ge "${rank_of[$dir]}" ]; then
+      echo "$file: includes \"$name\" of $target/, which is not below $dir/"
+      status=1
+    fi
+  done < <(grep -rHo --include='*.cpp' --include='*.h' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]*"' "$dir")
 done
 exit $status
