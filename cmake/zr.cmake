@@ -15,6 +15,10 @@ endfunction()
 # (test_<folder>_<stem>) linked with the shared test main; its cases are discovered by CTest.
 function(zr_add_tests)
   cmake_parse_arguments(A "" "DIR;PREFIX" "LIBS;EXTRA" ${ARGN})
+  # A folder whose unit tests a sanitizer tree builds and runs is not built a second time here.
+  if(A_PREFIX IN_LIST ZR_TESTS_ELSEWHERE)
+    return()
+  endif()
   file(GLOB tests CONFIGURE_DEPENDS ${A_DIR}/*_test.cpp)
   foreach(src ${tests})
     get_filename_component(stem ${src} NAME_WE)
@@ -23,6 +27,11 @@ function(zr_add_tests)
     add_executable(${exe} ${src} ${A_EXTRA})
     set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     target_link_libraries(${exe} PRIVATE zr_testmain ${A_LIBS} GTest::gtest GTest::gmock)
+    # Test bodies are mostly gtest's macro expansions, which take long to optimise fully and gain nothing by it;
+    # the code under test keeps the build's own level.
+    if(CMAKE_CXX_FLAGS_RELWITHDEBINFO MATCHES "-O[23s]")
+      target_compile_options(${exe} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
+    endif()
     gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
       PROPERTIES TIMEOUT 300 LABELS ${A_PREFIX} ENVIRONMENT "ZR_BIN_DIR=${ZR_BIN_DIR}")
   endforeach()
