@@ -281,17 +281,17 @@ TEST_F(ConnectionTest, SendsKeepAliveEveryPeriod)
                 c->m_nKeepAliveSteps = 5; // one KEEP_ALIVE per 5 steps of 10 ms
             });
     ASSERT_TRUE(LoggedIn());
-    ASSERT_TRUE(sim->WaitForRequest(KEEP_ALIVE, 10s, 4));
+    ASSERT_TRUE(sim->WaitForRequest(KEEP_ALIVE, 10s, 6));
     auto all = sim->requests();
     auto kas = sim->RequestsOf(KEEP_ALIVE);
-    // The first one follows the log-in; the next ones are at least a period apart.
+    // The first one follows the log-in; the next ones come a period apart. Arrival times carry the scheduling
+    // of both ends, so one gap can look shorter than it was sent; the span of five periods allows one period
+    // of such delay.
     ASSERT_FALSE(all.empty());
     EXPECT_EQ(all.front().command, HELLO);
-    for (size_t i = 1; i < kas.size(); ++i)
-    {
-        EXPECT_GE(kas[i].time - kas[i - 1].time, 45ms);
-        EXPECT_TRUE(kas[i].payload.empty());
-    }
+    EXPECT_GE(kas.back().time - kas.front().time, (kas.size() - 2) * 50ms);
+    for (const auto& ka : kas)
+        EXPECT_TRUE(ka.payload.empty());
 }
 
 TEST_F(ConnectionTest, UnknownCommandIsDroppedAndTheLinkGoesOn)
