@@ -459,16 +459,36 @@ struct RecorderSim::Impl
     }
 
     // A recorder message with the scripted fragmenting.
+    // The scripted fragment size of a kind of message (0: whole). Takes scriptLock.
+    size_t FragmentFor(uint16_t cmd)
+    {
+        std::lock_guard<std::mutex> g(scriptLock);
+        if (script.fragmentSize > 0 && (script.fragmentEverything || IsReassembledKind(cmd)))
+            return script.fragmentSize;
+        return 0;
+    }
+
     bool Send(uint16_t cmd, const std::vector<uint8_t>& payload, uint32_t word3 = 0)
     {
-        size_t fragment = 0;
-        {
-            std::lock_guard<std::mutex> g(scriptLock);
-            if (script.fragmentSize > 0 && (script.fragmentEverything || IsReassembledKind(cmd)))
-                fragment = script.fragmentSize;
-        }
+        const size_t fragment = FragmentFor(cmd);
         std::lock_guard<std::mutex> g(sendLock);
         return WriteMessageLocked(cmd, payload.data(), payload.size(), fragment, true, word3);
+    }
+
+    // Messages sent back to back: nothing else the simulator sends meanwhile lands between them.
+    bool SendBurst(const std::vector<Message>& messages)
+    {
+        std::vector<size_t> fragments;
+        for (const Message& m : messages)
+            fragments.push_back(FragmentFor(m.first));
+        std::lock_guard<std::mutex> g(sendLock);
+        for (size_t i = 0; i < messages.size(); ++i)
+        {
+            const Message& m = messages[i];
+            if (!WriteMessageLocked(m.first, m.second.data(), m.second.size(), fragments[i], true, 0))
+                return false;
+        }
+        return true;
     }
 
     bool SendU32(uint16_t cmd, uint32_t v)
@@ -580,8 +600,10 @@ struct RecorderSim::Impl
             isLoggedIn = true;
         }
         stateCv.notify_all();
-        if (!Send(HELLO48_ACK, BuildHelloAck(cfg.hello, cfg.channels, size_t(std::max(0, s.helloAckSize)))))
-            return false;
+        // The answer and the records that follow it go out as one burst, as a recorder sends them, so a message a
+        // test injects once it sees the log-in cannot come before a record the recorder sent at log-in.
+        std::vector<Message> burst;
+        burst.emplace_back(HELLO48_ACK, BuildHelloAck(cfg.hello, cfg.channels, size_t(std::max(0, s.helloAckSize))));
         if (s.sendRecordsAfterLogin)
         {
             for (Message& m : BuildLoginRecords(cfg, s, UnixNow(s.timeOffset)))
@@ -592,10 +614,11 @@ struct RecorderSim::Impl
                     if (m.second.size() == relays.size())
                         relays = m.second;
                 }
-                if (!Send(m.first, m.second))
-                    return false;
+                burst.push_back(std::move(m));
             }
         }
+        if (!SendBurst(burst))
+            return false;
         if (s.unknownCommand != 0)
             Send(s.unknownCommand, std::vector<uint8_t>(s.unknownSize, 0xA5));
         return true;
