@@ -115,6 +115,16 @@ int main(int argc, char** argv)
                         std::fflush(stdout);
                     }
                 }
+                else if (std::string reply, error; zrsim::RunFirmwareCommand(sim, line, reply, error))
+                {
+                    if (!error.empty())
+                        std::fprintf(stderr, "%s\n", error.c_str());
+                    else
+                    {
+                        std::printf("%s\n", reply.c_str());
+                        std::fflush(stdout);
+                    }
+                }
                 else if (std::string error; zrsim::RunRecordCommand(sim, line, error))
                 {
                     if (!error.empty())
@@ -123,7 +133,7 @@ int main(int argc, char** argv)
                 else if (!cmd.empty())
                 {
                     std::fprintf(stderr, "commands: loss CH on|off, rights ROW on|off, rec on|off, relay N on|off, "
-                                         "alarm, setup save PATH, close, quit\n");
+                                         "alarm, setup save PATH, firmware PATH, close, quit\n");
                 }
             }
         })

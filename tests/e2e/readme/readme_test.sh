@@ -11,7 +11,8 @@
 #   columns  the right column, the numbered buttons and the bottom bar: tooltips, a split, a channel button,
 #            the hidden REC.
 #   frames   "Playback, search and downloads" and "Setup, PTZ, snapshots and firmware": the frames and
-#            dialogs the buttons open, a snapshot in the Saved folder, the firmware notice.
+#            dialogs the buttons open, a snapshot in the Saved folder, the firmware upgrade of the simulator's
+#            image.
 #
 #   readme_test.sh SCENARIO SOURCE_DIR BUILD_DIR PROGRAM_CHECKER MAINWIN_CHECKER README_CHECKER GRABBER OUT_DIR
 #
@@ -425,6 +426,31 @@ para_setup_snapshots_firmware() {
   step="Firmware upgrade without an image"
   click_control 374
   expect_notice "no firmware image in the Upgrade folder"
+
+  # The simulator's firmware command gives the upgrade an image to find; the notice that asks whether to start
+  # has OK at the centre of its button row, and the upgrade dialog (398 x 222) has Start left of Close. Close
+  # stays disabled while the image goes up; after an upload it asks whether to restart the recorder, answered
+  # with Cancel so that the link stays.
+  readme_says "(the simulator's \`firmware\` command puts one there), asks whether to start, and uploads the chosen ones"
+  readme_says "\`firmware ~/ZR7400/Upgrade/app.img\` (writes a firmware image of the recorder's application, newer than the one it runs, into the storage root's Upgrade folder"
+  step="the simulator's firmware command"
+  local image="$tmp/home/ZR7400/Upgrade/app.img"
+  sim_command "firmware $image"
+  wait_for 30 test -s "$image" || fail "the simulator's firmware command wrote no image to $image"
+  step="Firmware upgrade with the simulator's image"
+  click_control 374
+  expect_notice "a firmware image was found: start?"
+  expect_window 398 222 "firmware upgrade dialog"
+  local upgrade=$found_id upgrade_x=$found_x upgrade_y=$found_y
+  click_at $((upgrade_x + 262)) $((upgrade_y + 199))
+  step="the upload of the image, then Close"
+  want_w=408 want_h=136
+  click_until_window $((upgrade_x + 348)) $((upgrade_y + 199)) 60 ||
+    fail "Close of the firmware upgrade dialog asked nothing: no upload ended"
+  local notice=$found_id
+  click_at $((found_x + 257)) $((found_y + 115))
+  expect_gone "$notice" "notice (the firmware has been updated: restart the recorder?)"
+  expect_gone "$upgrade" "firmware upgrade dialog"
 }
 
 # ---- the scenarios -----------------------------------------------------------------------------------------
