@@ -418,9 +418,8 @@ para_setup_snapshots_firmware() {
   xdotool type --delay 30 -- "readme"
   xdotool key Return
   expect_gone "$prompt" "prompt for the file name prefix"
-  # The pictures below the Saved folder are not checked yet: under Xvfb the prompt's OK writes none today (a
-  # fault of the snapshots, being mended with them). Once they are written, check here for readme_NN files:
-  #   find "$tmp/home" -path '*/Saved/*' -type f -name 'readme_*'
+  saved() { [ -n "$(find "$tmp/home" -path '*/Saved/*' -type f -name 'readme_01.*' 2>/dev/null)" ]; }
+  wait_for 30 saved || fail "no picture readme_01.* below the Saved folder after the prompt"
 
   readme_says "Firmware upgrade looks for firmware images in the storage root's Upgrade folder"
   step="Firmware upgrade without an image"
