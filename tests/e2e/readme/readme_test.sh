@@ -195,16 +195,16 @@ para_run_it_demo() {
   [ -n "$demo_host" ] && [ -n "$demo_user" ] && [ -n "$demo_password" ] || fail "cannot read the demo's printout"
 }
 
-# "On a first start its port field is empty and greyed: the program then connects to the default port 2000,
+# "On a first start its port field is empty and locked (a click does not go into it): the program then connects to the default port 2000,
 # and keeps doing so until you press Modify": typed as the printout says, with or without Modify.
 para_run_it_first_connect() {
-  readme_says "On a first start its port field is empty and greyed: the program then connects to the default port 2000"
+  readme_says "On a first start its port field is empty and locked (a click does not go into it): the program then connects to the default port 2000"
   readme_says "keeps doing so until you press Modify"
   wait_main_window
   step="the connect dialog of a first start"
   find_connect_dialog
   type_field "$address_x" "$address_y" "$demo_host"
-  if grep -q 'nothing to type: the empty, greyed port field means the default port 2000, which is used' \
+  if grep -q 'nothing to type: the empty, locked port field means the default port 2000, which is used' \
     "$tmp/program.log" && grep -q 'until Modify is pressed' "$tmp/program.log"; then
     log "the demo's simulator took port 2000: no port typed"
     demo_port=2000
@@ -430,7 +430,7 @@ para_setup_snapshots_firmware() {
   # has OK at the centre of its button row, and the upgrade dialog (398 x 222) has Start left of Close. Close
   # stays disabled while the image goes up; after an upload it asks whether to restart the recorder, answered
   # with Cancel so that the link stays.
-  readme_says "(the simulator's \`firmware\` command puts one there), asks whether to start, and uploads the chosen ones"
+  readme_says "(the simulator's \`firmware\` command puts one there), asks whether to start, and uploads the chosen ones with a progress bar each; its Close then offers to restart the recorder"
   readme_says "\`firmware ~/ZR7400/Upgrade/app.img\` (writes a firmware image of the recorder's application, newer than the one it runs, into the storage root's Upgrade folder"
   step="the simulator's firmware command"
   local image="$tmp/home/ZR7400/Upgrade/app.img"
