@@ -404,9 +404,37 @@ para_playback_search() {
   open_and_cancel_frame 363 "local search"
 }
 
+# The accounts page of the README's picture (the System menu's Accounts, frame places (199, 33) and (77, 132)):
+# its three tabs lie side by side at (2, 0) of the page (the page at (197, 83) of the frame), 133 x 24 each,
+# each one button in one look: the first chosen (a cyan frame), the other two plain, with no piece of a chosen
+# look beside their captions.
+para_setup_accounts_page() {
+  readme_says "accounts and their rights"
+  step="the remote setup's accounts page"
+  control_at 362
+  want_w=618 want_h=546
+  click_until_window "$cx" "$cy" 60 || fail "no remote setup frame showed"
+  local frame=$found_id fx=$found_x fy=$found_y
+  click_at $((fx + 199)) $((fy + 33))
+  sleep 1
+  click_at $((fx + 77)) $((fy + 132))
+  tab_cyans() { # X W: sets cyans
+    cyans=$("$mainwin_checker" cyans "$tmp/tabs.png" $((fx + 199 + $1)) $((fy + 83)) "$2" 24 |
+      awk '$1 == "cyans" { print $2 }')
+  }
+  page_shown() { grab "$tmp/tabs.png" && tab_cyans 0 133 && [ "${cyans:-0}" -gt 0 ]; }
+  wait_for 30 page_shown || fail "the accounts page shows no chosen tab at the frame's (199, 83)"
+  tab_cyans 133 266
+  [ "$cyans" = 0 ] ||
+    fail "the accounts page's Auto Log-out and Archive Log tabs show $cyans pixels of a chosen tab's cyan frame"
+  click_at $((fx + 549)) $((fy + 527))
+  expect_gone "$frame" "remote setup frame"
+}
+
 para_setup_snapshots_firmware() {
   readme_says "Remote setup (the gear with the globe) opens the recorder's setup"
   open_and_cancel_frame 362 "remote setup"
+  para_setup_accounts_page
   readme_says "Local setup (the gear with a bar) holds the program's own settings"
   open_and_cancel_frame 364 "local setup"
 
