@@ -105,17 +105,8 @@ int main(int argc, char** argv)
                     ::kill(::getpid(), SIGTERM);
                     return;
                 }
-                else if (std::string reply, error; zrsim::RunSetupCommand(sim, line, reply, error))
-                {
-                    if (!error.empty())
-                        std::fprintf(stderr, "%s\n", error.c_str());
-                    else
-                    {
-                        std::printf("%s\n", reply.c_str());
-                        std::fflush(stdout);
-                    }
-                }
-                else if (std::string reply, error; zrsim::RunFirmwareCommand(sim, line, reply, error))
+                else if (std::string reply, error; zrsim::RunSetupCommand(sim, line, reply, error) ||
+                                                   zrsim::RunFirmwareCommand(sim, line, reply, error))
                 {
                     if (!error.empty())
                         std::fprintf(stderr, "%s\n", error.c_str());
