@@ -127,8 +127,10 @@ void CRecTypePage::InitControls()
                               m_eFourth == TAB4_PRESET        ? kStrPreset
                               : m_eFourth == TAB4_SENSITIVITY ? kStrSensitivity
                                                               : kStrDays};
+    // Three tabs are as wide as their bitmaps' frames (133), like every three-tab row; four are 100 wide.
+    const int w = bFourTabs ? 100 : 133;
     for (int i = 0; i < (bFourTabs ? 4 : 3); ++i)
-        StyleTab(i, bFourTabs ? kBmpTabs4[i] : kBmpTabs3[i], CRect(1 + 100 * i, 1, 101 + 100 * i, 25), captions[i]);
+        StyleTab(i, bFourTabs ? kBmpTabs4[i] : kBmpTabs3[i], CRect(1 + w * i, 1, 1 + w * (i + 1), 25), captions[i]);
     if (!bFourTabs)
         ShowControl(Tab(3), FALSE);
 

@@ -169,7 +169,7 @@ void CSysPtzSetupPage::InitControls()
 {
     m_table.Load(Connection(), CPtzProtocolTable::PTZ);
     for (int t = 0; t < 3; ++t)
-        StyleTab(t, kBmpSetupTabs[t], CRect(2 + 100 * t, 0, 102 + 100 * t, 24), kStrSetupTabs[t]);
+        StyleTab(t, kBmpSetupTabs[t], CRect(2 + 133 * t, 0, 135 + 133 * t, 24), kStrSetupTabs[t]);
     StyleBottomButton(ID_BOTTOM, 2, 396, SETUP_STR_ALL_CHECK);
     StyleBottomButton(ID_BOTTOM + 1, 103, 396, SETUP_STR_RETURN_ALL);
     StyleBottomButton(ID_NEXT, 304, 396, kStrNext);
@@ -421,7 +421,7 @@ void CSysPtzControllerPage::InitControls()
 {
     m_table.Load(Connection(), CPtzProtocolTable::KEYBOARD);
     for (int t = 0; t < 3; ++t)
-        StyleTab(t, kBmpSetupTabs[t], CRect(2 + 100 * t, 0, 102 + 100 * t, 24), kStrControllerTabs[t]);
+        StyleTab(t, kBmpSetupTabs[t], CRect(2 + 133 * t, 0, 135 + 133 * t, 24), kStrControllerTabs[t]);
     StyleRowSlider(0, CRect(103, 40, 293, 49), SETUP_BMP_SLIDER_ACTIVE, 0, kMaxId);
     StyleValueField(Text(ID_TEXT), NarrowField(30));
 }

@@ -1,8 +1,10 @@
 // Firmware images of the Upgrade folder: which files are taken for which row (the newest image per
 // component newer than the installed one), the boot-loader dates, the row tables, damaged images refused,
-// and the upload of a chosen image in 8,000-byte packets that completes only with the accepted bytes.
+// the upload of a chosen image in 8,000-byte packets that completes only with the accepted bytes, and the image
+// the simulator writes for a user to try the upgrade with.
 #include "FwImages.h"
 #include "SocketPair.h"
+#include "recorder_sim.h"
 
 #include <map>
 #include <thread>
@@ -269,6 +271,61 @@ TEST(FwImageTest, DamagedAndForeignFilesAreRefused)
     FwRowSlot slots[FW_SLOT_COUNT];
     EXPECT_EQ(ScanFwFolder(folder.path().c_str(), hello, TRUE, slots), 0);
     EXPECT_EQ(ScanFwFolder((folder.path() + "missing/").c_str(), hello, TRUE, slots), 0);
+}
+
+// The simulator's "firmware PATH" command gives a user an image to try the upgrade with: the folder scan takes
+// it for the application row of the simulated recorder, whose components the log-in answer names. Other lines
+// are not the command; a missing path or one that cannot be written is said.
+TEST(FwImageTest, TheSimulatorsFirmwareCommandWritesAnImageTheUpgradeOffers)
+{
+    zrsim::RecorderSim sim; // not started: the command only writes a file
+    ScratchFolder folder;
+    std::string reply, error;
+    ASSERT_TRUE(zrsim::RunFirmwareCommand(sim, "firmware " + folder.path() + "Upgrade/app.img", reply, error));
+    EXPECT_EQ(error, "");
+    EXPECT_NE(reply.find("ZR7400_APP"), std::string::npos) << reply;
+
+    HelloAck hello;
+    std::memset(&hello, 0, sizeof(hello));
+    hello.product_major_ver = sim.config().hello.productMajor;
+    const auto& components = sim.config().hello.firmware;
+    int nAppType = -1;
+    for (size_t i = 0; i < components.size(); ++i)
+    {
+        std::memcpy(hello.FirmName[i], components[i].first.data(), std::min<size_t>(components[i].first.size(), 31));
+        hello.FirmVer[i] = components[i].second;
+        if (components[i].first.find("APP") != std::string::npos)
+            nAppType = int(i);
+    }
+    ASSERT_GE(nAppType, 0);
+    const BOOL bSixRows = FwUsesSixRows(hello);
+    FwRowSlot slots[FW_SLOT_COUNT];
+    EXPECT_EQ(ScanFwFolder((folder.path() + "Upgrade/").c_str(), hello, bSixRows, slots), 1);
+    const int row = GetTypeToIdx(nAppType, bSixRows);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(slots[row].m_bChosen, 1);
+
+    struct Case
+    {
+        std::string line;
+        bool taken;
+        bool error;
+    };
+    const Case cases[] = {
+        {"firmwares x", false, false},
+        {"relay 1 on", false, false},
+        {"firmware", true, true},
+        {"firmware   ", true, true},
+        {"firmware " + folder.path() + "Upgrade/app.img/below", true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        reply.clear();
+        error.clear();
+        EXPECT_EQ(zrsim::RunFirmwareCommand(sim, c.line, reply, error), c.taken);
+        EXPECT_EQ(!error.empty(), c.error) << error;
+    }
 }
 
 namespace

@@ -105,7 +105,8 @@ int main(int argc, char** argv)
                     ::kill(::getpid(), SIGTERM);
                     return;
                 }
-                else if (std::string reply, error; zrsim::RunSetupCommand(sim, line, reply, error))
+                else if (std::string reply, error; zrsim::RunSetupCommand(sim, line, reply, error) ||
+                                                   zrsim::RunFirmwareCommand(sim, line, reply, error))
                 {
                     if (!error.empty())
                         std::fprintf(stderr, "%s\n", error.c_str());
@@ -123,7 +124,7 @@ int main(int argc, char** argv)
                 else if (!cmd.empty())
                 {
                     std::fprintf(stderr, "commands: loss CH on|off, rights ROW on|off, rec on|off, relay N on|off, "
-                                         "alarm, setup save PATH, close, quit\n");
+                                         "alarm, setup save PATH, firmware PATH, close, quit\n");
                 }
             }
         })

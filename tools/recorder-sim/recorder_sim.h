@@ -338,6 +338,17 @@ private:
 // "rec on|off", "relay N on|off"); false when the line is not one of them.
 bool RunRecordCommand(RecorderSim& sim, const std::string& line, std::string& error);
 
+// "firmware PATH" typed into the running program: writes a firmware image file of the recorder's application
+// component, built a day after the one it runs, to PATH (a leading "~/" is the user's home; missing folders
+// are made), so that the client's firmware upgrade finds it in its Upgrade folder and offers it. False when
+// the line is not this command; a file that cannot be written leaves a message in `error`.
+bool RunFirmwareCommand(const RecorderSim& sim, const std::string& line, std::string& reply, std::string& error);
+
+// The bytes of such a file: a 64-byte header (big-endian: magic 0x27051956, the header's CRC, the build time,
+// the data size, the data's CRC, then OS, architecture and image type bytes and the component's name) and
+// nData bytes of data.
+std::vector<uint8_t> FirmwareImageFile(const std::string& name, uint32_t buildTime, size_t nData);
+
 // The catalogue as text, one line per segment in time order: "segment START END CHANNELS KINDS KIND-CHANNELS"
 // (recorder seconds, decimal; the masks as 4 hex digits, kinds as 2), then "catalog N segments".
 std::string CatalogText(const RecordingCatalog& catalog);

@@ -2,6 +2,11 @@
 // collected packet by packet and kept per component, the final answers.
 #include "sim_session.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 namespace zrsim
 {
 
@@ -198,6 +203,65 @@ bool RecorderSim::ReleaseFirmwareResult()
     }
     st.cv.notify_all();
     SendFinal(*m_impl, code);
+    return true;
+}
+
+std::vector<uint8_t> FirmwareImageFile(const std::string& name, uint32_t buildTime, size_t nData)
+{
+    std::vector<uint8_t> file(64 + nData, 0);
+    auto put = [&file](size_t at, uint32_t x)
+    {
+        for (int i = 0; i < 4; ++i)
+            file[at + size_t(i)] = uint8_t(x >> (24 - 8 * i));
+    };
+    uint32_t x = buildTime;
+    for (size_t i = 64; i < file.size(); ++i)
+    {
+        x = x * 1664525u + 1013904223u;
+        file[i] = uint8_t(x >> 24);
+    }
+    put(0, 0x27051956u);
+    put(8, buildTime);
+    put(12, uint32_t(nData));
+    put(24, SimCrc32(file.data() + 64, nData));
+    file[28] = 5; // Linux
+    file[29] = 2; // ARM
+    file[30] = 2; // kernel-type image
+    std::memcpy(file.data() + 32, name.data(), std::min<size_t>(name.size(), 31));
+    put(4, SimCrc32(file.data(), 64));
+    return file;
+}
+
+bool RunFirmwareCommand(const RecorderSim& sim, const std::string& line, std::string& reply,
+                        std::string& error)
+{
+    std::istringstream in(line);
+    std::string cmd, path;
+    in >> cmd;
+    if (cmd != "firmware")
+        return false;
+    std::getline(in >> std::ws, path);
+    if (path.empty())
+        return error = "usage: firmware PATH (a firmware image file of the recorder's application)", true;
+    const char* home = std::getenv("HOME");
+    if (path.rfind("~/", 0) == 0 && home != nullptr)
+        path = std::string(home) + path.substr(1);
+    const auto& components = sim.config().hello.firmware;
+    const auto app = std::find_if(components.begin(), components.end(),
+                                  [](const auto& c) { return c.first.find("APP") != std::string::npos; });
+    if (app == components.end())
+        return error = "the recorder has no application component", true;
+    const std::vector<uint8_t> file = FirmwareImageFile(app->first, app->second + 86400u, 64 * 1024);
+    std::error_code ec;
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty())
+        std::filesystem::create_directories(parent, ec);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    out.close();
+    if (!out)
+        return error = "cannot write " + path, true;
+    reply = "firmware image of " + app->first + " written to " + path;
     return true;
 }
 

@@ -46,7 +46,9 @@ const char* SimUsage()
            "  --talk-file PATH    append the sound of the client's talk to PATH (8 kHz 16-bit PCM)\n"
            "  --help\n"
            "While running, lines on standard input: 'loss CH on|off' (CH 1..16), 'rights ROW on|off' (the\n"
-           "account's right of row 0..8), 'rec on|off', 'relay N on|off' (N 1..4), 'alarm', 'close', 'quit'.\n";
+           "account's right of row 0..8), 'rec on|off', 'relay N on|off' (N 1..4), 'alarm', 'firmware PATH'\n"
+           "(writes a newer firmware image of the recorder's application to PATH, e.g.\n"
+           "~/ZR7400/Upgrade/app.img), 'close', 'quit'.\n";
 }
 
 bool ParseSimOptions(const std::vector<std::string>& args, SimConfig& c, std::string& error)

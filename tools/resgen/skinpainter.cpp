@@ -344,6 +344,19 @@ const std::map<std::string, PictoFn>& Pictograms()
             Stroke(p, ink, 1.0);
             p.drawEllipse(Square(r, 0.5));
         };
+        m["section"] = [](QPainter& p, const QRectF& r, const QColor& ink)
+        {
+            // A span between two brackets: the start and end marks of a section of the recording.
+            QRectF b = Square(r, 0.56);
+            double lip = b.width() * 0.18;
+            Stroke(p, ink);
+            p.drawPolyline(QPolygonF({QPointF(b.left() + lip, b.top()), b.topLeft(), b.bottomLeft(),
+                                      QPointF(b.left() + lip, b.bottom())}));
+            p.drawPolyline(QPolygonF({QPointF(b.right() - lip, b.top()), b.topRight(), b.bottomRight(),
+                                      QPointF(b.right() - lip, b.bottom())}));
+            Fill(p, ink);
+            p.drawRect(QRectF(b.left() + lip * 1.6, b.center().y() - 1.5, b.width() - lip * 3.2, 3));
+        };
         m["stepfwd"] = [](QPainter& p, const QRectF& r, const QColor& ink)
         {
             Fill(p, ink);

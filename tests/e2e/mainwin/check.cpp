@@ -15,6 +15,11 @@
 //       How much of the W x H rectangle of the screenshot at (X, Y) shows the top-left W x H of bitmap ID of
 //       the resource module (a button strip's first frame, a dialog's background): "skin PERCENT", the share
 //       of its pixels within a small tolerance of the bitmap's. Text drawn over the bitmap lowers the share.
+//   zr_mainwin_check reds SHOT.png X Y W H
+//   zr_mainwin_check cyans SHOT.png X Y W H
+//       How many pixels of the W x H rectangle of the screenshot at (X, Y) are plainly red (red above 150,
+//       green and blue below 110) or plainly cyan (red below 90, green above 160, blue above 190): "reds N",
+//       "cyans N". A red dot is the recorder's sign for recording; a cyan frame marks a chosen button.
 //   zr_mainwin_check bmp PATH W H
 //       Writes a W x H picture (a colour gradient) as a BMP file, as a saved picture to look at.
 #include "../check_common.h"
@@ -42,6 +47,7 @@ int Usage()
                          "       zr_mainwin_check cells SHOT.png LEFT TOP RIGHT BOTTOM\n"
                          "       zr_mainwin_check clock SHOT.png LEFT TOP W H MODULE\n"
                          "       zr_mainwin_check skin SHOT.png X Y W H MODULE ID\n"
+                         "       zr_mainwin_check reds|cyans SHOT.png X Y W H\n"
                          "       zr_mainwin_check bmp PATH W H\n");
     return 2;
 }
@@ -267,6 +273,26 @@ int Skin(const char* path, int x, int y, int w, int h, const char* pszModule, co
     return 0;
 }
 
+int Tint(const std::string& tint, const char* path, int x, int y, int w, int h)
+{
+    const QImage shot = LoadShot(path);
+    if (shot.isNull() || w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > shot.width() || y + h > shot.height())
+    {
+        std::fprintf(stderr, "cannot read the screenshot, or the rectangle leaves it\n");
+        return 1;
+    }
+    long count = 0;
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i)
+        {
+            const QRgb c = shot.pixel(x + i, y + j);
+            count += tint == "reds" ? qRed(c) > 150 && qGreen(c) < 110 && qBlue(c) < 110
+                                    : qRed(c) < 90 && qGreen(c) > 160 && qBlue(c) > 190;
+        }
+    std::printf("%s %ld\n", tint.c_str(), count);
+    return 0;
+}
+
 int WriteBmp(const char* path, int w, int h)
 {
     if (w <= 0 || h <= 0 || w > 8192 || h > 8192)
@@ -293,6 +319,8 @@ int main(int argc, char** argv)
         return Clock(argv[2], v[0], v[1], v[2], v[3], argv[7]);
     if (command == "skin" && argc == 9 && ToInts(argv + 3, 4, v))
         return Skin(argv[2], v[0], v[1], v[2], v[3], argv[7], argv[8]);
+    if ((command == "reds" || command == "cyans") && argc == 7 && ToInts(argv + 3, 4, v))
+        return Tint(command, argv[2], v[0], v[1], v[2], v[3]);
     if (command == "bmp" && argc == 5 && ToInts(argv + 3, 2, v))
         return WriteBmp(argv[2], v[0], v[1]);
     return Usage();

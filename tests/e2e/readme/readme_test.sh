@@ -11,7 +11,8 @@
 #   columns  the right column, the numbered buttons and the bottom bar: tooltips, a split, a channel button,
 #            the hidden REC.
 #   frames   "Playback, search and downloads" and "Setup, PTZ, snapshots and firmware": the frames and
-#            dialogs the buttons open, a snapshot in the Saved folder, the firmware notice.
+#            dialogs the buttons open, a snapshot in the Saved folder, the firmware upgrade of the simulator's
+#            image.
 #
 #   readme_test.sh SCENARIO SOURCE_DIR BUILD_DIR PROGRAM_CHECKER MAINWIN_CHECKER README_CHECKER GRABBER OUT_DIR
 #
@@ -194,16 +195,16 @@ para_run_it_demo() {
   [ -n "$demo_host" ] && [ -n "$demo_user" ] && [ -n "$demo_password" ] || fail "cannot read the demo's printout"
 }
 
-# "On a first start its port field is empty and greyed: the program then connects to the default port 2000,
+# "On a first start its port field is empty and locked (a click does not go into it): the program then connects to the default port 2000,
 # and keeps doing so until you press Modify": typed as the printout says, with or without Modify.
 para_run_it_first_connect() {
-  readme_says "On a first start its port field is empty and greyed: the program then connects to the default port 2000"
+  readme_says "On a first start its port field is empty and locked (a click does not go into it): the program then connects to the default port 2000"
   readme_says "keeps doing so until you press Modify"
   wait_main_window
   step="the connect dialog of a first start"
   find_connect_dialog
   type_field "$address_x" "$address_y" "$demo_host"
-  if grep -q 'nothing to type: the empty, greyed port field means the default port 2000, which is used' \
+  if grep -q 'nothing to type: the empty, locked port field means the default port 2000, which is used' \
     "$tmp/program.log" && grep -q 'until Modify is pressed' "$tmp/program.log"; then
     log "the demo's simulator took port 2000: no port typed"
     demo_port=2000
@@ -403,9 +404,37 @@ para_playback_search() {
   open_and_cancel_frame 363 "local search"
 }
 
+# The accounts page of the README's picture (the System menu's Accounts, frame places (199, 33) and (77, 132)):
+# its three tabs lie side by side at (2, 0) of the page (the page at (197, 83) of the frame), 133 x 24 each,
+# each one button in one look: the first chosen (a cyan frame), the other two plain, with no piece of a chosen
+# look beside their captions.
+para_setup_accounts_page() {
+  readme_says "accounts and their rights"
+  step="the remote setup's accounts page"
+  control_at 362
+  want_w=618 want_h=546
+  click_until_window "$cx" "$cy" 60 || fail "no remote setup frame showed"
+  local frame=$found_id fx=$found_x fy=$found_y
+  click_at $((fx + 199)) $((fy + 33))
+  sleep 1
+  click_at $((fx + 77)) $((fy + 132))
+  tab_cyans() { # X W: sets cyans
+    cyans=$("$mainwin_checker" cyans "$tmp/tabs.png" $((fx + 199 + $1)) $((fy + 83)) "$2" 24 |
+      awk '$1 == "cyans" { print $2 }')
+  }
+  page_shown() { grab "$tmp/tabs.png" && tab_cyans 0 133 && [ "${cyans:-0}" -gt 0 ]; }
+  wait_for 30 page_shown || fail "the accounts page shows no chosen tab at the frame's (199, 83)"
+  tab_cyans 133 266
+  [ "$cyans" = 0 ] ||
+    fail "the accounts page's Auto Log-out and Archive Log tabs show $cyans pixels of a chosen tab's cyan frame"
+  click_at $((fx + 549)) $((fy + 527))
+  expect_gone "$frame" "remote setup frame"
+}
+
 para_setup_snapshots_firmware() {
   readme_says "Remote setup (the gear with the globe) opens the recorder's setup"
   open_and_cancel_frame 362 "remote setup"
+  para_setup_accounts_page
   readme_says "Local setup (the gear with a bar) holds the program's own settings"
   open_and_cancel_frame 364 "local setup"
 
@@ -417,14 +446,38 @@ para_setup_snapshots_firmware() {
   xdotool type --delay 30 -- "readme"
   xdotool key Return
   expect_gone "$prompt" "prompt for the file name prefix"
-  # The pictures below the Saved folder are not checked yet: under Xvfb the prompt's OK writes none today (a
-  # fault of the snapshots, being mended with them). Once they are written, check here for readme_NN files:
-  #   find "$tmp/home" -path '*/Saved/*' -type f -name 'readme_*'
+  saved() { [ -n "$(find "$tmp/home" -path '*/Saved/*' -type f -name 'readme_01.*' 2>/dev/null)" ]; }
+  wait_for 30 saved || fail "no picture readme_01.* below the Saved folder after the prompt"
 
   readme_says "Firmware upgrade looks for firmware images in the storage root's Upgrade folder"
   step="Firmware upgrade without an image"
   click_control 374
   expect_notice "no firmware image in the Upgrade folder"
+
+  # The simulator's firmware command gives the upgrade an image to find; the notice that asks whether to start
+  # has OK at the centre of its button row, and the upgrade dialog (398 x 222) has Start left of Close. Close
+  # stays disabled while the image goes up; after an upload it asks whether to restart the recorder, answered
+  # with Cancel so that the link stays.
+  readme_says "(the simulator's \`firmware\` command puts one there), asks whether to start, and uploads the chosen ones with a progress bar each; its Close then offers to restart the recorder"
+  readme_says "\`firmware ~/ZR7400/Upgrade/app.img\` (writes a firmware image of the recorder's application, newer than the one it runs, into the storage root's Upgrade folder"
+  step="the simulator's firmware command"
+  local image="$tmp/home/ZR7400/Upgrade/app.img"
+  sim_command "firmware $image"
+  wait_for 30 test -s "$image" || fail "the simulator's firmware command wrote no image to $image"
+  step="Firmware upgrade with the simulator's image"
+  click_control 374
+  expect_notice "a firmware image was found: start?"
+  expect_window 398 222 "firmware upgrade dialog"
+  local upgrade=$found_id upgrade_x=$found_x upgrade_y=$found_y
+  click_at $((upgrade_x + 262)) $((upgrade_y + 199))
+  step="the upload of the image, then Close"
+  want_w=408 want_h=136
+  click_until_window $((upgrade_x + 348)) $((upgrade_y + 199)) 60 ||
+    fail "Close of the firmware upgrade dialog asked nothing: no upload ended"
+  local notice=$found_id
+  click_at $((found_x + 257)) $((found_y + 115))
+  expect_gone "$notice" "notice (the firmware has been updated: restart the recorder?)"
+  expect_gone "$upgrade" "firmware upgrade dialog"
 }
 
 # ---- the scenarios -----------------------------------------------------------------------------------------

@@ -169,6 +169,12 @@ sub_toolbar_over_the_video() {
   wait_for 20 sub_toolbar_centred "$main_w" "$main_h" ||
     fail "the sub toolbar lies at (${bar_x:-?}, ${bar_y:-?}), not centred over the video's bottom edge"
   log "the sub toolbar lies at ($bar_x, $bar_y), over the video's bottom edge"
+  # Its one button marks a section; it must not look like the recorder's recording sign, a red dot.
+  step="the sub toolbar's section mark"
+  grab "$tmp/bar.png" || fail "cannot grab the screen"
+  local reds
+  reds=$("$mainwin_checker" reds "$tmp/bar.png" "$bar_x" "$bar_y" 55 54 | awk '$1 == "reds" { print $2 }')
+  [ "${reds:-1}" = 0 ] || fail "the sub toolbar's section mark shows $reds red pixels: it looks like a recording sign"
   step="dragging the sub toolbar"
   pointer_to $((bar_x + 50)) $((bar_y + 27))
   xdotool mousedown 1
