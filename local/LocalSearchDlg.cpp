@@ -227,33 +227,11 @@ void CLocalSearchDlg::DestroyMenusExcept(int nKeep)
     }
 }
 
-template <class Menu> Menu* CLocalSearchDlg::ShowMenuWindow(Menu*& pSlot)
-{
-    if (pSlot == nullptr)
-    {
-        Menu* pMenu = new Menu(nullptr);
-        pSlot = pMenu;
-        if (!pMenu->Create(this))
-        {
-            // A window that never existed had no PostNcDestroy to forget it.
-            if (pSlot == pMenu)
-            {
-                pSlot = nullptr;
-                delete pMenu;
-            }
-            return nullptr;
-        }
-    }
-    if (pSlot != nullptr)
-        pSlot->ShowWindow(SW_SHOW);
-    return pSlot;
-}
-
 void CLocalSearchDlg::OnSearchTab()
 {
     SetTabButtons(LOCAL_TAB_SEARCH);
     DestroyMenusExcept(LOCAL_TAB_SEARCH);
-    ShowMenuWindow(m_pSearchMenu);
+    ShowInSlot(this, m_pSearchMenu, nullptr);
 }
 
 void CLocalSearchDlg::OnLogTab()
@@ -262,7 +240,7 @@ void CLocalSearchDlg::OnLogTab()
         return;
     SetTabButtons(LOCAL_TAB_LOG);
     DestroyMenusExcept(LOCAL_TAB_LOG);
-    ShowMenuWindow(m_pLogMenu);
+    ShowInSlot(this, m_pLogMenu, nullptr);
     if (CVideoViewDlg* pVideo = Video())
         pVideo->ClearEventPlay();
     ClearResume();
@@ -274,7 +252,7 @@ void CLocalSearchDlg::OnInfoTab()
         return;
     SetTabButtons(LOCAL_TAB_INFO);
     DestroyMenusExcept(LOCAL_TAB_INFO);
-    ShowMenuWindow(m_pInfoMenu);
+    ShowInSlot(this, m_pInfoMenu, nullptr);
     if (CVideoViewDlg* pVideo = Video())
         pVideo->ClearEventPlay();
     ClearResume();

@@ -16,6 +16,7 @@
 #include "LocalSearchOwner.h"
 #include "PlayList.h"
 
+#include "SearchFrame.h"
 #include "SkinButton.h"
 #include "afxwin.h"
 
@@ -54,7 +55,7 @@ enum LocalSearchTab
     LOCAL_TAB_INFO = 2,
 };
 
-class CLocalSearchDlg : public CDialog
+class CLocalSearchDlg : public CDialog, public CSearchFrame
 {
     DECLARE_MESSAGE_MAP()
 
@@ -102,10 +103,12 @@ public:
     CBitmap m_bmpBackground;
     CRect m_rcFrame{0, 0, 618, 546};
 
-    // ---- what the views and menus use --------------------------------------------------------------------
+    // ---- what the views and menus use (CSearchFrame and more) -----------------------------------------------
+    CWnd* FrameWnd() override { return this; }
+    CMainDlgMedia* MainDlg() const override { return m_pMainDlg; }
     // The resource module (CMainDlg.m_hResDll, else the current one).
-    HINSTANCE Resources() const;
-    CDvrConnection* Connection() const;
+    HINSTANCE Resources() const override;
+    CDvrConnection* Connection() const override;
     BOOL IsRemovableMedia() const;
     // The remembered local play (null when the main window keeps none) and its clearing.
     LocalPlayResume* Resume() const;
@@ -137,19 +140,19 @@ public:
     // Destroys every view and both pickers except pKeep (null: all); the menu stays.
     void CloseViewsExcept(CWnd* pKeep);
     // PostNcDestroy of a menu, view or picker: every pointer of the frame to it is cleared.
-    void ForgetChild(CWnd* pGone);
+    void ForgetChild(CWnd* pGone) override;
     // TRUE when pWnd is one of the frame's existing views.
     BOOL IsLiveView(CWnd* pWnd) const;
 
     // Pickers: opening either closes both first.
     void OpenListPicker(CWnd* pView, int nFieldId, const ListPickerRequest* pRequest, int nFirstChoice,
-                        BOOL bFourColumns);
-    void OpenTimePicker(CWnd* pView, int nFieldId, const TimePickerRequest* pRequest);
-    void ClosePickers();
+                        BOOL bFourColumns) override;
+    void OpenTimePicker(CWnd* pView, int nFieldId, const TimePickerRequest* pRequest) override;
+    void ClosePickers() override;
     // A list choice goes to the date/time view or the calendar, a time to the date/time view or the day
     // view, and only when pView is that view and exists.
-    void OnListPicked(CWnd* pView, int nFieldId, int nIndex);
-    void OnTimePicked(CWnd* pView, int nFieldId, int nHour, int nMinute, int nSecond);
+    void OnListPicked(CWnd* pView, int nFieldId, int nIndex) override;
+    void OnTimePicked(CWnd* pView, int nFieldId, int nHour, int nMinute, int nSecond) override;
 
     // The report lists of the log and information views: column 0 appends a row, another column sets that
     // column of the last row (at most 127 characters reach the list).
@@ -193,7 +196,6 @@ protected:
 
 private:
     template <class View, class... Args> View* ShowView(View*& pSlot, Args&&... args);
-    template <class Menu> Menu* ShowMenuWindow(Menu*& pSlot);
     void LayoutControls();
     void SetTabButtons(int nSelected);
     void DestroyMenusExcept(int nKeep);

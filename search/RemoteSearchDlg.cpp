@@ -299,28 +299,6 @@ void CRemoteSearchDlg::DestroyMenusExcept(int nKeep)
     }
 }
 
-template <class Menu> Menu* CRemoteSearchDlg::ShowMenuWindow(Menu*& pSlot)
-{
-    if (pSlot == nullptr)
-    {
-        Menu* pMenu = new Menu(nullptr);
-        pSlot = pMenu;
-        if (!pMenu->Create(this))
-        {
-            // A window that never existed had no PostNcDestroy to forget it.
-            if (pSlot == pMenu)
-            {
-                pSlot = nullptr;
-                delete pMenu;
-            }
-            return nullptr;
-        }
-    }
-    if (pSlot != nullptr)
-        pSlot->ShowWindow(SW_SHOW);
-    return pSlot;
-}
-
 void CRemoteSearchDlg::OnSearchButton()
 {
     if (IsBusy())
@@ -332,7 +310,7 @@ void CRemoteSearchDlg::OnSearchButton()
         CDvrConnection* pConn = Connection();
         m_dwChannelMask = StartChannelMask(ResumeOf(pConn), ReadSearchAccess(pConn).nChannels);
     }
-    ShowMenuWindow(m_pSearchMenu);
+    ShowInSlot(this, m_pSearchMenu, nullptr);
 }
 
 void CRemoteSearchDlg::OnBackupButton()
@@ -357,7 +335,7 @@ void CRemoteSearchDlg::OnBackupButton()
     }
     SetMenuButtons(SEARCH_MENU_BACKUP);
     DestroyMenusExcept(SEARCH_MENU_BACKUP);
-    ShowMenuWindow(m_pBackupMenu);
+    ShowInSlot(this, m_pBackupMenu, nullptr);
 }
 
 void CRemoteSearchDlg::OnLogButton()
@@ -366,7 +344,7 @@ void CRemoteSearchDlg::OnLogButton()
         return;
     SetMenuButtons(SEARCH_MENU_LOG);
     DestroyMenusExcept(SEARCH_MENU_LOG);
-    ShowMenuWindow(m_pLogMenu);
+    ShowInSlot(this, m_pLogMenu, nullptr);
 }
 
 void CRemoteSearchDlg::OnInfoButton()
@@ -375,7 +353,7 @@ void CRemoteSearchDlg::OnInfoButton()
         return;
     SetMenuButtons(SEARCH_MENU_INFO);
     DestroyMenusExcept(SEARCH_MENU_INFO);
-    ShowMenuWindow(m_pInfoMenu);
+    ShowInSlot(this, m_pInfoMenu, nullptr);
 }
 
 LRESULT CRemoteSearchDlg::OnRightsChanged(WPARAM wParam, LPARAM /*lParam*/)

@@ -65,7 +65,7 @@ class CStatusInfoDlg;
 constexpr int SEARCH_LOG_RECORDS = 2500;
 constexpr int SEARCH_LOG_TEXT_MAX = 127; // characters a log or information list cell takes
 
-class CRemoteSearchDlg : public CDialog, public CSearchReplySink
+class CRemoteSearchDlg : public CDialog, public CSearchReplySink, public CSearchFrame
 {
     DECLARE_MESSAGE_MAP()
 
@@ -150,14 +150,16 @@ public:
     // and the teardown close it before the frame. Set on the UI thread, read by the receive thread.
     std::atomic<HWND> m_hPopupWnd{nullptr};
 
-    // ---- what the views and menus use --------------------------------------------------------------------
-    CDvrConnection* Connection() const;
-    BOOL IsBusy() const { return m_bBusy.load() != 0; }
+    // ---- what the views and menus use (CSearchFrame and more) -----------------------------------------------
+    CWnd* FrameWnd() override { return this; }
+    CMainDlgMedia* MainDlg() const override { return m_pMainDlg; }
+    CDvrConnection* Connection() const override;
+    BOOL IsBusy() const override { return m_bBusy.load() != 0; }
     void SetBusy(BOOL bBusy);
     // One request on the frame's socket (header and payload).
     void SendRequest(WORD wCommand, const void* pPayload = nullptr, WORD nLength = 0);
     // The resource module (CMainDlg.m_hResDll, else the current one).
-    HINSTANCE Resources() const;
+    HINSTANCE Resources() const override;
     // The open menu (SEARCH_MENU_*), SEARCH_MENU_NONE when none.
     int OpenMenuKind() const;
 
@@ -205,17 +207,17 @@ public:
     // Destroys every view and both pickers except pKeep (null: all); the menu stays.
     void CloseViewsExcept(CWnd* pKeep);
     // PostNcDestroy of a menu, view or picker: every pointer of the frame to it is cleared.
-    void ForgetChild(CWnd* pGone);
+    void ForgetChild(CWnd* pGone) override;
     // TRUE when pWnd is one of the frame's existing views.
     BOOL IsLiveView(CWnd* pWnd) const;
 
     // Pickers: opening either closes both first.
     void OpenListPicker(CWnd* pView, int nFieldId, const ListPickerRequest* pRequest, int nFirstChoice,
-                        BOOL bFourColumns);
-    void OpenTimePicker(CWnd* pView, int nFieldId, const TimePickerRequest* pRequest);
-    void ClosePickers();
-    void OnListPicked(CWnd* pView, int nFieldId, int nIndex);
-    void OnTimePicked(CWnd* pView, int nFieldId, int nHour, int nMinute, int nSecond);
+                        BOOL bFourColumns) override;
+    void OpenTimePicker(CWnd* pView, int nFieldId, const TimePickerRequest* pRequest) override;
+    void ClosePickers() override;
+    void OnListPicked(CWnd* pView, int nFieldId, int nIndex) override;
+    void OnTimePicked(CWnd* pView, int nFieldId, int nHour, int nMinute, int nSecond) override;
 
     // The lists (copies of the records given; null or 0 empties them).
     void SetMonthList(const MonthRecord* pRecs, DWORD nRecs);
@@ -256,7 +258,6 @@ protected:
 private:
     // The one way a view comes up (see SearchView.h).
     template <class View, class... Args> View* ShowView(View*& pSlot, Args&&... args);
-    template <class Menu> Menu* ShowMenuWindow(Menu*& pSlot);
     void LayoutControls();
     void ChooseFirstMenu();
     void SetMenuButtons(int nSelected);
