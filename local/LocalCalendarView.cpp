@@ -10,17 +10,11 @@ namespace
 constexpr BYTE kAllKindBits = 0x3F; // bits 0 to 5
 } // namespace
 
-CLocalCalendarDlg::CLocalCalendarDlg(CWnd*) : CMonthCalendarDlg(IDD_LOCAL_CALENDAR) {}
+CLocalCalendarDlg::CLocalCalendarDlg(CWnd*) : TLocalWindow(IDD_LOCAL_CALENDAR) {}
 
 CLocalCalendarDlg::~CLocalCalendarDlg()
 {
     FreeDayNodes(&m_yearRecord);
-}
-
-BOOL CLocalCalendarDlg::Create(CLocalSearchDlg* pFrame)
-{
-    m_pSearchDlg = pFrame;
-    return CMonthCalendarDlg::Create(pFrame);
 }
 
 std::string CLocalCalendarDlg::Folder() const

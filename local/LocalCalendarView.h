@@ -12,15 +12,12 @@
 
 #define IDD_LOCAL_CALENDAR 135
 
-class CLocalCalendarDlg : public CMonthCalendarDlg
+class CLocalCalendarDlg : public TLocalWindow<CMonthCalendarDlg>
 {
 public:
     explicit CLocalCalendarDlg(CWnd* pParent = nullptr);
     ~CLocalCalendarDlg() override;
-    using CMonthCalendarDlg::Create;
-    virtual BOOL Create(CLocalSearchDlg* pFrame);
 
-    CLocalSearchDlg* m_pSearchDlg = nullptr;
     LocalYearRecord m_yearRecord{};
 
     // Scans the sets for m_nYear into the record and sets the month buttons; the last month with

@@ -25,34 +25,7 @@ BOOL RemotePlaybackRunsIn(CLocalSearchDlg* pFrame)
     return pFrame != nullptr && pFrame->RemotePlaybackRuns();
 }
 
-BOOL CLocalChildDlg::Create(CLocalSearchDlg* pFrame)
+CSearchFrame* AsSearchFrame(CLocalSearchDlg* pFrame)
 {
-    m_pSearchDlg = pFrame;
-    return CFramePaneDlg::Create(pFrame);
-}
-
-LocalPlayResume& CLocalChildDlg::Resume() const
-{
-    return LocalResumeOf(m_pSearchDlg);
-}
-
-BOOL CLocalChildDlg::RemotePlaybackRuns() const
-{
-    return RemotePlaybackRunsIn(m_pSearchDlg);
-}
-
-BOOL CLocalViewDlg::Create(CLocalSearchDlg* pFrame)
-{
-    m_pSearchDlg = pFrame;
-    return CFrameViewDlg::Create(pFrame);
-}
-
-LocalPlayResume& CLocalViewDlg::Resume() const
-{
-    return LocalResumeOf(m_pSearchDlg);
-}
-
-BOOL CLocalViewDlg::RemotePlaybackRuns() const
-{
-    return RemotePlaybackRunsIn(m_pSearchDlg);
+    return pFrame;
 }

@@ -38,34 +38,32 @@ class CLocalSearchDlg;
 class CMainDlgMedia;
 class CDvrConnection;
 
-// The local frame's menus and views: the windows of either frame (SearchView.h) with the local frame's own
-// pointer beside the frame they share, and what a local view asks of the local frame.
-class CLocalChildDlg : public CFramePaneDlg
-{
-public:
-    CLocalChildDlg(UINT nIDD, UINT nBackground) : CFramePaneDlg(nIDD, nBackground) {}
-    using CFramePaneDlg::Create;
-    virtual BOOL Create(CLocalSearchDlg* pFrame);
+CSearchFrame* AsSearchFrame(CLocalSearchDlg* pFrame);
 
-    CLocalSearchDlg* m_pSearchDlg = nullptr;
-    // The remembered local play (a cleared block when the main window keeps none).
-    LocalPlayResume& Resume() const;
-    // TRUE while the recorder link is logged in and plays back: no local play may start then.
-    BOOL RemotePlaybackRuns() const;
-};
-
-class CLocalViewDlg : public CFrameViewDlg
-{
-public:
-    CLocalViewDlg(UINT nIDD, UINT nBackground) : CFrameViewDlg(nIDD, nBackground) {}
-    using CFrameViewDlg::Create;
-    virtual BOOL Create(CLocalSearchDlg* pFrame);
-
-    CLocalSearchDlg* m_pSearchDlg = nullptr;
-    LocalPlayResume& Resume() const;
-    BOOL RemotePlaybackRuns() const;
-};
-
-// What the two above answer, for a local frame (null: none).
+// What a local view asks of the local frame (null: none): the remembered local play (a cleared block when
+// the main window keeps none), and whether the recorder link is logged in and plays back (no local play may
+// start then).
 LocalPlayResume& LocalResumeOf(CLocalSearchDlg* pFrame);
 BOOL RemotePlaybackRunsIn(CLocalSearchDlg* pFrame);
+
+// The local frame's menus and views: the windows of either frame (SearchView.h) with the local frame's own
+// pointer beside the frame they share.
+template <class Base> class TLocalWindow : public TFrameWindow<Base, CLocalSearchDlg>
+{
+public:
+    using TFrameWindow<Base, CLocalSearchDlg>::TFrameWindow;
+    LocalPlayResume& Resume() const { return LocalResumeOf(this->m_pSearchDlg); }
+    BOOL RemotePlaybackRuns() const { return RemotePlaybackRunsIn(this->m_pSearchDlg); }
+};
+
+class CLocalChildDlg : public TLocalWindow<CFramePaneDlg>
+{
+public:
+    using TLocalWindow::TLocalWindow;
+};
+
+class CLocalViewDlg : public TLocalWindow<CFrameViewDlg>
+{
+public:
+    using TLocalWindow::TLocalWindow;
+};

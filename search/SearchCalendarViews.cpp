@@ -322,12 +322,6 @@ void CMonthCalendarDlg::OnListPicked(int /*nFieldId*/, int nIndex)
 
 // ---- the remote calendars ---------------------------------------------------------------------------------
 
-BOOL CSearchCalendarDlg::Create(CRemoteSearchDlg* pFrame)
-{
-    m_pSearchDlg = pFrame;
-    return CMonthCalendarDlg::Create(pFrame);
-}
-
 int CSearchCalendarDlg::FindRecordedYear(int nCurrentYear)
 {
     const MonthRecord* pRecs = m_pSearchDlg != nullptr ? m_pSearchDlg->m_pMonthRecs : nullptr;

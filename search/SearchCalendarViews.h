@@ -87,14 +87,10 @@ private:
 };
 
 // The remote calendars: the frame's month list, and a day request for a marked day.
-class CSearchCalendarDlg : public CMonthCalendarDlg
+class CSearchCalendarDlg : public TFrameWindow<CMonthCalendarDlg, CRemoteSearchDlg>
 {
 public:
-    explicit CSearchCalendarDlg(UINT nIDD) : CMonthCalendarDlg(nIDD) {}
-    using CMonthCalendarDlg::Create;
-    virtual BOOL Create(CRemoteSearchDlg* pFrame);
-
-    CRemoteSearchDlg* m_pSearchDlg = nullptr;
+    explicit CSearchCalendarDlg(UINT nIDD) : TFrameWindow(nIDD) {}
 
 protected:
     int FindRecordedYear(int nCurrentYear) override;

@@ -518,7 +518,7 @@ void CDateSpanDlg::OnTimePicked(int nFieldId, int nHour, int nMinute, int nSecon
 // ---- the backup of a typed span --------------------------------------------------------------------------
 
 CBackupDateTimeDlg::CBackupDateTimeDlg()
-    : CDateSpanDlg(IDD_BACKUP_DATE_TIME, 1758), CBackupRequests(this, m_stSize, m_btnCalculate, m_btnBackup)
+    : CDateSpanDlg(IDD_BACKUP_DATE_TIME, 1758), CBackupRequests(this, m_pSearchDlg, m_stSize, m_btnCalculate, m_btnBackup)
 {
 }
 

@@ -117,16 +117,7 @@ BOOL CFrameViewDlg::Create(CSearchFrame* pFrame)
     return TRUE;
 }
 
-// ---- the remote frame's own windows ------------------------------------------------------------------------
-
-BOOL CSearchChildDlg::Create(CRemoteSearchDlg* pFrame)
+CSearchFrame* AsSearchFrame(CRemoteSearchDlg* pFrame)
 {
-    m_pSearchDlg = pFrame;
-    return CFramePaneDlg::Create(pFrame);
-}
-
-BOOL CSearchViewDlg::Create(CRemoteSearchDlg* pFrame)
-{
-    m_pSearchDlg = pFrame;
-    return CFrameViewDlg::Create(pFrame);
+    return pFrame;
 }

@@ -109,23 +109,34 @@ public:
     virtual void OnTransSize(DWORD /*nSizeKB*/) {}
 };
 
-// The remote frame's menus and the remote views that reach more of their frame than CSearchFrame offers.
-class CSearchChildDlg : public CFramePaneDlg
+// A frame's window as a window of either frame (Base) that keeps its own frame's pointer too (Frame: the
+// remote or the local frame), set when the frame creates it. AsSearchFrame(Frame*) says what the frame is
+// as a CSearchFrame (declared beside each frame's windows).
+template <class Base, class Frame> class TFrameWindow : public Base
 {
 public:
-    CSearchChildDlg(UINT nIDD, UINT nBackground) : CFramePaneDlg(nIDD, nBackground) {}
-    using CFramePaneDlg::Create;
-    virtual BOOL Create(CRemoteSearchDlg* pFrame);
+    using Base::Base;
+    using Base::Create;
+    virtual BOOL Create(Frame* pFrame)
+    {
+        m_pSearchDlg = pFrame;
+        return Base::Create(AsSearchFrame(pFrame));
+    }
 
-    CRemoteSearchDlg* m_pSearchDlg = nullptr;
+    Frame* m_pSearchDlg = nullptr;
 };
 
-class CSearchViewDlg : public CFrameViewDlg
+CSearchFrame* AsSearchFrame(CRemoteSearchDlg* pFrame);
+
+// The remote frame's menus and views.
+class CSearchChildDlg : public TFrameWindow<CFramePaneDlg, CRemoteSearchDlg>
 {
 public:
-    CSearchViewDlg(UINT nIDD, UINT nBackground) : CFrameViewDlg(nIDD, nBackground) {}
-    using CFrameViewDlg::Create;
-    virtual BOOL Create(CRemoteSearchDlg* pFrame);
+    using TFrameWindow::TFrameWindow;
+};
 
-    CRemoteSearchDlg* m_pSearchDlg = nullptr;
+class CSearchViewDlg : public TFrameWindow<CFrameViewDlg, CRemoteSearchDlg>
+{
+public:
+    using TFrameWindow::TFrameWindow;
 };
