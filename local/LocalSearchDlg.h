@@ -55,7 +55,7 @@ enum LocalSearchTab
     LOCAL_TAB_INFO = 2,
 };
 
-class CLocalSearchDlg : public CDialog, public CSearchFrame
+class CLocalSearchDlg : public CSearchFrameDlg
 {
     DECLARE_MESSAGE_MAP()
 
@@ -88,7 +88,7 @@ public:
 
     // ---- state ---------------------------------------------------------------------------------------
     BYTE m_byOpacity;
-    CMainDlgMedia* m_pMainDlg;
+    // m_pMainDlg: CSearchFrameDlg.
     CLocalSearchOwner* m_pOwner;
     // The client event log as ReadLocalLog read it (LOCAL_LOG_BUFFER_SIZE bytes, zeroed at construction).
     BYTE* m_pLogBuffer;
@@ -100,15 +100,9 @@ public:
     BYTE m_bSubToolbarMode = 0;
     // The last play request, copied before the views that made it go.
     LocalPlayRequest m_playRequest{};
-    CBitmap m_bmpBackground;
-    CRect m_rcFrame{0, 0, 618, 546};
+    // m_bmpBackground, m_rcFrame: CSearchFrameDlg.
 
     // ---- what the views and menus use (CSearchFrame and more) -----------------------------------------------
-    CWnd* FrameWnd() override { return this; }
-    CMainDlgMedia* MainDlg() const override { return m_pMainDlg; }
-    // The resource module (CMainDlg.m_hResDll, else the current one).
-    HINSTANCE Resources() const override;
-    CDvrConnection* Connection() const override;
     BOOL IsRemovableMedia() const;
     // The remembered local play (null when the main window keeps none) and its clearing.
     LocalPlayResume* Resume() const;
@@ -183,13 +177,11 @@ public:
 
     // The frame's windows go, then its buffers.
     BOOL DestroyWindow() override;
-    BOOL PreTranslateMessage(MSG* pMsg) override;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
-    afx_msg LRESULT OnNcHitTest(CPoint point);
     afx_msg void OnClose();
     void OnOK() override {}
     void OnCancel() override;

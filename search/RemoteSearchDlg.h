@@ -65,7 +65,7 @@ class CStatusInfoDlg;
 constexpr int SEARCH_LOG_RECORDS = 2500;
 constexpr int SEARCH_LOG_TEXT_MAX = 127; // characters a log or information list cell takes
 
-class CRemoteSearchDlg : public CDialog, public CSearchReplySink, public CSearchFrame
+class CRemoteSearchDlg : public CSearchFrameDlg, public CSearchReplySink
 {
     DECLARE_MESSAGE_MAP()
 
@@ -117,7 +117,7 @@ public:
     // ---- state ---------------------------------------------------------------------------------------
     SOCKET m_hSocket;
     BYTE m_byAlpha;
-    CMainDlgMedia* m_pMainDlg;
+    // m_pMainDlg: CSearchFrameDlg.
     CSearchOwner* m_pOwner;
     // The lists of the last month and of the last day or event reply (new[]; the views read them in place).
     MonthRecord* m_pMonthRecs = nullptr;
@@ -137,8 +137,7 @@ public:
     int m_nLogRow = -1;  // RemoteLogRecord number to select again, -1 none
     int m_nLogView = -1; // 0 all, 1 power, 2 record, 3 operation, 4 client, 5 event, 6 archive; -1 none
     BYTE m_bCamTypeOn = 0;
-    CBitmap m_bmpBackground;
-    CRect m_rcFrame{0, 0, 618, 546};
+    // m_bmpBackground, m_rcFrame: CSearchFrameDlg.
     CSkinButton* m_pMenuButtons[4];
     // How the frame ended: -1 while it runs, else the dialog result (IDOK when a view closed it).
     int m_nEndResult = -1;
@@ -151,15 +150,10 @@ public:
     std::atomic<HWND> m_hPopupWnd{nullptr};
 
     // ---- what the views and menus use (CSearchFrame and more) -----------------------------------------------
-    CWnd* FrameWnd() override { return this; }
-    CMainDlgMedia* MainDlg() const override { return m_pMainDlg; }
-    CDvrConnection* Connection() const override;
     BOOL IsBusy() const override { return m_bBusy.load() != 0; }
     void SetBusy(BOOL bBusy);
     // One request on the frame's socket (header and payload).
     void SendRequest(WORD wCommand, const void* pPayload = nullptr, WORD nLength = 0);
-    // The resource module (CMainDlg.m_hResDll, else the current one).
-    HINSTANCE Resources() const override;
     // The open menu (SEARCH_MENU_*), SEARCH_MENU_NONE when none.
     int OpenMenuKind() const;
 
@@ -231,7 +225,6 @@ public:
 
     // Ends the frame: its lists and views go, its channel mask becomes the playback's.
     BOOL DestroyWindow() override;
-    BOOL PreTranslateMessage(MSG* pMsg) override;
 
     // The reply messages of the link (no arguments; the data is in the lists and the buffer).
     afx_msg LRESULT OnSearchPlayMonth(WPARAM wParam, LPARAM lParam);
@@ -250,7 +243,6 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
-    afx_msg LRESULT OnNcHitTest(CPoint point);
     afx_msg void OnClose();
     void OnOK() override {}
     void OnCancel() override {}

@@ -44,6 +44,39 @@ protected:
     ~CSearchFrame() = default;
 };
 
+class CSkinButton;
+class CSkinTextButton;
+
+// The frame window of either search frame (618 x 546, centred on the main window): its background and
+// surface, which drags it and dismisses the pickers, the keys that never close it, the controls every frame
+// has (close mark, Cancel, a hidden OK) and the text shown in the view area while it waits.
+class CSearchFrameDlg : public CDialog, public CSearchFrame
+{
+    DECLARE_MESSAGE_MAP()
+
+public:
+    CSearchFrameDlg(UINT nIDD, CMainDlgMedia* pMainDlg);
+
+    CMainDlgMedia* m_pMainDlg;
+    CBitmap m_bmpBackground;
+    CRect m_rcFrame{0, 0, 618, 546};
+
+    CWnd* FrameWnd() override { return this; }
+    CMainDlgMedia* MainDlg() const override { return m_pMainDlg; }
+    // The resource module (CMainDlg.m_hResDll, else the current one).
+    HINSTANCE Resources() const override;
+    CDvrConnection* Connection() const override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+
+protected:
+    afx_msg LRESULT OnNcHitTest(CPoint point);
+    // The background and the close mark, Cancel and the hidden OK, in their places; the frame sized and
+    // centred on the main window.
+    void LayoutFrameControls(CSkinButton& close, CSkinTextButton& cancel, CSkinTextButton& ok);
+    // The background bitmap over rc, and with bViewText the waiting text over the view area.
+    void PaintFrame(CDC* pDC, const CRect& rc, bool bViewText);
+};
+
 // Clears pSlot when it points at the window that is gone.
 template <class T> void ForgetSlot(T*& pSlot, CWnd* pGone)
 {
