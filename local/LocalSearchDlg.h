@@ -83,8 +83,7 @@ public:
     CLocalFileListDlg* m_pFileListView = nullptr;
     CLocalLogDlg* m_pLogView = nullptr;
     CLocalInfoDlg* m_pInfoView = nullptr;
-    CLocalListPicker* m_pListPicker = nullptr;
-    CLocalTimePicker* m_pTimePicker = nullptr;
+    // m_pListPicker, m_pTimePicker: CSearchFrameDlg (CLocalListPicker, CLocalTimePicker).
 
     // ---- state ---------------------------------------------------------------------------------------
     BYTE m_byOpacity;
@@ -138,11 +137,7 @@ public:
     // TRUE when pWnd is one of the frame's existing views.
     BOOL IsLiveView(CWnd* pWnd) const;
 
-    // Pickers: opening either closes both first.
-    void OpenListPicker(CWnd* pView, int nFieldId, const ListPickerRequest* pRequest, int nFirstChoice,
-                        BOOL bFourColumns) override;
-    void OpenTimePicker(CWnd* pView, int nFieldId, const TimePickerRequest* pRequest) override;
-    void ClosePickers() override;
+    // Pickers (opened and closed by CSearchFrameDlg, the local templates).
     // A list choice goes to the date/time view or the calendar, a time to the date/time view or the day
     // view, and only when pView is that view and exists.
     void OnListPicked(CWnd* pView, int nFieldId, int nIndex) override;
@@ -185,6 +180,11 @@ protected:
     afx_msg void OnClose();
     void OnOK() override {}
     void OnCancel() override;
+
+protected:
+    CSearchListPicker* NewListPicker(CWnd* pView, int nFieldId, const ListPickerRequest* pRequest, int nFirstChoice,
+                                     BOOL bFourColumns) override;
+    CSearchTimePicker* NewTimePicker(CWnd* pView, int nFieldId, const TimePickerRequest* pRequest) override;
 
 private:
     template <class View, class... Args> View* ShowView(View*& pSlot, Args&&... args);

@@ -50,8 +50,7 @@ void CLocalSearchDlg::ForgetChild(CWnd* pGone)
     ForgetSlot(m_pFileListView, pGone);
     ForgetSlot(m_pLogView, pGone);
     ForgetSlot(m_pInfoView, pGone);
-    ForgetSlot(m_pListPicker, pGone);
-    ForgetSlot(m_pTimePicker, pGone);
+    ForgetPicker(pGone);
 }
 
 BOOL CLocalSearchDlg::IsLiveView(CWnd* pWnd) const
@@ -111,27 +110,15 @@ void CLocalSearchDlg::ShowInfoView()
 
 // ---- pickers ---------------------------------------------------------------------------------------------------
 
-void CLocalSearchDlg::OpenListPicker(CWnd* pView, int nFieldId, const ListPickerRequest* pRequest, int nFirstChoice,
-                                     BOOL bFourColumns)
+CSearchListPicker* CLocalSearchDlg::NewListPicker(CWnd* pView, int nFieldId, const ListPickerRequest* pRequest,
+                                                  int nFirstChoice, BOOL bFourColumns)
 {
-    ClosePickers();
-    if (pRequest != nullptr)
-        ShowInSlot(this, m_pListPicker, pView, nFieldId, pRequest, nFirstChoice, bFourColumns);
+    return new CLocalListPicker(pView, nFieldId, pRequest, nFirstChoice, bFourColumns);
 }
 
-void CLocalSearchDlg::OpenTimePicker(CWnd* pView, int nFieldId, const TimePickerRequest* pRequest)
+CSearchTimePicker* CLocalSearchDlg::NewTimePicker(CWnd* pView, int nFieldId, const TimePickerRequest* pRequest)
 {
-    ClosePickers();
-    if (pRequest != nullptr)
-        ShowInSlot(this, m_pTimePicker, pView, nFieldId, pRequest);
-}
-
-void CLocalSearchDlg::ClosePickers()
-{
-    if (m_pListPicker != nullptr)
-        m_pListPicker->DestroyWindow();
-    if (m_pTimePicker != nullptr)
-        m_pTimePicker->DestroyWindow();
+    return new CLocalTimePicker(pView, nFieldId, pRequest);
 }
 
 void CLocalSearchDlg::OnListPicked(CWnd* pView, int nFieldId, int nIndex)

@@ -111,8 +111,7 @@ public:
     CLogRegionDlg* m_pLogRegionView = nullptr;
     CSystemInfoDlg* m_pSystemInfoView = nullptr;
     CStatusInfoDlg* m_pStatusInfoView = nullptr;
-    CSearchListPicker* m_pListPicker = nullptr;
-    CSearchTimePicker* m_pTimePicker = nullptr;
+    // m_pListPicker, m_pTimePicker: CSearchFrameDlg.
 
     // ---- state ---------------------------------------------------------------------------------------
     SOCKET m_hSocket;
@@ -205,11 +204,7 @@ public:
     // TRUE when pWnd is one of the frame's existing views.
     BOOL IsLiveView(CWnd* pWnd) const;
 
-    // Pickers: opening either closes both first.
-    void OpenListPicker(CWnd* pView, int nFieldId, const ListPickerRequest* pRequest, int nFirstChoice,
-                        BOOL bFourColumns) override;
-    void OpenTimePicker(CWnd* pView, int nFieldId, const TimePickerRequest* pRequest) override;
-    void ClosePickers() override;
+    // Pickers (opened and closed by CSearchFrameDlg): a result goes to the view that opened the picker.
     void OnListPicked(CWnd* pView, int nFieldId, int nIndex) override;
     void OnTimePicked(CWnd* pView, int nFieldId, int nHour, int nMinute, int nSecond) override;
 

@@ -74,8 +74,7 @@ void CRemoteSearchDlg::ForgetChild(CWnd* pGone)
     ForgetSlot(m_pLogRegionView, pGone);
     ForgetSlot(m_pSystemInfoView, pGone);
     ForgetSlot(m_pStatusInfoView, pGone);
-    ForgetSlot(m_pListPicker, pGone);
-    ForgetSlot(m_pTimePicker, pGone);
+    ForgetPicker(pGone);
 }
 
 BOOL CRemoteSearchDlg::IsLiveView(CWnd* pWnd) const
@@ -376,29 +375,6 @@ LRESULT CRemoteSearchDlg::OnSearchTransSize(WPARAM wParam, LPARAM)
 }
 
 // ---- pickers ---------------------------------------------------------------------------------------------------
-
-void CRemoteSearchDlg::OpenListPicker(CWnd* pView, int nFieldId, const ListPickerRequest* pRequest, int nFirstChoice,
-                                      BOOL bFourColumns)
-{
-    ClosePickers();
-    if (pRequest != nullptr)
-        ShowInSlot(this, m_pListPicker, pView, nFieldId, pRequest, nFirstChoice, bFourColumns);
-}
-
-void CRemoteSearchDlg::OpenTimePicker(CWnd* pView, int nFieldId, const TimePickerRequest* pRequest)
-{
-    ClosePickers();
-    if (pRequest != nullptr)
-        ShowInSlot(this, m_pTimePicker, pView, nFieldId, pRequest);
-}
-
-void CRemoteSearchDlg::ClosePickers()
-{
-    if (m_pListPicker != nullptr)
-        m_pListPicker->DestroyWindow();
-    if (m_pTimePicker != nullptr)
-        m_pTimePicker->DestroyWindow();
-}
 
 void CRemoteSearchDlg::OnListPicked(CWnd* pView, int nFieldId, int nIndex)
 {

@@ -1,6 +1,7 @@
 // The parts of a search frame's bookkeeping that both frames keep the same way (SearchFrame.h).
 #include "SearchFrame.h"
 
+#include "SearchPickers.h"
 #include "SearchView.h"
 
 #include "SkinButton.h"
@@ -58,6 +59,47 @@ BOOL CSearchFrameDlg::PreTranslateMessage(MSG* pMsg)
     if (FilterDialogKeys(pMsg))
         return TRUE;
     return CDialog::PreTranslateMessage(pMsg);
+}
+
+CSearchListPicker* CSearchFrameDlg::NewListPicker(CWnd* pView, int nFieldId, const ListPickerRequest* pRequest,
+                                                  int nFirstChoice, BOOL bFourColumns)
+{
+    return new CSearchListPicker(pView, nFieldId, pRequest, nFirstChoice, bFourColumns);
+}
+
+CSearchTimePicker* CSearchFrameDlg::NewTimePicker(CWnd* pView, int nFieldId, const TimePickerRequest* pRequest)
+{
+    return new CSearchTimePicker(pView, nFieldId, pRequest);
+}
+
+void CSearchFrameDlg::OpenListPicker(CWnd* pView, int nFieldId, const ListPickerRequest* pRequest, int nFirstChoice,
+                                     BOOL bFourColumns)
+{
+    ClosePickers();
+    if (pRequest != nullptr &&
+        CreateInSlot(this, m_pListPicker, NewListPicker(pView, nFieldId, pRequest, nFirstChoice, bFourColumns)))
+        m_pListPicker->ShowWindow(SW_SHOW);
+}
+
+void CSearchFrameDlg::OpenTimePicker(CWnd* pView, int nFieldId, const TimePickerRequest* pRequest)
+{
+    ClosePickers();
+    if (pRequest != nullptr && CreateInSlot(this, m_pTimePicker, NewTimePicker(pView, nFieldId, pRequest)))
+        m_pTimePicker->ShowWindow(SW_SHOW);
+}
+
+void CSearchFrameDlg::ClosePickers()
+{
+    if (m_pListPicker != nullptr)
+        m_pListPicker->DestroyWindow();
+    if (m_pTimePicker != nullptr)
+        m_pTimePicker->DestroyWindow();
+}
+
+void CSearchFrameDlg::ForgetPicker(CWnd* pGone)
+{
+    ForgetSlot(m_pListPicker, pGone);
+    ForgetSlot(m_pTimePicker, pGone);
 }
 
 LRESULT CSearchFrameDlg::OnNcHitTest(CPoint point)

@@ -46,6 +46,8 @@ protected:
 
 class CSkinButton;
 class CSkinTextButton;
+class CSearchListPicker;
+class CSearchTimePicker;
 
 // The frame window of either search frame (618 x 546, centred on the main window): its background and
 // surface, which drags it and dismisses the pickers, the keys that never close it, the controls every frame
@@ -60,6 +62,8 @@ public:
     CMainDlgMedia* m_pMainDlg;
     CBitmap m_bmpBackground;
     CRect m_rcFrame{0, 0, 618, 546};
+    CSearchListPicker* m_pListPicker = nullptr;
+    CSearchTimePicker* m_pTimePicker = nullptr;
 
     CWnd* FrameWnd() override { return this; }
     CMainDlgMedia* MainDlg() const override { return m_pMainDlg; }
@@ -67,8 +71,18 @@ public:
     HINSTANCE Resources() const override;
     CDvrConnection* Connection() const override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    void OpenListPicker(CWnd* pView, int nFieldId, const ListPickerRequest* pRequest, int nFirstChoice,
+                        BOOL bFourColumns) override;
+    void OpenTimePicker(CWnd* pView, int nFieldId, const TimePickerRequest* pRequest) override;
+    void ClosePickers() override;
 
 protected:
+    // The frame's own pickers (their templates).
+    virtual CSearchListPicker* NewListPicker(CWnd* pView, int nFieldId, const ListPickerRequest* pRequest,
+                                             int nFirstChoice, BOOL bFourColumns);
+    virtual CSearchTimePicker* NewTimePicker(CWnd* pView, int nFieldId, const TimePickerRequest* pRequest);
+    // A picker's window is gone: its slot is cleared.
+    void ForgetPicker(CWnd* pGone);
     afx_msg LRESULT OnNcHitTest(CPoint point);
     // The background and the close mark, Cancel and the hidden OK, in their places; the frame sized and
     // centred on the main window.
@@ -84,25 +98,27 @@ template <class T> void ForgetSlot(T*& pSlot, CWnd* pGone)
         pSlot = nullptr;
 }
 
-// The one way a frame's child window comes up: a new window is made and stored in its slot unless the slot
-// holds one already, then shown. A window whose creation failed is forgotten and deleted (one that existed
-// went through PostNcDestroy, which did so). The window, or null.
+// A new window of the frame made in its slot: stored, then created; one whose creation failed is forgotten
+// and deleted (one that existed went through PostNcDestroy, which did so). FALSE when it failed.
+template <class Window, class Frame> bool CreateInSlot(Frame* pFrame, Window*& pSlot, Window* pWindow)
+{
+    pSlot = pWindow;
+    if (pWindow->Create(pFrame))
+        return true;
+    if (pSlot == pWindow)
+    {
+        pSlot = nullptr;
+        delete pWindow;
+    }
+    return false;
+}
+
+// The one way a frame's child window comes up: a new window is made in its slot unless the slot holds one
+// already, then shown. The window, or null.
 template <class Window, class Frame, class... Args> Window* ShowInSlot(Frame* pFrame, Window*& pSlot, Args&&... args)
 {
-    if (pSlot == nullptr)
-    {
-        Window* pWindow = new Window(std::forward<Args>(args)...);
-        pSlot = pWindow;
-        if (!pWindow->Create(pFrame))
-        {
-            if (pSlot == pWindow)
-            {
-                pSlot = nullptr;
-                delete pWindow;
-            }
-            return nullptr;
-        }
-    }
+    if (pSlot == nullptr && !CreateInSlot(pFrame, pSlot, new Window(std::forward<Args>(args)...)))
+        return nullptr;
     if (pSlot != nullptr)
         pSlot->ShowWindow(SW_SHOW);
     return pSlot;
