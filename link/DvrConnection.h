@@ -346,6 +346,14 @@ public:
     void NotePlayRequest(const SegmentRecord& rec);
     // The operator's playback control (play buttons 1 backward, 2 forward, 3 pause, 7 play; codes below).
     void ControlRemotePlay(int nCode);
+    // One play code's step, given the direction asked last (DvrConnectionPlay.cpp holds the table).
+    using PlayStep = void (CDvrConnection::*)(int nMode);
+    void PlayStep_ReverseNormal(int nMode);
+    void PlayStep_Backward(int nMode);
+    void PlayStep_Forward(int nMode);
+    void PlayStep_Pause(int nMode);
+    void PlayStep_ForwardNormal(int nMode);
+    void PlayStep_Play(int nMode);
     // Re-positions the playback (or steps its speed) and grants a new credit window; returns bForward.
     BOOL ResumeRemotePlay(BOOL bNoReposition, BOOL bForward, BOOL bFast, BOOL bWindowBySpeed);
     void UpdatePlayChannels();
@@ -482,6 +490,8 @@ protected:
     int ShownChannelCount();
     void ShowPlayButtons(int nPressed);
     void EndPlayback(int nCode);
+    void ResumeFromHold(bool bForward, int nMode);
+    bool HeldAtEnd(int nMode);
     bool QueuePlayMessage(const PacketHeader& h, const BYTE* pMsg, DWORD nLen);
     DWORD PagePlayMask();
     void FreeLogRecords();

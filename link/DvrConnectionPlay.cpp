@@ -493,168 +493,199 @@ BOOL CDvrConnection::ResumeRemotePlay(BOOL bNoReposition, BOOL bForward, BOOL bF
     return bForward;
 }
 
-void CDvrConnection::ControlRemotePlay(int nCode)
+// ---- the play codes ------------------------------------------------------------------------------------------
+// Each step reads the direction asked last (nMode, as it stood when the code came) and sets the new direction,
+// speed and state. The new direction, speed and pause flag are in place before a re-positioning goes out, so
+// that the pacing thread judges the first frames of the new position by them.
+
+// The speed level of normal play in a direction.
+namespace
 {
-    const int nMode = m_nPlayMode;
-    switch (nCode)
+constexpr int kNormalForward = 1;
+constexpr int kNormalBackward = -2;
+} // namespace
+
+// From a hold (requests going out, or paused): back to normal speed in the direction; a re-positioning when
+// the direction turns or the speed was not normal, else the frames are released again.
+void CDvrConnection::ResumeFromHold(bool bForward, int nMode)
+{
+    const int nNormal = bForward ? kNormalForward : kNormalBackward;
+    const bool bTurn = bForward ? IsBackwardMode(nMode) : IsForwardMode(nMode);
+    const bool bResume = bTurn || m_nPlaySpeed != nNormal;
+    m_nPlaySpeed = nNormal;
+    if (bResume)
+        ResumeRemotePlay(0, bForward, 0, 0);
+    else
+        m_nPlayState = 0;
+}
+
+// A hold that reached the last frame stays there; a re-positioning backward still awaited is taken as a hold.
+// True when the step goes no further.
+bool CDvrConnection::HeldAtEnd(int nMode)
+{
+    if (m_nPlayState == 2 && nMode == 2)
+        m_nPlayState = 1;
+    return m_nPlayState == 1 && m_nPlayDone == 2;
+}
+
+void CDvrConnection::PlayStep_ReverseNormal(int nMode)
+{
+    m_nPlayMode = 1;
+    if (IsForwardMode(nMode))
     {
-    case 1: // reverse at normal speed
+        m_nPlaySpeed = kNormalBackward;
+        ResumeRemotePlay(0, 0, 0, 0);
+    }
+    else if (m_nPlaySpeed != kNormalBackward)
+        ResumeRemotePlay(0, 0, 0, 0);
+    else
+        m_nPlayState = 3;
+}
+
+void CDvrConnection::PlayStep_Backward(int nMode)
+{
+    SetAudioOutput(0);
+    m_bPlayPaused = 0;
+    m_nPlayMode = 2;
+    if (m_nPlayState == 0)
+    {
         if (IsForwardMode(nMode))
         {
-            m_nPlaySpeed = -2;
-            m_nPlayMode = 1;
+            m_nPlaySpeed = kNormalBackward;
+            ResumeRemotePlay(0, 0, 0, 0);
+        }
+        else if (m_nPlaySpeed == kNormalBackward)
+        {
+            m_nPlaySpeed = -3;
+            ResumeRemotePlay(1, 0, 0, 0);
+        }
+        else if (m_nPlaySpeed - 1 < -6)
+        {
+            m_nPlaySpeed = kNormalBackward;
             ResumeRemotePlay(0, 0, 0, 0);
         }
         else
         {
-            m_nPlayMode = 1;
-            if (m_nPlaySpeed != -2)
-                ResumeRemotePlay(0, 0, 0, 0);
-            else
-                m_nPlayState = 3;
+            m_nPlaySpeed = m_nPlaySpeed - 1;
+            SendPlayRequest(PLAY_BACKWARD, nullptr, 0);
         }
-        break;
-    case 2: // backward, or faster backward
-        // The new direction, speed and pause flag are in place before a re-positioning goes out, so that
-        // the pacing thread judges the first frames of the new position by them.
-        SetAudioOutput(0);
-        m_bPlayPaused = 0;
-        m_nPlayMode = 2;
-        if (m_nPlayState == 0)
+    }
+    else if (m_nPlayState == 1)
+        ResumeFromHold(false, nMode);
+    ShowPlayButtons(1);
+}
+
+void CDvrConnection::PlayStep_Forward(int nMode)
+{
+    if (HeldAtEnd(nMode))
+        return;
+    m_bPlayPaused = 0;
+    m_nPlayMode = 3;
+    if (m_nPlayState == 0)
+    {
+        if (IsForwardMode(nMode))
         {
-            if (IsForwardMode(nMode))
+            if (m_nPlaySpeed == kNormalForward)
             {
-                m_nPlaySpeed = -2;
-                ResumeRemotePlay(0, 0, 0, 0);
+                m_nPlaySpeed = 2;
+                SetAudioOutput(0);
+                ResumeRemotePlay(1, 1, 1, 0);
             }
-            else if (m_nPlaySpeed == -2)
+            else if (m_nPlaySpeed + 1 > 6)
             {
-                m_nPlaySpeed = -3;
-                ResumeRemotePlay(1, 0, 0, 0);
-            }
-            else if (m_nPlaySpeed - 1 < -6)
-            {
-                m_nPlaySpeed = -2;
-                ResumeRemotePlay(0, 0, 0, 0);
-            }
-            else
-            {
-                m_nPlaySpeed = m_nPlaySpeed - 1;
-                SendPlayRequest(PLAY_BACKWARD, nullptr, 0);
-            }
-        }
-        else if (m_nPlayState == 1)
-        {
-            const bool bResume = IsForwardMode(nMode) || m_nPlaySpeed != -2;
-            m_nPlaySpeed = -2;
-            if (bResume)
-                ResumeRemotePlay(0, 0, 0, 0);
-            else
-                m_nPlayState = 0;
-        }
-        ShowPlayButtons(1);
-        break;
-    case 3: // forward, or faster forward
-        if (m_nPlayState == 2 && nMode == 2)
-            m_nPlayState = 1;
-        if (m_nPlayState == 1 && m_nPlayDone == 2)
-            break;
-        m_bPlayPaused = 0;
-        m_nPlayMode = 3;
-        if (m_nPlayState == 0)
-        {
-            if (IsForwardMode(nMode))
-            {
-                if (m_nPlaySpeed == 1)
-                {
-                    m_nPlaySpeed = 2;
-                    SetAudioOutput(0);
-                    ResumeRemotePlay(1, 1, 1, 0);
-                }
-                else if (m_nPlaySpeed + 1 > 6)
-                {
-                    m_nPlaySpeed = 1;
-                    ResumeRemotePlay(0, 1, 0, 0);
-                }
-                else
-                {
-                    m_nPlaySpeed = m_nPlaySpeed + 1;
-                    SendPlayRequest(PLAY_FORWARD, nullptr, 0);
-                }
-            }
-            else if (IsBackwardMode(nMode))
-            {
-                m_nPlaySpeed = 1;
+                m_nPlaySpeed = kNormalForward;
                 ResumeRemotePlay(0, 1, 0, 0);
             }
-        }
-        else if (m_nPlayState == 1)
-        {
-            const bool bResume = IsBackwardMode(nMode) || m_nPlaySpeed != 1;
-            m_nPlaySpeed = 1;
-            if (bResume)
-                ResumeRemotePlay(0, 1, 0, 0);
             else
-                m_nPlayState = 0;
+            {
+                m_nPlaySpeed = m_nPlaySpeed + 1;
+                SendPlayRequest(PLAY_FORWARD, nullptr, 0);
+            }
         }
-        SetAudioOutput(m_nPlaySpeed == 1 ? 1 : 0);
-        ShowPlayButtons(2);
-        break;
-    case 4: // pause
-        m_nPlayState = 1;
-        m_bPlayPaused = 1;
-        if (m_nPlaySpeed != 1)
-            SendPlayRequest(PLAY_PAUSE, nullptr, 0);
-        SetAudioOutput(0);
-        ShowPlayButtons(3);
-        break;
-    case 7: // forward at normal speed
-        if (m_nPlayDone == 2)
-            break;
-        if (IsBackwardMode(nMode))
+        else if (IsBackwardMode(nMode))
         {
-            m_nPlayMode = 7;
+            m_nPlaySpeed = kNormalForward;
             ResumeRemotePlay(0, 1, 0, 0);
         }
-        else
-        {
-            m_nPlayMode = 7;
-            if (m_nPlaySpeed != 1)
-                ResumeRemotePlay(0, 1, 0, 0);
-            else
-                m_nPlayState = 3;
-        }
-        break;
-    case 8: // play
-        if (m_nPlayState == 2 && nMode == 2)
-            m_nPlayState = 1;
-        if (m_nPlayState == 1 && m_nPlayDone == 2)
-            break;
-        m_bPlayPaused = 0;
-        m_nPlayMode = 3;
-        if (m_nPlayState == 0)
-        {
-            if (IsBackwardMode(nMode) || m_nPlaySpeed != 1)
-            {
-                m_nPlaySpeed = 1;
-                ResumeRemotePlay(0, 1, 0, 0);
-            }
-        }
-        else if (m_nPlayState == 1)
-        {
-            const bool bResume = IsBackwardMode(nMode) || m_nPlaySpeed != 1;
-            m_nPlaySpeed = 1;
-            if (bResume)
-                ResumeRemotePlay(0, 1, 0, 0);
-            else
-                m_nPlayState = 0;
-        }
-        SetAudioOutput(1);
-        ShowPlayButtons(7);
-        break;
-    default:
-        return;
     }
+    else if (m_nPlayState == 1)
+        ResumeFromHold(true, nMode);
+    SetAudioOutput(m_nPlaySpeed == kNormalForward ? 1 : 0);
+    ShowPlayButtons(2);
+}
+
+void CDvrConnection::PlayStep_Pause(int)
+{
+    m_nPlayState = 1;
+    m_bPlayPaused = 1;
+    if (m_nPlaySpeed != kNormalForward)
+        SendPlayRequest(PLAY_PAUSE, nullptr, 0);
+    SetAudioOutput(0);
+    ShowPlayButtons(3);
+}
+
+void CDvrConnection::PlayStep_ForwardNormal(int nMode)
+{
+    if (m_nPlayDone == 2)
+        return;
+    m_nPlayMode = 7;
+    if (IsBackwardMode(nMode) || m_nPlaySpeed != kNormalForward)
+        ResumeRemotePlay(0, 1, 0, 0);
+    else
+        m_nPlayState = 3;
+}
+
+void CDvrConnection::PlayStep_Play(int nMode)
+{
+    if (HeldAtEnd(nMode))
+        return;
+    m_bPlayPaused = 0;
+    m_nPlayMode = 3;
+    if (m_nPlayState == 0)
+    {
+        if (IsBackwardMode(nMode) || m_nPlaySpeed != kNormalForward)
+        {
+            m_nPlaySpeed = kNormalForward;
+            ResumeRemotePlay(0, 1, 0, 0);
+        }
+    }
+    else if (m_nPlayState == 1)
+        ResumeFromHold(true, nMode);
+    SetAudioOutput(1);
+    ShowPlayButtons(7);
+}
+
+namespace
+{
+
+struct PlayCodeRow
+{
+    int nCode;
+    CDvrConnection::PlayStep pfn;
+};
+
+constexpr PlayCodeRow kPlayCodes[] = {
+    {1, &CDvrConnection::PlayStep_ReverseNormal}, // reverse at normal speed
+    {2, &CDvrConnection::PlayStep_Backward},      // backward, or faster backward
+    {3, &CDvrConnection::PlayStep_Forward},       // forward, or faster forward
+    {4, &CDvrConnection::PlayStep_Pause},         // pause
+    {7, &CDvrConnection::PlayStep_ForwardNormal}, // forward at normal speed
+    {8, &CDvrConnection::PlayStep_Play},          // play
+};
+
+} // namespace
+
+void CDvrConnection::ControlRemotePlay(int nCode)
+{
+    const PlayCodeRow* pRow = nullptr;
+    for (const PlayCodeRow& row : kPlayCodes)
+    {
+        if (row.nCode == nCode)
+            pRow = &row;
+    }
+    if (pRow == nullptr)
+        return;
+    (this->*pRow->pfn)(m_nPlayMode);
     {
         std::lock_guard<std::mutex> g(m_csPlay);
         if (m_pDblBuf != nullptr)

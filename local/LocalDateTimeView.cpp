@@ -19,9 +19,6 @@
 
 namespace
 {
-constexpr COLORREF kLabelText = RGB(90, 90, 120);
-constexpr COLORREF kValueText = RGB(60, 60, 120);
-constexpr COLORREF kTimeHover = RGB(0, 210, 230);
 constexpr int ID_LABEL1 = 790;
 constexpr int ID_DATE = 792;
 constexpr int ID_TIME = 795;
@@ -39,23 +36,17 @@ UserTime TodayOnThePc()
 
 int LocalDateFieldPart(DWORD nDateFormat, int nPos)
 {
-    static const int kParts[3][3] = {{0, 1, 2}, {1, 2, 0}, {2, 1, 0}};
-    const int f = nDateFormat == 0 ? 0 : (nDateFormat == 1 ? 1 : 2);
-    return kParts[f][std::clamp(nPos, 0, 2)];
+    return (int)DateFieldPart(nDateFormat, nPos);
 }
 
 int LocalDaysInMonth(int nYear, int nMonth)
 {
-    int nFirst = 0, nDays = 0;
-    GetMonthGeometry(nYear, std::clamp(nMonth, 0, 11), &nFirst, &nDays);
-    return std::clamp(nDays, 1, 31);
+    int nDays = 31;
+    GetDaysInMonth(nYear, nMonth, &nDays);
+    return nDays;
 }
 
-BEGIN_MESSAGE_MAP(CLocalDateTimeDlg, CLocalViewDlg)
-ON_WM_MOUSEMOVE()
-END_MESSAGE_MAP()
-
-CLocalDateTimeDlg::CLocalDateTimeDlg(CWnd*) : CLocalViewDlg(IDD_LOCAL_DATE_TIME, 1749)
+CLocalDateTimeDlg::CLocalDateTimeDlg(CWnd*) : TLocalWindow(IDD_LOCAL_DATE_TIME, 1749)
 {
     const UserTime today = TodayOnThePc();
     // A clock outside the years the fields offer shows the nearest of them.
@@ -64,9 +55,14 @@ CLocalDateTimeDlg::CLocalDateTimeDlg(CWnd*) : CLocalViewDlg(IDD_LOCAL_DATE_TIME,
     m_nDay = std::clamp((int)today.m_nDay, 0, LocalDaysInMonth(m_nYear, m_nMonth) - 1);
 }
 
+UserTime CLocalDateTimeDlg::Moment() const
+{
+    return {(DWORD)m_nYear, (DWORD)m_nMonth, (DWORD)m_nDay, (DWORD)m_nHour, (DWORD)m_nMinute, (DWORD)m_nSecond};
+}
+
 void CLocalDateTimeDlg::DoDataExchange(CDataExchange* pDX)
 {
-    CLocalViewDlg::DoDataExchange(pDX);
+    CDateTimeViewDlg::DoDataExchange(pDX);
     DDX_Control(pDX, ID_LABEL1, m_stLabel1);
     DDX_Control(pDX, ID_LABEL1 + 1, m_stLabel2);
     for (int i = 0; i < 3; ++i)
@@ -77,43 +73,23 @@ void CLocalDateTimeDlg::DoDataExchange(CDataExchange* pDX)
 
 BOOL CLocalDateTimeDlg::OnInitDialog()
 {
-    CLocalViewDlg::OnInitDialog();
-    BuildDateChoices();
+    CDateTimeViewDlg::OnInitDialog();
     InitControls();
     return TRUE;
-}
-
-void CLocalDateTimeDlg::BuildDateChoices()
-{
-    for (int i = 0; i < CALENDAR_YEARS; ++i)
-        snprintf(m_szYearChoices[i], sizeof(m_szYearChoices[i]), "%04d", CALENDAR_FIRST_YEAR + i);
-    for (int i = 0; i < 12; ++i)
-        snprintf(m_szMonthChoices[i], sizeof(m_szMonthChoices[i]), "%02d", i + 1);
-    for (int i = 0; i < 31; ++i)
-        snprintf(m_szDayChoices[i], sizeof(m_szDayChoices[i]), "%02d", i + 1);
 }
 
 void CLocalDateTimeDlg::InitControls()
 {
     zr::ResourceHandleScope scope(Resources());
-    CSkinStatic* labels[2] = {&m_stLabel1, &m_stLabel2};
-    for (int i = 0; i < 2; ++i)
-    {
-        labels[i]->SetTextStyle(kLabelText, kLabelText, 0, 0, TRUE, 9, "Arial Bold");
-        labels[i]->SetText(Text(5422 + i));
-        labels[i]->MoveWindow(15, 9 + 23 * i, 70, 14);
-    }
+    StyleCaption(m_stLabel1, Text(5422), 15, 9, 70);
+    StyleCaption(m_stLabel2, Text(5423), 15, 32, 70);
     for (int i = 0; i < 3; ++i)
     {
-        m_stDate[i].SetBitmap(0, 1700);
         // The date fields keep their colour under the pointer.
-        m_stDate[i].SetTextStyle(kValueText, kValueText, 0, 1, TRUE, 9, "Arial Bold");
-        m_stDate[i].MoveWindow(kDateX[i], 8, 50, 14);
+        StyleField(m_stDate[i], kDateX[i], 8, 50, false);
         ShowDateField(i);
     }
-    m_stTime.SetBitmap(0, 1700);
-    m_stTime.SetTextStyle(kTimeHover, kValueText, 0, 1, TRUE, 9, "Arial Bold");
-    m_stTime.MoveWindow(180, 31, 190, 14);
+    StyleField(m_stTime, 180, 31, 190);
     ShowTime();
     StyleSearchCommandButton(m_btnPlay, Resources(), 5563);
     m_btnPlay.MoveWindow(304, 396, 97, 22);
@@ -121,30 +97,14 @@ void CLocalDateTimeDlg::InitControls()
         m_btnPlay.Enable(FALSE);
 }
 
-DWORD CLocalDateTimeDlg::DateFormat() const
-{
-    return Main() != nullptr ? Main()->m_nDateFormat.load() : 0;
-}
-
 void CLocalDateTimeDlg::ShowDateField(int nPos)
 {
-    char text[40] = {};
-    const int nPart = LocalDateFieldPart(DateFormat(), nPos);
-    if (nPart == 0)
-        snprintf(text, sizeof(text), "%04d.", m_nYear);
-    else
-        snprintf(text, sizeof(text), "%02d.", (nPart == 1 ? m_nMonth : m_nDay) + 1);
-    // Hidden and shown again, so that the transparent label repaints its background.
-    m_stDate[nPos].ShowWindow(SW_HIDE);
-    m_stDate[nPos].SetText(text);
-    m_stDate[nPos].ShowWindow(SW_SHOW);
+    Rewrite(m_stDate[nPos], DateFieldText(DateFieldPart(DateFormat(), nPos), Moment()));
 }
 
 void CLocalDateTimeDlg::ShowTime()
 {
-    char text[40] = {};
-    snprintf(text, sizeof(text), "%02d : %02d : %02d", m_nHour, m_nMinute, m_nSecond);
-    m_stTime.SetText(text);
+    m_stTime.SetText(TimeFieldText((DWORD)m_nHour, (DWORD)m_nMinute, (DWORD)m_nSecond));
 }
 
 BOOL CLocalDateTimeDlg::OnCommand(WPARAM wParam, LPARAM lParam)
@@ -158,78 +118,23 @@ BOOL CLocalDateTimeDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     else if (code == BN_CLICKED && id == ID_PLAY)
         OnPlay(); // may end the frame: nothing of the view is touched after
     else
-        return CLocalViewDlg::OnCommand(wParam, lParam);
+        return CDateTimeViewDlg::OnCommand(wParam, lParam);
     return TRUE;
-}
-
-void CLocalDateTimeDlg::OnMouseMove(UINT nFlags, CPoint point)
-{
-    if (m_pSearchDlg != nullptr)
-        m_pSearchDlg->ClosePickers();
-    CLocalViewDlg::OnMouseMove(nFlags, point);
 }
 
 // ---- the fields --------------------------------------------------------------------------------------------
 
 void CLocalDateTimeDlg::OnDateFieldClick(int nPos)
 {
-    if (m_pSearchDlg == nullptr || nPos < 0 || nPos > 2)
+    if (nPos < 0 || nPos > 2)
         return;
-    CString current;
-    m_stDate[nPos].GetWindowText(current);
-    if (current.IsEmpty())
-        return;
-    auto request = std::make_unique<ListPickerRequest>();
-    std::memset(request.get(), 0, sizeof(ListPickerRequest));
-    BOOL bFourColumns = TRUE;
-    const int nPart = LocalDateFieldPart(DateFormat(), nPos);
-    if (nPart == 0)
-    {
-        request->m_nCount = CALENDAR_YEARS;
-        for (int i = 0; i < CALENDAR_YEARS; ++i)
-            std::memcpy(request->m_szItems[i], m_szYearChoices[i], sizeof(m_szYearChoices[i]));
-        request->m_nWidth = 210;
-    }
-    else if (nPart == 1)
-    {
-        request->m_nCount = 12;
-        for (int i = 0; i < 12; ++i)
-            std::memcpy(request->m_szItems[i], m_szMonthChoices[i], sizeof(m_szMonthChoices[i]));
-        request->m_nWidth = 50;
-        bFourColumns = FALSE;
-    }
-    else
-    {
-        const int nDays = LocalDaysInMonth(m_nYear, m_nMonth);
-        request->m_nCount = (DWORD)nDays;
-        for (int i = 0; i < nDays; ++i)
-            std::memcpy(request->m_szItems[i], m_szDayChoices[i], sizeof(m_szDayChoices[i]));
-        request->m_nWidth = 180;
-    }
-    CRect rc;
-    m_stDate[nPos].GetWindowRect(&rc);
-    request->m_rcField = rc;
-    request->m_ptClick = m_stDate[nPos].m_ptClick;
-    m_pSearchDlg->OpenListPicker(this, nPos, request.get(), 0, bFourColumns);
+    OpenDatePicker(m_stDate[nPos], nPos, DateFieldPart(DateFormat(), nPos), Moment());
 }
 
 void CLocalDateTimeDlg::OnTimeFieldClick()
 {
-    if (m_pSearchDlg == nullptr)
-        return;
-    TimePickerRequest request{};
-    request.m_nRows = 3;
-    request.m_nHour = (DWORD)m_nHour;
-    request.m_nMinute = (DWORD)m_nMinute;
-    request.m_nSecond = (DWORD)m_nSecond;
-    CRect rc;
-    m_stTime.GetWindowRect(&rc);
-    request.m_rcField = rc;
-    request.m_ptClick = m_stTime.m_ptClick;
-    request.m_nWidth = 358;
-    m_pSearchDlg->OpenTimePicker(this, TIME_FIELD, &request);
+    OpenTimePicker(m_stTime, TIME_FIELD, Moment());
 }
-
 void CLocalDateTimeDlg::OnListPicked(int nFieldId, int nIndex)
 {
     if (nFieldId < 0 || nFieldId > 2 || nIndex < 0)
@@ -267,15 +172,14 @@ void CLocalDateTimeDlg::OnTimePicked(int /*nFieldId*/, int nHour, int nMinute, i
 
 DWORD CLocalDateTimeDlg::RecorderTime() const
 {
-    UserTime t{(DWORD)m_nYear, (DWORD)m_nMonth, (DWORD)m_nDay, (DWORD)m_nHour, (DWORD)m_nMinute, (DWORD)m_nSecond};
+    const UserTime t = Moment();
     CMainDlgMedia* pMain = Main();
     return pMain != nullptr ? pMain->GetUsertimeToTime_t(&t) : UsertimeToTime_t(&t, 0, 0, 0);
 }
 
 void CLocalDateTimeDlg::OnPlay()
 {
-    if (m_pSearchDlg != nullptr)
-        m_pSearchDlg->ClosePickers();
+    ClosePickers();
     if (RemotePlaybackRuns())
         return;
     const DWORD t = RecorderTime();

@@ -1,4 +1,5 @@
-// CLocalDateTimeDlg: a date and a time typed by picking their parts (three date fields that open the year,
+// CLocalDateTimeDlg: a date and a time typed by picking their parts, in the date fields of both frames
+// (SearchDateTimeViews.h): three date fields that open the year,
 // month and day lists in the order of the date format, a time field that opens the time picker). Play
 // starts a local play at that moment over every set (a request to the frame) or moves the running player
 // there (the time seek), and closes the frame; it leaves the remembered play alone. The page reads nothing
@@ -10,7 +11,7 @@
 #include "PlayList.h"
 
 #include "SearchCalendarViews.h"
-#include "SkinStatic.h"
+#include "SearchDateTimeViews.h"
 
 #define IDD_LOCAL_DATE_TIME 140
 
@@ -20,10 +21,8 @@ int LocalDateFieldPart(DWORD nDateFormat, int nPos);
 // The days of month nMonth (0-11) of nYear.
 int LocalDaysInMonth(int nYear, int nMonth);
 
-class CLocalDateTimeDlg : public CLocalViewDlg
+class CLocalDateTimeDlg : public TLocalWindow<CDateTimeViewDlg>
 {
-    DECLARE_MESSAGE_MAP()
-
 public:
     explicit CLocalDateTimeDlg(CWnd* pParent = nullptr);
 
@@ -40,11 +39,9 @@ public:
     int m_nHour = 0;
     int m_nMinute = 0;
     int m_nSecond = 0;
-    char m_szYearChoices[CALENDAR_YEARS][30] = {};
-    char m_szMonthChoices[12][30] = {};
-    char m_szDayChoices[31][30] = {};
     LocalPlayRequest m_request{};
 
+    UserTime Moment() const;
     void OnDateFieldClick(int nPos);
     void OnTimeFieldClick();
     // A part chosen in a date field's list; the day is then kept inside its month.
@@ -58,12 +55,9 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
 
 private:
-    void BuildDateChoices();
     void InitControls();
-    DWORD DateFormat() const;
     // The field's text: the part's value and a point.
     void ShowDateField(int nPos);
     void ShowTime();

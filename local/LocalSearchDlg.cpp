@@ -16,28 +16,12 @@
 
 namespace
 {
-constexpr COLORREF kFrameButtonText[4] = {RGB(255, 255, 255), RGB(98, 235, 241), RGB(98, 235, 241),
-                                          RGB(179, 185, 190)};
-constexpr COLORREF kViewAreaText = RGB(0, 215, 215);
-
 // What a frame without an owner asks of the main window: the defaults.
 CLocalSearchOwner g_noOwner;
-
-void StyleFrameTextButton(CSkinTextButton& button, UINT nTextId)
-{
-    button.SetBitmap(2260);
-    for (int i = 0; i < 4; ++i)
-        button.m_crText[i] = kFrameButtonText[i];
-    button.SetFont(9, 0, 700, "Arial Bold");
-    CString text;
-    text.LoadString(nTextId);
-    button.SetText(0, text, TRUE);
-}
 } // namespace
 
-BEGIN_MESSAGE_MAP(CLocalSearchDlg, CDialog)
+BEGIN_MESSAGE_MAP(CLocalSearchDlg, CSearchFrameDlg)
 ON_WM_ERASEBKGND()
-ON_WM_NCHITTEST()
 ON_WM_CLOSE()
 ON_BN_CLICKED(430, OnSearchTab)
 ON_BN_CLICKED(432, OnLogTab)
@@ -47,8 +31,8 @@ ON_MESSAGE(WM_LOCAL_PLAY, OnLocalPlay)
 END_MESSAGE_MAP()
 
 CLocalSearchDlg::CLocalSearchDlg(CMainDlgMedia* pMainDlg, BYTE byOpacity, CLocalSearchOwner* pOwner)
-    : CDialog(IDD_LOCAL_SEARCH, pMainDlg != nullptr ? pMainDlg->GetMainWindow() : nullptr), m_byOpacity(byOpacity),
-      m_pMainDlg(pMainDlg), m_pOwner(pOwner != nullptr ? pOwner : &g_noOwner),
+    : CSearchFrameDlg(IDD_LOCAL_SEARCH, pMainDlg), m_byOpacity(byOpacity),
+      m_pOwner(pOwner != nullptr ? pOwner : &g_noOwner),
       m_pLogBuffer(new BYTE[LOCAL_LOG_BUFFER_SIZE]())
 {
 }
@@ -60,17 +44,6 @@ CLocalSearchDlg::~CLocalSearchDlg()
     FreeLogRecords();
     delete[] m_pLogBuffer;
     m_pLogBuffer = nullptr;
-}
-
-HINSTANCE CLocalSearchDlg::Resources() const
-{
-    return m_pMainDlg != nullptr && m_pMainDlg->m_hResDll != nullptr ? m_pMainDlg->m_hResDll
-                                                                      : AfxGetResourceHandle();
-}
-
-CDvrConnection* CLocalSearchDlg::Connection() const
-{
-    return m_pMainDlg != nullptr ? m_pMainDlg->m_pConnection : nullptr;
 }
 
 BOOL CLocalSearchDlg::IsRemovableMedia() const
@@ -115,13 +88,6 @@ void CLocalSearchDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Control(pDX, 435, m_btnClose);
 }
 
-BOOL CLocalSearchDlg::PreTranslateMessage(MSG* pMsg)
-{
-    if (FilterDialogKeys(pMsg))
-        return TRUE;
-    return CDialog::PreTranslateMessage(pMsg);
-}
-
 // ---- opening ------------------------------------------------------------------------------------------------
 
 BOOL CLocalSearchDlg::OnInitDialog()
@@ -137,14 +103,9 @@ void CLocalSearchDlg::LayoutControls()
 {
     {
         zr::ResourceHandleScope scope(Resources());
-        m_bmpBackground.DeleteObject();
-        m_bmpBackground.LoadBitmap(1650);
         m_btnSearch.SetBitmap(2160);
         m_btnLog.SetBitmap(2162);
         m_btnInfo.SetBitmap(2163);
-        m_btnClose.SetBitmap(1651);
-        StyleFrameTextButton(m_btnCancel, 5542);
-        StyleFrameTextButton(m_btnOk, 5541);
     }
     m_btnSearch.MoveWindow(22, 1, 71, 65);
     m_btnLog.MoveWindow(93, 1, 71, 65);
@@ -158,12 +119,7 @@ void CLocalSearchDlg::LayoutControls()
     {
         m_btnInfo.MoveWindow(164, 1, 71, 65);
     }
-    m_btnOk.MoveWindow(400, 516, 97, 22);
-    m_btnOk.ShowWindow(SW_HIDE);
-    m_btnCancel.MoveWindow(501, 516, 97, 22);
-    m_btnClose.MoveWindow(580, 12, 26, 26);
-    SetWindowPos(nullptr, 0, 0, 618, 546, SWP_NOMOVE | SWP_NOZORDER);
-    CenterWindow(m_pMainDlg != nullptr ? m_pMainDlg->GetMainWindow() : nullptr);
+    LayoutFrameControls(m_btnClose, m_btnCancel, m_btnOk);
 }
 
 // ---- painting and dragging ----------------------------------------------------------------------------
@@ -172,40 +128,8 @@ BOOL CLocalSearchDlg::OnEraseBkgnd(CDC* pDC)
 {
     CRect rcClient;
     GetClientRect(&rcClient);
-    if (m_bmpBackground.GetSafeHandle() != nullptr)
-        DrawBitmap(pDC, HBITMAP(m_bmpBackground.GetSafeHandle()), rcClient, TRUE, 0);
-    CString text;
-    {
-        zr::ResourceHandleScope scope(Resources());
-        text.LoadString(5810);
-    }
-    LOGFONT lf{};
-    CWnd* pFontWnd = Video() != nullptr ? static_cast<CWnd*>(Video()) : static_cast<CWnd*>(this);
-    CFont font;
-    CFont* pOldFont = nullptr;
-    if (GetBoldLogFont(pFontWnd, &lf, 11) && font.CreateFontIndirect(&lf))
-        pOldFont = pDC->SelectObject(&font);
-    pDC->SetTextColor(kViewAreaText);
-    pDC->SetBkMode(TRANSPARENT);
-    CRect rc(194, 78, 603, 501);
-    pDC->DrawText(text, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    if (pOldFont != nullptr)
-        pDC->SelectObject(pOldFont);
+    PaintFrame(pDC, rcClient, true);
     return TRUE;
-}
-
-LRESULT CLocalSearchDlg::OnNcHitTest(CPoint point)
-{
-    const LRESULT hit = CDialog::OnNcHitTest(point);
-    CPoint client = point;
-    ScreenToClient(&client);
-    if (hit == HTCLIENT && m_rcFrame.PtInRect(client))
-    {
-        // The frame's own surface drags it; passing over it dismisses the pickers.
-        ClosePickers();
-        return HTCAPTION;
-    }
-    return hit;
 }
 
 // ---- tabs -------------------------------------------------------------------------------------------------
@@ -227,33 +151,11 @@ void CLocalSearchDlg::DestroyMenusExcept(int nKeep)
     }
 }
 
-template <class Menu> Menu* CLocalSearchDlg::ShowMenuWindow(Menu*& pSlot)
-{
-    if (pSlot == nullptr)
-    {
-        Menu* pMenu = new Menu(nullptr);
-        pSlot = pMenu;
-        if (!pMenu->Create(this))
-        {
-            // A window that never existed had no PostNcDestroy to forget it.
-            if (pSlot == pMenu)
-            {
-                pSlot = nullptr;
-                delete pMenu;
-            }
-            return nullptr;
-        }
-    }
-    if (pSlot != nullptr)
-        pSlot->ShowWindow(SW_SHOW);
-    return pSlot;
-}
-
 void CLocalSearchDlg::OnSearchTab()
 {
     SetTabButtons(LOCAL_TAB_SEARCH);
     DestroyMenusExcept(LOCAL_TAB_SEARCH);
-    ShowMenuWindow(m_pSearchMenu);
+    ShowInSlot(this, m_pSearchMenu, nullptr);
 }
 
 void CLocalSearchDlg::OnLogTab()
@@ -262,7 +164,7 @@ void CLocalSearchDlg::OnLogTab()
         return;
     SetTabButtons(LOCAL_TAB_LOG);
     DestroyMenusExcept(LOCAL_TAB_LOG);
-    ShowMenuWindow(m_pLogMenu);
+    ShowInSlot(this, m_pLogMenu, nullptr);
     if (CVideoViewDlg* pVideo = Video())
         pVideo->ClearEventPlay();
     ClearResume();
@@ -274,7 +176,7 @@ void CLocalSearchDlg::OnInfoTab()
         return;
     SetTabButtons(LOCAL_TAB_INFO);
     DestroyMenusExcept(LOCAL_TAB_INFO);
-    ShowMenuWindow(m_pInfoMenu);
+    ShowInSlot(this, m_pInfoMenu, nullptr);
     if (CVideoViewDlg* pVideo = Video())
         pVideo->ClearEventPlay();
     ClearResume();

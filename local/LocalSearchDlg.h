@@ -16,6 +16,7 @@
 #include "LocalSearchOwner.h"
 #include "PlayList.h"
 
+#include "SearchFrame.h"
 #include "SkinButton.h"
 #include "afxwin.h"
 
@@ -54,7 +55,7 @@ enum LocalSearchTab
     LOCAL_TAB_INFO = 2,
 };
 
-class CLocalSearchDlg : public CDialog
+class CLocalSearchDlg : public CSearchFrameDlg
 {
     DECLARE_MESSAGE_MAP()
 
@@ -82,12 +83,11 @@ public:
     CLocalFileListDlg* m_pFileListView = nullptr;
     CLocalLogDlg* m_pLogView = nullptr;
     CLocalInfoDlg* m_pInfoView = nullptr;
-    CLocalListPicker* m_pListPicker = nullptr;
-    CLocalTimePicker* m_pTimePicker = nullptr;
+    // m_pListPicker, m_pTimePicker: CSearchFrameDlg (CLocalListPicker, CLocalTimePicker).
 
     // ---- state ---------------------------------------------------------------------------------------
     BYTE m_byOpacity;
-    CMainDlgMedia* m_pMainDlg;
+    // m_pMainDlg: CSearchFrameDlg.
     CLocalSearchOwner* m_pOwner;
     // The client event log as ReadLocalLog read it (LOCAL_LOG_BUFFER_SIZE bytes, zeroed at construction).
     BYTE* m_pLogBuffer;
@@ -99,13 +99,9 @@ public:
     BYTE m_bSubToolbarMode = 0;
     // The last play request, copied before the views that made it go.
     LocalPlayRequest m_playRequest{};
-    CBitmap m_bmpBackground;
-    CRect m_rcFrame{0, 0, 618, 546};
+    // m_bmpBackground, m_rcFrame: CSearchFrameDlg.
 
-    // ---- what the views and menus use --------------------------------------------------------------------
-    // The resource module (CMainDlg.m_hResDll, else the current one).
-    HINSTANCE Resources() const;
-    CDvrConnection* Connection() const;
+    // ---- what the views and menus use (CSearchFrame and more) -----------------------------------------------
     BOOL IsRemovableMedia() const;
     // The remembered local play (null when the main window keeps none) and its clearing.
     LocalPlayResume* Resume() const;
@@ -137,19 +133,15 @@ public:
     // Destroys every view and both pickers except pKeep (null: all); the menu stays.
     void CloseViewsExcept(CWnd* pKeep);
     // PostNcDestroy of a menu, view or picker: every pointer of the frame to it is cleared.
-    void ForgetChild(CWnd* pGone);
+    void ForgetChild(CWnd* pGone) override;
     // TRUE when pWnd is one of the frame's existing views.
     BOOL IsLiveView(CWnd* pWnd) const;
 
-    // Pickers: opening either closes both first.
-    void OpenListPicker(CWnd* pView, int nFieldId, const ListPickerRequest* pRequest, int nFirstChoice,
-                        BOOL bFourColumns);
-    void OpenTimePicker(CWnd* pView, int nFieldId, const TimePickerRequest* pRequest);
-    void ClosePickers();
+    // Pickers (opened and closed by CSearchFrameDlg, the local templates).
     // A list choice goes to the date/time view or the calendar, a time to the date/time view or the day
     // view, and only when pView is that view and exists.
-    void OnListPicked(CWnd* pView, int nFieldId, int nIndex);
-    void OnTimePicked(CWnd* pView, int nFieldId, int nHour, int nMinute, int nSecond);
+    void OnListPicked(CWnd* pView, int nFieldId, int nIndex) override;
+    void OnTimePicked(CWnd* pView, int nFieldId, int nHour, int nMinute, int nSecond) override;
 
     // The report lists of the log and information views: column 0 appends a row, another column sets that
     // column of the last row (at most 127 characters reach the list).
@@ -180,20 +172,22 @@ public:
 
     // The frame's windows go, then its buffers.
     BOOL DestroyWindow() override;
-    BOOL PreTranslateMessage(MSG* pMsg) override;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
-    afx_msg LRESULT OnNcHitTest(CPoint point);
     afx_msg void OnClose();
     void OnOK() override {}
     void OnCancel() override;
 
+protected:
+    CSearchListPicker* NewListPicker(CWnd* pView, int nFieldId, const ListPickerRequest* pRequest, int nFirstChoice,
+                                     BOOL bFourColumns) override;
+    CSearchTimePicker* NewTimePicker(CWnd* pView, int nFieldId, const TimePickerRequest* pRequest) override;
+
 private:
     template <class View, class... Args> View* ShowView(View*& pSlot, Args&&... args);
-    template <class Menu> Menu* ShowMenuWindow(Menu*& pSlot);
     void LayoutControls();
     void SetTabButtons(int nSelected);
     void DestroyMenusExcept(int nKeep);

@@ -9,8 +9,6 @@
 
 namespace
 {
-constexpr COLORREF kEntryText = RGB(216, 241, 251);
-constexpr COLORREF kEntrySelected = RGB(98, 235, 241);
 constexpr UINT kSearchEntries[LOCAL_MENU_MAX_ENTRIES] = {5560, 5451, 5561, 6071, 6173};
 constexpr UINT kLogEntries[1] = {5600};
 constexpr UINT kInfoEntries[1] = {5620};
@@ -63,73 +61,6 @@ bool LocalChoiceForgetsResume(int nEntry, const LocalPlayResume& resume)
     }
 }
 
-// ---- the common column ---------------------------------------------------------------------------------
-
-BEGIN_MESSAGE_MAP(CLocalMenuDlg, CLocalChildDlg)
-END_MESSAGE_MAP()
-
-CLocalMenuDlg::CLocalMenuDlg(UINT nIDD, int nEntries, const UINT* pTextIds)
-    : CLocalChildDlg(nIDD, 1652), m_nEntries(nEntries), m_pTextIds(pTextIds)
-{
-    for (int i = 0; i < m_nEntries; ++i)
-        m_pButtons[i] = &m_btnEntry[i];
-}
-
-BOOL CLocalMenuDlg::Create(CLocalSearchDlg* pFrame)
-{
-    return CLocalChildDlg::Create(pFrame);
-}
-
-void CLocalMenuDlg::DoDataExchange(CDataExchange* pDX)
-{
-    CDialog::DoDataExchange(pDX);
-    for (int i = 0; i < m_nEntries; ++i)
-        DDX_Control(pDX, 450 + i, m_btnEntry[i]);
-}
-
-void CLocalMenuDlg::StyleEntries(int nWidth)
-{
-    for (int i = 0; i < m_nEntries; ++i)
-    {
-        CSkinTextButton& button = m_btnEntry[i];
-        {
-            zr::ResourceHandleScope scope(Resources());
-            button.SetBitmap(2030);
-        }
-        button.m_crText[0] = kEntryText;
-        button.m_crText[1] = kEntrySelected;
-        button.m_crText[2] = kEntrySelected;
-        button.m_crText[3] = kEntryText;
-        button.SetFont(9, 0, 700, "Arial Bold");
-        button.SetText(34, Text(m_pTextIds[i]), FALSE);
-        button.MoveWindow(2, 1 + 40 * i, nWidth, 35);
-    }
-}
-
-BOOL CLocalMenuDlg::OnInitDialog()
-{
-    CLocalChildDlg::OnInitDialog();
-    MoveWindow(SEARCH_MENU_X, SEARCH_MENU_Y, SEARCH_MENU_W, SEARCH_MENU_H);
-    return TRUE;
-}
-
-BOOL CLocalMenuDlg::OnCommand(WPARAM wParam, LPARAM lParam)
-{
-    const int id = LOWORD(wParam);
-    if (HIWORD(wParam) == BN_CLICKED && id >= 450 && id < 450 + m_nEntries)
-    {
-        Choose(id - 450);
-        return TRUE;
-    }
-    return CDialog::OnCommand(wParam, lParam);
-}
-
-void CLocalMenuDlg::SelectEntry(int nEntry)
-{
-    for (int i = 0; i < m_nEntries; ++i)
-        m_pButtons[i]->SetState(i == nEntry ? SKIN_SELECTED : SKIN_NORMAL);
-}
-
 // ---- Search ------------------------------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CLocalSearchMenu, CLocalMenuDlg)
@@ -137,7 +68,7 @@ ON_WM_LBUTTONDOWN()
 END_MESSAGE_MAP()
 
 CLocalSearchMenu::CLocalSearchMenu(CWnd* /*pParent*/)
-    : CLocalMenuDlg(IDD_LOCAL_SEARCH_MENU, LOCAL_MENU_MAX_ENTRIES, kSearchEntries)
+    : CLocalMenuDlg(IDD_LOCAL_SEARCH_MENU, LOCAL_MENU_MAX_ENTRIES, kSearchEntries, 170)
 {
 }
 
@@ -149,7 +80,6 @@ bool CLocalSearchMenu::SubToolbarMode() const
 BOOL CLocalSearchMenu::OnInitDialog()
 {
     CLocalMenuDlg::OnInitDialog();
-    StyleEntries(170);
     const bool bRemovable = m_pSearchDlg != nullptr && m_pSearchDlg->IsRemovableMedia();
     if (bRemovable)
     {
@@ -245,12 +175,11 @@ void CLocalSearchMenu::OnLButtonDown(UINT nFlags, CPoint point)
 
 // ---- Log and Info --------------------------------------------------------------------------------------
 
-CLocalLogMenu::CLocalLogMenu(CWnd* /*pParent*/) : CLocalMenuDlg(IDD_LOCAL_LOG_MENU, 1, kLogEntries) {}
+CLocalLogMenu::CLocalLogMenu(CWnd* /*pParent*/) : CLocalMenuDlg(IDD_LOCAL_LOG_MENU, 1, kLogEntries, 130) {}
 
 BOOL CLocalLogMenu::OnInitDialog()
 {
     CLocalMenuDlg::OnInitDialog();
-    StyleEntries(130);
     m_btnEntry[0].ShowWindow(SW_HIDE);
     Choose(0);
     return TRUE;
@@ -265,12 +194,11 @@ void CLocalLogMenu::Choose(int /*nEntry*/)
     m_pSearchDlg->ShowLogView();
 }
 
-CLocalInfoMenu::CLocalInfoMenu(CWnd* /*pParent*/) : CLocalMenuDlg(IDD_LOCAL_INFO_MENU, 1, kInfoEntries) {}
+CLocalInfoMenu::CLocalInfoMenu(CWnd* /*pParent*/) : CLocalMenuDlg(IDD_LOCAL_INFO_MENU, 1, kInfoEntries, 130) {}
 
 BOOL CLocalInfoMenu::OnInitDialog()
 {
     CLocalMenuDlg::OnInitDialog();
-    StyleEntries(130);
     m_btnEntry[0].ShowWindow(SW_HIDE);
     Choose(0);
     return TRUE;

@@ -7,6 +7,8 @@
 
 #include "LocalSearchView.h"
 
+#include "SearchMenus.h"
+
 #define IDD_LOCAL_SEARCH_MENU 131
 #define IDD_LOCAL_LOG_MENU 132
 #define IDD_LOCAL_INFO_MENU 133
@@ -30,32 +32,15 @@ int PlanLocalFirstChoice(bool bSubToolbarMode, bool bRemovableMedia, const Local
 // another view, Calendar one of any view but the day view; Date/Time never.
 bool LocalChoiceForgetsResume(int nEntry, const LocalPlayResume& resume);
 
-class CLocalMenuDlg : public CLocalChildDlg
+// The local frame's menus: the menu column of both frames (SearchMenus.h).
+class CLocalMenuDlg : public TLocalWindow<CMenuColumnDlg>
 {
-    DECLARE_MESSAGE_MAP()
-
 public:
-    // pTextIds: the entries' captions (nEntries of them, control ids 450 on).
-    CLocalMenuDlg(UINT nIDD, int nEntries, const UINT* pTextIds);
-    BOOL Create(CLocalSearchDlg* pFrame) override;
-    // An entry as the operator chooses it (the button's click).
-    virtual void Choose(int nEntry) = 0;
-    // Every button to SKIN_NORMAL, the chosen one to SKIN_SELECTED.
-    void SelectEntry(int nEntry);
-
-    CSkinTextButton m_btnEntry[LOCAL_MENU_MAX_ENTRIES];
-    CSkinTextButton* m_pButtons[LOCAL_MENU_MAX_ENTRIES] = {};
-    int m_nEntries;
-
-protected:
-    void DoDataExchange(CDataExchange* pDX) override;
-    BOOL OnInitDialog() override;
-    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-    // The buttons' look; nWidth the buttons' width.
-    void StyleEntries(int nWidth);
-
-private:
-    const UINT* m_pTextIds;
+    // nWidth: the buttons' width.
+    CLocalMenuDlg(UINT nIDD, int nEntries, const UINT* pTextIds, int nWidth)
+        : TLocalWindow(nIDD, nEntries, pTextIds, nWidth, false)
+    {
+    }
 };
 
 class CLocalSearchMenu : public CLocalMenuDlg

@@ -1,6 +1,6 @@
 // The common part of every window that lives inside the local search frame (CLocalSearchDlg): its menus,
-// its views and its two pickers. It parallels the remote frame's windows (SearchView.h) and shares their
-// placement, key filter and command-button look.
+// its views and its two pickers. They are the windows of either search frame (SearchView.h: placement, key
+// filter, background, command-button look, the frame forgetting them) with the local frame's pointer.
 //
 // How a view plugs into the frame
 // -------------------------------
@@ -38,48 +38,32 @@ class CLocalSearchDlg;
 class CMainDlgMedia;
 class CDvrConnection;
 
-class CLocalChildDlg : public CDialog
+CSearchFrame* AsSearchFrame(CLocalSearchDlg* pFrame);
+
+// What a local view asks of the local frame (null: none): the remembered local play (a cleared block when
+// the main window keeps none), and whether the recorder link is logged in and plays back (no local play may
+// start then).
+LocalPlayResume& LocalResumeOf(CLocalSearchDlg* pFrame);
+BOOL RemotePlaybackRunsIn(CLocalSearchDlg* pFrame);
+
+// The local frame's menus and views: the windows of either frame (SearchView.h) with the local frame's own
+// pointer beside the frame they share.
+template <class Base> class TLocalWindow : public TFrameWindow<Base, CLocalSearchDlg>
 {
-    DECLARE_MESSAGE_MAP()
-
 public:
-    // nBackground 0: no background bitmap.
-    CLocalChildDlg(UINT nIDD, UINT nBackground);
-    // Keeps the frame and creates the window from the template with the frame as parent.
-    virtual BOOL Create(CLocalSearchDlg* pFrame);
-    BOOL PreTranslateMessage(MSG* pMsg) override;
-
-    CLocalSearchDlg* m_pSearchDlg = nullptr;
-    CBitmap m_bmpBack;
-    UINT m_nBackground;
-
-    // What the frame reaches (null without one).
-    CMainDlgMedia* Main() const;
-    CDvrConnection* Connection() const;
-    // The resource module (CMainDlg.m_hResDll, else the current one) and a text of it.
-    HINSTANCE Resources() const;
-    CString Text(UINT nId) const;
-    // The remembered local play (a cleared block when the main window keeps none).
-    LocalPlayResume& Resume() const;
-    // TRUE while the recorder link is logged in and plays back: no local play may start then.
-    BOOL RemotePlaybackRuns() const;
-
-protected:
-    BOOL OnInitDialog() override;
-    void PostNcDestroy() override;
-    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
-    afx_msg void OnCloseDestroyWindow();
+    using TFrameWindow<Base, CLocalSearchDlg>::TFrameWindow;
+    LocalPlayResume& Resume() const { return LocalResumeOf(this->m_pSearchDlg); }
+    BOOL RemotePlaybackRuns() const { return RemotePlaybackRunsIn(this->m_pSearchDlg); }
 };
 
-class CLocalViewDlg : public CLocalChildDlg
+class CLocalChildDlg : public TLocalWindow<CFramePaneDlg>
 {
 public:
-    CLocalViewDlg(UINT nIDD, UINT nBackground) : CLocalChildDlg(nIDD, nBackground) {}
-    // Creates the child window and places it in the view area.
-    BOOL Create(CLocalSearchDlg* pFrame) override;
+    using TLocalWindow::TLocalWindow;
+};
 
-    // A choice of the list picker this view opened (nIndex >= 0).
-    virtual void OnListPicked(int /*nFieldId*/, int /*nIndex*/) {}
-    // The values of the time picker this view opened, when the picker closed.
-    virtual void OnTimePicked(int /*nFieldId*/, int /*nHour*/, int /*nMinute*/, int /*nSecond*/) {}
+class CLocalViewDlg : public TLocalWindow<CFrameViewDlg>
+{
+public:
+    using TLocalWindow::TLocalWindow;
 };

@@ -17,85 +17,13 @@
 #include <algorithm>
 #include <cstring>
 
-namespace
-{
-template <class T> void Forget(T*& pSlot, CWnd* pGone)
-{
-    if (pSlot != nullptr && static_cast<CWnd*>(pSlot) == pGone)
-        pSlot = nullptr;
-}
-
-// The report list of a log or information view: its first list control.
-CListCtrl* FindReportList(CWnd* pView)
-{
-    if (pView == nullptr || pView->GetSafeHwnd() == nullptr)
-        return nullptr;
-    for (HWND h = ::GetWindow(pView->GetSafeHwnd(), GW_CHILD); h != nullptr; h = ::GetWindow(h, GW_HWNDNEXT))
-    {
-        if (auto* pList = dynamic_cast<CListCtrl*>(CWnd::FromHandlePermanent(h)))
-            return pList;
-    }
-    return nullptr;
-}
-
-void SetupReportList(CWnd* pView, int nColumns, const int* pWidths)
-{
-    CListCtrl* pList = FindReportList(pView);
-    if (pList == nullptr)
-        return;
-    if (auto* pSkin = dynamic_cast<CSkinListCtrl*>(pList))
-        pSkin->m_crText = RGB(60, 60, 120);
-    pList->SetExtendedStyle(pList->GetExtendedStyle() | 0x121);
-    nColumns = std::clamp(nColumns, 1, 6);
-    for (int i = 0; i < nColumns; ++i)
-    {
-        pList->InsertColumn(i, "", LVCFMT_LEFT, pWidths[i]);
-        pList->SetColumnWidth(i, pWidths[i]);
-    }
-}
-
-void SetReportText(CWnd* pView, int nColumn, LPCSTR pszText)
-{
-    CListCtrl* pList = FindReportList(pView);
-    if (pList == nullptr || nColumn < 0)
-        return;
-    char text[LOCAL_LIST_TEXT_MAX + 1] = {};
-    if (pszText != nullptr)
-        std::strncpy(text, pszText, LOCAL_LIST_TEXT_MAX);
-    if (nColumn == 0)
-    {
-        pList->InsertItem(pList->GetItemCount(), text);
-        return;
-    }
-    const int nLast = pList->GetItemCount() - 1;
-    if (nLast >= 0)
-        pList->SetItemText(nLast, nColumn, text);
-}
-} // namespace
 
 // ---- the one way a view comes up ------------------------------------------------------------------------
 
 template <class View, class... Args> View* CLocalSearchDlg::ShowView(View*& pSlot, Args&&... args)
 {
     CloseViewsExcept(pSlot);
-    if (pSlot == nullptr)
-    {
-        View* pView = new View(std::forward<Args>(args)...);
-        pSlot = pView;
-        if (!pView->Create(this))
-        {
-            // A window that existed went through PostNcDestroy, which forgot and deleted it.
-            if (pSlot == pView)
-            {
-                pSlot = nullptr;
-                delete pView;
-            }
-            return nullptr;
-        }
-    }
-    if (pSlot != nullptr)
-        pSlot->ShowWindow(SW_SHOW);
-    return pSlot;
+    return ShowInSlot(this, pSlot, std::forward<Args>(args)...);
 }
 
 void CLocalSearchDlg::CloseViewsExcept(CWnd* pKeep)
@@ -111,19 +39,18 @@ void CLocalSearchDlg::CloseViewsExcept(CWnd* pKeep)
 
 void CLocalSearchDlg::ForgetChild(CWnd* pGone)
 {
-    Forget(m_pSearchMenu, pGone);
-    Forget(m_pLogMenu, pGone);
-    Forget(m_pInfoMenu, pGone);
-    Forget(m_pDateTimeView, pGone);
-    Forget(m_pEventListView, pGone);
-    Forget(m_pCalendarView, pGone);
-    Forget(m_pDayView, pGone);
-    Forget(m_pBookmarkView, pGone);
-    Forget(m_pFileListView, pGone);
-    Forget(m_pLogView, pGone);
-    Forget(m_pInfoView, pGone);
-    Forget(m_pListPicker, pGone);
-    Forget(m_pTimePicker, pGone);
+    ForgetSlot(m_pSearchMenu, pGone);
+    ForgetSlot(m_pLogMenu, pGone);
+    ForgetSlot(m_pInfoMenu, pGone);
+    ForgetSlot(m_pDateTimeView, pGone);
+    ForgetSlot(m_pEventListView, pGone);
+    ForgetSlot(m_pCalendarView, pGone);
+    ForgetSlot(m_pDayView, pGone);
+    ForgetSlot(m_pBookmarkView, pGone);
+    ForgetSlot(m_pFileListView, pGone);
+    ForgetSlot(m_pLogView, pGone);
+    ForgetSlot(m_pInfoView, pGone);
+    ForgetPicker(pGone);
 }
 
 BOOL CLocalSearchDlg::IsLiveView(CWnd* pWnd) const
@@ -183,51 +110,15 @@ void CLocalSearchDlg::ShowInfoView()
 
 // ---- pickers ---------------------------------------------------------------------------------------------------
 
-void CLocalSearchDlg::OpenListPicker(CWnd* pView, int nFieldId, const ListPickerRequest* pRequest, int nFirstChoice,
-                                     BOOL bFourColumns)
+CSearchListPicker* CLocalSearchDlg::NewListPicker(CWnd* pView, int nFieldId, const ListPickerRequest* pRequest,
+                                                  int nFirstChoice, BOOL bFourColumns)
 {
-    ClosePickers();
-    if (pRequest == nullptr)
-        return;
-    auto* pPicker = new CLocalListPicker(pView, nFieldId, pRequest, nFirstChoice, bFourColumns);
-    m_pListPicker = pPicker;
-    if (!pPicker->CreateFor(this))
-    {
-        if (m_pListPicker == pPicker)
-        {
-            m_pListPicker = nullptr;
-            delete pPicker;
-        }
-        return;
-    }
-    m_pListPicker->ShowWindow(SW_SHOW);
+    return new CLocalListPicker(pView, nFieldId, pRequest, nFirstChoice, bFourColumns);
 }
 
-void CLocalSearchDlg::OpenTimePicker(CWnd* pView, int nFieldId, const TimePickerRequest* pRequest)
+CSearchTimePicker* CLocalSearchDlg::NewTimePicker(CWnd* pView, int nFieldId, const TimePickerRequest* pRequest)
 {
-    ClosePickers();
-    if (pRequest == nullptr)
-        return;
-    auto* pPicker = new CLocalTimePicker(pView, nFieldId, pRequest);
-    m_pTimePicker = pPicker;
-    if (!pPicker->CreateFor(this))
-    {
-        if (m_pTimePicker == pPicker)
-        {
-            m_pTimePicker = nullptr;
-            delete pPicker;
-        }
-        return;
-    }
-    m_pTimePicker->ShowWindow(SW_SHOW);
-}
-
-void CLocalSearchDlg::ClosePickers()
-{
-    if (m_pListPicker != nullptr)
-        m_pListPicker->DestroyWindow();
-    if (m_pTimePicker != nullptr)
-        m_pTimePicker->DestroyWindow();
+    return new CLocalTimePicker(pView, nFieldId, pRequest);
 }
 
 void CLocalSearchDlg::OnListPicked(CWnd* pView, int nFieldId, int nIndex)
@@ -235,7 +126,7 @@ void CLocalSearchDlg::OnListPicked(CWnd* pView, int nFieldId, int nIndex)
     if (nIndex == -1 || pView == nullptr)
         return;
     if (pView == static_cast<CWnd*>(m_pDateTimeView) || pView == static_cast<CWnd*>(m_pCalendarView))
-        static_cast<CLocalViewDlg*>(pView)->OnListPicked(nFieldId, nIndex);
+        static_cast<CFrameViewDlg*>(pView)->OnListPicked(nFieldId, nIndex);
 }
 
 void CLocalSearchDlg::OnTimePicked(CWnd* pView, int nFieldId, int nHour, int nMinute, int nSecond)
@@ -243,7 +134,7 @@ void CLocalSearchDlg::OnTimePicked(CWnd* pView, int nFieldId, int nHour, int nMi
     if (pView == nullptr)
         return;
     if (pView == static_cast<CWnd*>(m_pDateTimeView) || pView == static_cast<CWnd*>(m_pDayView))
-        static_cast<CLocalViewDlg*>(pView)->OnTimePicked(nFieldId, nHour, nMinute, nSecond);
+        static_cast<CFrameViewDlg*>(pView)->OnTimePicked(nFieldId, nHour, nMinute, nSecond);
 }
 
 // ---- report lists of the log and information views ----------------------------------------------------
@@ -251,23 +142,23 @@ void CLocalSearchDlg::OnTimePicked(CWnd* pView, int nFieldId, int nHour, int nMi
 void CLocalSearchDlg::SetupLogListColumns(CWnd* pView, int nColumns, int w0, int w1, int w2, int w3, int w4, int w5)
 {
     const int widths[6] = {w0, w1, w2, w3, w4, w5};
-    SetupReportList(pView, nColumns, widths);
+    SetupReportList(pView, nColumns, widths, 6);
 }
 
 void CLocalSearchDlg::SetupInfoListColumns(CWnd* pView, int nColumns, int w0, int w1, int w2, int w3, int w4, int w5)
 {
     const int widths[6] = {w0, w1, w2, w3, w4, w5};
-    SetupReportList(pView, nColumns, widths);
+    SetupReportList(pView, nColumns, widths, 6);
 }
 
 void CLocalSearchDlg::SetLogListText(CWnd* pView, int nColumn, LPCSTR pszText)
 {
-    SetReportText(pView, nColumn, pszText);
+    SetReportText(pView, nColumn, pszText, LOCAL_LIST_TEXT_MAX);
 }
 
 void CLocalSearchDlg::SetInfoListText(CWnd* pView, int nColumn, LPCSTR pszText)
 {
-    SetReportText(pView, nColumn, pszText);
+    SetReportText(pView, nColumn, pszText, LOCAL_LIST_TEXT_MAX);
 }
 
 // ---- the play list -------------------------------------------------------------------------------------------

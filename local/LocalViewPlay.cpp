@@ -7,7 +7,7 @@
 #include "mediahost.h"
 #include "videoviewdlg.h"
 
-BOOL LocalPlayButtonBlocked(const CLocalChildDlg* pView)
+BOOL LocalPlayButtonBlocked(const CFramePaneDlg* pView)
 {
     const CDvrConnection* pConn = pView->Connection();
     if (pConn == nullptr)
@@ -16,20 +16,21 @@ BOOL LocalPlayButtonBlocked(const CLocalChildDlg* pView)
            pConn->m_bPlayReqPending.load() != 0;
 }
 
-BOOL LocalPlayerRunsWithList(const CLocalChildDlg* pView)
+BOOL LocalPlayerRunsWithList(const CFramePaneDlg* pView)
 {
     const CMainDlgMedia* pMain = pView->Main();
     return pMain != nullptr && pMain->m_pLocalPlayer != nullptr && pMain->m_pVideoWnd != nullptr &&
            pMain->m_pVideoWnd->m_pPlayListHead.load() != nullptr;
 }
 
-void PostLocalPlayRequest(CLocalChildDlg* pView, const LocalPlayRequest* pRequest)
+void PostLocalPlayRequest(CFramePaneDlg* pView, const LocalPlayRequest* pRequest)
 {
-    if (pView->m_pSearchDlg != nullptr && pView->m_pSearchDlg->GetSafeHwnd() != nullptr)
-        pView->m_pSearchDlg->PostMessage(WM_LOCAL_PLAY, reinterpret_cast<WPARAM>(pRequest), 0);
+    CWnd* pFrame = pView->m_pFrame != nullptr ? pView->m_pFrame->FrameWnd() : nullptr;
+    if (pFrame != nullptr && pFrame->GetSafeHwnd() != nullptr)
+        pFrame->PostMessage(WM_LOCAL_PLAY, reinterpret_cast<WPARAM>(pRequest), 0);
 }
 
-BOOL SeekLocalPlayer(CLocalChildDlg* pView, LocalSeekView view, const char* pszSetName, DWORD t, UINT nKind)
+BOOL SeekLocalPlayer(CFramePaneDlg* pView, LocalSeekView view, const char* pszSetName, DWORD t, UINT nKind)
 {
     CMainDlgMedia* pMain = pView->Main();
     if (pMain == nullptr || pMain->m_pVideoWnd == nullptr || pMain->m_pLocalPlayer == nullptr)
@@ -37,14 +38,14 @@ BOOL SeekLocalPlayer(CLocalChildDlg* pView, LocalSeekView view, const char* pszS
     return SeekRunningPlayer(pMain->m_pVideoWnd, pMain->m_pLocalPlayer, view, pszSetName, t, nKind);
 }
 
-void SetLocalPlayKey(CLocalChildDlg* pView, UINT nKind)
+void SetLocalPlayKey(CFramePaneDlg* pView, UINT nKind)
 {
     CMainDlgMedia* pMain = pView->Main();
     if (pMain != nullptr && pMain->m_pVideoWnd != nullptr)
         pMain->m_pVideoWnd->m_nPlayKey = nKind;
 }
 
-void RepaintInfoStrip(CLocalChildDlg* pView)
+void RepaintInfoStrip(CFramePaneDlg* pView)
 {
     CMainDlgMedia* pMain = pView->Main();
     CWnd* pWnd = pMain != nullptr ? pMain->GetMainWindow() : nullptr;
@@ -52,8 +53,9 @@ void RepaintInfoStrip(CLocalChildDlg* pView)
         pWnd->Invalidate(FALSE);
 }
 
-void CloseLocalFrame(CLocalChildDlg* pView)
+void CloseLocalFrame(CFramePaneDlg* pView)
 {
-    if (pView->m_pSearchDlg != nullptr && pView->m_pSearchDlg->GetSafeHwnd() != nullptr)
-        pView->m_pSearchDlg->PostMessage(WM_CLOSE, 0, 0);
+    CWnd* pFrame = pView->m_pFrame != nullptr ? pView->m_pFrame->FrameWnd() : nullptr;
+    if (pFrame != nullptr && pFrame->GetSafeHwnd() != nullptr)
+        pFrame->PostMessage(WM_CLOSE, 0, 0);
 }

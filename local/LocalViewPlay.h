@@ -8,16 +8,16 @@
 
 // TRUE while a connected recorder plays back or a live or play request waits for its answer: the Play
 // buttons of the day view and the lists are disabled when they open.
-BOOL LocalPlayButtonBlocked(const CLocalChildDlg* pView);
+BOOL LocalPlayButtonBlocked(const CFramePaneDlg* pView);
 // TRUE when a local player runs over a play list (Play moves it); FALSE when Play asks the frame for a new one.
-BOOL LocalPlayerRunsWithList(const CLocalChildDlg* pView);
+BOOL LocalPlayerRunsWithList(const CFramePaneDlg* pView);
 // Asks the frame to play pRequest (WM_LOCAL_PLAY; the frame copies the request first).
-void PostLocalPlayRequest(CLocalChildDlg* pView, const LocalPlayRequest* pRequest);
+void PostLocalPlayRequest(CFramePaneDlg* pView, const LocalPlayRequest* pRequest);
 // Moves the running player (SeekRunningPlayer); FALSE when nothing was found or nothing runs.
-BOOL SeekLocalPlayer(CLocalChildDlg* pView, LocalSeekView view, const char* pszSetName, DWORD t, UINT nKind = 0);
+BOOL SeekLocalPlayer(CFramePaneDlg* pView, LocalSeekView view, const char* pszSetName, DWORD t, UINT nKind = 0);
 // The key of the event steps of the sub toolbar (the video window's play key).
-void SetLocalPlayKey(CLocalChildDlg* pView, UINT nKind);
+void SetLocalPlayKey(CFramePaneDlg* pView, UINT nKind);
 // Repaints the main window's information strip.
-void RepaintInfoStrip(CLocalChildDlg* pView);
+void RepaintInfoStrip(CFramePaneDlg* pView);
 // Posts WM_CLOSE to the frame: the local search frame ends.
-void CloseLocalFrame(CLocalChildDlg* pView);
+void CloseLocalFrame(CFramePaneDlg* pView);

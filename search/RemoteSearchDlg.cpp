@@ -16,10 +16,6 @@
 
 namespace
 {
-constexpr COLORREF kFrameButtonText[4] = {RGB(255, 255, 255), RGB(98, 235, 241), RGB(98, 235, 241),
-                                          RGB(179, 185, 190)};
-constexpr COLORREF kBusyText = RGB(0, 215, 215);
-
 // What a frame without an owner asks of the main window: the defaults.
 CSearchOwner g_noOwner;
 
@@ -32,22 +28,10 @@ PlayResume& ResumeOf(CDvrConnection* pConn)
     g_noResume = PlayResume{};
     return g_noResume;
 }
-
-void StyleFrameTextButton(CSkinTextButton& button, UINT nTextId)
-{
-    button.SetBitmap(2260);
-    for (int i = 0; i < 4; ++i)
-        button.m_crText[i] = kFrameButtonText[i];
-    button.SetFont(9, 0, 700, "Arial Bold");
-    CString text;
-    text.LoadString(nTextId);
-    button.SetText(0, text, TRUE);
-}
 } // namespace
 
-BEGIN_MESSAGE_MAP(CRemoteSearchDlg, CDialog)
+BEGIN_MESSAGE_MAP(CRemoteSearchDlg, CSearchFrameDlg)
 ON_WM_ERASEBKGND()
-ON_WM_NCHITTEST()
 ON_WM_CLOSE()
 ON_BN_CLICKED(430, OnSearchButton)
 ON_BN_CLICKED(431, OnBackupButton)
@@ -68,8 +52,8 @@ ON_MESSAGE(WM_RIGHTS_CHANGED, OnRightsChanged)
 END_MESSAGE_MAP()
 
 CRemoteSearchDlg::CRemoteSearchDlg(CMainDlgMedia* pMainDlg, SOCKET hSocket, BYTE byAlpha, CSearchOwner* pOwner)
-    : CDialog(IDD_REMOTE_SEARCH, pMainDlg != nullptr ? pMainDlg->GetMainWindow() : nullptr), m_hSocket(hSocket),
-      m_byAlpha(byAlpha), m_pMainDlg(pMainDlg), m_pOwner(pOwner != nullptr ? pOwner : &g_noOwner),
+    : CSearchFrameDlg(IDD_REMOTE_SEARCH, pMainDlg), m_hSocket(hSocket), m_byAlpha(byAlpha),
+      m_pOwner(pOwner != nullptr ? pOwner : &g_noOwner),
       m_pMenuButtons{&m_btnSearch, &m_btnBackup, &m_btnLog, &m_btnInfo}
 {
     CDvrConnection* pConn = Connection();
@@ -91,17 +75,6 @@ CRemoteSearchDlg::~CRemoteSearchDlg()
     SetMonthList(nullptr, 0);
     SetSegmentList(nullptr, 0);
     FreeLogRecords();
-}
-
-CDvrConnection* CRemoteSearchDlg::Connection() const
-{
-    return m_pMainDlg != nullptr ? m_pMainDlg->m_pConnection : nullptr;
-}
-
-HINSTANCE CRemoteSearchDlg::Resources() const
-{
-    return m_pMainDlg != nullptr && m_pMainDlg->m_hResDll != nullptr ? m_pMainDlg->m_hResDll
-                                                                      : AfxGetResourceHandle();
 }
 
 void CRemoteSearchDlg::SetBusy(BOOL bBusy)
@@ -136,13 +109,6 @@ void CRemoteSearchDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Control(pDX, 435, m_btnClose);
 }
 
-BOOL CRemoteSearchDlg::PreTranslateMessage(MSG* pMsg)
-{
-    if (FilterDialogKeys(pMsg))
-        return TRUE;
-    return CDialog::PreTranslateMessage(pMsg);
-}
-
 // ---- opening ------------------------------------------------------------------------------------------------
 
 BOOL CRemoteSearchDlg::OnInitDialog()
@@ -164,22 +130,12 @@ void CRemoteSearchDlg::LayoutControls()
 {
     {
         zr::ResourceHandleScope scope(Resources());
-        m_bmpBackground.DeleteObject();
-        m_bmpBackground.LoadBitmap(1650);
         for (int i = 0; i < 4; ++i)
             m_pMenuButtons[i]->SetBitmap(2160 + i);
-        m_btnClose.SetBitmap(1651);
-        StyleFrameTextButton(m_btnCancel, 5542);
-        StyleFrameTextButton(m_btnOk, 5541);
     }
     for (int i = 0; i < 4; ++i)
         m_pMenuButtons[i]->MoveWindow(22 + 71 * i, 1, 71, 65);
-    m_btnClose.MoveWindow(580, 12, 26, 26);
-    m_btnCancel.MoveWindow(501, 516, 97, 22);
-    m_btnOk.MoveWindow(400, 516, 97, 22);
-    m_btnOk.ShowWindow(SW_HIDE);
-    SetWindowPos(nullptr, 0, 0, 618, 546, SWP_NOMOVE | SWP_NOZORDER);
-    CenterWindow(m_pMainDlg != nullptr ? m_pMainDlg->GetMainWindow() : nullptr);
+    LayoutFrameControls(m_btnClose, m_btnCancel, m_btnOk);
 }
 
 void CRemoteSearchDlg::ChooseFirstMenu()
@@ -201,44 +157,9 @@ void CRemoteSearchDlg::ChooseFirstMenu()
 
 BOOL CRemoteSearchDlg::OnEraseBkgnd(CDC* pDC)
 {
-    if (m_bmpBackground.GetSafeHandle() != nullptr)
-        DrawBitmap(pDC, HBITMAP(m_bmpBackground.GetSafeHandle()), m_rcFrame, TRUE, 0);
-    if (!IsBusy())
-        return TRUE;
-    CString text;
-    {
-        zr::ResourceHandleScope scope(Resources());
-        text.LoadString(5810);
-    }
-    LOGFONT lf{};
-    CWnd* pFontWnd = m_pMainDlg != nullptr && m_pMainDlg->m_pVideoWnd != nullptr
-                         ? static_cast<CWnd*>(m_pMainDlg->m_pVideoWnd)
-                         : static_cast<CWnd*>(this);
-    CFont font;
-    CFont* pOldFont = nullptr;
-    if (GetBoldLogFont(pFontWnd, &lf, 11) && font.CreateFontIndirect(&lf))
-        pOldFont = pDC->SelectObject(&font);
-    pDC->SetTextColor(kBusyText);
-    pDC->SetBkMode(TRANSPARENT);
-    CRect rc(194, 78, 603, 501);
-    pDC->DrawText(text, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    if (pOldFont != nullptr)
-        pDC->SelectObject(pOldFont);
+    // The waiting text shows while a request waits for its answer.
+    PaintFrame(pDC, m_rcFrame, IsBusy() != FALSE);
     return TRUE;
-}
-
-LRESULT CRemoteSearchDlg::OnNcHitTest(CPoint point)
-{
-    const LRESULT hit = CDialog::OnNcHitTest(point);
-    CPoint client = point;
-    ScreenToClient(&client);
-    if (hit == HTCLIENT && m_rcFrame.PtInRect(client))
-    {
-        // The frame's own surface drags it; passing over it dismisses the pickers.
-        ClosePickers();
-        return HTCAPTION;
-    }
-    return hit;
 }
 
 // ---- menus ----------------------------------------------------------------------------------------------------
@@ -299,28 +220,6 @@ void CRemoteSearchDlg::DestroyMenusExcept(int nKeep)
     }
 }
 
-template <class Menu> Menu* CRemoteSearchDlg::ShowMenuWindow(Menu*& pSlot)
-{
-    if (pSlot == nullptr)
-    {
-        Menu* pMenu = new Menu(nullptr);
-        pSlot = pMenu;
-        if (!pMenu->Create(this))
-        {
-            // A window that never existed had no PostNcDestroy to forget it.
-            if (pSlot == pMenu)
-            {
-                pSlot = nullptr;
-                delete pMenu;
-            }
-            return nullptr;
-        }
-    }
-    if (pSlot != nullptr)
-        pSlot->ShowWindow(SW_SHOW);
-    return pSlot;
-}
-
 void CRemoteSearchDlg::OnSearchButton()
 {
     if (IsBusy())
@@ -332,7 +231,7 @@ void CRemoteSearchDlg::OnSearchButton()
         CDvrConnection* pConn = Connection();
         m_dwChannelMask = StartChannelMask(ResumeOf(pConn), ReadSearchAccess(pConn).nChannels);
     }
-    ShowMenuWindow(m_pSearchMenu);
+    ShowInSlot(this, m_pSearchMenu, nullptr);
 }
 
 void CRemoteSearchDlg::OnBackupButton()
@@ -357,7 +256,7 @@ void CRemoteSearchDlg::OnBackupButton()
     }
     SetMenuButtons(SEARCH_MENU_BACKUP);
     DestroyMenusExcept(SEARCH_MENU_BACKUP);
-    ShowMenuWindow(m_pBackupMenu);
+    ShowInSlot(this, m_pBackupMenu, nullptr);
 }
 
 void CRemoteSearchDlg::OnLogButton()
@@ -366,7 +265,7 @@ void CRemoteSearchDlg::OnLogButton()
         return;
     SetMenuButtons(SEARCH_MENU_LOG);
     DestroyMenusExcept(SEARCH_MENU_LOG);
-    ShowMenuWindow(m_pLogMenu);
+    ShowInSlot(this, m_pLogMenu, nullptr);
 }
 
 void CRemoteSearchDlg::OnInfoButton()
@@ -375,7 +274,7 @@ void CRemoteSearchDlg::OnInfoButton()
         return;
     SetMenuButtons(SEARCH_MENU_INFO);
     DestroyMenusExcept(SEARCH_MENU_INFO);
-    ShowMenuWindow(m_pInfoMenu);
+    ShowInSlot(this, m_pInfoMenu, nullptr);
 }
 
 LRESULT CRemoteSearchDlg::OnRightsChanged(WPARAM wParam, LPARAM /*lParam*/)

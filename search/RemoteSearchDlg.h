@@ -65,7 +65,7 @@ class CStatusInfoDlg;
 constexpr int SEARCH_LOG_RECORDS = 2500;
 constexpr int SEARCH_LOG_TEXT_MAX = 127; // characters a log or information list cell takes
 
-class CRemoteSearchDlg : public CDialog, public CSearchReplySink
+class CRemoteSearchDlg : public CSearchFrameDlg, public CSearchReplySink
 {
     DECLARE_MESSAGE_MAP()
 
@@ -111,13 +111,12 @@ public:
     CLogRegionDlg* m_pLogRegionView = nullptr;
     CSystemInfoDlg* m_pSystemInfoView = nullptr;
     CStatusInfoDlg* m_pStatusInfoView = nullptr;
-    CSearchListPicker* m_pListPicker = nullptr;
-    CSearchTimePicker* m_pTimePicker = nullptr;
+    // m_pListPicker, m_pTimePicker: CSearchFrameDlg.
 
     // ---- state ---------------------------------------------------------------------------------------
     SOCKET m_hSocket;
     BYTE m_byAlpha;
-    CMainDlgMedia* m_pMainDlg;
+    // m_pMainDlg: CSearchFrameDlg.
     CSearchOwner* m_pOwner;
     // The lists of the last month and of the last day or event reply (new[]; the views read them in place).
     MonthRecord* m_pMonthRecs = nullptr;
@@ -137,8 +136,7 @@ public:
     int m_nLogRow = -1;  // RemoteLogRecord number to select again, -1 none
     int m_nLogView = -1; // 0 all, 1 power, 2 record, 3 operation, 4 client, 5 event, 6 archive; -1 none
     BYTE m_bCamTypeOn = 0;
-    CBitmap m_bmpBackground;
-    CRect m_rcFrame{0, 0, 618, 546};
+    // m_bmpBackground, m_rcFrame: CSearchFrameDlg.
     CSkinButton* m_pMenuButtons[4];
     // How the frame ended: -1 while it runs, else the dialog result (IDOK when a view closed it).
     int m_nEndResult = -1;
@@ -150,14 +148,11 @@ public:
     // and the teardown close it before the frame. Set on the UI thread, read by the receive thread.
     std::atomic<HWND> m_hPopupWnd{nullptr};
 
-    // ---- what the views and menus use --------------------------------------------------------------------
-    CDvrConnection* Connection() const;
-    BOOL IsBusy() const { return m_bBusy.load() != 0; }
+    // ---- what the views and menus use (CSearchFrame and more) -----------------------------------------------
+    BOOL IsBusy() const override { return m_bBusy.load() != 0; }
     void SetBusy(BOOL bBusy);
     // One request on the frame's socket (header and payload).
     void SendRequest(WORD wCommand, const void* pPayload = nullptr, WORD nLength = 0);
-    // The resource module (CMainDlg.m_hResDll, else the current one).
-    HINSTANCE Resources() const;
     // The open menu (SEARCH_MENU_*), SEARCH_MENU_NONE when none.
     int OpenMenuKind() const;
 
@@ -205,17 +200,13 @@ public:
     // Destroys every view and both pickers except pKeep (null: all); the menu stays.
     void CloseViewsExcept(CWnd* pKeep);
     // PostNcDestroy of a menu, view or picker: every pointer of the frame to it is cleared.
-    void ForgetChild(CWnd* pGone);
+    void ForgetChild(CWnd* pGone) override;
     // TRUE when pWnd is one of the frame's existing views.
     BOOL IsLiveView(CWnd* pWnd) const;
 
-    // Pickers: opening either closes both first.
-    void OpenListPicker(CWnd* pView, int nFieldId, const ListPickerRequest* pRequest, int nFirstChoice,
-                        BOOL bFourColumns);
-    void OpenTimePicker(CWnd* pView, int nFieldId, const TimePickerRequest* pRequest);
-    void ClosePickers();
-    void OnListPicked(CWnd* pView, int nFieldId, int nIndex);
-    void OnTimePicked(CWnd* pView, int nFieldId, int nHour, int nMinute, int nSecond);
+    // Pickers (opened and closed by CSearchFrameDlg): a result goes to the view that opened the picker.
+    void OnListPicked(CWnd* pView, int nFieldId, int nIndex) override;
+    void OnTimePicked(CWnd* pView, int nFieldId, int nHour, int nMinute, int nSecond) override;
 
     // The lists (copies of the records given; null or 0 empties them).
     void SetMonthList(const MonthRecord* pRecs, DWORD nRecs);
@@ -229,7 +220,6 @@ public:
 
     // Ends the frame: its lists and views go, its channel mask becomes the playback's.
     BOOL DestroyWindow() override;
-    BOOL PreTranslateMessage(MSG* pMsg) override;
 
     // The reply messages of the link (no arguments; the data is in the lists and the buffer).
     afx_msg LRESULT OnSearchPlayMonth(WPARAM wParam, LPARAM lParam);
@@ -248,7 +238,6 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
-    afx_msg LRESULT OnNcHitTest(CPoint point);
     afx_msg void OnClose();
     void OnOK() override {}
     void OnCancel() override {}
@@ -256,7 +245,6 @@ protected:
 private:
     // The one way a view comes up (see SearchView.h).
     template <class View, class... Args> View* ShowView(View*& pSlot, Args&&... args);
-    template <class Menu> Menu* ShowMenuWindow(Menu*& pSlot);
     void LayoutControls();
     void ChooseFirstMenu();
     void SetMenuButtons(int nSelected);

@@ -20,86 +20,13 @@
 #include <cstring>
 #include <vector>
 
-namespace
-{
-template <class T> void Forget(T*& pSlot, CWnd* pGone)
-{
-    if (pSlot != nullptr && static_cast<CWnd*>(pSlot) == pGone)
-        pSlot = nullptr;
-}
-
-// The report list of a log or information view: its first list control.
-CListCtrl* FindReportList(CWnd* pView)
-{
-    if (pView == nullptr || pView->GetSafeHwnd() == nullptr)
-        return nullptr;
-    for (HWND h = ::GetWindow(pView->GetSafeHwnd(), GW_CHILD); h != nullptr; h = ::GetWindow(h, GW_HWNDNEXT))
-    {
-        if (auto* pList = dynamic_cast<CListCtrl*>(CWnd::FromHandlePermanent(h)))
-            return pList;
-    }
-    return nullptr;
-}
-
-void SetupReportList(CWnd* pView, int nColumns, const int* pWidths)
-{
-    CListCtrl* pList = FindReportList(pView);
-    if (pList == nullptr)
-        return;
-    if (auto* pSkin = dynamic_cast<CSkinListCtrl*>(pList))
-        pSkin->m_crText = RGB(60, 60, 120);
-    pList->SetExtendedStyle(pList->GetExtendedStyle() | 0x121);
-    nColumns = std::clamp(nColumns, 1, 5);
-    for (int i = 0; i < nColumns; ++i)
-    {
-        pList->InsertColumn(i, "", LVCFMT_LEFT, pWidths[i]);
-        pList->SetColumnWidth(i, pWidths[i]);
-    }
-}
-
-void SetReportText(CWnd* pView, int nColumn, LPCSTR pszText)
-{
-    CListCtrl* pList = FindReportList(pView);
-    if (pList == nullptr || nColumn < 0)
-        return;
-    // A cell takes at most 127 characters.
-    char text[SEARCH_LOG_TEXT_MAX + 1] = {};
-    if (pszText != nullptr)
-        std::strncpy(text, pszText, SEARCH_LOG_TEXT_MAX);
-    if (nColumn == 0)
-    {
-        pList->InsertItem(pList->GetItemCount(), text);
-        return;
-    }
-    const int nLast = pList->GetItemCount() - 1;
-    if (nLast >= 0)
-        pList->SetItemText(nLast, nColumn, text);
-}
-} // namespace
 
 // ---- the one way a view comes up ------------------------------------------------------------------------
 
 template <class View, class... Args> View* CRemoteSearchDlg::ShowView(View*& pSlot, Args&&... args)
 {
     CloseViewsExcept(pSlot);
-    if (pSlot == nullptr)
-    {
-        View* pView = new View(std::forward<Args>(args)...);
-        pSlot = pView;
-        if (!pView->Create(this))
-        {
-            // A window that existed went through PostNcDestroy, which forgot and deleted it.
-            if (pSlot == pView)
-            {
-                pSlot = nullptr;
-                delete pView;
-            }
-            return nullptr;
-        }
-    }
-    if (pSlot != nullptr)
-        pSlot->ShowWindow(SW_SHOW);
-    return pSlot;
+    return ShowInSlot(this, pSlot, std::forward<Args>(args)...);
 }
 
 void CRemoteSearchDlg::CloseViewsExcept(CWnd* pKeep)
@@ -120,35 +47,34 @@ void CRemoteSearchDlg::CloseViewsExcept(CWnd* pKeep)
 
 void CRemoteSearchDlg::ForgetChild(CWnd* pGone)
 {
-    Forget(m_pSearchMenu, pGone);
-    Forget(m_pBackupMenu, pGone);
-    Forget(m_pLogMenu, pGone);
-    Forget(m_pInfoMenu, pGone);
-    Forget(m_pPlayDateTimeView, pGone);
-    Forget(m_pPlayEventListView, pGone);
-    Forget(m_pPlayCalendarView, pGone);
-    Forget(m_pPlayDayView, pGone);
-    Forget(m_pPlayChannelView, pGone);
-    Forget(m_pEventSearchView, pGone);
-    Forget(m_pBackupDateTimeView, pGone);
-    Forget(m_pBackupEventListView, pGone);
-    Forget(m_pBackupChannelView, pGone);
-    Forget(m_pBackupCalendarView, pGone);
-    Forget(m_pBackupDayView, pGone);
-    Forget(m_pLogAllView, pGone);
-    Forget(m_pLogPowerView, pGone);
-    Forget(m_pLogRecordView, pGone);
-    Forget(m_pLogOperationView, pGone);
-    Forget(m_pLogClientView, pGone);
-    Forget(m_pLogEventView, pGone);
-    Forget(m_pLogArchiveView, pGone);
-    Forget(m_pLogDetailView, pGone);
-    Forget(m_pLogScheduleView, pGone);
-    Forget(m_pLogRegionView, pGone);
-    Forget(m_pSystemInfoView, pGone);
-    Forget(m_pStatusInfoView, pGone);
-    Forget(m_pListPicker, pGone);
-    Forget(m_pTimePicker, pGone);
+    ForgetSlot(m_pSearchMenu, pGone);
+    ForgetSlot(m_pBackupMenu, pGone);
+    ForgetSlot(m_pLogMenu, pGone);
+    ForgetSlot(m_pInfoMenu, pGone);
+    ForgetSlot(m_pPlayDateTimeView, pGone);
+    ForgetSlot(m_pPlayEventListView, pGone);
+    ForgetSlot(m_pPlayCalendarView, pGone);
+    ForgetSlot(m_pPlayDayView, pGone);
+    ForgetSlot(m_pPlayChannelView, pGone);
+    ForgetSlot(m_pEventSearchView, pGone);
+    ForgetSlot(m_pBackupDateTimeView, pGone);
+    ForgetSlot(m_pBackupEventListView, pGone);
+    ForgetSlot(m_pBackupChannelView, pGone);
+    ForgetSlot(m_pBackupCalendarView, pGone);
+    ForgetSlot(m_pBackupDayView, pGone);
+    ForgetSlot(m_pLogAllView, pGone);
+    ForgetSlot(m_pLogPowerView, pGone);
+    ForgetSlot(m_pLogRecordView, pGone);
+    ForgetSlot(m_pLogOperationView, pGone);
+    ForgetSlot(m_pLogClientView, pGone);
+    ForgetSlot(m_pLogEventView, pGone);
+    ForgetSlot(m_pLogArchiveView, pGone);
+    ForgetSlot(m_pLogDetailView, pGone);
+    ForgetSlot(m_pLogScheduleView, pGone);
+    ForgetSlot(m_pLogRegionView, pGone);
+    ForgetSlot(m_pSystemInfoView, pGone);
+    ForgetSlot(m_pStatusInfoView, pGone);
+    ForgetPicker(pGone);
 }
 
 BOOL CRemoteSearchDlg::IsLiveView(CWnd* pWnd) const
@@ -436,8 +362,8 @@ LRESULT CRemoteSearchDlg::OnSearchStatusInfo(WPARAM, LPARAM)
 LRESULT CRemoteSearchDlg::OnSearchTransSize(WPARAM wParam, LPARAM)
 {
     SetBusy(FALSE);
-    CSearchViewDlg* backups[] = {m_pBackupDateTimeView, m_pBackupEventListView, m_pBackupDayView};
-    for (CSearchViewDlg* pView : backups)
+    CFrameViewDlg* backups[] = {m_pBackupDateTimeView, m_pBackupEventListView, m_pBackupDayView};
+    for (CFrameViewDlg* pView : backups)
     {
         if (pView != nullptr)
         {
@@ -450,66 +376,19 @@ LRESULT CRemoteSearchDlg::OnSearchTransSize(WPARAM wParam, LPARAM)
 
 // ---- pickers ---------------------------------------------------------------------------------------------------
 
-void CRemoteSearchDlg::OpenListPicker(CWnd* pView, int nFieldId, const ListPickerRequest* pRequest, int nFirstChoice,
-                                      BOOL bFourColumns)
-{
-    ClosePickers();
-    if (pRequest == nullptr)
-        return;
-    auto* pPicker = new CSearchListPicker(pView, nFieldId, pRequest, nFirstChoice, bFourColumns);
-    m_pListPicker = pPicker;
-    if (!pPicker->Create(this))
-    {
-        if (m_pListPicker == pPicker)
-        {
-            m_pListPicker = nullptr;
-            delete pPicker;
-        }
-        return;
-    }
-    m_pListPicker->ShowWindow(SW_SHOW);
-}
-
-void CRemoteSearchDlg::OpenTimePicker(CWnd* pView, int nFieldId, const TimePickerRequest* pRequest)
-{
-    ClosePickers();
-    if (pRequest == nullptr)
-        return;
-    auto* pPicker = new CSearchTimePicker(pView, nFieldId, pRequest);
-    m_pTimePicker = pPicker;
-    if (!pPicker->Create(this))
-    {
-        if (m_pTimePicker == pPicker)
-        {
-            m_pTimePicker = nullptr;
-            delete pPicker;
-        }
-        return;
-    }
-    m_pTimePicker->ShowWindow(SW_SHOW);
-}
-
-void CRemoteSearchDlg::ClosePickers()
-{
-    if (m_pListPicker != nullptr)
-        m_pListPicker->DestroyWindow();
-    if (m_pTimePicker != nullptr)
-        m_pTimePicker->DestroyWindow();
-}
-
 void CRemoteSearchDlg::OnListPicked(CWnd* pView, int nFieldId, int nIndex)
 {
     // A picker whose view is gone delivers to nobody.
     if (nIndex == -1 || !IsLiveView(pView))
         return;
-    static_cast<CSearchViewDlg*>(pView)->OnListPicked(nFieldId, nIndex);
+    static_cast<CFrameViewDlg*>(pView)->OnListPicked(nFieldId, nIndex);
 }
 
 void CRemoteSearchDlg::OnTimePicked(CWnd* pView, int nFieldId, int nHour, int nMinute, int nSecond)
 {
     if (!IsLiveView(pView))
         return;
-    static_cast<CSearchViewDlg*>(pView)->OnTimePicked(nFieldId, nHour, nMinute, nSecond);
+    static_cast<CFrameViewDlg*>(pView)->OnTimePicked(nFieldId, nHour, nMinute, nSecond);
 }
 
 // ---- lists -----------------------------------------------------------------------------------------------------
@@ -545,21 +424,21 @@ void CRemoteSearchDlg::SetSegmentList(const SegmentRecord* pRecs, DWORD nRecs)
 void CRemoteSearchDlg::SetupLogListColumns(CWnd* pView, int nColumns, int w0, int w1, int w2, int w3, int w4)
 {
     const int widths[5] = {w0, w1, w2, w3, w4};
-    SetupReportList(pView, nColumns, widths);
+    SetupReportList(pView, nColumns, widths, 5);
 }
 
 void CRemoteSearchDlg::SetupInfoListColumns(CWnd* pView, int nColumns, int w0, int w1, int w2, int w3, int w4)
 {
     const int widths[5] = {w0, w1, w2, w3, w4};
-    SetupReportList(pView, nColumns, widths);
+    SetupReportList(pView, nColumns, widths, 5);
 }
 
 void CRemoteSearchDlg::SetLogListText(CWnd* pView, int nColumn, LPCSTR pszText)
 {
-    SetReportText(pView, nColumn, pszText);
+    SetReportText(pView, nColumn, pszText, SEARCH_LOG_TEXT_MAX);
 }
 
 void CRemoteSearchDlg::SetInfoListText(CWnd* pView, int nColumn, LPCSTR pszText)
 {
-    SetReportText(pView, nColumn, pszText);
+    SetReportText(pView, nColumn, pszText, SEARCH_LOG_TEXT_MAX);
 }

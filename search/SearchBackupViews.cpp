@@ -42,7 +42,7 @@ void CopyBackupName(char (&szName)[BACKUP_NAME_BUFFER], const char* pszTyped)
 
 void CBackupRequests::SendSizeRequest(const SegmentRecord& record)
 {
-    CRemoteSearchDlg* pFrame = m_pView->m_pSearchDlg;
+    CRemoteSearchDlg* pFrame = m_rFrame;
     if (pFrame == nullptr)
         return;
     pFrame->SendRequest(TRANS_ON_REQ, &record, sizeof(record));
@@ -59,7 +59,7 @@ void CBackupRequests::ResetTransSize()
 
 void CBackupRequests::ShowTransSize(DWORD nSizeKB)
 {
-    CRemoteSearchDlg* pFrame = m_pView->m_pSearchDlg;
+    CRemoteSearchDlg* pFrame = m_rFrame;
     DWORD nFreeMB = 0, nTotalMB = 0;
     if (pFrame != nullptr && pFrame->m_pOwner != nullptr && !pFrame->m_pOwner->GetSaveDriveSpace(&nFreeMB, &nTotalMB))
         nFreeMB = 0; // an optical or read-only drive takes nothing
@@ -131,7 +131,7 @@ private:
 std::string CBackupRequests::AskName(bool* pbClosedByLink) const
 {
     *pbClosedByLink = false;
-    CRemoteSearchDlg* pFrame = m_pView->m_pSearchDlg;
+    CRemoteSearchDlg* pFrame = m_rFrame;
     const CString prompt = m_pView->Text(BACKUP_NAME_PROMPT);
     if (s_pfnAskName != nullptr)
         return s_pfnAskName(pFrame, prompt);
@@ -150,7 +150,7 @@ std::string CBackupRequests::AskName(bool* pbClosedByLink) const
 
 void CBackupRequests::RunBackup(const SegmentRecord& record, DWORD nPauseMs)
 {
-    CRemoteSearchDlg* pFrame = m_pView->m_pSearchDlg;
+    CRemoteSearchDlg* pFrame = m_rFrame;
     if (pFrame == nullptr)
         return;
     char szName[BACKUP_NAME_BUFFER];

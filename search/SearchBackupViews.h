@@ -42,8 +42,10 @@ public:
     static std::string (*s_pfnAskName)(CWnd* pFrame, const char* pszPrompt);
 
 protected:
-    CBackupRequests(CSearchViewDlg* pView, CSkinStatic& size, CSkinTextButton& calculate, CSkinTextButton& backup)
-        : m_pView(pView), m_rSize(size), m_rCalculate(calculate), m_rBackup(backup)
+    // rFrame: the view's pointer to its frame (set when the frame creates the view).
+    CBackupRequests(CFrameViewDlg* pView, CRemoteSearchDlg* const& rFrame, CSkinStatic& size,
+                    CSkinTextButton& calculate, CSkinTextButton& backup)
+        : m_pView(pView), m_rFrame(rFrame), m_rSize(size), m_rCalculate(calculate), m_rBackup(backup)
     {
     }
     ~CBackupRequests() = default;
@@ -64,7 +66,8 @@ private:
     // The typed name; *pbClosedByLink tells whether the link closed the prompt.
     std::string AskName(bool* pbClosedByLink) const;
 
-    CSearchViewDlg* m_pView;
+    CFrameViewDlg* m_pView;
+    CRemoteSearchDlg* const& m_rFrame;
     CSkinStatic& m_rSize;
     CSkinTextButton& m_rCalculate;
     CSkinTextButton& m_rBackup;

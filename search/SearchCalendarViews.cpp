@@ -1,4 +1,4 @@
-// The month calendars (SearchCalendarViews.h).
+// The month calendars (SearchCalendarViews.h): the calendar of both frames, then the remote calendars.
 #include "SearchCalendarViews.h"
 
 #include "RemoteSearchDlg.h"
@@ -42,15 +42,15 @@ int CurrentLocalYear()
 }
 } // namespace
 
-BEGIN_MESSAGE_MAP(CSearchCalendarDlg, CSearchViewDlg)
+BEGIN_MESSAGE_MAP(CMonthCalendarDlg, CFrameViewDlg)
 ON_WM_LBUTTONDOWN()
 END_MESSAGE_MAP()
 
-CSearchCalendarDlg::CSearchCalendarDlg(UINT nIDD) : CSearchViewDlg(nIDD, 1752) {}
+CMonthCalendarDlg::CMonthCalendarDlg(UINT nIDD) : CFrameViewDlg(nIDD, 1752) {}
 
-void CSearchCalendarDlg::DoDataExchange(CDataExchange* pDX)
+void CMonthCalendarDlg::DoDataExchange(CDataExchange* pDX)
 {
-    CSearchViewDlg::DoDataExchange(pDX);
+    CFrameViewDlg::DoDataExchange(pDX);
     DDX_Control(pDX, ID_LABEL1, m_stLabel1);
     DDX_Control(pDX, ID_LABEL1 + 1, m_stLabel2);
     for (int i = 0; i < 7; ++i)
@@ -62,15 +62,15 @@ void CSearchCalendarDlg::DoDataExchange(CDataExchange* pDX)
         DDX_Control(pDX, ID_DAY + i, m_btnDay[i]);
 }
 
-BOOL CSearchCalendarDlg::OnInitDialog()
+BOOL CMonthCalendarDlg::OnInitDialog()
 {
-    CSearchViewDlg::OnInitDialog();
+    CFrameViewDlg::OnInitDialog();
     FillYearTexts();
     InitCalendarControls();
     return TRUE;
 }
 
-BOOL CSearchCalendarDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+BOOL CMonthCalendarDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const int id = LOWORD(wParam);
     const int code = HIWORD(wParam);
@@ -81,7 +81,7 @@ BOOL CSearchCalendarDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     }
     if (code == BN_CLICKED && id >= ID_DAY && id < ID_DAY + 31)
     {
-        OnDayButton(id - ID_DAY);
+        OnDayButton(id - ID_DAY); // may replace this view: nothing of it is touched after
         return TRUE;
     }
     if (code == STN_CLICKED && id == ID_YEAR)
@@ -89,24 +89,24 @@ BOOL CSearchCalendarDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         OpenYearPicker();
         return TRUE;
     }
-    return CSearchViewDlg::OnCommand(wParam, lParam);
+    return CFrameViewDlg::OnCommand(wParam, lParam);
 }
 
-void CSearchCalendarDlg::OnLButtonDown(UINT nFlags, CPoint point)
+void CMonthCalendarDlg::OnLButtonDown(UINT nFlags, CPoint point)
 {
-    if (m_pSearchDlg != nullptr)
-        m_pSearchDlg->ClosePickers();
-    CSearchViewDlg::OnLButtonDown(nFlags, point);
+    if (m_pFrame != nullptr)
+        m_pFrame->ClosePickers();
+    CFrameViewDlg::OnLButtonDown(nFlags, point);
 }
 
-bool CSearchCalendarDlg::Busy() const
+bool CMonthCalendarDlg::Busy() const
 {
-    return m_pSearchDlg != nullptr && m_pSearchDlg->IsBusy();
+    return m_pFrame != nullptr && m_pFrame->IsBusy();
 }
 
 // ---- set-up ----------------------------------------------------------------------------------------------
 
-void CSearchCalendarDlg::FillYearTexts()
+void CMonthCalendarDlg::FillYearTexts()
 {
     for (int i = 0; i < CALENDAR_YEARS; ++i)
     {
@@ -115,7 +115,7 @@ void CSearchCalendarDlg::FillYearTexts()
     }
 }
 
-void CSearchCalendarDlg::InitCalendarControls()
+void CMonthCalendarDlg::InitCalendarControls()
 {
     // A clock outside the years offered shows the nearest of them.
     m_nYearIndex = std::clamp(CurrentLocalYear(), CALENDAR_FIRST_YEAR, CALENDAR_LAST_YEAR) - CALENDAR_FIRST_YEAR;
@@ -131,7 +131,7 @@ void CSearchCalendarDlg::InitCalendarControls()
     OpenOnLatestRecordings();
 }
 
-void CSearchCalendarDlg::InitLabels()
+void CMonthCalendarDlg::InitLabels()
 {
     m_stLabel1.SetTextStyle(kLabelText, kLabelText, 0, 0, TRUE, 9, "Arial Bold");
     m_stLabel1.SetText(Text(5424));
@@ -148,7 +148,7 @@ void CSearchCalendarDlg::InitLabels()
     }
 }
 
-void CSearchCalendarDlg::InitMonthButtons()
+void CMonthCalendarDlg::InitMonthButtons()
 {
     for (int k = 0; k < 12; ++k)
     {
@@ -166,7 +166,7 @@ void CSearchCalendarDlg::InitMonthButtons()
     }
 }
 
-void CSearchCalendarDlg::InitYearField()
+void CMonthCalendarDlg::InitYearField()
 {
     m_stYear.SetBitmap(0, 1700);
     m_stYear.SetTextStyle(kYearHover, kValueText, 0, 1, TRUE, 9, "Arial Bold");
@@ -174,28 +174,27 @@ void CSearchCalendarDlg::InitYearField()
     m_stYear.SetText(m_szYears[m_nYearIndex]);
 }
 
-void CSearchCalendarDlg::ShowYearIndex(int nIndex)
+void CMonthCalendarDlg::ShowYearIndex(int nIndex)
 {
     m_nYearIndex = std::clamp(nIndex, 0, CALENDAR_YEARS - 1);
     m_stYear.SetText(m_szYears[m_nYearIndex]);
 }
 
-void CSearchCalendarDlg::OpenOnLatestRecordings()
+void CMonthCalendarDlg::OpenOnLatestRecordings()
 {
-    const DWORD nRecs = m_pSearchDlg != nullptr ? m_pSearchDlg->m_nMonthRecs : 0;
-    const MonthRecord* pRecs = m_pSearchDlg != nullptr ? m_pSearchDlg->m_pMonthRecs : nullptr;
-    const int nFound = FindCalendarYear(pRecs, pRecs != nullptr ? nRecs : 0, CurrentLocalYear());
+    const int nFound = FindRecordedYear(CurrentLocalYear());
     if (nFound < 0)
     {
         // Nothing recorded in any year offered: every month stays disabled and no day is shown.
         m_nYear = CALENDAR_FIRST_YEAR + m_nYearIndex;
-        UpdateMonthButtons();
+        ApplyMonthButtons();
         if (CMainDlgMedia* pMain = Main())
-            pMain->PostMainMessage(WM_SHOW_NOTICE, (WPARAM)m_pSearchDlg, MAKE_NOTICE(NOTICE_NO_DATA, 0));
+            pMain->PostMainMessage(WM_SHOW_NOTICE, reinterpret_cast<WPARAM>(m_pFrame->FrameWnd()),
+                                   MAKE_NOTICE(NoDataNotice(), 0));
         return;
     }
     m_nYear = nFound;
-    m_nMonth = std::max(0, UpdateMonthButtons());
+    m_nMonth = std::max(0, ApplyMonthButtons());
     SelectMonthButton(m_nMonth);
     LayOutShownMonth();
     ShowYearIndex(m_nYear - CALENDAR_FIRST_YEAR);
@@ -203,23 +202,21 @@ void CSearchCalendarDlg::OpenOnLatestRecordings()
 
 // ---- months and days ---------------------------------------------------------------------------------------
 
-int CSearchCalendarDlg::UpdateMonthButtons()
+int CMonthCalendarDlg::ApplyMonthButtons()
 {
-    const DWORD nRecs = m_pSearchDlg != nullptr ? m_pSearchDlg->m_nMonthRecs : 0;
-    const MonthRecord* pRecs = m_pSearchDlg != nullptr ? m_pSearchDlg->m_pMonthRecs : nullptr;
-    const int nLast = MonthsWithRecordings(pRecs, pRecs != nullptr ? nRecs : 0, m_nYear, m_bMonthData);
+    BYTE months[12] = {};
+    const int nLast = RecordedMonths(months);
     for (int k = 0; k < 12; ++k)
     {
         CSkinDayButton& month = m_btnMonth[k];
-        month.m_bHasData = m_bMonthData[k] ? 1 : 0;
-        month.Enable(m_bMonthData[k] ? TRUE : FALSE);
-        if (m_bMonthData[k])
-            month.SetState(SKIN_NORMAL);
+        month.m_bHasData = months[k] ? 1 : 0;
+        month.Enable(months[k] ? TRUE : FALSE);
+        month.SetState(months[k] ? SKIN_NORMAL : SKIN_DISABLED);
     }
     return nLast;
 }
 
-void CSearchCalendarDlg::SelectMonthButton(int nMonth)
+void CMonthCalendarDlg::SelectMonthButton(int nMonth)
 {
     for (int k = 0; k < 12; ++k)
     {
@@ -228,31 +225,17 @@ void CSearchCalendarDlg::SelectMonthButton(int nMonth)
     }
 }
 
-void CSearchCalendarDlg::LayOutShownMonth()
+void CMonthCalendarDlg::LayOutShownMonth()
 {
     int nFirst = 0, nDays = 0;
     GetMonthGeometry(m_nYear, m_nMonth, &nFirst, &nDays);
     ShowMonthDays(nFirst, nDays);
 }
 
-void CSearchCalendarDlg::ShowMonthDays(int nFirstWeekday, int nDays)
+void CMonthCalendarDlg::ShowMonthDays(int nFirstWeekday, int nDays)
 {
     for (CSkinDayButton& day : m_btnDay)
         day.ShowWindow(SW_HIDE);
-    // The day flags of the first record of the shown year (none: no day is marked).
-    const BYTE* pFlags = nullptr;
-    if (m_pSearchDlg != nullptr && m_pSearchDlg->m_pMonthRecs != nullptr)
-    {
-        for (DWORD r = 0; r < m_pSearchDlg->m_nMonthRecs; ++r)
-        {
-            const MonthRecord& rec = m_pSearchDlg->m_pMonthRecs[r];
-            if ((int)LoadBE32(rec.m_byYear) == m_nYear)
-            {
-                pFlags = &rec.m_byDay[0][0];
-                break;
-            }
-        }
-    }
     const int nMonth = std::clamp(m_nMonth, 0, 11);
     nFirstWeekday = std::clamp(nFirstWeekday, 0, 6);
     nDays = std::clamp(nDays, 0, 31);
@@ -269,7 +252,7 @@ void CSearchCalendarDlg::ShowMonthDays(int nFirstWeekday, int nDays)
         day.m_crText[0] = kValueText;
         day.m_crText[1] = kDayMarked;
         day.m_crText[2] = kDayHover;
-        const bool bMarked = pFlags != nullptr && pFlags[31 * nMonth + d] != 0;
+        const bool bMarked = IsDayRecorded(nMonth, d);
         day.m_bHasData = bMarked ? 1 : 0;
         if (bMarked)
             day.SetState(SKIN_SELECTED);
@@ -278,7 +261,7 @@ void CSearchCalendarDlg::ShowMonthDays(int nFirstWeekday, int nDays)
     }
 }
 
-void CSearchCalendarDlg::OnMonthButton(int nMonth)
+void CMonthCalendarDlg::OnMonthButton(int nMonth)
 {
     if (nMonth < 0 || nMonth > 11 || nMonth == m_nMonth || m_btnMonth[nMonth].m_bHasData != 1 || Busy())
         return;
@@ -293,13 +276,81 @@ void CSearchCalendarDlg::OnMonthButton(int nMonth)
     LayOutShownMonth();
 }
 
-void CSearchCalendarDlg::OnDayButton(int nDay)
+void CMonthCalendarDlg::OnDayButton(int nDay)
 {
-    if (m_pSearchDlg == nullptr || nDay < 0 || nDay > 30)
+    if (m_pFrame == nullptr || nDay < 0 || nDay > 30)
         return;
-    m_pSearchDlg->ClosePickers();
+    m_pFrame->ClosePickers();
     m_nDay = nDay;
     if (m_btnDay[nDay].m_bHasData != 1 || Busy())
+        return;
+    OpenDay(nDay);
+}
+
+// ---- the year --------------------------------------------------------------------------------------------
+
+void CMonthCalendarDlg::OpenYearPicker()
+{
+    if (m_pFrame == nullptr || m_szYears[m_nYearIndex][0] == '\0' || Busy())
+        return;
+    auto request = std::make_unique<ListPickerRequest>();
+    std::memset(request.get(), 0, sizeof(ListPickerRequest));
+    request->m_nCount = CALENDAR_YEARS;
+    for (int i = 0; i < CALENDAR_YEARS; ++i)
+        std::memcpy(request->m_szItems[i], m_szYears[i], sizeof(m_szYears[i]));
+    CRect rc;
+    m_stYear.GetWindowRect(&rc);
+    request->m_rcField = rc;
+    request->m_ptClick = m_stYear.m_ptClick;
+    request->m_nWidth = 210;
+    m_pFrame->OpenListPicker(this, YEAR_FIELD, request.get(), 0, TRUE);
+}
+
+void CMonthCalendarDlg::OnListPicked(int /*nFieldId*/, int nIndex)
+{
+    if (nIndex < 0 || nIndex >= CALENDAR_YEARS || nIndex == m_nYearIndex)
+        return;
+    ShowYearIndex(nIndex);
+    m_nYear = CALENDAR_FIRST_YEAR + nIndex;
+    LoadRecordedYear(m_nYear);
+    const int nLast = ApplyMonthButtons();
+    m_nMonth = nLast >= 0 ? nLast : 0;
+    if (nLast >= 0)
+        SelectMonthButton(nLast);
+    LayOutShownMonth();
+}
+
+// ---- the remote calendars ---------------------------------------------------------------------------------
+
+int CSearchCalendarDlg::FindRecordedYear(int nCurrentYear)
+{
+    const MonthRecord* pRecs = m_pSearchDlg != nullptr ? m_pSearchDlg->m_pMonthRecs : nullptr;
+    return FindCalendarYear(pRecs, pRecs != nullptr ? m_pSearchDlg->m_nMonthRecs : 0, nCurrentYear);
+}
+
+int CSearchCalendarDlg::RecordedMonths(BYTE bMonths[12]) const
+{
+    const MonthRecord* pRecs = m_pSearchDlg != nullptr ? m_pSearchDlg->m_pMonthRecs : nullptr;
+    return MonthsWithRecordings(pRecs, pRecs != nullptr ? m_pSearchDlg->m_nMonthRecs : 0, m_nYear, bMonths);
+}
+
+// The day flags of the first record of the shown year (none: no day is marked).
+bool CSearchCalendarDlg::IsDayRecorded(int nMonth, int nDay) const
+{
+    if (m_pSearchDlg == nullptr || m_pSearchDlg->m_pMonthRecs == nullptr)
+        return false;
+    for (DWORD r = 0; r < m_pSearchDlg->m_nMonthRecs; ++r)
+    {
+        const MonthRecord& rec = m_pSearchDlg->m_pMonthRecs[r];
+        if ((int)LoadBE32(rec.m_byYear) == m_nYear)
+            return rec.m_byDay[nMonth][nDay] != 0;
+    }
+    return false;
+}
+
+void CSearchCalendarDlg::OpenDay(int nDay)
+{
+    if (m_pSearchDlg == nullptr)
         return;
     m_pSearchDlg->ClearReplyBuffer();
     m_pSearchDlg->SetSegmentList(nullptr, 0);
@@ -312,39 +363,10 @@ void CSearchCalendarDlg::OnDayButton(int nDay)
     OnDayRequestSent();
 }
 
-// ---- the year --------------------------------------------------------------------------------------------
-
-void CSearchCalendarDlg::OpenYearPicker()
+int CSearchCalendarDlg::NoDataNotice() const
 {
-    if (m_pSearchDlg == nullptr || m_szYears[m_nYearIndex][0] == '\0' || Busy())
-        return;
-    auto request = std::make_unique<ListPickerRequest>();
-    std::memset(request.get(), 0, sizeof(ListPickerRequest));
-    request->m_nCount = CALENDAR_YEARS;
-    for (int i = 0; i < CALENDAR_YEARS; ++i)
-        std::memcpy(request->m_szItems[i], m_szYears[i], sizeof(m_szYears[i]));
-    CRect rc;
-    m_stYear.GetWindowRect(&rc);
-    request->m_rcField = rc;
-    request->m_ptClick = m_stYear.m_ptClick;
-    request->m_nWidth = 210;
-    m_pSearchDlg->OpenListPicker(this, YEAR_FIELD, request.get(), 0, TRUE);
+    return NOTICE_NO_DATA;
 }
-
-void CSearchCalendarDlg::OnListPicked(int /*nFieldId*/, int nIndex)
-{
-    if (nIndex < 0 || nIndex >= CALENDAR_YEARS || nIndex == m_nYearIndex)
-        return;
-    ShowYearIndex(nIndex);
-    m_nYear = CALENDAR_FIRST_YEAR + nIndex;
-    const int nLast = UpdateMonthButtons();
-    m_nMonth = nLast >= 0 ? nLast : 0;
-    if (nLast >= 0)
-        SelectMonthButton(nLast);
-    LayOutShownMonth();
-}
-
-// ---- the two calendars -----------------------------------------------------------------------------------
 
 CPlayCalendarDlg::CPlayCalendarDlg() : CSearchCalendarDlg(IDD_PLAY_CALENDAR) {}
 

@@ -63,13 +63,13 @@ BOOL SetDatePart(UserTime& t, DatePart ePart, int nIndex)
 
 // ---- the shared date fields --------------------------------------------------------------------------------
 
-BEGIN_MESSAGE_MAP(CDateTimeViewDlg, CSearchViewDlg)
+BEGIN_MESSAGE_MAP(CDateTimeViewDlg, CFrameViewDlg)
 ON_WM_MOUSEMOVE()
 END_MESSAGE_MAP()
 
 BOOL CDateTimeViewDlg::OnInitDialog()
 {
-    CSearchViewDlg::OnInitDialog();
+    CFrameViewDlg::OnInitDialog();
     BuildDateChoices(&m_choices);
     return TRUE;
 }
@@ -107,24 +107,24 @@ void CDateTimeViewDlg::Rewrite(CSkinStatic& field, const CString& text)
 
 bool CDateTimeViewDlg::Busy() const
 {
-    return m_pSearchDlg != nullptr && m_pSearchDlg->IsBusy();
+    return m_pFrame != nullptr && m_pFrame->IsBusy();
 }
 
 void CDateTimeViewDlg::ClosePickers()
 {
-    if (m_pSearchDlg != nullptr)
-        m_pSearchDlg->ClosePickers();
+    if (m_pFrame != nullptr)
+        m_pFrame->ClosePickers();
 }
 
 void CDateTimeViewDlg::OnMouseMove(UINT nFlags, CPoint point)
 {
     ClosePickers();
-    CSearchViewDlg::OnMouseMove(nFlags, point);
+    CFrameViewDlg::OnMouseMove(nFlags, point);
 }
 
 void CDateTimeViewDlg::OpenDatePicker(CSkinStatic& field, int nFieldId, DatePart ePart, const UserTime& t)
 {
-    if (m_pSearchDlg == nullptr || field.GetWindowTextLength() == 0)
+    if (m_pFrame == nullptr || field.GetWindowTextLength() == 0)
         return;
     auto request = std::make_unique<ListPickerRequest>();
     std::memset(request.get(), 0, sizeof(ListPickerRequest));
@@ -157,12 +157,12 @@ void CDateTimeViewDlg::OpenDatePicker(CSkinStatic& field, int nFieldId, DatePart
     field.GetWindowRect(&rc);
     request->m_rcField = rc;
     request->m_ptClick = field.m_ptClick;
-    m_pSearchDlg->OpenListPicker(this, nFieldId, request.get(), 0, bFourColumns);
+    m_pFrame->OpenListPicker(this, nFieldId, request.get(), 0, bFourColumns);
 }
 
 void CDateTimeViewDlg::OpenTimePicker(CSkinStatic& field, int nFieldId, const UserTime& t)
 {
-    if (m_pSearchDlg == nullptr)
+    if (m_pFrame == nullptr)
         return;
     TimePickerRequest request{};
     request.m_nRows = 3;
@@ -174,7 +174,7 @@ void CDateTimeViewDlg::OpenTimePicker(CSkinStatic& field, int nFieldId, const Us
     request.m_rcField = rc;
     request.m_ptClick = field.m_ptClick;
     request.m_nWidth = 358;
-    m_pSearchDlg->OpenTimePicker(this, nFieldId, &request);
+    m_pFrame->OpenTimePicker(this, nFieldId, &request);
 }
 
 void CDateTimeViewDlg::StyleCaption(CSkinStatic& label, const CString& text, int x, int y, int w)
@@ -184,16 +184,16 @@ void CDateTimeViewDlg::StyleCaption(CSkinStatic& label, const CString& text, int
     label.MoveWindow(x, y, w, 14);
 }
 
-void CDateTimeViewDlg::StyleField(CSkinStatic& field, int x, int y, int w)
+void CDateTimeViewDlg::StyleField(CSkinStatic& field, int x, int y, int w, bool bHover)
 {
     field.SetBitmap(0, 1700);
-    field.SetTextStyle(kValueHover, kValueText, 0, 1, TRUE, 9, "Arial Bold");
+    field.SetTextStyle(bHover ? kValueHover : kValueText, kValueText, 0, 1, TRUE, 9, "Arial Bold");
     field.MoveWindow(x, y, w, 14);
 }
 
 // ---- Play from a typed moment ----------------------------------------------------------------------------
 
-CPlayDateTimeDlg::CPlayDateTimeDlg() : CDateTimeViewDlg(IDD_PLAY_DATE_TIME, 1749)
+CPlayDateTimeDlg::CPlayDateTimeDlg() : TFrameWindow(IDD_PLAY_DATE_TIME, 1749)
 {
     const UserTime today = TodayAt(0, 0, 0);
     m_nYear = today.m_nYear;
@@ -337,7 +337,7 @@ BEGIN_MESSAGE_MAP(CDateSpanDlg, CDateTimeViewDlg)
 ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
-CDateSpanDlg::CDateSpanDlg(UINT nIDD, UINT nBackground) : CDateTimeViewDlg(nIDD, nBackground)
+CDateSpanDlg::CDateSpanDlg(UINT nIDD, UINT nBackground) : TFrameWindow(nIDD, nBackground)
 {
     SetMoment(0, TodayAt(0, 0, 0));
     SetMoment(1, TodayAt(23, 59, 59));
@@ -518,7 +518,7 @@ void CDateSpanDlg::OnTimePicked(int nFieldId, int nHour, int nMinute, int nSecon
 // ---- the backup of a typed span --------------------------------------------------------------------------
 
 CBackupDateTimeDlg::CBackupDateTimeDlg()
-    : CDateSpanDlg(IDD_BACKUP_DATE_TIME, 1758), CBackupRequests(this, m_stSize, m_btnCalculate, m_btnBackup)
+    : CDateSpanDlg(IDD_BACKUP_DATE_TIME, 1758), CBackupRequests(this, m_pSearchDlg, m_stSize, m_btnCalculate, m_btnBackup)
 {
 }
 

@@ -25,13 +25,14 @@ constexpr int SPAN_FIELD_START_TIME = 3;
 constexpr int SPAN_FIELD_END_DATE = 4;   // 4-6
 constexpr int SPAN_FIELD_END_TIME = 7;
 
-// What every view with date fields shares: the choice texts, the pickers of a field, the date format.
-class CDateTimeViewDlg : public CSearchViewDlg
+// What every view with date fields shares, in either frame (the local date and time view too): the choice
+// texts, the pickers of a field, the date format, the look of the captions and fields.
+class CDateTimeViewDlg : public CFrameViewDlg
 {
     DECLARE_MESSAGE_MAP()
 
 public:
-    CDateTimeViewDlg(UINT nIDD, UINT nBackground) : CSearchViewDlg(nIDD, nBackground) {}
+    CDateTimeViewDlg(UINT nIDD, UINT nBackground) : CFrameViewDlg(nIDD, nBackground) {}
 
     DateChoices m_choices{};
 
@@ -52,10 +53,11 @@ protected:
     void OpenDatePicker(CSkinStatic& field, int nFieldId, DatePart ePart, const UserTime& t);
     void OpenTimePicker(CSkinStatic& field, int nFieldId, const UserTime& t);
     static void StyleCaption(CSkinStatic& label, const CString& text, int x, int y, int w);
-    static void StyleField(CSkinStatic& field, int x, int y, int w);
+    // bHover: the field takes the hover colour under the pointer.
+    static void StyleField(CSkinStatic& field, int x, int y, int w, bool bHover = true);
 };
 
-class CPlayDateTimeDlg : public CDateTimeViewDlg
+class CPlayDateTimeDlg : public TFrameWindow<CDateTimeViewDlg, CRemoteSearchDlg>
 {
 public:
     CPlayDateTimeDlg();
@@ -94,7 +96,7 @@ private:
 
 // A start and an end date and time (element 0 the start, 1 the end), as the backup view and the event search
 // view have them.
-class CDateSpanDlg : public CDateTimeViewDlg
+class CDateSpanDlg : public TFrameWindow<CDateTimeViewDlg, CRemoteSearchDlg>
 {
     DECLARE_MESSAGE_MAP()
 

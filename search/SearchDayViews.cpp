@@ -1,4 +1,5 @@
-// The day time-bar views (SearchDayViews.h): the common bar view, then Play and the backup span.
+// The day time-bar views (SearchDayViews.h): the bar view and the cursor view of both frames, then the
+// remote Play and backup span.
 #include "SearchDayViews.h"
 
 #include "RemoteSearchDlg.h"
@@ -53,11 +54,37 @@ void SplitTime(int t, DWORD* h, DWORD* m, DWORD* s)
     *m = (DWORD)((t % 3600) / 60);
     *s = (DWORD)(t % 60);
 }
+
+// The bars of the remote frame's segment list: the channels of the frame's mask only.
+void DrawSegmentBars(CSearchDayDlg& view, const CRemoteSearchDlg* pFrame, CDC* pDC)
+{
+    std::fill(std::begin(view.m_nLastBarEnd), std::end(view.m_nLastBarEnd), 0);
+    if (pFrame == nullptr || pFrame->m_pSegRecs == nullptr)
+        return;
+    const DWORD dwShown = pFrame->m_dwChannelMask;
+    for (DWORD i = 0; i < pFrame->m_nSegRecs; ++i)
+    {
+        const SegmentRecord& rec = pFrame->m_pSegRecs[i];
+        int s = 0, e = 0;
+        // Times the calendar cannot place (0x80000000 or later) and segments of other days are skipped.
+        if (!SegmentDayPart(rec, view.m_nYear, view.m_nMonth, view.m_nDay, &s, &e))
+            continue;
+        const int k = BarKind(rec.m_byKinds[0]);
+        if (k < 0)
+            continue;
+        const DWORD dwMask = LoadBE32(rec.m_byChannelMask);
+        for (int c = 0; c < DAY_ROWS; ++c)
+        {
+            if ((dwMask & dwShown & (1u << c)) != 0)
+                view.DrawRecordBar(pDC, c, k, s, e);
+        }
+    }
+}
 } // namespace
 
 // ---- the common bar view ----------------------------------------------------------------------------------
 
-BEGIN_MESSAGE_MAP(CSearchDayDlg, CSearchViewDlg)
+BEGIN_MESSAGE_MAP(CSearchDayDlg, CFrameViewDlg)
 ON_WM_ERASEBKGND()
 ON_WM_LBUTTONDOWN()
 ON_WM_MOUSEMOVE()
@@ -68,7 +95,7 @@ ON_NOTIFY_EX(TTN_NEEDTEXT, 0, OnToolTipText)
 END_MESSAGE_MAP()
 
 CSearchDayDlg::CSearchDayDlg(UINT nIDD, UINT nBackground, int nYear, int nMonth, int nDay, int nBarsRight)
-    : CSearchViewDlg(nIDD, nBackground), m_nYear(nYear), m_nMonth(nMonth), m_nDay(nDay),
+    : CFrameViewDlg(nIDD, nBackground), m_nYear(nYear), m_nMonth(nMonth), m_nDay(nDay),
       m_rcBars(DAY_BAR_LEFT, DAY_BAR_TOP, nBarsRight, DAY_BAR_BOTTOM)
 {
 }
@@ -91,7 +118,7 @@ void CSearchDayDlg::SetWindow(const DayWindow& w)
 
 void CSearchDayDlg::DoDataExchange(CDataExchange* pDX)
 {
-    CSearchViewDlg::DoDataExchange(pDX);
+    CFrameViewDlg::DoDataExchange(pDX);
     DDX_Control(pDX, ID_CAPTION1, m_stCaption1);
     DDX_Control(pDX, ID_CAPTION1 + 1, m_stCaption2);
     DDX_Control(pDX, ID_CHANNEL_HEAD, m_stChannelHead);
@@ -111,7 +138,7 @@ void CSearchDayDlg::DoDataExchange(CDataExchange* pDX)
 
 BOOL CSearchDayDlg::OnInitDialog()
 {
-    CSearchViewDlg::OnInitDialog();
+    CFrameViewDlg::OnInitDialog();
     {
         zr::ResourceHandleScope scope(Resources());
         LoadDayBarBitmaps(m_bmpHighlight, m_bmpKind, m_rgnBars, m_rcBars);
@@ -146,13 +173,13 @@ CString CSearchDayDlg::TimeText(int nHour, int nMinute, int nSecond)
 
 bool CSearchDayDlg::Busy() const
 {
-    return m_pSearchDlg != nullptr && m_pSearchDlg->IsBusy();
+    return m_pFrame != nullptr && m_pFrame->IsBusy();
 }
 
 void CSearchDayDlg::ClosePickers()
 {
-    if (m_pSearchDlg != nullptr)
-        m_pSearchDlg->ClosePickers();
+    if (m_pFrame != nullptr)
+        m_pFrame->ClosePickers();
 }
 
 int CSearchDayDlg::ClampX(int x) const
@@ -200,31 +227,6 @@ void CSearchDayDlg::DrawTimeLine(CDC* pDC, int x, COLORREF cr)
     DrawDayTimeLine(pDC, x, cr);
 }
 
-void CSearchDayDlg::DrawRecordBars(CDC* pDC)
-{
-    std::fill(std::begin(m_nLastBarEnd), std::end(m_nLastBarEnd), 0);
-    if (m_pSearchDlg == nullptr || m_pSearchDlg->m_pSegRecs == nullptr)
-        return;
-    const DWORD dwShown = m_pSearchDlg->m_dwChannelMask;
-    for (DWORD i = 0; i < m_pSearchDlg->m_nSegRecs; ++i)
-    {
-        const SegmentRecord& rec = m_pSearchDlg->m_pSegRecs[i];
-        int s = 0, e = 0;
-        // Times the calendar cannot place (0x80000000 or later) and segments of other days are skipped.
-        if (!SegmentDayPart(rec, m_nYear, m_nMonth, m_nDay, &s, &e))
-            continue;
-        const int k = BarKind(rec.m_byKinds[0]);
-        if (k < 0)
-            continue;
-        const DWORD dwMask = LoadBE32(rec.m_byChannelMask);
-        for (int c = 0; c < DAY_ROWS; ++c)
-        {
-            if ((dwMask & dwShown & (1u << c)) != 0)
-                DrawRecordBar(pDC, c, k, s, e);
-        }
-    }
-}
-
 void CSearchDayDlg::DrawRecordBar(CDC* pDC, int nChannel, int nKind, int nStart, int nEnd)
 {
     DrawDayRecordBar(pDC, m_bmpKind, Window(), Right(), nChannel, nKind, nStart, nEnd, m_nLastBarEnd);
@@ -260,7 +262,7 @@ void CSearchDayDlg::OnLButtonDown(UINT nFlags, CPoint point)
     }
     else
         m_nDragAnchor = -1;
-    CSearchViewDlg::OnLButtonDown(nFlags, point);
+    CFrameViewDlg::OnLButtonDown(nFlags, point);
 }
 
 void CSearchDayDlg::OnMouseMove(UINT nFlags, CPoint point)
@@ -294,7 +296,7 @@ void CSearchDayDlg::OnLButtonUp(UINT nFlags, CPoint point)
     }
     ReleaseCapture();
     m_nDragAnchor = -1;
-    CSearchViewDlg::OnLButtonUp(nFlags, point);
+    CFrameViewDlg::OnLButtonUp(nFlags, point);
 }
 
 void CSearchDayDlg::ZoomToDrag(int x)
@@ -319,7 +321,7 @@ void CSearchDayDlg::OnRButtonUp(UINT nFlags, CPoint point)
         SetWindow(w);
         AfterWindowChange();
     }
-    CSearchViewDlg::OnRButtonUp(nFlags, point);
+    CFrameViewDlg::OnRButtonUp(nFlags, point);
 }
 
 BOOL CSearchDayDlg::OnMouseWheel(UINT /*nFlags*/, short zDelta, CPoint /*pt*/)
@@ -335,7 +337,7 @@ BOOL CSearchDayDlg::PreTranslateMessage(MSG* pMsg)
 {
     if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_LEFT || pMsg->wParam == VK_RIGHT))
         StepTime(pMsg->wParam == VK_LEFT ? -1 : 1);
-    return CSearchViewDlg::PreTranslateMessage(pMsg);
+    return CFrameViewDlg::PreTranslateMessage(pMsg);
 }
 
 BOOL CSearchDayDlg::OnToolTipText(UINT /*nId*/, NMHDR* pNMHDR, LRESULT* pResult)
@@ -371,7 +373,7 @@ BOOL CSearchDayDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     }
     if (OnViewCommand(id, code))
         return TRUE;
-    return CSearchViewDlg::OnCommand(wParam, lParam);
+    return CFrameViewDlg::OnCommand(wParam, lParam);
 }
 
 void CSearchDayDlg::OnPrev()
@@ -385,7 +387,7 @@ void CSearchDayDlg::OnPrev()
 
 void CSearchDayDlg::OpenTimePickerFor(CSkinStatic& rLabel, int nFieldId, int nTime)
 {
-    if (m_pSearchDlg == nullptr)
+    if (m_pFrame == nullptr)
         return;
     TimePickerRequest request{};
     request.m_nRows = 3;
@@ -395,23 +397,23 @@ void CSearchDayDlg::OpenTimePickerFor(CSkinStatic& rLabel, int nFieldId, int nTi
     request.m_rcField = rc;
     request.m_ptClick = rLabel.m_ptClick;
     request.m_nWidth = 358;
-    m_pSearchDlg->OpenTimePicker(this, nFieldId, &request);
+    m_pFrame->OpenTimePicker(this, nFieldId, &request);
 }
 
-// ---- Play ----------------------------------------------------------------------------------------------
+// ---- the cursor and Play --------------------------------------------------------------------------------
 
-CPlayDayDlg::CPlayDayDlg(int nYear, int nMonth, int nDay)
-    : CSearchDayDlg(IDD_PLAY_DAY, 1757, nYear, nMonth, nDay, 402)
+CCursorDayDlg::CCursorDayDlg(UINT nIDD, int nYear, int nMonth, int nDay)
+    : CSearchDayDlg(nIDD, 1757, nYear, nMonth, nDay, 402)
 {
 }
 
-void CPlayDayDlg::DoDataExchange(CDataExchange* pDX)
+void CCursorDayDlg::DoDataExchange(CDataExchange* pDX)
 {
     CSearchDayDlg::DoDataExchange(pDX);
     DDX_Control(pDX, ID_PLAY, m_btnPlay);
 }
 
-void CPlayDayDlg::InitOwnControls()
+void CCursorDayDlg::InitOwnControls()
 {
     StyleLabel(m_stCaption1, kCaptionText, kCaptionText, FALSE);
     m_stCaption1.SetText(Text(5422));
@@ -424,28 +426,26 @@ void CPlayDayDlg::InitOwnControls()
     m_stTime.MoveWindow(150, 31, 210, 14);
     StyleSearchCommandButton(m_btnPlay, Resources(), 5563);
     m_btnPlay.MoveWindow(304, 396, 97, 22);
-    m_btnPrev.MoveWindow(2, 396, 97, 22);
-    if (LocalPlaybackRuns())
+    if (PlayBlocked())
         m_btnPlay.Enable(FALSE);
     // After a playback from this view the cursor stands where it started.
-    CDvrConnection* pConn = Connection();
-    if (pConn != nullptr && pConn->m_playResume.m_bValid == 1)
+    LONG t = 0;
+    if (LastPlayStart(&t))
     {
         UserTime start{};
-        const LONG t = (LONG)pConn->m_playResume.m_tStart;
         GetTime_tToUsertime(t < 0 ? 0 : t, &start);
         SetCursorTime((int)(start.m_nHour * 3600 + start.m_nMinute * 60 + start.m_nSecond));
     }
 }
 
-void CPlayDayDlg::SetCursorTime(int t)
+void CCursorDayDlg::SetCursorTime(int t)
 {
     SplitTime(t, &m_nCursorHour, &m_nCursorMinute, &m_nCursorSecond);
     m_stTime.SetText(TimeText((int)m_nCursorHour, (int)m_nCursorMinute, (int)m_nCursorSecond));
     InvalidateBars();
 }
 
-void CPlayDayDlg::DrawChosenTime(CDC* pDC)
+void CCursorDayDlg::DrawChosenTime(CDC* pDC)
 {
     const int xc = XOfTime(CursorTime());
     if (xc < DAY_BAR_LEFT)
@@ -457,35 +457,60 @@ void CPlayDayDlg::DrawChosenTime(CDC* pDC)
     }
 }
 
-void CPlayDayDlg::OnBarClick(int /*x*/, int t)
+void CCursorDayDlg::OnBarClick(int /*x*/, int t)
 {
     SetCursorTime(t);
 }
 
-void CPlayDayDlg::StepTime(int nDirection)
+void CCursorDayDlg::StepTime(int nDirection)
 {
     SetCursorTime(std::clamp(CursorTime() + nDirection * m_nSecPerPixel, 0, DAY_SECONDS));
 }
 
-void CPlayDayDlg::OnTimePicked(int /*nFieldId*/, int nHour, int nMinute, int nSecond)
+void CCursorDayDlg::OnTimePicked(int /*nFieldId*/, int nHour, int nMinute, int nSecond)
 {
     SetCursorTime(nHour * 3600 + nMinute * 60 + nSecond);
 }
 
-void CPlayDayDlg::OnTimeLabel()
+void CCursorDayDlg::OnTimeLabel()
 {
     OpenTimePickerFor(m_stTime, TIME_FIELD_START, CursorTime());
 }
 
-BOOL CPlayDayDlg::OnViewCommand(int nId, int nCode)
+DWORD CCursorDayDlg::CursorRecorderTime() const
+{
+    UserTime start{(DWORD)m_nYear, (DWORD)m_nMonth, (DWORD)m_nDay, m_nCursorHour, m_nCursorMinute, m_nCursorSecond};
+    CMainDlgMedia* pMain = Main();
+    return pMain != nullptr ? pMain->GetUsertimeToTime_t(&start) : UsertimeToTime_t(&start, 0, 0, 0);
+}
+
+BOOL CCursorDayDlg::OnViewCommand(int nId, int nCode)
 {
     if (nId == ID_TIME && nCode == STN_CLICKED)
         OnTimeLabel();
     else if (nId == ID_PLAY && nCode == BN_CLICKED)
-        SendPlayOnReq(); // may end the frame: nothing of the view is touched after
+        OnPlay(); // may end the frame: nothing of the view is touched after
     else
         return FALSE;
     return TRUE;
+}
+
+// ---- the remote Play -------------------------------------------------------------------------------------
+
+CPlayDayDlg::CPlayDayDlg(int nYear, int nMonth, int nDay) : TFrameWindow(IDD_PLAY_DAY, nYear, nMonth, nDay) {}
+
+void CPlayDayDlg::DrawRecordBars(CDC* pDC)
+{
+    DrawSegmentBars(*this, m_pSearchDlg, pDC);
+}
+
+bool CPlayDayDlg::LastPlayStart(LONG* ptStart) const
+{
+    CDvrConnection* pConn = Connection();
+    if (pConn == nullptr || pConn->m_playResume.m_bValid != 1)
+        return false;
+    *ptStart = (LONG)pConn->m_playResume.m_tStart;
+    return true;
 }
 
 void CPlayDayDlg::ShowCalendar()
@@ -510,8 +535,7 @@ void CPlayDayDlg::SendPlayOnReq()
     if (m_pSearchDlg == nullptr || LocalPlaybackRuns())
         return;
     CRemoteSearchDlg* pFrame = m_pSearchDlg;
-    UserTime start{(DWORD)m_nYear, (DWORD)m_nMonth, (DWORD)m_nDay, m_nCursorHour, m_nCursorMinute, m_nCursorSecond};
-    const DWORD tStart = Main() != nullptr ? Main()->GetUsertimeToTime_t(&start) : UsertimeToTime_t(&start, 0, 0, 0);
+    const DWORD tStart = CursorRecorderTime();
     SegmentRecord rec{};
     StoreBE32(rec.m_byChannelMask, pFrame->m_dwChannelMask);
     StoreBE32(rec.m_byStart, tStart);
@@ -563,9 +587,14 @@ void CPlayDayDlg::RecordResume(DWORD tStart)
 // ---- the backup span -----------------------------------------------------------------------------------
 
 CBackupDayDlg::CBackupDayDlg(int nYear, int nMonth, int nDay)
-    : CSearchDayDlg(IDD_BACKUP_DAY, 1762, nYear, nMonth, nDay, 401),
-      CBackupRequests(this, m_stSize, m_btnCalculate, m_btnBackup)
+    : TFrameWindow(IDD_BACKUP_DAY, 1762, nYear, nMonth, nDay, 401),
+      CBackupRequests(this, m_pSearchDlg, m_stSize, m_btnCalculate, m_btnBackup)
 {
+}
+
+void CBackupDayDlg::DrawRecordBars(CDC* pDC)
+{
+    DrawSegmentBars(*this, m_pSearchDlg, pDC);
 }
 
 void CBackupDayDlg::DoDataExchange(CDataExchange* pDX)

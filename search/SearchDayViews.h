@@ -1,10 +1,13 @@
-// The day time-bar views: CPlayDayDlg (a start cursor, Play) and CBackupDayDlg (a span, Calculate and
-// Backup), each over the frame's segment list of one day. Sixteen channel rows show the recordings as bars
+// The day time-bar views of both search frames. CSearchDayDlg is the bar view, written once; CCursorDayDlg
+// adds a start cursor and Play. Where the bars come from, what Play does and where Prev leads is the frame's:
+// CPlayDayDlg (a start cursor, Play) and CBackupDayDlg (a span, Calculate and Backup) draw the remote frame's
+// segment list of one day; CLocalDayDlg (LocalDayView.h) draws the segment list the local calendar handed
+// over and plays the downloaded sets. Sixteen channel rows show the recordings as bars
 // (the bitmap of the segment's highest kind) over a time axis of 288 columns that the operator zooms by
 // dragging (left button), widens with the right button and pans with the wheel; a click sets the cursor
 // (or the span's start or end), the arrow keys step it one column and its time label opens the time
 // picker. The time lines and the drag rectangle are drawn with XOR on the window, so drawing one again
-// erases it; everything else is rebuilt in WM_ERASEBKGND from the frame's segment list. The arithmetic of
+// erases it; everything else is rebuilt in WM_ERASEBKGND from the day's segments. The arithmetic of
 // the axis is in SearchRules.h (DayWindow).
 #pragma once
 
@@ -20,7 +23,7 @@
 #define IDD_PLAY_DAY 227
 #define IDD_BACKUP_DAY 1021
 
-class CSearchDayDlg : public CSearchViewDlg
+class CSearchDayDlg : public CFrameViewDlg
 {
     DECLARE_MESSAGE_MAP()
 
@@ -61,8 +64,8 @@ public:
     // TRUE (and the hand cursor) when the point lies over the bars.
     BOOL SetCursorOverBars(int x, int y);
     void UpdateScaleLabels();
-    // Paints the bars of the frame's segment list (the channels of the frame's mask only).
-    void DrawRecordBars(CDC* pDC);
+    // Paints the bars of the day's segments (DrawRecordBar for each part of a row).
+    virtual void DrawRecordBars(CDC* pDC) = 0;
     void DrawRecordBar(CDC* pDC, int nChannel, int nKind, int nStart, int nEnd);
     // The time of day of column x.
     int TimeAtX(int x) const { return Window().XToTime(x); }
@@ -122,10 +125,11 @@ private:
     int ClampX(int x) const;
 };
 
-class CPlayDayDlg : public CSearchDayDlg
+// A start cursor over the bars and Play from it: the remote Play day view and the local day view.
+class CCursorDayDlg : public CSearchDayDlg
 {
 public:
-    CPlayDayDlg(int nYear, int nMonth, int nDay);
+    CCursorDayDlg(UINT nIDD, int nYear, int nMonth, int nDay);
 
     DWORD m_nCursorHour = 0; // the start time of Play; may stand at 24:00:00
     DWORD m_nCursorMinute = 0;
@@ -137,8 +141,10 @@ public:
     void StepTime(int nDirection) override;
     void OnTimePicked(int nFieldId, int nHour, int nMinute, int nSecond) override;
     void OnTimeLabel();
-    // Play: PLAY_ON_REQ from the cursor, the resume data, the frame closes.
-    void SendPlayOnReq();
+    // The recorder time of the page's day at the cursor.
+    DWORD CursorRecorderTime() const;
+    // Play from the cursor (the view may be gone after it).
+    virtual void OnPlay() = 0;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -146,14 +152,34 @@ protected:
     void DrawChosenTime(CDC* pDC) override;
     void OnBarClick(int x, int t) override;
     BOOL OnViewCommand(int nId, int nCode) override;
+
+    // TRUE when Play is off as the view opens (the other kind of playback runs or is asked for).
+    virtual bool PlayBlocked() const = 0;
+    // The start of the last playback from this view, when there is one: the cursor opens there.
+    virtual bool LastPlayStart(LONG* ptStart) const = 0;
+};
+
+class CPlayDayDlg : public TFrameWindow<CCursorDayDlg, CRemoteSearchDlg>
+{
+public:
+    CPlayDayDlg(int nYear, int nMonth, int nDay);
+
+    // Play: PLAY_ON_REQ from the cursor, the resume data, the frame closes.
+    void SendPlayOnReq();
+    void OnPlay() override { SendPlayOnReq(); }
+
+protected:
+    void DrawRecordBars(CDC* pDC) override;
     void ShowCalendar() override;
+    bool PlayBlocked() const override { return LocalPlaybackRuns(); }
+    bool LastPlayStart(LONG* ptStart) const override;
 
 private:
     bool LocalPlaybackRuns() const;
     void RecordResume(DWORD tStart);
 };
 
-class CBackupDayDlg : public CSearchDayDlg, public CBackupRequests
+class CBackupDayDlg : public TFrameWindow<CSearchDayDlg, CRemoteSearchDlg>, public CBackupRequests
 {
 public:
     enum
@@ -201,6 +227,7 @@ public:
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     void InitOwnControls() override;
+    void DrawRecordBars(CDC* pDC) override;
     void DrawChosenTime(CDC* pDC) override;
     void OnBarClick(int x, int t) override;
     BOOL OnViewCommand(int nId, int nCode) override;

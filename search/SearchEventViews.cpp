@@ -448,7 +448,7 @@ void CPlayEventListDlg::RecordResume(const EventListItem& item)
 // ---- the backup of an event's span ---------------------------------------------------------------------------
 
 CBackupEventListDlg::CBackupEventListDlg()
-    : CEventListDlg(IDD_BACKUP_EVENT_LIST, 1759, false), CBackupRequests(this, m_stSize, m_btnCalculate, m_btnBackup)
+    : CEventListDlg(IDD_BACKUP_EVENT_LIST, 1759, false), CBackupRequests(this, m_pSearchDlg, m_stSize, m_btnCalculate, m_btnBackup)
 {
 }
 

@@ -22,33 +22,29 @@ constexpr UINT kInfoEntries[2] = {5620, 5621};
 PlayResume g_noResume{};
 } // namespace
 
-// ---- the common column ---------------------------------------------------------------------------------
+// ---- the column of both frames ---------------------------------------------------------------------------------
 
-BEGIN_MESSAGE_MAP(CSearchMenuDlg, CSearchChildDlg)
+BEGIN_MESSAGE_MAP(CMenuColumnDlg, CFramePaneDlg)
 END_MESSAGE_MAP()
 
-CSearchMenuDlg::CSearchMenuDlg(UINT nIDD, int nEntries, const UINT* pTextIds, bool bLastAtFoot)
-    : CSearchChildDlg(nIDD, 1652), m_nEntries(nEntries), m_pTextIds(pTextIds), m_bLastAtFoot(bLastAtFoot)
+CMenuColumnDlg::CMenuColumnDlg(UINT nIDD, int nEntries, const UINT* pTextIds, int nWidth, bool bLastAtFoot)
+    : CFramePaneDlg(nIDD, 1652), m_nEntries(nEntries), m_pTextIds(pTextIds), m_nWidth(nWidth),
+      m_bLastAtFoot(bLastAtFoot)
 {
     for (int i = 0; i < m_nEntries; ++i)
         m_pButtons[i] = &m_btnEntry[i];
 }
 
-BOOL CSearchMenuDlg::Create(CRemoteSearchDlg* pFrame)
-{
-    return CSearchChildDlg::Create(pFrame);
-}
-
-void CSearchMenuDlg::DoDataExchange(CDataExchange* pDX)
+void CMenuColumnDlg::DoDataExchange(CDataExchange* pDX)
 {
     CDialog::DoDataExchange(pDX);
     for (int i = 0; i < m_nEntries; ++i)
         DDX_Control(pDX, 450 + i, m_btnEntry[i]);
 }
 
-BOOL CSearchMenuDlg::OnInitDialog()
+BOOL CMenuColumnDlg::OnInitDialog()
 {
-    CSearchChildDlg::OnInitDialog();
+    CFramePaneDlg::OnInitDialog();
     for (int i = 0; i < m_nEntries; ++i)
     {
         CSkinTextButton& button = m_btnEntry[i];
@@ -63,13 +59,13 @@ BOOL CSearchMenuDlg::OnInitDialog()
         button.SetFont(9, 0, 700, "Arial Bold");
         button.SetText(34, Text(m_pTextIds[i]), FALSE);
         const int y = m_bLastAtFoot && i == m_nEntries - 1 ? 395 : 1 + 40 * i;
-        button.MoveWindow(2, y, 170, 35);
+        button.MoveWindow(2, y, m_nWidth, 35);
     }
     MoveWindow(SEARCH_MENU_X, SEARCH_MENU_Y, SEARCH_MENU_W, SEARCH_MENU_H);
     return TRUE;
 }
 
-BOOL CSearchMenuDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+BOOL CMenuColumnDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const int id = LOWORD(wParam);
     if (HIWORD(wParam) == BN_CLICKED && id >= 450 && id < 450 + m_nEntries)
@@ -80,12 +76,11 @@ BOOL CSearchMenuDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     return CDialog::OnCommand(wParam, lParam);
 }
 
-void CSearchMenuDlg::SelectEntry(int nEntry)
+void CMenuColumnDlg::SelectEntry(int nEntry)
 {
     for (int i = 0; i < m_nEntries; ++i)
         m_pButtons[i]->SetState(i == nEntry ? SKIN_SELECTED : SKIN_NORMAL);
 }
-
 PlayResume& CSearchMenuDlg::Resume() const
 {
     CDvrConnection* pConn = Connection();

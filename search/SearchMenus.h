@@ -1,4 +1,5 @@
-// The four menus of the remote search frame, each a column of captioned buttons on the frame's left
+// The menu column of both search frames (CMenuColumnDlg), and the four menus of the remote search frame, each
+// a column of captioned buttons on the frame's left
 // (174 x 430 at (14, 74)): Search (playback), Backup (download), Log and Info. A menu opens its first view
 // as soon as it is laid out: after a remote playback, the view that started it (the connection's
 // PlayResume), else its first entry.
@@ -15,15 +16,15 @@ constexpr int SEARCH_MENU_MAX_ENTRIES = 7;
 
 struct PlayResume;
 
-class CSearchMenuDlg : public CSearchChildDlg
+// A menu of either frame: a column of captioned buttons (control ids 450 on, strip 2030) that opens views.
+class CMenuColumnDlg : public CFramePaneDlg
 {
     DECLARE_MESSAGE_MAP()
 
 public:
-    // pTextIds: the entries' captions (nEntries of them, control ids 450 on). bLastAtFoot: the last entry
-    // stands at the foot of the column.
-    CSearchMenuDlg(UINT nIDD, int nEntries, const UINT* pTextIds, bool bLastAtFoot);
-    BOOL Create(CRemoteSearchDlg* pFrame) override;
+    // pTextIds: the entries' captions (nEntries of them, control ids 450 on), nWidth the buttons' width.
+    // bLastAtFoot: the last entry stands at the foot of the column.
+    CMenuColumnDlg(UINT nIDD, int nEntries, const UINT* pTextIds, int nWidth, bool bLastAtFoot);
     // An entry as the operator chooses it (the button's click).
     virtual void Choose(int nEntry) = 0;
     // Every button to SKIN_NORMAL, the chosen one to SKIN_SELECTED.
@@ -35,17 +36,31 @@ public:
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
+    // The entries styled and placed, the column placed in the frame.
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+private:
+    const UINT* m_pTextIds;
+    int m_nWidth;
+    bool m_bLastAtFoot;
+};
+
+// The remote frame's menus.
+class CSearchMenuDlg : public TFrameWindow<CMenuColumnDlg, CRemoteSearchDlg>
+{
+public:
+    CSearchMenuDlg(UINT nIDD, int nEntries, const UINT* pTextIds, bool bLastAtFoot)
+        : TFrameWindow(nIDD, nEntries, pTextIds, 170, bLastAtFoot)
+    {
+    }
+
+protected:
     // The connection's remembered playback; a cleared block without a connection.
     PlayResume& Resume() const;
     bool ResumeValid() const;
     // The frame busy.
     bool Busy() const;
-
-private:
-    const UINT* m_pTextIds;
-    bool m_bLastAtFoot;
 };
 
 class CRemoteSearchMenu : public CSearchMenuDlg

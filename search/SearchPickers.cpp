@@ -132,13 +132,13 @@ POINT PickerOrigin(const RECT& rcField, POINT ptClick, int nWidth)
 
 // ---- the list picker -------------------------------------------------------------------------------------
 
-BEGIN_MESSAGE_MAP(CSearchListPicker, CSearchChildDlg)
+BEGIN_MESSAGE_MAP(CSearchListPicker, CFramePaneDlg)
 ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
 CSearchListPicker::CSearchListPicker(CWnd* pView, int nFieldId, const ListPickerRequest* pRequest, int nFirstChoice,
                                      BOOL bFourColumns)
-    : CSearchChildDlg(IDD_SEARCH_LIST_PICKER, 0), m_pView(pView), m_nFieldId(nFieldId),
+    : CFramePaneDlg(IDD_SEARCH_LIST_PICKER, 0), m_pView(pView), m_nFieldId(nFieldId),
       m_pRequest(new ListPickerRequest(*pRequest)), m_nFirstChoice(nFirstChoice), m_bFourColumns(bFourColumns)
 {
     // The views never ask for more than 38 choices; a larger count is cut rather than painted past the grid.
@@ -152,11 +152,6 @@ CSearchListPicker::~CSearchListPicker()
     delete m_pRequest;
 }
 
-BOOL CSearchListPicker::Create(CRemoteSearchDlg* pFrame)
-{
-    return CSearchChildDlg::Create(pFrame);
-}
-
 void CSearchListPicker::DoDataExchange(CDataExchange* pDX)
 {
     CDialog::DoDataExchange(pDX);
@@ -166,7 +161,7 @@ void CSearchListPicker::DoDataExchange(CDataExchange* pDX)
 
 BOOL CSearchListPicker::OnInitDialog()
 {
-    CSearchChildDlg::OnInitDialog();
+    CFramePaneDlg::OnInitDialog();
     const int w = (int)m_pRequest->m_nWidth;
     InitListPickerSkin((int)m_pRequest->m_nCount, w, m_bFourColumns, &m_skin);
     LoadPickerBitmaps(m_bmpFrame, m_bmpCell, Resources());
@@ -219,29 +214,24 @@ void CSearchListPicker::OnCell(int i)
 
 void CSearchListPicker::DeliverChoice(int nIndex)
 {
-    if (m_pSearchDlg != nullptr)
-        m_pSearchDlg->OnListPicked(m_pView, m_nFieldId, nIndex);
+    if (m_pFrame != nullptr)
+        m_pFrame->OnListPicked(m_pView, m_nFieldId, nIndex);
 }
 
 // ---- the time picker -------------------------------------------------------------------------------------
 
-BEGIN_MESSAGE_MAP(CSearchTimePicker, CSearchChildDlg)
+BEGIN_MESSAGE_MAP(CSearchTimePicker, CFramePaneDlg)
 ON_WM_ERASEBKGND()
 ON_MESSAGE(WM_SLIDER_DRAG, OnSliderDrag)
 END_MESSAGE_MAP()
 
 CSearchTimePicker::CSearchTimePicker(CWnd* pView, int nFieldId, const TimePickerRequest* pRequest)
-    : CSearchChildDlg(IDD_SEARCH_TIME_PICKER, 0), m_pView(pView), m_nFieldId(nFieldId), m_request(*pRequest)
+    : CFramePaneDlg(IDD_SEARCH_TIME_PICKER, 0), m_pView(pView), m_nFieldId(nFieldId), m_request(*pRequest)
 {
     m_request.m_nRows = std::min<DWORD>(m_request.m_nRows, TIME_PICKER_ROWS);
     m_nHour = std::clamp((int)m_request.m_nHour, 0, kTimeMax[0]);
     m_nMinute = std::clamp((int)m_request.m_nMinute, 0, kTimeMax[1]);
     m_nSecond = std::clamp((int)m_request.m_nSecond, 0, kTimeMax[2]);
-}
-
-BOOL CSearchTimePicker::Create(CRemoteSearchDlg* pFrame)
-{
-    return CSearchChildDlg::Create(pFrame);
 }
 
 void CSearchTimePicker::DoDataExchange(CDataExchange* pDX)
@@ -257,7 +247,7 @@ void CSearchTimePicker::DoDataExchange(CDataExchange* pDX)
 
 BOOL CSearchTimePicker::OnInitDialog()
 {
-    CSearchChildDlg::OnInitDialog();
+    CFramePaneDlg::OnInitDialog();
     InitTimePickerSkin((int)m_request.m_nRows, (int)m_request.m_nWidth, &m_skin);
     LoadPickerBitmaps(m_bmpFrame, m_bmpCell, Resources());
     const int values[TIME_PICKER_ROWS] = {m_nHour, m_nMinute, m_nSecond};
@@ -320,12 +310,12 @@ BOOL CSearchTimePicker::OnEraseBkgnd(CDC* pDC)
 
 void CSearchTimePicker::DeliverTime()
 {
-    if (m_pSearchDlg != nullptr)
-        m_pSearchDlg->OnTimePicked(m_pView, m_nFieldId, m_nHour, m_nMinute, m_nSecond);
+    if (m_pFrame != nullptr)
+        m_pFrame->OnTimePicked(m_pView, m_nFieldId, m_nHour, m_nMinute, m_nSecond);
 }
 
 void CSearchTimePicker::PostNcDestroy()
 {
     DeliverTime();
-    CSearchChildDlg::PostNcDestroy();
+    CFramePaneDlg::PostNcDestroy();
 }

@@ -1,6 +1,6 @@
 // The list picker (a grid of up to 38 choices under the clicked field) and the time picker (a slider each
-// for hour, minute and second) that the remote search views open through their frame
-// (CRemoteSearchDlg::OpenListPicker / OpenTimePicker). The skin geometry (InitListPickerSkin,
+// for hour, minute and second) that the views of either search frame open through their frame
+// (CSearchFrame::OpenListPicker / OpenTimePicker). The skin geometry (InitListPickerSkin,
 // InitTimePickerSkin, PickerOrigin) is apart from the windows so that the local pickers share it.
 #pragma once
 
@@ -58,7 +58,7 @@ RECT ListPickerTextRect(int i, int nWidth, BOOL bFourColumns);
 // The picker's top-left corner: its top one pixel under the click point, centred on it.
 POINT PickerOrigin(const RECT& rcField, POINT ptClick, int nWidth);
 
-class CSearchListPicker : public CSearchChildDlg
+class CSearchListPicker : public CFramePaneDlg
 {
     DECLARE_MESSAGE_MAP()
 
@@ -67,13 +67,10 @@ public:
     CSearchListPicker(CWnd* pView, int nFieldId, const ListPickerRequest* pRequest, int nFirstChoice,
                       BOOL bFourColumns);
     ~CSearchListPicker() override;
-    // Creates the popup owned by the frame.
-    BOOL Create(CRemoteSearchDlg* pFrame) override;
     // A click on cell i: a selectable choice goes to the frame (DeliverChoice), then the picker closes.
     void OnCell(int i);
-    // Hands a choice to the frame that opened the picker (the remote frame's OnListPicked; the local
-    // frame's picker overrides it).
-    virtual void DeliverChoice(int nIndex);
+    // Hands a choice to the frame that opened the picker (its OnListPicked).
+    void DeliverChoice(int nIndex);
 
     CSkinStatic m_cell[LIST_PICKER_MAX + 1]; // 790-828 (the last one is never used)
     CWnd* m_pView;
@@ -92,13 +89,12 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 };
 
-class CSearchTimePicker : public CSearchChildDlg
+class CSearchTimePicker : public CFramePaneDlg
 {
     DECLARE_MESSAGE_MAP()
 
 public:
     CSearchTimePicker(CWnd* pView, int nFieldId, const TimePickerRequest* pRequest);
-    BOOL Create(CRemoteSearchDlg* pFrame) override;
 
     CSkinStatic m_label[TIME_PICKER_ROWS]; // 790-792
     CSkinStatic m_value[TIME_PICKER_ROWS]; // 793-795
@@ -115,9 +111,8 @@ public:
 
     // WM_SLIDER_DRAG (wParam: the slider's id).
     afx_msg LRESULT OnSliderDrag(WPARAM wParam, LPARAM lParam);
-    // Hands the values to the frame that opened the picker (the remote frame's OnTimePicked; the local
-    // frame's picker overrides it).
-    virtual void DeliverTime();
+    // Hands the values to the frame that opened the picker (its OnTimePicked).
+    void DeliverTime();
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

@@ -28,46 +28,44 @@ void StyleSearchCommandButton(CSkinTextButton& button, HINSTANCE hRes, UINT nTex
     button.SetText(0, text, TRUE);
 }
 
-// ---- CSearchChildDlg ----------------------------------------------------------------------------------
+// ---- CFramePaneDlg ------------------------------------------------------------------------------------
 
-BEGIN_MESSAGE_MAP(CSearchChildDlg, CDialog)
+BEGIN_MESSAGE_MAP(CFramePaneDlg, CDialog)
 ON_WM_ERASEBKGND()
 ZR_ENTRY(WM_CLOSE, pThis->OnCloseDestroyWindow(); *pResult = 0)
 END_MESSAGE_MAP()
 
-CSearchChildDlg::CSearchChildDlg(UINT nIDD, UINT nBackground) : CDialog(nIDD, nullptr), m_nBackground(nBackground)
+CFramePaneDlg::CFramePaneDlg(UINT nIDD, UINT nBackground) : CDialog(nIDD, nullptr), m_nBackground(nBackground) {}
+
+BOOL CFramePaneDlg::Create(CSearchFrame* pFrame)
 {
+    m_pFrame = pFrame;
+    return CDialog::Create(m_nIDTemplate, pFrame != nullptr ? pFrame->FrameWnd() : nullptr);
 }
 
-BOOL CSearchChildDlg::Create(CRemoteSearchDlg* pFrame)
-{
-    m_pSearchDlg = pFrame;
-    return CDialog::Create(m_nIDTemplate, pFrame);
-}
-
-BOOL CSearchChildDlg::PreTranslateMessage(MSG* pMsg)
+BOOL CFramePaneDlg::PreTranslateMessage(MSG* pMsg)
 {
     if (FilterDialogKeys(pMsg))
         return TRUE;
     return CDialog::PreTranslateMessage(pMsg);
 }
 
-CMainDlgMedia* CSearchChildDlg::Main() const
+CMainDlgMedia* CFramePaneDlg::Main() const
 {
-    return m_pSearchDlg != nullptr ? m_pSearchDlg->m_pMainDlg : nullptr;
+    return m_pFrame != nullptr ? m_pFrame->MainDlg() : nullptr;
 }
 
-CDvrConnection* CSearchChildDlg::Connection() const
+CDvrConnection* CFramePaneDlg::Connection() const
 {
-    return m_pSearchDlg != nullptr ? m_pSearchDlg->Connection() : nullptr;
+    return m_pFrame != nullptr ? m_pFrame->Connection() : nullptr;
 }
 
-HINSTANCE CSearchChildDlg::Resources() const
+HINSTANCE CFramePaneDlg::Resources() const
 {
-    return m_pSearchDlg != nullptr ? m_pSearchDlg->Resources() : AfxGetResourceHandle();
+    return m_pFrame != nullptr ? m_pFrame->Resources() : AfxGetResourceHandle();
 }
 
-CString CSearchChildDlg::Text(UINT nId) const
+CString CFramePaneDlg::Text(UINT nId) const
 {
     zr::ResourceHandleScope scope(Resources());
     CString text;
@@ -75,7 +73,7 @@ CString CSearchChildDlg::Text(UINT nId) const
     return text;
 }
 
-BOOL CSearchChildDlg::OnInitDialog()
+BOOL CFramePaneDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     if (m_nBackground != 0)
@@ -87,14 +85,14 @@ BOOL CSearchChildDlg::OnInitDialog()
     return TRUE;
 }
 
-void CSearchChildDlg::PostNcDestroy()
+void CFramePaneDlg::PostNcDestroy()
 {
-    if (m_pSearchDlg != nullptr)
-        m_pSearchDlg->ForgetChild(this);
+    if (m_pFrame != nullptr)
+        m_pFrame->ForgetChild(this);
     delete this;
 }
 
-BOOL CSearchChildDlg::OnEraseBkgnd(CDC* pDC)
+BOOL CFramePaneDlg::OnEraseBkgnd(CDC* pDC)
 {
     CRect rc;
     GetClientRect(&rc);
@@ -103,18 +101,23 @@ BOOL CSearchChildDlg::OnEraseBkgnd(CDC* pDC)
     return TRUE;
 }
 
-void CSearchChildDlg::OnCloseDestroyWindow()
+void CFramePaneDlg::OnCloseDestroyWindow()
 {
     DestroyWindow();
 }
 
-// ---- CSearchViewDlg ------------------------------------------------------------------------------------
+// ---- CFrameViewDlg -------------------------------------------------------------------------------------
 
-BOOL CSearchViewDlg::Create(CRemoteSearchDlg* pFrame)
+BOOL CFrameViewDlg::Create(CSearchFrame* pFrame)
 {
-    if (!CSearchChildDlg::Create(pFrame))
+    if (!CFramePaneDlg::Create(pFrame))
         return FALSE;
     SetWindowPos(nullptr, SEARCH_VIEW_X, SEARCH_VIEW_Y, SEARCH_VIEW_W, SEARCH_VIEW_H,
                  SWP_NOZORDER | SWP_NOACTIVATE);
     return TRUE;
+}
+
+CSearchFrame* AsSearchFrame(CRemoteSearchDlg* pFrame)
+{
+    return pFrame;
 }

@@ -1,5 +1,8 @@
-// The common part of every window that lives inside the remote search frame (CRemoteSearchDlg): its menus,
-// its views and its two pickers.
+// The common part of every window that lives inside a search frame (SearchFrame.h), the remote one
+// (CRemoteSearchDlg) or the local one: its menus, its views and its two pickers. The windows written once for
+// both frames derive from CFramePaneDlg / CFrameViewDlg and reach their frame through m_pFrame; the remote
+// frame's own menus and views derive from CSearchChildDlg / CSearchViewDlg, which keep the remote frame's
+// pointer too (m_pSearchDlg).
 //
 // How a view plugs into the frame
 // -------------------------------
@@ -32,6 +35,7 @@
 
 #include "afxwin.h"
 
+#include "SearchFrame.h"
 #include "SkinButton.h"
 
 class CRemoteSearchDlg;
@@ -57,27 +61,29 @@ extern const COLORREF SEARCH_COMMAND_TEXT[4];
 // Styles a view's command button: strip 2258, 97 x 22, "Arial Bold" 9 points, centred caption nTextId.
 void StyleSearchCommandButton(CSkinTextButton& button, HINSTANCE hRes, UINT nTextId);
 
-class CSearchChildDlg : public CDialog
+// Every window of either search frame (SearchFrame.h): it keeps its frame, loads its bitmaps and texts from
+// the frame's resource module, swallows the keys that would close it, paints its background bitmap, and
+// when its window is gone has the frame forget it and deletes itself.
+class CFramePaneDlg : public CDialog
 {
     DECLARE_MESSAGE_MAP()
 
 public:
     // nBackground 0: no background bitmap.
-    CSearchChildDlg(UINT nIDD, UINT nBackground);
+    CFramePaneDlg(UINT nIDD, UINT nBackground);
     // Keeps the frame and creates the window from the template with the frame as parent.
-    virtual BOOL Create(CRemoteSearchDlg* pFrame);
+    virtual BOOL Create(CSearchFrame* pFrame);
     BOOL PreTranslateMessage(MSG* pMsg) override;
 
-    CRemoteSearchDlg* m_pSearchDlg = nullptr;
+    CSearchFrame* m_pFrame = nullptr;
     CBitmap m_bmpBack;
     UINT m_nBackground;
 
     // What the frame reaches (null without one).
     CMainDlgMedia* Main() const;
     CDvrConnection* Connection() const;
-    // The resource module (CMainDlg.m_hResDll, else the current one) and a text of it. Virtual for the
-    // local frame's pickers, which take the local frame's module.
-    virtual HINSTANCE Resources() const;
+    // The resource module (CMainDlg.m_hResDll, else the current one) and a text of it.
+    HINSTANCE Resources() const;
     CString Text(UINT nId) const;
 
 protected:
@@ -87,17 +93,50 @@ protected:
     afx_msg void OnCloseDestroyWindow();
 };
 
-class CSearchViewDlg : public CSearchChildDlg
+// Every view of either frame: placed in the view area, and handed what arrives for it.
+class CFrameViewDlg : public CFramePaneDlg
 {
 public:
-    CSearchViewDlg(UINT nIDD, UINT nBackground) : CSearchChildDlg(nIDD, nBackground) {}
+    CFrameViewDlg(UINT nIDD, UINT nBackground) : CFramePaneDlg(nIDD, nBackground) {}
     // Creates the child window and places it in the view area.
-    BOOL Create(CRemoteSearchDlg* pFrame) override;
+    BOOL Create(CSearchFrame* pFrame) override;
 
     // A choice of the list picker this view opened (nIndex >= 0).
     virtual void OnListPicked(int /*nFieldId*/, int /*nIndex*/) {}
     // The values of the time picker this view opened, when the picker closed.
     virtual void OnTimePicked(int /*nFieldId*/, int /*nHour*/, int /*nMinute*/, int /*nSecond*/) {}
-    // The backup views: the recorder's answer to the size request, in KB.
+    // The remote backup views: the recorder's answer to the size request, in KB.
     virtual void OnTransSize(DWORD /*nSizeKB*/) {}
+};
+
+// A frame's window as a window of either frame (Base) that keeps its own frame's pointer too (Frame: the
+// remote or the local frame), set when the frame creates it. AsSearchFrame(Frame*) says what the frame is
+// as a CSearchFrame (declared beside each frame's windows).
+template <class Base, class Frame> class TFrameWindow : public Base
+{
+public:
+    using Base::Base;
+    using Base::Create;
+    virtual BOOL Create(Frame* pFrame)
+    {
+        m_pSearchDlg = pFrame;
+        return Base::Create(AsSearchFrame(pFrame));
+    }
+
+    Frame* m_pSearchDlg = nullptr;
+};
+
+CSearchFrame* AsSearchFrame(CRemoteSearchDlg* pFrame);
+
+// The remote frame's menus and views.
+class CSearchChildDlg : public TFrameWindow<CFramePaneDlg, CRemoteSearchDlg>
+{
+public:
+    using TFrameWindow::TFrameWindow;
+};
+
+class CSearchViewDlg : public TFrameWindow<CFrameViewDlg, CRemoteSearchDlg>
+{
+public:
+    using TFrameWindow::TFrameWindow;
 };
