@@ -2,10 +2,14 @@
 // reflection, geometry and hit testing.
 #include "window_test_util.h"
 
+#include "afxsurface.h"
+
 #include <gtest/gtest.h>
 
 #include <QWidget>
 #include <QWindow>
+#include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -220,6 +224,46 @@ TEST(WindowLifetime, HandlesAreNeverReused)
         EXPECT_EQ(SendMessage(h, WM_GETTEXTLENGTH, 0, 0), 0);
         EXPECT_FALSE(PostMessage(h, WM_USER, 0, 0));
     }
+}
+
+TEST(WindowLifetime, ADestroyedWindowsRecordIsReleasedOnceNoDcHoldsIt)
+{
+    const DWORD nWindows = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
+    // Without a DC: the record goes with the window, children's with theirs.
+    HWND h = CreateWindowEx(0, "AfxWnd", "x", WS_POPUP | WS_VISIBLE, 0, 0, 60, 40, nullptr, nullptr, nullptr,
+                            nullptr);
+    HWND hc = CreateWindowEx(0, "Static", "c", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, h, nullptr, nullptr,
+                             nullptr);
+    ASSERT_NE(hc, nullptr);
+    EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), nWindows + 2);
+    std::weak_ptr<zr::WndRec> rec = zr::FindWnd(h), recChild = zr::FindWnd(hc);
+    DestroyWindow(h);
+    wtest::PumpFor(20);
+    EXPECT_TRUE(rec.expired());
+    EXPECT_TRUE(recChild.expired());
+    EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), nWindows);
+
+    // A worker's DC keeps the record (and its surface) until it is released; drawing through it then
+    // reaches nothing that is shown.
+    h = CreateWindowEx(0, "AfxWnd", "y", WS_POPUP | WS_VISIBLE, 0, 0, 60, 40, nullptr, nullptr, nullptr,
+                       nullptr);
+    rec = zr::FindWnd(h);
+    HDC dc = nullptr;
+    std::thread([&] { dc = GetDC(h); }).join();
+    ASSERT_NE(dc, nullptr);
+    DestroyWindow(h);
+    EXPECT_FALSE(rec.expired());
+    std::thread(
+        [&]
+        {
+            RECT r{0, 0, 60, 40};
+            FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+            ReleaseDC(h, dc);
+        })
+        .join();
+    wtest::PumpFor(20);
+    EXPECT_TRUE(rec.expired());
+    EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), nWindows);
 }
 
 TEST(WindowLifetime, DeletingALiveWindowObjectDestroysTheWindowWithoutTheDerivedPostNcDestroy)
@@ -590,6 +634,47 @@ TEST(WindowPaint, InvalidationErasesThenPaintsOnceAndChildrenStartTransparent)
     top.DestroyWindow();
 }
 
+TEST(WindowPaint, AnOpaqueChildHidesItsParentAndKeepsWhatItShows)
+{
+    // A video window: marked opaque, its surface has no transparency, so the screen copies its pixels; what
+    // it has not painted is black instead of its parent's painting. Marked from a worker thread, the change
+    // applies on the GUI thread; marked transparent again, it blends once more.
+    CPaintWnd top;
+    ASSERT_TRUE(top.CreateEx(0, nullptr, "t", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr));
+    CWnd child;
+    ASSERT_TRUE(child.Create(nullptr, "c", WS_CHILD | WS_VISIBLE, CRect(10, 10, 50, 50), &top, 1));
+    ASSERT_TRUE(wtest::PumpUntil([&] { return !top.log.empty(); }));
+    wtest::PumpFor(20);
+    {
+        CClientDC dc(&child);
+        dc.FillSolidRect(0, 0, 10, 10, RGB(0, 0, 255));
+    }
+    auto shot = [&](int x, int y)
+    {
+        wtest::PumpFor(20);
+        return QColor(zr::WidgetOfWindow(top.m_hWnd)->grab().toImage().pixel(x, y));
+    };
+    EXPECT_EQ(shot(30, 30), QColor(200, 0, 0)); // the parent shows through the unpainted child
+    std::thread([&] { EXPECT_TRUE(SetWindowOpaque(child.m_hWnd, TRUE)); }).join();
+    ASSERT_TRUE(wtest::PumpUntil([&] { return !zr::SurfaceOfWindow(child.m_hWnd)->image.hasAlphaChannel(); }));
+    EXPECT_EQ(shot(30, 30), QColor(0, 0, 0));
+    EXPECT_EQ(shot(15, 15), QColor(0, 0, 255)); // what it showed stays
+    EXPECT_EQ(shot(5, 5), QColor(200, 0, 0));   // the parent around it is painted as before
+    // Drawing and a resize keep it opaque.
+    child.MoveWindow(10, 10, 60, 60);
+    {
+        CClientDC dc(&child);
+        dc.FillSolidRect(45, 45, 10, 10, RGB(0, 255, 0));
+    }
+    EXPECT_FALSE(zr::SurfaceOfWindow(child.m_hWnd)->image.hasAlphaChannel());
+    EXPECT_EQ(shot(60, 60), QColor(0, 255, 0));
+    EXPECT_EQ(shot(66, 66), QColor(0, 0, 0));
+    EXPECT_TRUE(SetWindowOpaque(child.m_hWnd, FALSE));
+    EXPECT_TRUE(zr::SurfaceOfWindow(child.m_hWnd)->image.hasAlphaChannel());
+    top.DestroyWindow();
+    EXPECT_FALSE(SetWindowOpaque(child.m_hWnd, TRUE)); // a window that is gone
+}
+
 TEST(WindowPaint, AWorkersClientDcDrawsIntoTheWindowSurface)
 {
     CWnd w;
@@ -613,4 +698,63 @@ TEST(WindowPaint, AWorkersClientDcDrawsIntoTheWindowSurface)
     w.DestroyWindow();
     // A DC taken after the window went gets nothing to draw on.
     EXPECT_EQ(GetDC(h), nullptr);
+}
+
+TEST(WindowPaint, AWorkerWritesTheWindowsPixelsAndShowsOnlyTheRectangleItNames)
+{
+    // A video window's picture written into its surface from a decoder thread: locked, written, a text
+    // drawn over it through a DC after the unlock, then the rectangle shown. Only that rectangle goes to
+    // the screen; the lock holds drawing from other threads off until the unlock.
+    CWnd w;
+    ASSERT_TRUE(w.CreateEx(0, nullptr, "w", WS_POPUP | WS_VISIBLE, 0, 0, 80, 60, nullptr, nullptr));
+    HWND h = w.m_hWnd;
+    ASSERT_TRUE(SetWindowOpaque(h, TRUE));
+    wtest::PumpFor(30);
+    zr::TakeShownAreaForTesting(h, nullptr); // from here on
+    std::thread(
+        [h]
+        {
+            WINDOWBITS wb{};
+            ASSERT_TRUE(LockWindowBits(h, &wb));
+            EXPECT_EQ(wb.cx, 80);
+            EXPECT_EQ(wb.cy, 60);
+            EXPECT_FALSE(LockWindowBits(h, &wb)); // one lock a thread
+            for (int y = 10; y < 30; ++y)
+                for (int x = 20; x < 50; ++x)
+                    wb.pBits[y * wb.nPitch + x] = 0xFF0000FFu; // blue
+            // Another thread's drawing waits for the unlock, then lands over the picture.
+            std::atomic<bool> drawn{false};
+            std::thread other(
+                [h, &drawn]
+                {
+                    HDC dc = GetDC(h);
+                    RECT r{20, 10, 25, 15};
+                    HBRUSH b = CreateSolidBrush(RGB(255, 0, 0));
+                    FillRect(dc, &r, b);
+                    DeleteObject(b);
+                    ReleaseDC(h, dc);
+                    drawn = true;
+                });
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            EXPECT_FALSE(drawn.load());
+            UnlockWindowBits();
+            other.join();
+            RECT rc{20, 10, 50, 30};
+            EXPECT_TRUE(ShowWindowBits(h, &rc));
+        })
+        .join();
+    RECT shown{};
+    ASSERT_TRUE(wtest::PumpUntil([&] { return zr::TakeShownAreaForTesting(h, &shown) > 0; }));
+    EXPECT_GE(shown.left, 20);
+    EXPECT_GE(shown.top, 10);
+    EXPECT_LE(shown.right, 50);
+    EXPECT_LE(shown.bottom, 30);
+    QImage shot = zr::WidgetOfWindow(h)->grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(30, 20)), QColor(0, 0, 255));
+    EXPECT_EQ(QColor(shot.pixel(21, 11)), QColor(255, 0, 0));
+    EXPECT_EQ(QColor(shot.pixel(5, 5)), QColor(0, 0, 0)); // unpainted pixels of an opaque window
+    w.DestroyWindow();
+    WINDOWBITS wb{};
+    EXPECT_FALSE(LockWindowBits(h, &wb)); // a window that is gone
+    EXPECT_FALSE(ShowWindowBits(h, &shown));
 }
