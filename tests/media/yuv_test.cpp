@@ -1,6 +1,8 @@
 // YUV 4:2:0 to BGR24 with the fixed-point rule, and alpha premultiplying.
 #include "yuv.h"
 
+#include "afxgdi.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -304,6 +306,62 @@ TEST(Yuv420ToRgbForms, SampledPixelsMatchTheWholePicture)
                             ASSERT_EQ(got[i * dstStride + nCols * 3 + k], 0x5A) << FormName(f);
                     }
                 }
+            }
+        }
+    }
+}
+
+TEST(Yuv420ToBgrxForms, StretchedPixelsAreTheWholePicturesInFourBytes)
+{
+    // A random 200 x 48 picture stretched by nearest pixel into cells narrower and wider than it, from
+    // source rectangles that start on odd and even columns (the three ways a row is made: straight into the
+    // cell, converted along its span and picked from, gathered): each pixel is the whole conversion's pixel
+    // with 255 as its fourth byte, and the cell's spare pixels on the right stay as they were.
+    std::mt19937 rng(13);
+    const UINT w = 200, h = 48, pitch = 232, cPitch = 116;
+    std::vector<uint8_t> y = RandomBytes(rng, pitch * h), cb = RandomBytes(rng, cPitch * h / 2),
+                         cr = RandomBytes(rng, cPitch * h / 2);
+    std::vector<uint8_t> whole(w * h * 3);
+    Yuv420ToRgbWith(YuvForm::Plain, whole.data(), w, y.data(), cb.data(), cr.data(), pitch, cPitch, w,
+                    (int)h);
+    std::vector<YuvForm> forms = VectorForms();
+    forms.push_back(YuvForm::Plain);
+    struct Case
+    {
+        UINT x0, sw, cw, y0, sh, ch;
+    } cases[] = {
+        {0, 200, 200, 0, 48, 48},  // one to one: rows straight into the cell
+        {1, 199, 199, 1, 47, 47},  // one to one from an odd column
+        {0, 200, 57, 0, 48, 13},   // narrower: picked from the converted span
+        {3, 190, 150, 5, 40, 90},  // a little narrower, taller: rows repeated
+        {0, 200, 431, 0, 48, 100}, // wider
+        {7, 180, 9, 2, 44, 7},     // a twentieth: the columns gathered
+        {0, 200, 1, 0, 48, 1},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<UINT> cols(c.cw), rows(c.ch);
+        for (UINT j = 0; j < c.cw; ++j)
+            cols[j] = c.x0 + (UINT)StretchSourceIndex((int)j, (int)c.sw, (int)c.cw);
+        for (UINT i = 0; i < c.ch; ++i)
+            rows[i] = c.y0 + (UINT)StretchSourceIndex((int)i, (int)c.sh, (int)c.ch);
+        const size_t dstStride = c.cw + 3;
+        for (YuvForm f : forms)
+        {
+            std::vector<DWORD> got(dstStride * c.ch, 0x5A5A5A5Au);
+            Yuv420ToBgrxAtWith(f, got.data(), dstStride, y.data(), cb.data(), cr.data(), pitch, cPitch,
+                               cols.data(), c.cw, rows.data(), c.ch);
+            for (UINT i = 0; i < c.ch; ++i)
+            {
+                for (UINT j = 0; j < c.cw; ++j)
+                {
+                    const uint8_t* p = &whole[(rows[i] * w + cols[j]) * 3];
+                    const DWORD want = 0xFF000000u | (DWORD)p[2] << 16 | (DWORD)p[1] << 8 | p[0];
+                    ASSERT_EQ(got[i * dstStride + j], want)
+                        << FormName(f) << " cell " << c.cw << " x " << c.ch << " row " << i << " column " << j;
+                }
+                for (UINT k = c.cw; k < dstStride; ++k)
+                    ASSERT_EQ(got[i * dstStride + k], 0x5A5A5A5Au) << FormName(f);
             }
         }
     }
