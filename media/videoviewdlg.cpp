@@ -3,6 +3,8 @@
 
 #include "yuv.h"
 
+#include "afxsurface.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -116,7 +118,8 @@ void CVideoViewDlg::ReleaseResources()
         if (m_hDrawDib[ch] != nullptr)
             DrawDibClose(m_hDrawDib[ch]);
         m_hDrawDib[ch] = nullptr;
-        m_convert[ch] = CellPicture{};
+        m_stretch[ch] = CellStretch{};
+        m_lent[ch] = LentPicture{};
         FreeCanvas(ch);
         LeaveCriticalSection(&m_csSlot[ch]);
     }
@@ -146,7 +149,11 @@ BOOL CVideoViewDlg::DestroyWindow()
 void CVideoViewDlg::InitDisplay(int nChannelCount)
 {
     if (GetSafeHwnd() != nullptr)
+    {
         SetTimer(TIMER_FRAME_RATE, FRAME_RATE_PERIOD_MS, nullptr);
+        // Cells and gaps cover the whole window: the screen copies it instead of blending it.
+        SetWindowOpaque(m_hWnd, TRUE);
+    }
     // Our surface layer takes the place of DirectDraw and is always there: the YUV mode is available.
     m_bDirectDraw = 1;
     m_bYuvMode = 1;
@@ -792,6 +799,7 @@ BOOL CVideoViewDlg::AllocFrameBuffer(UINT nChannel, UINT nWidth, UINT nHeight, B
     free(m_pFrameBuffer[nChannel]);
     m_pFrameBuffer[nChannel] = nullptr;
     m_nFrameBufferSize[nChannel] = 0;
+    m_lent[nChannel] = LentPicture{};
     size_t nSize = (size_t)nWidth * nHeight * 3;
     if (bYuv)
         nSize /= 2;
@@ -808,6 +816,7 @@ void CVideoViewDlg::FreeFrameBuffer(UINT nChannel)
 {
     if (nChannel >= MAX_VIDEO_CHANNELS)
         return;
+    m_lent[nChannel] = LentPicture{};
     free(m_pFrameBuffer[nChannel]);
     m_pFrameBuffer[nChannel] = nullptr;
     m_nFrameBufferSize[nChannel] = 0;
@@ -815,7 +824,78 @@ void CVideoViewDlg::FreeFrameBuffer(UINT nChannel)
 
 BYTE* CVideoViewDlg::GetFrameBuffer(UINT nChannel)
 {
-    return nChannel < MAX_VIDEO_CHANNELS ? m_pFrameBuffer[nChannel] : nullptr;
+    if (nChannel >= MAX_VIDEO_CHANNELS)
+        return nullptr;
+    TakeBackLentPicture(nChannel);
+    return m_pFrameBuffer[nChannel];
+}
+
+void CVideoViewDlg::LendPicture(UINT nChannel, const void* owner, const BYTE* y, const BYTE* cb,
+                                const BYTE* cr, UINT yPitch, UINT cPitch, UINT w, UINT h)
+{
+    if (nChannel >= MAX_VIDEO_CHANNELS)
+        return;
+    // Only a picture the buffer can take back: it is the buffer's picture in all but the copy.
+    if (y == nullptr || cb == nullptr || cr == nullptr || w == 0 || h == 0 ||
+        (size_t)(w + 32) * h * 3 / 2 > m_nFrameBufferSize[nChannel])
+    {
+        m_lent[nChannel] = LentPicture{};
+        return;
+    }
+    LentPicture& lent = m_lent[nChannel];
+    lent.planes = YuvPlanes{y, cb, cr, yPitch, cPitch};
+    lent.w = w;
+    lent.h = h;
+    lent.owner = owner;
+}
+
+void CVideoViewDlg::RevokeLentPicture(UINT nChannel, const void* owner, BOOL bKeep)
+{
+    if (nChannel >= MAX_VIDEO_CHANNELS || m_lent[nChannel].owner != owner || owner == nullptr)
+        return;
+    if (bKeep)
+        TakeBackLentPicture(nChannel);
+    m_lent[nChannel] = LentPicture{};
+}
+
+void CVideoViewDlg::TakeBackLentPicture(UINT nChannel)
+{
+    LentPicture& lent = m_lent[nChannel];
+    if (lent.owner == nullptr)
+        return;
+    BYTE* pDst = m_pFrameBuffer[nChannel];
+    const UINT w = lent.w, h = lent.h, pitch = w + 32;
+    if (pDst != nullptr && (size_t)pitch * h * 3 / 2 <= m_nFrameBufferSize[nChannel])
+    {
+        for (UINT r = 0; r < h; ++r)
+        {
+            BYTE* d = pDst + (size_t)r * pitch;
+            memcpy(d, lent.planes.y + (size_t)r * lent.planes.yPitch, w);
+            memset(d + w, 0, 32);
+        }
+        BYTE* pPlane = pDst + (size_t)pitch * h;
+        for (const BYTE* pSrc : {lent.planes.cb, lent.planes.cr})
+        {
+            for (UINT r = 0; r < h / 2; ++r)
+            {
+                BYTE* d = pPlane + (size_t)r * (pitch / 2);
+                memcpy(d, pSrc + (size_t)r * lent.planes.cPitch, w / 2);
+                memset(d + w / 2, 0, 16);
+            }
+            pPlane += (size_t)(pitch / 2) * (h / 2);
+        }
+    }
+    lent = LentPicture{};
+}
+
+CVideoViewDlg::YuvPlanes CVideoViewDlg::PlanesOf(UINT nChannel, UINT w, UINT h) const
+{
+    const LentPicture& lent = m_lent[nChannel];
+    if (lent.owner != nullptr && lent.w + 32 == w && lent.h == h)
+        return lent.planes;
+    const BYTE* y = m_pFrameBuffer[nChannel];
+    const BYTE* cb = y + (size_t)w * h;
+    return YuvPlanes{y, cb, cb + (size_t)(w / 2) * (h / 2), w, w / 2};
 }
 
 size_t CVideoViewDlg::GetFrameBufferSize(UINT nChannel) const
@@ -984,12 +1064,24 @@ BOOL CVideoViewDlg::GetChannelCell(UINT nChannel, RECT* pRect)
     return pRect->right > pRect->left && pRect->bottom > pRect->top;
 }
 
-BOOL CVideoViewDlg::PrepareCanvas(UINT nChannel, int cx, int cy)
+HDC CVideoViewDlg::CellDc(UINT nChannel, const RECT& rc)
 {
     CellCanvas& cv = m_canvas[nChannel];
     if (cv.hdcWnd == nullptr)
         cv.hdcWnd = ::GetDC(m_hWnd);
-    if (cv.hdcWnd == nullptr)
+    if (cv.hdcWnd != nullptr)
+    {
+        SelectClipRgn(cv.hdcWnd, nullptr);
+        IntersectClipRect(cv.hdcWnd, rc.left, rc.top, rc.right, rc.bottom);
+    }
+    return cv.hdcWnd;
+}
+
+BOOL CVideoViewDlg::PrepareCanvas(UINT nChannel, const RECT& rc)
+{
+    CellCanvas& cv = m_canvas[nChannel];
+    const int cx = rc.right - rc.left, cy = rc.bottom - rc.top;
+    if (CellDc(nChannel, rc) == nullptr)
         return FALSE;
     if (cv.hdcMem == nullptr)
     {
@@ -1062,7 +1154,7 @@ void CVideoViewDlg::DrawPictureInCell(UINT nChannel, const RECT& rc, const BYTE*
     }
     const int cw = rc.right - rc.left;
     const int chh = rc.bottom - rc.top;
-    if (!PrepareCanvas(nChannel, cw, chh))
+    if (!PrepareCanvas(nChannel, rc))
         return;
     const CellCanvas& cv = m_canvas[nChannel];
     BITMAPINFOHEADER bih{};
@@ -1141,45 +1233,47 @@ void CVideoViewDlg::DrawChannelYuv(UINT nChannel, UINT w, UINT h)
         if (src.right <= src.left || src.bottom <= src.top)
             return;
     }
-    ConvertForCell(nChannel, w, h, src, rc.right - rc.left, rc.bottom - rc.top);
-    const CellPicture& pic = m_convert[nChannel];
-    const RECT rcPicture{0, 0, (LONG)pic.nWidth, (LONG)pic.nHeight};
-    DrawPictureInCell(nChannel, rc, pic.bgr.data(), pic.nStoredWidth, pic.nHeight, &rcPicture);
+    // Converted and stretched straight into the window's pixels: each pixel of the cell is the source pixel
+    // that the nearest-pixel stretch of the whole converted picture takes. Then the on-screen display over
+    // it, and the composed cell goes to the screen.
+    const int cw = rc.right - rc.left, chh = rc.bottom - rc.top;
+    HDC hdc = CellDc(nChannel, rc);
+    if (hdc == nullptr)
+        return;
+    const CellStretch& st = StretchOf(nChannel, src, cw, chh);
+    const YuvPlanes p = PlanesOf(nChannel, w, h);
+    WINDOWBITS wb{};
+    if (!LockWindowBits(m_hWnd, &wb))
+        return;
+    // Only the part of the cell inside the window (a window not yet at the size of its layout).
+    const LONG x0 = rc.left > 0 ? rc.left : 0, y0 = rc.top > 0 ? rc.top : 0;
+    const LONG x1 = rc.right < wb.cx ? rc.right : wb.cx, y1 = rc.bottom < wb.cy ? rc.bottom : wb.cy;
+    if (x1 > x0 && y1 > y0)
+        Yuv420ToBgrxAt(wb.pBits + (size_t)y0 * wb.nPitch + x0, (size_t)wb.nPitch, p.y, p.cb, p.cr, p.yPitch,
+                       p.cPitch, st.cols.data() + (x0 - rc.left), (UINT)(x1 - x0), st.rows.data() + (y0 - rc.top),
+                       (UINT)(y1 - y0));
+    UnlockWindowBits();
+    DrawOsd(nChannel, hdc, rc.left, rc.top, cw, chh);
+    ShowWindowBits(m_hWnd, &rc);
 }
 
-void CVideoViewDlg::ConvertForCell(UINT nChannel, UINT w, UINT h, const RECT& src, int cw, int ch)
+const CVideoViewDlg::CellStretch& CVideoViewDlg::StretchOf(UINT nChannel, const RECT& src, int cw, int ch)
 {
-    CellPicture& pic = m_convert[nChannel];
+    CellStretch& st = m_stretch[nChannel];
+    if (st.cw == cw && st.ch == ch && EqualRect(&st.rcSource, &src))
+        return st;
     const int sw = src.right - src.left;
     const int sh = src.bottom - src.top;
-    // Rows: the ones the stretch takes when the cell has fewer rows than the source, else every one; the
-    // cell's stretch of the result is then one to one. Stored bottom-up, as DrawDib reads a DIB.
-    const bool bSampleRows = ch < sh;
-    pic.nHeight = (UINT)(bSampleRows ? ch : sh);
-    pic.rows.resize(pic.nHeight);
-    for (UINT i = 0; i < pic.nHeight; ++i)
-    {
-        const int k = bSampleRows ? StretchSourceIndex((int)i, sh, ch) : (int)i;
-        pic.rows[pic.nHeight - 1 - i] = (UINT)(src.top + k);
-    }
-    // Columns: gathering a pixel costs about five times converting one along its row, so the columns the
-    // stretch takes are gathered only when they are at most a fifth of the source's; otherwise the rows are
-    // converted across the whole source rectangle and the cell's stretch picks from them.
-    const bool bSampleCols = cw * 5 <= sw;
-    pic.nWidth = (UINT)(bSampleCols ? cw : sw);
-    pic.cols.resize(pic.nWidth);
-    for (UINT j = 0; j < pic.nWidth; ++j)
-        pic.cols[j] = (UINT)(src.left + (bSampleCols ? StretchSourceIndex((int)j, sw, cw) : (int)j));
-    // A DIB row holds whole 4-byte words: the picture is made a multiple of 4 pixels wide, and the
-    // spare columns on the right are never drawn.
-    pic.nStoredWidth = (pic.nWidth + 3) & ~3u;
-    const size_t nStride = (size_t)pic.nStoredWidth * 3;
-    pic.bgr.resize(nStride * pic.nHeight);
-    const BYTE* y = m_pFrameBuffer[nChannel];
-    const BYTE* cb = y + (size_t)w * h;
-    const BYTE* cr = cb + (size_t)(w / 2) * (h / 2);
-    Yuv420ToRgbAt(pic.bgr.data(), nStride, y, cb, cr, w, w / 2, pic.cols.data(), pic.nWidth, pic.rows.data(),
-                  pic.nHeight);
+    st.rcSource = src;
+    st.cw = cw;
+    st.ch = ch;
+    st.cols.resize((size_t)cw);
+    for (int j = 0; j < cw; ++j)
+        st.cols[(size_t)j] = (UINT)(src.left + StretchSourceIndex(j, sw, cw));
+    st.rows.resize((size_t)ch);
+    for (int i = 0; i < ch; ++i)
+        st.rows[(size_t)i] = (UINT)(src.top + StretchSourceIndex(i, sh, ch));
+    return st;
 }
 
 void CVideoViewDlg::DrawStatePicture(UINT nChannel, HBITMAP hbm, BOOL bThroughMemory, BOOL bLossText)
