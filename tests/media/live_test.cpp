@@ -862,4 +862,107 @@ TEST_F(LiveRequestTest, AChannelNoCellShowsIsNeitherAskedForNorDecodedAndComesBa
     EXPECT_EQ(main.m_nRestartRequests.load(), 0);
 }
 
+// A split change with a recorder whose encoders run on: the channels that stay on screen go on being drawn
+// from the frames that follow, without waiting for a key frame; only the channels that come into view start
+// at their next key frame. In both directions: 4-split to 16-split and 16-split to one channel.
+TEST_F(LiveRequestTest, ChannelsThatStayOnScreenGoOnThroughASplitChange)
+{
+    config.video.loopSeconds = 2; // a key frame every 30 frames
+    config.script.encodersRunOn = true;
+    CDrawnFrames drawn;
+    main.m_pPictureObserver = &drawn;
+    Start(16, true, 1);
+    WaitLiveOn();
+    ASSERT_TRUE(PumpUntil([&] { return video->m_wPictureMask.load() == 0xFFFF; }, 60s));
+
+    // The main window's step after a split change, asked while the encoders are between key frames; then
+    // what is drawn of each channel from the channel notice that answers the request on.
+    auto changeSplit = [&](UINT nMode, size_t* pnHandedFrom, size_t* pnDrawnFrom)
+    {
+        ASSERT_TRUE(PumpUntil(
+            [&]
+            {
+                const uint64_t nAt = sim->VideoMessagesSent(0) % 30;
+                return nAt >= 3 && nAt <= 8;
+            },
+            30s));
+        video->SetDivisionPage(nMode, 0);
+        const DWORD nGeneration = conn->m_nLiveGeneration;
+        conn->RequestLiveChannels(video->GetChannelsOnPage());
+        ASSERT_TRUE(PumpUntil([&] { return conn->m_nLiveGeneration != nGeneration; }, 10s));
+        *pnHandedFrom = sink.m_handed.Count();
+        *pnDrawnFrom = drawn.m_drawn.Count();
+    };
+    // Pictures of the channel drawn from nFrom on before its first key frame, and the type of the first one.
+    auto drawnBeforeKey = [&](UINT ch, size_t nFrom, int* pnFirstType)
+    {
+        int n = 0;
+        *pnFirstType = -1;
+        for (const SeenFrame& f : drawn.m_drawn.From(nFrom))
+        {
+            if (f.nChannel != ch)
+                continue;
+            if (*pnFirstType < 0)
+                *pnFirstType = f.byType;
+            if (f.byType == 0)
+                break;
+            ++n;
+        }
+        return n;
+    };
+    auto handedOf = [&](UINT ch, size_t nFrom)
+    {
+        int n = 0;
+        for (const SeenFrame& f : sink.m_handed.From(nFrom))
+            n += f.nChannel == ch;
+        return n;
+    };
+
+    struct Change
+    {
+        UINT nMode;
+        WORD wStaying;
+        WORD wComing;
+    } changes[] = {
+        {1, 0x000F, 0x0000},  // 16 channels to the first 4
+        {14, 0x000F, 0xFFF0}, // the same 4 to all 16
+        {0, 0x0001, 0x0000},  // all 16 to channel 1 alone
+    };
+    for (const Change& c : changes)
+    {
+        SCOPED_TRACE("mode " + std::to_string(c.nMode));
+        size_t nHandedFrom = 0, nDrawnFrom = 0;
+        ASSERT_NO_FATAL_FAILURE(changeSplit(c.nMode, &nHandedFrom, &nDrawnFrom));
+        // Ten more frames of the channels that stay (all between key frames): each is drawn as it comes.
+        ASSERT_TRUE(PumpUntil([&] { return handedOf(0, nHandedFrom) >= 10; }, 30s));
+        for (UINT ch = 0; ch < 16; ++ch)
+        {
+            if (!((c.wStaying >> ch) & 1))
+                continue;
+            SCOPED_TRACE("staying channel " + std::to_string(ch));
+            int nFirstType = -1;
+            EXPECT_TRUE(PumpUntil([&] { return drawnBeforeKey(ch, nDrawnFrom, &nFirstType) >= 8; }, 10s))
+                << drawnBeforeKey(ch, nDrawnFrom, &nFirstType) << " pictures before the key frame";
+            EXPECT_NE(nFirstType, 0);
+        }
+        // A channel that comes into view is drawn from its key frame on.
+        for (UINT ch = 0; ch < 16; ++ch)
+        {
+            if (!((c.wComing >> ch) & 1))
+                continue;
+            SCOPED_TRACE("coming channel " + std::to_string(ch));
+            int nFirstType = -1;
+            ASSERT_TRUE(PumpUntil(
+                [&]
+                {
+                    drawnBeforeKey(ch, nDrawnFrom, &nFirstType);
+                    return nFirstType >= 0;
+                },
+                30s));
+            EXPECT_EQ(nFirstType, 0);
+        }
+    }
+    EXPECT_EQ(main.m_nRestartRequests.load(), 0);
+}
+
 } // namespace
