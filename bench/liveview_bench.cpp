@@ -389,6 +389,7 @@ void BM_LiveMemory(benchmark::State& state)
         const double rssLive = ResidentMegabytes();
         // The cycles of the setup frame, the search frame and the splits.
         double rssFirst = 0;
+        DWORD nGdiFirst = 0, nWndFirst = 0;
         for (int i = 0; i < kCycles; ++i)
         {
             if (!run.OpenAndCloseSetupFrame() || !run.OpenAndCloseSearchFrame())
@@ -402,7 +403,11 @@ void BM_LiveMemory(benchmark::State& state)
                 run.RunFor(0.5);
             }
             if (i == 0)
+            {
                 rssFirst = ResidentMegabytes();
+                nGdiFirst = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+                nWndFirst = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
+            }
         }
         run.RunFor(2);
         const double rssLast = ResidentMegabytes();
@@ -416,6 +421,11 @@ void BM_LiveMemory(benchmark::State& state)
         state.counters["rss_cycle30_mb"] = rssLast;
         state.counters["cycle1_growth_mb"] = rssFirst - rssLive;
         state.counters["growth_per_cycle_mb"] = (rssLast - rssFirst) / (kCycles - 1);
+        // What the cycles after the first left behind: GDI objects and windows not freed.
+        state.counters["gdi_objects_per_cycle"] =
+            ((double)GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS) - nGdiFirst) / (kCycles - 1);
+        state.counters["windows_per_cycle"] =
+            ((double)GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS) - nWndFirst) / (kCycles - 1);
     }
 }
 

@@ -311,6 +311,12 @@ static void RemoveFromTables(const WndPtr& rec)
     }
     g_topLevels.erase(std::remove(g_topLevels.begin(), g_topLevels.end(), rec->hwnd), g_topLevels.end());
     g_wnds.erase(reinterpret_cast<uintptr_t>(rec->hwnd));
+    // The window owned its region (SetWindowRgn): it goes with the window.
+    if (rec->windowRgn != nullptr)
+    {
+        DeleteObject(rec->windowRgn);
+        rec->windowRgn = nullptr;
+    }
     // The record goes with the last reference to it: a DC that a worker still holds on the surface keeps
     // it (and draws into a picture nobody shows) until the DC is released.
     std::lock_guard<std::mutex> sl(rec->surface.lock);

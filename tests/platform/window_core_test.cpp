@@ -264,6 +264,17 @@ TEST(WindowLifetime, ADestroyedWindowsRecordIsReleasedOnceNoDcHoldsIt)
     wtest::PumpFor(20);
     EXPECT_TRUE(rec.expired());
     EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), nWindows);
+
+    // The region a window was given (a skinned button's shape) is the window's: it goes with the window.
+    const DWORD nObjects = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    h = CreateWindowEx(0, "AfxWnd", "z", WS_POPUP | WS_VISIBLE, 0, 0, 60, 40, nullptr, nullptr, nullptr,
+                       nullptr);
+    hc = CreateWindowEx(0, "Static", "c", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, h, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(SetWindowRgn(hc, CreateEllipticRgn(0, 0, 20, 20), TRUE));
+    EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), nObjects + 1);
+    DestroyWindow(h);
+    wtest::PumpFor(20);
+    EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), nObjects);
 }
 
 TEST(WindowLifetime, DeletingALiveWindowObjectDestroysTheWindowWithoutTheDerivedPostNcDestroy)
