@@ -5,6 +5,7 @@
 
 #include "afxgdi.h"
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 
@@ -128,6 +129,13 @@ BOOL DrawView(Dc& dc, const DibView& v, QRect src, QRect dst, bool mirrorX, bool
         xoff[size_t(i)] = (px >= 0 && px < v.width) ? ptrdiff_t(px) * v.bytesPerPixel : -1;
         allInside = allInside && xoff[size_t(i)] >= 0;
     }
+    // Destination columns from here on take the source row's last pixel (several of them when the picture
+    // is stretched wider): as a 24-bit pixel it could be the last bytes of the picture, so those columns are
+    // read byte by byte.
+    int iWordEnd = dw;
+    if (v.bytesPerPixel != 4 && !mirrorX)
+        while (iWordEnd > 0 && xoff[size_t(iWordEnd - 1)] == ptrdiff_t(v.width - 1) * v.bytesPerPixel)
+            --iWordEnd;
     // Rows found once: scanLine() would ask the image to detach on every call.
     uint8_t* const bits = t.image->bits();
     const size_t bpl = size_t(t.image->bytesPerLine());
@@ -159,10 +167,12 @@ BOOL DrawView(Dc& dc, const DibView& v, QRect src, QRect dst, bool mirrorX, bool
             const uint8_t* row = v.Row(py);
             if (plainCopy && allInside)
             {
-                // A pixel as one 4-byte load (a 24-bit pixel's fourth byte is the next pixel's); only the
-                // right-most 24-bit pixel, which could be the last bytes of the picture, is read byte by
-                // byte, and a mirrored row (its columns run backwards) wholly so.
-                const int xEnd = v.bytesPerPixel == 4 ? r.right() + 1 : (mirrorX ? r.left() : r.right());
+                // A pixel as one 4-byte load (a 24-bit pixel's fourth byte is the next pixel's), except the
+                // columns of the row's last 24-bit pixel, and a mirrored row (its columns run backwards),
+                // which are read byte by byte.
+                const int xEnd = v.bytesPerPixel == 4 ? r.right() + 1
+                                 : mirrorX            ? r.left()
+                                                      : std::clamp(x0 + iWordEnd, r.left(), r.right() + 1);
                 for (int x = r.left(); x < xEnd; ++x)
                 {
                     uint32_t px;
