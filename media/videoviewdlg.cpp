@@ -5,6 +5,7 @@
 
 #include "afxsurface.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,6 +14,40 @@ namespace
 const UINT kPageCount[VIDEO_DIVISION_MODES] = {16, 4, 3, 3, 3, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1};
 // The largest picture a frame description can announce (255 x 16 pixels a side), with the YUV pitch.
 constexpr size_t kMaxPictureBytes = (size_t)(4080 + 32) * 4080 * 3;
+
+// Pixels (pCols[j], pRows[i]) of a bottom-up B, G, R picture of w x nRows (rows of w x 3 bytes) as 32-bit
+// pixels B, G, R, 255 at destination row i, rows dstStride pixels apart; pCols must not decrease. A pixel
+// is one 4-byte load (its fourth byte is the next pixel's) except in the columns of the row's last pixel,
+// which could be the picture's last bytes. A destination row whose source row is the one above is copied.
+void StretchBottomUpBgr(DWORD* dst, size_t dstStride, const BYTE* pBits, UINT w, UINT nRows, const UINT* pCols,
+                        UINT nCols, const UINT* pRows, UINT nRowsOut)
+{
+    const size_t stride = (size_t)w * 3;
+    UINT nWordEnd = nCols;
+    while (nWordEnd > 0 && pCols[nWordEnd - 1] + 1 >= w)
+        --nWordEnd;
+    for (UINT i = 0; i < nRowsOut; ++i)
+    {
+        DWORD* out = dst + i * dstStride;
+        if (i > 0 && pRows[i] == pRows[i - 1])
+        {
+            memcpy(out, out - dstStride, (size_t)nCols * 4);
+            continue;
+        }
+        const BYTE* row = pBits + (size_t)(nRows - 1 - pRows[i]) * stride;
+        for (UINT j = 0; j < nWordEnd; ++j)
+        {
+            uint32_t v;
+            memcpy(&v, row + (size_t)pCols[j] * 3, 4);
+            out[j] = 0xFF000000u | v;
+        }
+        for (UINT j = nWordEnd; j < nCols; ++j)
+        {
+            const BYTE* px = row + (size_t)pCols[j] * 3;
+            out[j] = 0xFF000000u | ((DWORD)px[2] << 16) | ((DWORD)px[1] << 8) | px[0];
+        }
+    }
+}
 } // namespace
 
 BEGIN_MESSAGE_MAP(CVideoViewDlg, CDialog)
@@ -1205,8 +1240,28 @@ void CVideoViewDlg::DrawChannelRgb(UINT nChannel, UINT w, UINT h)
     if (bZoom)
         rcZoom = RECT{zx, zy, zx + zcx, zy + zcy - (int)nDrop};
     // Bottom-up rows: the dropped bottom rows of the picture are the first ones in memory.
-    DrawPictureInCell(nChannel, rc, m_pFrameBuffer[nChannel] + (size_t)w * 3 * nDrop, w, h - nDrop,
-                      bZoom ? &rcZoom : nullptr);
+    const BYTE* pBits = m_pFrameBuffer[nChannel] + (size_t)w * 3 * nDrop;
+    const UINT nRows = h - nDrop;
+    if (w % 4 != 0)
+    {
+        // Rows that do not fill whole words: the stretch of the DIB as it pads them.
+        DrawPictureInCell(nChannel, rc, pBits, w, nRows, bZoom ? &rcZoom : nullptr);
+        return;
+    }
+    // Stretched straight into the window's pixels, as DrawDib stretches it: only the part inside the picture.
+    RECT src{0, 0, (LONG)w, (LONG)nRows};
+    if (bZoom)
+    {
+        src.left = rcZoom.left > 0 ? rcZoom.left : 0;
+        src.top = rcZoom.top > 0 ? rcZoom.top : 0;
+        src.right = rcZoom.right < (LONG)w ? rcZoom.right : (LONG)w;
+        src.bottom = rcZoom.bottom < (LONG)nRows ? rcZoom.bottom : (LONG)nRows;
+        if (src.right <= src.left || src.bottom <= src.top)
+            return;
+    }
+    DrawCellInPlace(nChannel, rc, src,
+                    [&](DWORD* pDst, size_t nPitch, const UINT* pCols, UINT nCols, const UINT* pRows, UINT nRowsOut)
+                    { StretchBottomUpBgr(pDst, nPitch, pBits, w, nRows, pCols, nCols, pRows, nRowsOut); });
 }
 
 void CVideoViewDlg::DrawChannelYuv(UINT nChannel, UINT w, UINT h)
@@ -1234,14 +1289,25 @@ void CVideoViewDlg::DrawChannelYuv(UINT nChannel, UINT w, UINT h)
             return;
     }
     // Converted and stretched straight into the window's pixels: each pixel of the cell is the source pixel
-    // that the nearest-pixel stretch of the whole converted picture takes. Then the on-screen display over
-    // it, and the composed cell goes to the screen.
+    // that the nearest-pixel stretch of the whole converted picture takes.
+    const YuvPlanes p = PlanesOf(nChannel, w, h);
+    DrawCellInPlace(nChannel, rc, src,
+                    [&](DWORD* pDst, size_t nPitch, const UINT* pCols, UINT nCols, const UINT* pRows, UINT nRows)
+                    {
+                        Yuv420ToBgrxAt(pDst, nPitch, p.y, p.cb, p.cr, p.yPitch, p.cPitch, pCols, nCols, pRows,
+                                       nRows);
+                    });
+}
+
+void CVideoViewDlg::DrawCellInPlace(UINT nChannel, const RECT& rc, const RECT& src, const CellWriter& write)
+{
+    // The cell's pixels written in the window's surface, then the on-screen display over them, and the
+    // composed cell goes to the screen.
     const int cw = rc.right - rc.left, chh = rc.bottom - rc.top;
     HDC hdc = CellDc(nChannel, rc);
     if (hdc == nullptr)
         return;
     const CellStretch& st = StretchOf(nChannel, src, cw, chh);
-    const YuvPlanes p = PlanesOf(nChannel, w, h);
     WINDOWBITS wb{};
     if (!LockWindowBits(m_hWnd, &wb))
         return;
@@ -1249,9 +1315,8 @@ void CVideoViewDlg::DrawChannelYuv(UINT nChannel, UINT w, UINT h)
     const LONG x0 = rc.left > 0 ? rc.left : 0, y0 = rc.top > 0 ? rc.top : 0;
     const LONG x1 = rc.right < wb.cx ? rc.right : wb.cx, y1 = rc.bottom < wb.cy ? rc.bottom : wb.cy;
     if (x1 > x0 && y1 > y0)
-        Yuv420ToBgrxAt(wb.pBits + (size_t)y0 * wb.nPitch + x0, (size_t)wb.nPitch, p.y, p.cb, p.cr, p.yPitch,
-                       p.cPitch, st.cols.data() + (x0 - rc.left), (UINT)(x1 - x0), st.rows.data() + (y0 - rc.top),
-                       (UINT)(y1 - y0));
+        write(wb.pBits + (size_t)y0 * wb.nPitch + x0, (size_t)wb.nPitch, st.cols.data() + (x0 - rc.left),
+              (UINT)(x1 - x0), st.rows.data() + (y0 - rc.top), (UINT)(y1 - y0));
     UnlockWindowBits();
     DrawOsd(nChannel, hdc, rc.left, rc.top, cw, chh);
     ShowWindowBits(m_hWnd, &rc);

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -559,6 +560,13 @@ private:
     };
     CellStretch m_stretch[MAX_VIDEO_CHANNELS];
     const CellStretch& StretchOf(UINT nChannel, const RECT& rcSource, int cw, int ch);
+    // Writes a cell's pixels: destination row i (rows nPitch pixels apart) takes source pixels
+    // (pCols[j], pRows[i]) for j < nCols.
+    using CellWriter = std::function<void(DWORD* pDst, size_t nPitch, const UINT* pCols, UINT nCols,
+                                          const UINT* pRows, UINT nRows)>;
+    // The cell's picture stretched from the source rectangle straight into the window's pixels by write,
+    // the on-screen display drawn over it, and the cell shown. Under the slot lock.
+    void DrawCellInPlace(UINT nChannel, const RECT& rcCell, const RECT& rcSource, const CellWriter& write);
     // YUV mode: the planes of a channel's picture (w x h as stored, with the 32 spare columns); the
     // decoder's own planes while it has lent them, else the picture buffer's.
     struct YuvPlanes
