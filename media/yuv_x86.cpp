@@ -196,7 +196,21 @@ void Pair420Sse2(BYTE* out0, BYTE* out1, const BYTE* y0, const BYTE* y1, const B
                           n - x);
 }
 
-void Row420Sse2(BYTE* out, const BYTE* y, const BYTE* cb, const BYTE* cr, UINT n)
+// The plain form's rows, for what is left after the vector steps.
+void Row420PlainTail(BYTE* out, const BYTE* y, const BYTE* cb, const BYTE* cr, UINT n)
+{
+    kYuvRowsPlain.row420(out, y, cb, cr, n);
+}
+
+void Row420XPlainTail(DWORD* out, const BYTE* y, const BYTE* cb, const BYTE* cr, UINT n)
+{
+    kYuvRowsPlain.row420x(out, y, cb, cr, n);
+}
+
+// A row 16 pixels at a time, stored by Store (kUnits elements of out a pixel); the rest by Tail.
+template <class Px, size_t kUnits, void (*Store)(Px*, __m128i, __m128i, __m128i),
+          void (*Tail)(Px*, const BYTE*, const BYTE*, const BYTE*, UINT)>
+void Row420By16(Px* out, const BYTE* y, const BYTE* cb, const BYTE* cr, UINT n)
 {
     UINT x = 0;
     for (; x + 16 <= n; x += 16)
@@ -205,23 +219,19 @@ void Row420Sse2(BYTE* out, const BYTE* y, const BYTE* cb, const BYTE* cr, UINT n
         ChromaPairs(cb + x / 2, cr + x / 2, lo, hi);
         __m128i b, g, r;
         Bgr16(Load16(y + x), lo, hi, b, g, r);
-        Store48Sse2(out + (size_t)x * 3, b, g, r);
+        Store(out + (size_t)x * kUnits, b, g, r);
     }
-    kYuvRowsPlain.row420(out + (size_t)x * 3, y + x, cb + x / 2, cr + x / 2, n - x);
+    Tail(out + (size_t)x * kUnits, y + x, cb + x / 2, cr + x / 2, n - x);
+}
+
+void Row420Sse2(BYTE* out, const BYTE* y, const BYTE* cb, const BYTE* cr, UINT n)
+{
+    Row420By16<BYTE, 3, &Store48Sse2, &Row420PlainTail>(out, y, cb, cr, n);
 }
 
 void Row420XSse2(DWORD* out, const BYTE* y, const BYTE* cb, const BYTE* cr, UINT n)
 {
-    UINT x = 0;
-    for (; x + 16 <= n; x += 16)
-    {
-        Terms128 lo, hi;
-        ChromaPairs(cb + x / 2, cr + x / 2, lo, hi);
-        __m128i b, g, r;
-        Bgr16(Load16(y + x), lo, hi, b, g, r);
-        Store64(out + x, b, g, r);
-    }
-    kYuvRowsPlain.row420x(out + x, y + x, cb + x / 2, cr + x / 2, n - x);
+    Row420By16<DWORD, 1, &Store64, &Row420XPlainTail>(out, y, cb, cr, n);
 }
 
 void Row444Sse2(BYTE* out, const BYTE* y, const BYTE* cb, const BYTE* cr, UINT n)
@@ -392,7 +402,10 @@ ZR_YUV_AVX2 void Pair420Avx2(BYTE* out0, BYTE* out1, const BYTE* y0, const BYTE*
     Pair420Ssse3(out0 + (size_t)x * 3, out1 + (size_t)x * 3, y0 + x, y1 + x, cb + x / 2, cr + x / 2, n - x);
 }
 
-ZR_YUV_AVX2 void Row420Avx2(BYTE* out, const BYTE* y, const BYTE* cb, const BYTE* cr, UINT n)
+// A row 32 pixels at a time, stored by Store (kUnits elements of out a pixel); the rest by Tail.
+template <class Px, size_t kUnits, void (*Store)(Px*, __m256i, __m256i, __m256i),
+          void (*Tail)(Px*, const BYTE*, const BYTE*, const BYTE*, UINT)>
+ZR_YUV_AVX2 void Row420By32(Px* out, const BYTE* y, const BYTE* cb, const BYTE* cr, UINT n)
 {
     UINT x = 0;
     for (; x + 32 <= n; x += 32)
@@ -401,9 +414,14 @@ ZR_YUV_AVX2 void Row420Avx2(BYTE* out, const BYTE* y, const BYTE* cb, const BYTE
         ChromaPairs256(cb + x / 2, cr + x / 2, lo, hi);
         __m256i b, g, r;
         Bgr32(Load32(y + x), lo, hi, b, g, r);
-        Store96(out + (size_t)x * 3, b, g, r);
+        Store(out + (size_t)x * kUnits, b, g, r);
     }
-    Row420Ssse3(out + (size_t)x * 3, y + x, cb + x / 2, cr + x / 2, n - x);
+    Tail(out + (size_t)x * kUnits, y + x, cb + x / 2, cr + x / 2, n - x);
+}
+
+ZR_YUV_AVX2 void Row420Avx2(BYTE* out, const BYTE* y, const BYTE* cb, const BYTE* cr, UINT n)
+{
+    Row420By32<BYTE, 3, &Store96, &Row420Ssse3>(out, y, cb, cr, n);
 }
 
 // 32 pixels of four bytes B, G, R, 255 from b, g and r whose halves hold pixels 0-15 and 16-31: the
@@ -428,16 +446,7 @@ ZR_YUV_AVX2 ZR_YUV_INLINE void Store128(DWORD* out, __m256i b, __m256i g, __m256
 
 ZR_YUV_AVX2 void Row420XAvx2(DWORD* out, const BYTE* y, const BYTE* cb, const BYTE* cr, UINT n)
 {
-    UINT x = 0;
-    for (; x + 32 <= n; x += 32)
-    {
-        Terms256 lo, hi;
-        ChromaPairs256(cb + x / 2, cr + x / 2, lo, hi);
-        __m256i b, g, r;
-        Bgr32(Load32(y + x), lo, hi, b, g, r);
-        Store128(out + x, b, g, r);
-    }
-    Row420XSse2(out + x, y + x, cb + x / 2, cr + x / 2, n - x);
+    Row420By32<DWORD, 1, &Store128, &Row420XSse2>(out, y, cb, cr, n);
 }
 
 void PickScalar(DWORD* __restrict out, const DWORD* __restrict row, const UINT* __restrict idx, UINT n)

@@ -673,6 +673,17 @@ class LiveRequestTest : public LiveFixture, public ::testing::Test
 {
 protected:
     void TearDown() override { Finish(); }
+    // Live view of 16 channels from a recorder whose encoders run on whatever is streamed (a key frame
+    // every 30 frames), every channel shown, what is drawn seen by drawn.
+    void StartWithEncodersRunningOn(CDrawnFrames& drawn)
+    {
+        config.video.loopSeconds = 2;
+        config.script.encodersRunOn = true;
+        main.m_pPictureObserver = &drawn;
+        Start(16, true, 1);
+        WaitLiveOn();
+        ASSERT_TRUE(PumpUntil([&] { return video->m_wPictureMask.load() == 0xFFFF; }, 60s));
+    }
 };
 
 TEST_F(LiveRequestTest, StartAfterAStopBeforeTheAnswerWorks)
@@ -762,13 +773,8 @@ TEST_F(LiveRequestTest, DecodersWithoutTheLibraryGiveUpWithoutRestarts)
 // is drawn; a channel shown again is drawn from its next key frame on, never from the frames before it.
 TEST_F(LiveRequestTest, AChannelNoCellShowsIsNeitherAskedForNorDecodedAndComesBackAtItsKeyFrame)
 {
-    config.video.loopSeconds = 2; // a key frame every 30 frames
-    config.script.encodersRunOn = true;
     CDrawnFrames drawn;
-    main.m_pPictureObserver = &drawn;
-    Start(16, true, 1);
-    WaitLiveOn();
-    ASSERT_TRUE(PumpUntil([&] { return video->m_wPictureMask.load() == 0xFFFF; }, 60s));
+    ASSERT_NO_FATAL_FAILURE(StartWithEncodersRunningOn(drawn));
 
     auto decoded = [&]
     {
@@ -867,13 +873,8 @@ TEST_F(LiveRequestTest, AChannelNoCellShowsIsNeitherAskedForNorDecodedAndComesBa
 // at their next key frame. In both directions: 4-split to 16-split and 16-split to one channel.
 TEST_F(LiveRequestTest, ChannelsThatStayOnScreenGoOnThroughASplitChange)
 {
-    config.video.loopSeconds = 2; // a key frame every 30 frames
-    config.script.encodersRunOn = true;
     CDrawnFrames drawn;
-    main.m_pPictureObserver = &drawn;
-    Start(16, true, 1);
-    WaitLiveOn();
-    ASSERT_TRUE(PumpUntil([&] { return video->m_wPictureMask.load() == 0xFFFF; }, 60s));
+    ASSERT_NO_FATAL_FAILURE(StartWithEncodersRunningOn(drawn));
 
     // The main window's step after a split change, asked while the encoders are between key frames; then
     // what is drawn of each channel from the channel notice that answers the request on.

@@ -603,6 +603,20 @@ BEGIN_MESSAGE_MAP(CPaintWnd, CWnd)
     ON_WM_PAINT()
 END_MESSAGE_MAP()
 
+// A painted 100 x 100 top-level window with a child at (10, 10)-(50, 50), both shown and painted.
+struct TopWithChild
+{
+    CPaintWnd top;
+    CWnd child;
+    void Create()
+    {
+        ASSERT_TRUE(top.CreateEx(0, nullptr, "t", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr));
+        ASSERT_TRUE(child.Create(nullptr, "c", WS_CHILD | WS_VISIBLE, CRect(10, 10, 50, 50), &top, 1));
+        ASSERT_TRUE(wtest::PumpUntil([&] { return !top.log.empty(); }));
+        wtest::PumpFor(20);
+    }
+};
+
 QColor PixelOf(HWND h, int x, int y)
 {
     auto* s = zr::SurfaceOfWindow(h);
@@ -613,12 +627,10 @@ QColor PixelOf(HWND h, int x, int y)
 
 TEST(WindowPaint, InvalidationErasesThenPaintsOnceAndChildrenStartTransparent)
 {
-    CPaintWnd top;
-    ASSERT_TRUE(top.CreateEx(0, nullptr, "t", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr));
-    CWnd child;
-    ASSERT_TRUE(child.Create(nullptr, "c", WS_CHILD | WS_VISIBLE, CRect(10, 10, 50, 50), &top, 1));
-    ASSERT_TRUE(wtest::PumpUntil([&] { return !top.log.empty(); }));
-    wtest::PumpFor(20);
+    TopWithChild w;
+    ASSERT_NO_FATAL_FAILURE(w.Create());
+    CPaintWnd& top = w.top;
+    CWnd& child = w.child;
     top.log.clear();
     top.Invalidate(FALSE);
     top.InvalidateRect(CRect(0, 0, 10, 10));
@@ -650,12 +662,10 @@ TEST(WindowPaint, AnOpaqueChildHidesItsParentAndKeepsWhatItShows)
     // A video window: marked opaque, its surface has no transparency, so the screen copies its pixels; what
     // it has not painted is black instead of its parent's painting. Marked from a worker thread, the change
     // applies on the GUI thread; marked transparent again, it blends once more.
-    CPaintWnd top;
-    ASSERT_TRUE(top.CreateEx(0, nullptr, "t", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr));
-    CWnd child;
-    ASSERT_TRUE(child.Create(nullptr, "c", WS_CHILD | WS_VISIBLE, CRect(10, 10, 50, 50), &top, 1));
-    ASSERT_TRUE(wtest::PumpUntil([&] { return !top.log.empty(); }));
-    wtest::PumpFor(20);
+    TopWithChild w;
+    ASSERT_NO_FATAL_FAILURE(w.Create());
+    CPaintWnd& top = w.top;
+    CWnd& child = w.child;
     {
         CClientDC dc(&child);
         dc.FillSolidRect(0, 0, 10, 10, RGB(0, 0, 255));
