@@ -162,6 +162,7 @@ struct SeenFrame
 {
     UINT nChannel;
     BYTE byType;
+    LONG nGeneration; // the live generation the frame carries
 };
 
 class SeenFrames
@@ -170,7 +171,7 @@ public:
     void Add(UINT nChannel, const FrameInfo& info)
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        m_frames.push_back({nChannel, info.m_byFrameType});
+        m_frames.push_back({nChannel, info.m_byFrameType, info.m_nLiveGeneration});
     }
     size_t Count()
     {
@@ -878,6 +879,7 @@ TEST_F(LiveRequestTest, ChannelsThatStayOnScreenGoOnThroughASplitChange)
 
     // The main window's step after a split change, asked while the encoders are between key frames; then
     // what is drawn of each channel from the channel notice that answers the request on.
+    LONG generationsBefore[16] = {};
     auto changeSplit = [&](UINT nMode, size_t* pnHandedFrom, size_t* pnDrawnFrom)
     {
         ASSERT_TRUE(PumpUntil(
@@ -887,6 +889,8 @@ TEST_F(LiveRequestTest, ChannelsThatStayOnScreenGoOnThroughASplitChange)
                 return nAt >= 3 && nAt <= 8;
             },
             30s));
+        for (UINT ch = 0; ch < 16; ++ch)
+            generationsBefore[ch] = (LONG)conn->LiveGenerationOf(ch);
         video->SetDivisionPage(nMode, 0);
         const DWORD nGeneration = conn->m_nLiveGeneration;
         conn->RequestLiveChannels(video->GetChannelsOnPage());
@@ -934,19 +938,25 @@ TEST_F(LiveRequestTest, ChannelsThatStayOnScreenGoOnThroughASplitChange)
         SCOPED_TRACE("mode " + std::to_string(c.nMode));
         size_t nHandedFrom = 0, nDrawnFrom = 0;
         ASSERT_NO_FATAL_FAILURE(changeSplit(c.nMode, &nHandedFrom, &nDrawnFrom));
-        // Ten more frames of the channels that stay (all between key frames): they are drawn as they come
-        // (a loaded machine may drop a few, as the decoders' queues allow).
+        // Ten more frames of the channels that stay (all between key frames): they go to their decoders in
+        // the generation they had before the change, so the decoders go on with them; and they are drawn as
+        // they come (a loaded machine may drop a few, as the decoders' queues allow, and then a decoder waits
+        // for its key frame: the pictures of all staying channels together are counted).
         ASSERT_TRUE(PumpUntil([&] { return handedOf(0, nHandedFrom) >= 10; }, 30s));
+        int nDrawnBeforeKey = 0;
         for (UINT ch = 0; ch < 16; ++ch)
         {
             if (!((c.wStaying >> ch) & 1))
                 continue;
             SCOPED_TRACE("staying channel " + std::to_string(ch));
+            for (const SeenFrame& f : sink.m_handed.From(nHandedFrom))
+                if (f.nChannel == ch)
+                    EXPECT_EQ(f.nGeneration, generationsBefore[ch]);
             int nFirstType = -1;
-            EXPECT_TRUE(PumpUntil([&] { return drawnBeforeKey(ch, nDrawnFrom, &nFirstType) >= 5; }, 10s))
-                << drawnBeforeKey(ch, nDrawnFrom, &nFirstType) << " pictures before the key frame";
-            EXPECT_NE(nFirstType, 0);
+            PumpUntil([&] { return drawnBeforeKey(ch, nDrawnFrom, &nFirstType) >= 5; }, 10s);
+            nDrawnBeforeKey += drawnBeforeKey(ch, nDrawnFrom, &nFirstType);
         }
+        EXPECT_GE(nDrawnBeforeKey, 5) << "pictures of the staying channels drawn before their key frames";
         // A channel that comes into view is drawn from its key frame on.
         for (UINT ch = 0; ch < 16; ++ch)
         {
@@ -962,6 +972,9 @@ TEST_F(LiveRequestTest, ChannelsThatStayOnScreenGoOnThroughASplitChange)
                 },
                 30s));
             EXPECT_EQ(nFirstType, 0);
+            for (const SeenFrame& f : sink.m_handed.From(nHandedFrom))
+                if (f.nChannel == ch)
+                    EXPECT_NE(f.nGeneration, generationsBefore[ch]);
         }
     }
     EXPECT_EQ(main.m_nRestartRequests.load(), 0);

@@ -729,9 +729,15 @@ TEST(WindowPaint, AWorkerWritesTheWindowsPixelsAndShowsOnlyTheRectangleItNames)
     CWnd w;
     ASSERT_TRUE(w.CreateEx(0, nullptr, "w", WS_POPUP | WS_VISIBLE, 0, 0, 80, 60, nullptr, nullptr));
     HWND h = w.m_hWnd;
-    ASSERT_TRUE(SetWindowOpaque(h, TRUE));
-    wtest::PumpFor(30);
     zr::TakeShownAreaForTesting(h, nullptr); // from here on
+    ASSERT_TRUE(SetWindowOpaque(h, TRUE));
+    // The window's own repaints (its first and the one after the change) done: a quiet moment.
+    ASSERT_TRUE(wtest::PumpUntil(
+        [&]
+        {
+            wtest::PumpFor(50);
+            return zr::TakeShownAreaForTesting(h, nullptr) == 0;
+        }));
     std::thread(
         [h]
         {
