@@ -617,6 +617,16 @@ struct TopWithChild
     }
 };
 
+// Fills r with colour through a DC of the window taken for the fill (as a worker thread draws).
+void FillThroughWindowDc(HWND h, RECT r, COLORREF colour)
+{
+    HDC dc = GetDC(h);
+    HBRUSH b = CreateSolidBrush(colour);
+    FillRect(dc, &r, b);
+    DeleteObject(b);
+    ReleaseDC(h, dc);
+}
+
 QColor PixelOf(HWND h, int x, int y)
 {
     auto* s = zr::SurfaceOfWindow(h);
@@ -701,17 +711,7 @@ TEST(WindowPaint, AWorkersClientDcDrawsIntoTheWindowSurface)
     CWnd w;
     ASSERT_TRUE(w.CreateEx(0, nullptr, "w", WS_POPUP | WS_VISIBLE, 0, 0, 60, 60, nullptr, nullptr));
     HWND h = w.m_hWnd;
-    std::thread(
-        [h]
-        {
-            HDC dc = GetDC(h);
-            RECT r{0, 0, 30, 30};
-            HBRUSH b = CreateSolidBrush(RGB(0, 255, 0));
-            FillRect(dc, &r, b);
-            DeleteObject(b);
-            ReleaseDC(h, dc);
-        })
-        .join();
+    std::thread([h] { FillThroughWindowDc(h, RECT{0, 0, 30, 30}, RGB(0, 255, 0)); }).join();
     EXPECT_EQ(PixelOf(h, 10, 10), QColor(0, 255, 0));
     wtest::PumpFor(30);
     QImage shot = zr::WidgetOfWindow(h)->grab().toImage();
@@ -754,12 +754,7 @@ TEST(WindowPaint, AWorkerWritesTheWindowsPixelsAndShowsOnlyTheRectangleItNames)
             std::thread other(
                 [h, &drawn]
                 {
-                    HDC dc = GetDC(h);
-                    RECT r{20, 10, 25, 15};
-                    HBRUSH b = CreateSolidBrush(RGB(255, 0, 0));
-                    FillRect(dc, &r, b);
-                    DeleteObject(b);
-                    ReleaseDC(h, dc);
+                    FillThroughWindowDc(h, RECT{20, 10, 25, 15}, RGB(255, 0, 0));
                     drawn = true;
                 });
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
