@@ -26,6 +26,7 @@ extern "C"
 #include <string>
 #include <thread>
 #include <sys/wait.h>
+#include <dirent.h>
 #include <unistd.h>
 #include <vector>
 
@@ -61,6 +62,67 @@ inline uint64_t HashLoops(const std::vector<zrsim::ChannelLoop>& loops)
             for (uint8_t b : f.data)
                 h = (h ^ b) * 1099511628211ull;
     return h;
+}
+
+// Resident memory of this process, in megabytes (the kernel's count, /proc/self/statm).
+inline double ResidentMegabytes()
+{
+    long pages = 0, resident = 0;
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (f == nullptr)
+        return 0.0;
+    const int n = std::fscanf(f, "%ld %ld", &pages, &resident);
+    std::fclose(f);
+    return n == 2 ? (double)resident * (double)sysconf(_SC_PAGESIZE) / (1024.0 * 1024.0) : 0.0;
+}
+
+// CPU seconds of this process's decoder threads (named zr-decode-NN) and of all its other threads, from
+// /proc/self/task (clock ticks).
+struct ThreadCpu
+{
+    double decoders = 0;
+    double others = 0;
+};
+inline ThreadCpu ThreadCpuSeconds()
+{
+    ThreadCpu t;
+    const double tick = 1.0 / (double)sysconf(_SC_CLK_TCK);
+    DIR* dir = opendir("/proc/self/task");
+    if (dir == nullptr)
+        return t;
+    while (dirent* e = readdir(dir))
+    {
+        if (e->d_name[0] == '.')
+            continue;
+        const std::string base = std::string("/proc/self/task/") + e->d_name;
+        char name[64] = {};
+        if (FILE* f = std::fopen((base + "/comm").c_str(), "r"))
+        {
+            if (std::fgets(name, sizeof name, f) == nullptr)
+                name[0] = 0;
+            std::fclose(f);
+        }
+        std::string stat;
+        if (FILE* f = std::fopen((base + "/stat").c_str(), "r"))
+        {
+            char buf[1024];
+            const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+            stat.assign(buf, n);
+            std::fclose(f);
+        }
+        // Fields after the name's closing parenthesis: state is field 3, utime 14, stime 15.
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        unsigned long utime = 0, stime = 0;
+        if (std::sscanf(stat.c_str() + close + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime,
+                        &stime) != 2)
+            continue;
+        const double sec = (double)(utime + stime) * tick;
+        (std::strncmp(name, "zr-decode-", 10) == 0 ? t.decoders : t.others) += sec;
+    }
+    closedir(dir);
+    return t;
 }
 
 inline double ProcessCpuSeconds()

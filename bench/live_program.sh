@@ -3,7 +3,8 @@
 # simulator (16 channels, 704 x 480, 30 fps) and the program on a private Xvfb screen, connected through the
 # connect dialog with real input; once every cell shows its channel, the program's CPU time is read from
 # /proc/PID/stat over SECONDS (per thread as well, by thread name), next to libavcodec alone decoding the same
-# streams at the same pace (bench_live's paced baseline, run afterwards in the same way).
+# streams at the same pace (bench_live's paced baseline, run afterwards in the same way), and the ratio of the
+# two.
 #
 #   bench/live_program.sh [BUILD_DIR] [SECONDS]      (defaults: build, 30)
 #
@@ -103,6 +104,11 @@ if [ -x "$bench" ]; then
   # The paced figure: microseconds of CPU per picture; 16 channels x 30 pictures a second.
   paced=$(awk -F, '/BM_LibavcodecAlone16xD1/ { for (i = 1; i <= NF; ++i) if (h[i] == "paced_us_per_frame") print $i }
                    NR == 1 { for (i = 1; i <= NF; ++i) { h[i] = $i; gsub(/"/, "", h[i]) } }' "$tmp/bench.csv")
-  [ -n "$paced" ] && awk -v us="$paced" 'BEGIN { printf "libavcodec alone, paced: %.1f %% of one core (%.0f us per picture x 480 pictures/s)\n", us * 480 / 1e4, us }'
+  if [ -n "$paced" ]; then
+    awk -v us="$paced" 'BEGIN { printf "libavcodec alone, paced: %.1f %% of one core (%.0f us per picture x 480 pictures/s)\n", us * 480 / 1e4, us }'
+    # The program's share next to libavcodec's, both of this run.
+    awk -v t="$((prog1 - prog0))" -v hz="$clk_tck" -v s="$seconds" -v us="$paced" \
+      'BEGIN { p = 100 * t / hz / s; l = us * 480 / 1e4; if (l > 0) printf "ratio program / libavcodec alone: %.2f\n", p / l }'
+  fi
 fi
 exit 0

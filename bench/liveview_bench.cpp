@@ -8,22 +8,33 @@
 // - 4-split and 1-split after the user's split change (the page's channels requested, the others' decoders
 //   stopped): the process's CPU time per second next to the 16-split's: ratio_4_to_16, ratio_1_to_16.
 // The machine is shared: compare figures of one run, not across runs.
+//
+// Memory (BM_LiveMemory, YUV mode): the process's resident memory after a warm-up of 16-split live view,
+// how far it moves over ZR_BENCH_LIVE_SECONDS more of it (default 60; 600 for the ten-minute figure), and
+// over 30 cycles of opening and closing the remote setup frame and the remote search frame (the program's
+// own, over the same connection) and changing the split (4-split, 1-split, back to 16-split): the growth of
+// the first cycle and the growth per cycle after it.
 #include "live_common.h"
 
 #include "AppMessages.h"
 #include "DvrConnection.h"
+#include "RemoteSearchDlg.h"
+#include "RemoteSetupDlg.h"
+#include "SetupOwner.h"
 #include "decodethread.h"
 #include "livesink.h"
+#include "sim_setup_fixtures.h"
 #include "videoviewdlg.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <limits>
 
 namespace
 {
 using namespace livebench;
-using zrtest::PumpUntil;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kMainW = 1024, kMainH = 768;
@@ -69,6 +80,7 @@ struct Measured
 {
     bool bDone = false;
     double cpu = 0, wall = 0;
+    double decoders = 0; // CPU of the decoder threads (decoding, storing and drawing)
     int64_t frames = 0;
     double CoresBusy() const { return wall > 0 ? cpu / wall : 0; }
     double CpuPerFrame() const { return frames > 0 ? cpu / (double)frames : 0; }
@@ -86,6 +98,7 @@ public:
     {
         if (!m_main.CreateShown(kMainW, kMainH))
             return "no main window";
+        m_main.m_hResDll = ResourceModule();
         LoadCodecModules(&m_main);
         m_pVideo = new CVideoViewDlg(&m_main);
         if (!m_pVideo->CreateIndirectFromText("DIALOG 104\nSTYLE WS_CHILD | WS_VISIBLE\nSIZE 928 712\n",
@@ -147,12 +160,71 @@ public:
         const int64_t nWant = (int64_t)nChannels * kFps * kSeconds;
         const int64_t n0 = m_pCounter->Total(0xFFFF);
         const double cpu0 = ProcessCpuSeconds();
+        const ThreadCpu threads0 = ThreadCpuSeconds();
         const auto wall0 = Clock::now();
         m.bDone = Pump([&] { return m_pCounter->Total(0xFFFF) - n0 >= nWant; }, 120);
         m.cpu = ProcessCpuSeconds() - cpu0;
+        m.decoders = ThreadCpuSeconds().decoders - threads0.decoders;
         m.wall = std::chrono::duration<double>(Clock::now() - wall0).count();
         m.frames = m_pCounter->Total(0xFFFF) - n0;
         return m;
+    }
+
+    // Pumps the window system for the seconds given, with the frame counter going.
+    void RunFor(double nSeconds)
+    {
+        const auto until = Clock::now() + std::chrono::duration<double>(nSeconds);
+        Pump([&] { return Clock::now() >= until; }, (int)nSeconds + 10);
+    }
+
+    // The split changed as the user changes it, without waiting for the channels to settle.
+    void ChangeSplit(UINT nMode)
+    {
+        m_pVideo->SetDivisionPage(nMode, 0);
+        m_wPage = m_pVideo->GetChannelsOnPage();
+        m_pConn->RequestLiveChannels(m_wPage);
+    }
+
+    // The remote setup frame over a recorder's record, as the RSetup button opens it: shown, its first page
+    // drawn, closed with its Close button.
+    bool OpenAndCloseSetupFrame()
+    {
+        zrsim::SetupFixtureSpec spec;
+        const std::vector<uint8_t> bytes = zrsim::MakeSetupFixture(spec);
+        std::vector<BYTE> record(SETUP_RECORD_SIZE, 0);
+        std::memcpy(record.data(), bytes.data(), std::min(bytes.size(), record.size()));
+        CSetupOwner owner;
+        auto* pFrame = new CRemoteSetupDlg(&m_main, reinterpret_cast<SetupRecord*>(record.data()), 255, &owner);
+        const bool bShown = pFrame->Create(CRemoteSetupDlg::IDD, &m_main) != FALSE;
+        if (bShown)
+        {
+            pFrame->ShowWindow(SW_SHOW);
+            RunFor(0.3);
+            pFrame->SendMessage(WM_COMMAND, MAKEWPARAM(CRemoteSetupDlg::ID_CLOSE, BN_CLICKED), 0);
+            RunFor(0.1);
+            if (pFrame->GetSafeHwnd() != nullptr)
+                pFrame->DestroyWindow();
+        }
+        delete pFrame;
+        return bShown;
+    }
+
+    // The remote search frame over the connection, as the Search button opens it: shown with its first view,
+    // then closed.
+    bool OpenAndCloseSearchFrame()
+    {
+        auto* pFrame = new CRemoteSearchDlg(&m_main, SOCKET(m_pConn->m_hSocket), 255);
+        m_pConn->SetSearchDlg(pFrame);
+        const bool bShown = pFrame->Create(IDD_REMOTE_SEARCH, &m_main) != FALSE;
+        if (bShown)
+        {
+            pFrame->ShowWindow(SW_SHOW);
+            RunFor(0.3);
+            pFrame->DestroyWindow();
+        }
+        m_pConn->SetSearchDlg(nullptr);
+        delete pFrame;
+        return bShown;
     }
 
     void TearDown()
@@ -179,17 +251,35 @@ public:
     }
 
 private:
+    // The program's resource module (skin and texts) from beside the benchmark, where the build puts the
+    // dialog templates too.
+    static HMODULE ResourceModule()
+    {
+        static HMODULE hRes = LoadLibraryA("MrecRes.dll");
+        return hRes;
+    }
+
+    // The program's message loop until pred() holds (TRUE) or nSeconds have passed: the thread sleeps until
+    // something comes for it (a repaint, a posted message), as the program's does, and a timer of the main
+    // window wakes it four times a second to look at pred() and the frame counter.
     bool Pump(const std::function<bool()>& pred, int nSeconds)
     {
-        return PumpUntil(
-            [&]
-            {
-                if (m_pCounter != nullptr)
-                    m_pCounter->Tick();
-                return pred();
-            },
-            std::chrono::seconds(nSeconds));
+        const auto end = Clock::now() + std::chrono::seconds(nSeconds);
+        m_main.SetTimer(kLookTimer, 250, nullptr);
+        bool bHolds = false;
+        MSG msg;
+        for (;;)
+        {
+            if (m_pCounter != nullptr)
+                m_pCounter->Tick();
+            if ((bHolds = pred()) || Clock::now() >= end || !GetMessage(&msg, nullptr, 0, 0))
+                break;
+            DispatchMessage(&msg);
+        }
+        m_main.KillTimer(kLookTimer);
+        return bHolds;
     }
+    static constexpr UINT_PTR kLookTimer = 1;
 
     BYTE m_bYuv;
     CBenchMainWnd m_main;
@@ -240,6 +330,10 @@ void BM_LiveWindow16x4x1(benchmark::State& state)
         const double paced = (pacedBefore + LibavcodecCpuPerFrame(true)) / 2;
         state.SetIterationTime(m16.cpu + m4.cpu + m1.cpu);
         state.counters["cpu_us_per_frame_16"] = m16.CpuPerFrame() * 1e6;
+        // Where it goes: the decoder threads (decoding and drawing) and the rest (screen, link, timers).
+        state.counters["decoders_us_per_frame_16"] = m16.frames > 0 ? m16.decoders / (double)m16.frames * 1e6 : 0;
+        state.counters["others_us_per_frame_16"] =
+            m16.frames > 0 ? (m16.cpu - m16.decoders) / (double)m16.frames * 1e6 : 0;
         state.counters["paced_us_per_frame"] = paced * 1e6;
         state.counters["ratio_16_to_paced"] = paced > 0 ? m16.CpuPerFrame() / paced : 0;
         state.counters["cores_16"] = m16.CoresBusy();
@@ -253,7 +347,91 @@ void BM_LiveWindow16x4x1(benchmark::State& state)
     }
 }
 
+double LiveSecondsFromEnvironment()
+{
+    const char* psz = std::getenv("ZR_BENCH_LIVE_SECONDS");
+    const double n = psz != nullptr ? std::atof(psz) : 0.0;
+    return n > 0 ? n : 60.0;
+}
+
+void BM_LiveMemory(benchmark::State& state)
+{
+    if (g_nSimPort == 0)
+    {
+        state.SkipWithError("no simulator (libx264 missing?)");
+        return;
+    }
+    av_log_set_level(AV_LOG_QUIET);
+    constexpr int kCycles = 30;
+    const double nLiveSeconds = LiveSecondsFromEnvironment();
+    for (auto _ : state)
+    {
+        LiveWindowRun run(1);
+        const char* pszError = run.SetUp();
+        if (pszError == nullptr && !run.ShowDivision(14))
+            pszError = "the page's channels did not settle";
+        if (pszError != nullptr)
+        {
+            state.SkipWithError(pszError);
+            return;
+        }
+        run.RunFor(20);
+        const double rssWarm = ResidentMegabytes();
+        // Live view: the lowest and highest resident memory, sampled every second.
+        double rssLow = std::numeric_limits<double>::max(), rssHigh = 0;
+        for (double t = 0; t < nLiveSeconds; t += 1)
+        {
+            run.RunFor(1);
+            const double r = ResidentMegabytes();
+            rssLow = std::min(rssLow, r);
+            rssHigh = std::max(rssHigh, r);
+        }
+        const double rssLive = ResidentMegabytes();
+        // The cycles of the setup frame, the search frame and the splits.
+        double rssFirst = 0;
+        DWORD nGdiFirst = 0, nWndFirst = 0;
+        for (int i = 0; i < kCycles; ++i)
+        {
+            if (!run.OpenAndCloseSetupFrame() || !run.OpenAndCloseSearchFrame())
+            {
+                state.SkipWithError("a frame did not open");
+                return;
+            }
+            for (UINT nMode : {1u, 0u, 14u})
+            {
+                run.ChangeSplit(nMode);
+                run.RunFor(0.5);
+            }
+            if (i == 0)
+            {
+                rssFirst = ResidentMegabytes();
+                nGdiFirst = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+                nWndFirst = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
+            }
+        }
+        run.RunFor(2);
+        const double rssLast = ResidentMegabytes();
+        state.SetIterationTime(1);
+        state.counters["rss_warm_mb"] = rssWarm;
+        state.counters["live_seconds"] = nLiveSeconds;
+        state.counters["rss_live_low_mb"] = rssLow;
+        state.counters["rss_live_high_mb"] = rssHigh;
+        state.counters["rss_live_end_mb"] = rssLive;
+        state.counters["rss_cycle1_mb"] = rssFirst;
+        state.counters["rss_cycle30_mb"] = rssLast;
+        state.counters["cycle1_growth_mb"] = rssFirst - rssLive;
+        state.counters["growth_per_cycle_mb"] = (rssLast - rssFirst) / (kCycles - 1);
+        // What the cycles after the first left behind: GDI objects and windows not freed.
+        state.counters["gdi_objects_per_cycle"] =
+            ((double)GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS) - nGdiFirst) / (kCycles - 1);
+        state.counters["windows_per_cycle"] =
+            ((double)GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS) - nWndFirst) / (kCycles - 1);
+    }
+}
+
 } // namespace
+
+BENCHMARK(BM_LiveMemory)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_LiveWindow16x4x1)
     ->Arg(1)

@@ -91,7 +91,7 @@ CDvrConnection::CDvrConnection(CWnd* pMainWnd, CLinkOwner* pOwner)
     memset(&m_dstInfo, 0, sizeof(m_dstInfo));
     memset(m_byExNameNo, 0, sizeof(m_byExNameNo));
     m_bSysEtcInfoEx = 0;
-    m_nLiveGeneration = 0;
+    ResetLiveGenerations();
     m_nPlayGeneration = 0;
     m_bLiveOn = m_bPlayOn = m_bRecOn = m_bListenOn = 0;
     m_nPlayMode = m_nPlaySpeed = 0;

@@ -98,6 +98,14 @@ public:
     std::atomic<DWORD> m_bStopKeepAlive{1};
     std::atomic<unsigned> m_nKeepAliveThreadID{0};
     std::atomic<DWORD> m_nLiveGeneration{0};
+    // Per channel, the live generations its stream went on through: a channel notice that leaves a stream
+    // running (the channel streamed before and after it, and was not lost) does not start a new generation
+    // for that channel, so its decoder goes on without waiting for a key frame. A live frame carries
+    // m_nLiveGeneration less its channel's count (LiveGenerationOf).
+    std::atomic<DWORD> m_nGenerationsKept[MAX_CHANNELS] = {};
+    // The streaming and video-loss halves of the last channel notice.
+    std::atomic<WORD> m_wNoticeStreaming{0};
+    std::atomic<WORD> m_wNoticeLoss{0};
     std::atomic<DWORD> m_nPlayGeneration{0};
     std::atomic<BYTE> m_bHello{0};
     std::atomic<BYTE> m_bLiveOn{0};
@@ -310,6 +318,10 @@ public:
     // ---- calls into the live, playback, download and talk parts (built with those parts) -------------
     void StartLive();
     void StopLive();
+    // Live generation 0 for every channel, no channel notice seen (live view starts or ends).
+    void ResetLiveGenerations();
+    // The generation a live frame of the channel carries.
+    DWORD LiveGenerationOf(UINT nChannel) const;
     // Stops every channel decoder by the worker stop sequence under m_csQueue (queued frames are decoded
     // first); nothing when there is none.
     void StopAllDecoders();

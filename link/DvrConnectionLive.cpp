@@ -55,7 +55,7 @@ void CDvrConnection::StartLive()
     if (m_pOwner && m_pOwner->IsLocalPlayerRunning())
         return;
 
-    m_nLiveGeneration = 0;
+    ResetLiveGenerations();
     const LiveLayout& layout = LayoutForChannels(m_hello.channel_num);
     Media().EnterLiveView(layout);
     if (m_pOwner)
@@ -102,7 +102,7 @@ void CDvrConnection::StopAllDecoders()
 
 void CDvrConnection::StopLive()
 {
-    m_nLiveGeneration = 0;
+    ResetLiveGenerations();
     m_bLiveOn = 0;
     // The stop ends a request still waiting for its answer: the recorder need not answer a LIVE_REQ that
     // LIVE_STOP has overtaken, and a flag left set would block every later StartLive on this link.
@@ -149,6 +149,16 @@ bool CDvrConnection::RecvFn_LiveChannelInfo(const PacketHeader& h)
     }
     DWORD dwMask = LoadBE32At(raw);
 
+    // A stream that goes on through the notice keeps its generation (its decoder goes on); every other
+    // channel starts a new one and waits for its next key frame.
+    const WORD wStreaming = (WORD)(dwMask & 0xFFFF);
+    const WORD wLossNow = (WORD)(dwMask >> 16);
+    const WORD wGoesOn = (WORD)(m_wNoticeStreaming & wStreaming & ~(m_wNoticeLoss | wLossNow));
+    for (int ch = 0; ch < MAX_CHANNELS; ++ch)
+        if ((wGoesOn >> ch) & 1)
+            m_nGenerationsKept[ch] += 1;
+    m_wNoticeStreaming = wStreaming;
+    m_wNoticeLoss = wLossNow;
     m_nLiveGeneration += 1;
     m_bLiveReqPending = 0;
     m_nStreamFill = 0;
@@ -187,6 +197,21 @@ bool CDvrConnection::RecvFn_LiveChannelInfo(const PacketHeader& h)
     return true;
 }
 
+void CDvrConnection::ResetLiveGenerations()
+{
+    m_nLiveGeneration = 0;
+    for (std::atomic<DWORD>& nKept : m_nGenerationsKept)
+        nKept = 0;
+    m_wNoticeStreaming = 0;
+    m_wNoticeLoss = 0;
+}
+
+DWORD CDvrConnection::LiveGenerationOf(UINT nChannel) const
+{
+    const DWORD nGeneration = m_nLiveGeneration;
+    return nChannel < (UINT)MAX_CHANNELS ? nGeneration - m_nGenerationsKept[nChannel] : nGeneration;
+}
+
 bool CDvrConnection::RecvFn_LiveData(const PacketHeader& h)
 {
     bool bComplete = false;
@@ -219,7 +244,7 @@ bool CDvrConnection::RecvFn_LiveData(const PacketHeader& h)
     if (!ParseLiveVideoMessage(pMsg, nLen, &info))
         return true;
     Media().SetLiveClockTime(h.Time());
-    info.m_nLiveGeneration = (LONG)m_nLiveGeneration;
+    info.m_nLiveGeneration = (LONG)LiveGenerationOf(info.m_byChannel);
     UINT ch = info.m_byChannel;
     if (m_bLiveFreeze || ch >= (UINT)MAX_CHANNELS || !m_bQueueLockAlive)
         return true;

@@ -78,7 +78,12 @@ struct DecoderState
     bool bResolved = false;
     ZrAvCodecContext* pContext = nullptr;
     bool bOpen = false;
-    ZrAvFrame* pPicture = nullptr; // the decoded picture
+    // Two pictures of the library, decoded into in turn in the YUV mode: the video window shows the last
+    // one from its planes, which stay put only until the next decode into the same frame, so the next
+    // decode goes into the other one and a decode that gives nothing to show leaves the shown one alone.
+    ZrAvFrame* pFrames[2] = {nullptr, nullptr};
+    int nShown = -1;                // the frame the window shows (YUV mode), -1 none
+    ZrAvFrame* pPicture = nullptr; // the frame being decoded into
     // RGB mode: YUV 4:2:0 to BGR24 of the primed size, written straight into the channel's buffer.
     ZrSwsContext* pScaler = nullptr;
     BYTE* pStream = nullptr; // the bit-stream buffer: the frame and zero padding
@@ -149,31 +154,6 @@ void ScaleBottomUp(const DecoderState& st, const ZrAvFrame* pPic, BYTE* pBuffer,
     BYTE* const dst[4] = {pBuffer + (size_t)(h - 1) * (size_t)nRow, nullptr, nullptr, nullptr};
     const int dstStride[4] = {-nRow, 0, 0, 0};
     st.fn.sws_scale(st.pScaler, pPic->data, pPic->linesize, 0, (int)h, dst, dstStride);
-}
-
-// Copies the decoded planes row by row into the buffer layout the video window reads: luma rows of pitch
-// width + 32, then Cb and Cr rows of half that, each plane top-down; the 32 (16) columns past the picture
-// are zero.
-void CopyYuvPlanes(const ZrAvFrame* pFrame, BYTE* pDst, UINT w, UINT h)
-{
-    const UINT pitch = w + 32;
-    for (UINT r = 0; r < h; ++r)
-    {
-        BYTE* d = pDst + (size_t)r * pitch;
-        memcpy(d, pFrame->data[0] + (size_t)r * pFrame->linesize[0], w);
-        memset(d + w, 0, 32);
-    }
-    BYTE* pPlane = pDst + (size_t)pitch * h;
-    for (int k = 1; k <= 2; ++k)
-    {
-        for (UINT r = 0; r < h / 2; ++r)
-        {
-            BYTE* d = pPlane + (size_t)r * (pitch / 2);
-            memcpy(d, pFrame->data[k] + (size_t)r * pFrame->linesize[k], w / 2);
-            memset(d + w / 2, 0, 16);
-        }
-        pPlane += (size_t)(pitch / 2) * (h / 2);
-    }
 }
 
 } // namespace
@@ -286,8 +266,10 @@ void CDecodeThread::OpenCodec(DecoderState& st)
         {
             st.fn.register_all();
             ZrAvCodec* pCodec = st.fn.find_decoder(ZR_CODEC_ID_H264);
-            st.pPicture = pCodec ? st.fn.alloc_frame() : nullptr;
-            st.pContext = st.pPicture ? st.fn.alloc_context() : nullptr;
+            st.pFrames[0] = pCodec ? st.fn.alloc_frame() : nullptr;
+            st.pFrames[1] = st.pFrames[0] ? st.fn.alloc_frame() : nullptr;
+            st.pPicture = st.pFrames[0];
+            st.pContext = st.pFrames[1] ? st.fn.alloc_context() : nullptr;
             st.bOpen = st.pContext && st.fn.open(st.pContext, pCodec) >= 0;
             bOk = st.bOpen;
         }
@@ -488,6 +470,7 @@ bool CDecodeThread::DecodeAndStore(DecoderState& st)
     const UINT h = st.info.m_wHeight;
     zr::CsLock slot(&m_pVideo->m_csSlot[m_nChannel]);
     zr::CsLock picture(&m_csPicture);
+    st.pPicture = st.pFrames[st.nShown == 0 ? 1 : 0];
     ZrAvPacket pkt{};
     pkt.data = st.pStream;
     pkt.size = (int)st.nFrame;
@@ -511,24 +494,29 @@ bool CDecodeThread::DecodeAndStore(DecoderState& st)
     }
     // The picture must be the one the buffers were made for.
     const ZrAvFrame* pPic = st.pPicture;
-    BYTE* pBuffer = m_pVideo->GetFrameBuffer(m_nChannel);
     const size_t nNeed = st.bYuv ? (size_t)st.nPitch * h * 3 / 2 : (size_t)w * h * 3;
-    const bool bFits = pBuffer != nullptr && m_pVideo->GetFrameBufferSize(m_nChannel) >= nNeed &&
+    const bool bFits = m_pVideo->GetFrameBufferSize(m_nChannel) >= nNeed &&
                        (UINT)pPic->width == w && (UINT)pPic->height == h &&
                        (pPic->format == ZR_PIX_FMT_YUV420P || pPic->format == ZR_PIX_FMT_YUVJ420P) &&
-                       pPic->data[0] && pPic->data[1] && pPic->data[2];
+                       pPic->data[0] && pPic->data[1] && pPic->data[2] && pPic->linesize[0] >= (int)w &&
+                       pPic->linesize[1] >= (int)(w / 2) && pPic->linesize[2] == pPic->linesize[1];
     if (!nGot || nResult != (int)st.nFrame || !bFits)
         return false;
     if (st.bYuv)
     {
-        CopyYuvPlanes(pPic, pBuffer, w, h);
+        // The window shows the picture from the library's planes, which stay put until the next decode
+        // into this frame (under the same locks); the buffer copy is made only when someone reads it. A
+        // deinterlaced picture is made in the buffer.
+        m_pVideo->LendPicture(m_nChannel, this, pPic->data[0], pPic->data[1], pPic->data[2],
+                              (UINT)pPic->linesize[0], (UINT)pPic->linesize[1], w, h);
+        st.nShown = st.pPicture == st.pFrames[0] ? 0 : 1;
         if (st.info.m_byInterlaced == 1)
             m_pVideo->DeinterlaceFrame(m_nChannel, st.nPitch, h, 0, 0);
         return true;
     }
     if (st.pScaler == nullptr)
         return false;
-    ScaleBottomUp(st, pPic, pBuffer, w, h);
+    ScaleBottomUp(st, pPic, m_pVideo->GetFrameBuffer(m_nChannel), w, h);
     if (st.info.m_byInterlaced == 1)
         m_pVideo->DeinterlaceFrame(m_nChannel, w, h, 1, 1);
     return true;
@@ -691,8 +679,15 @@ void CDecodeThread::Publish(const DecoderState& st)
 // The codec closed under the codec lock, the library's objects freed, the channel's buffer given back.
 void CDecodeThread::CloseCodec(DecoderState& st)
 {
-    if (st.pPicture != nullptr)
-        st.fn.free(st.pPicture);
+    if (st.bAnyFrame && m_pVideo != nullptr)
+    {
+        // The picture goes with the frame: the window must not read its planes any more.
+        zr::CsLock slot(&m_pVideo->m_csSlot[m_nChannel]);
+        m_pVideo->RevokeLentPicture(m_nChannel, this, FALSE);
+    }
+    for (ZrAvFrame* pFrame : st.pFrames)
+        if (pFrame != nullptr)
+            st.fn.free(pFrame);
     if (st.pContext != nullptr)
     {
         {

@@ -3,6 +3,9 @@
 
 #include "yuv.h"
 
+#include "afxsurface.h"
+
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -11,6 +14,40 @@ namespace
 const UINT kPageCount[VIDEO_DIVISION_MODES] = {16, 4, 3, 3, 3, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1};
 // The largest picture a frame description can announce (255 x 16 pixels a side), with the YUV pitch.
 constexpr size_t kMaxPictureBytes = (size_t)(4080 + 32) * 4080 * 3;
+
+// Pixels (pCols[j], pRows[i]) of a bottom-up B, G, R picture of w x nRows (rows of w x 3 bytes) as 32-bit
+// pixels B, G, R, 255 at destination row i, rows dstStride pixels apart; pCols must not decrease. A pixel
+// is one 4-byte load (its fourth byte is the next pixel's) except in the columns of the row's last pixel,
+// which could be the picture's last bytes. A destination row whose source row is the one above is copied.
+void StretchBottomUpBgr(DWORD* dst, size_t dstStride, const BYTE* pBits, UINT w, UINT nRows, const UINT* pCols,
+                        UINT nCols, const UINT* pRows, UINT nRowsOut)
+{
+    const size_t stride = (size_t)w * 3;
+    UINT nWordEnd = nCols;
+    while (nWordEnd > 0 && pCols[nWordEnd - 1] + 1 >= w)
+        --nWordEnd;
+    for (UINT i = 0; i < nRowsOut; ++i)
+    {
+        DWORD* out = dst + i * dstStride;
+        if (i > 0 && pRows[i] == pRows[i - 1])
+        {
+            memcpy(out, out - dstStride, (size_t)nCols * 4);
+            continue;
+        }
+        const BYTE* row = pBits + (size_t)(nRows - 1 - pRows[i]) * stride;
+        for (UINT j = 0; j < nWordEnd; ++j)
+        {
+            uint32_t v;
+            memcpy(&v, row + (size_t)pCols[j] * 3, 4);
+            out[j] = 0xFF000000u | v;
+        }
+        for (UINT j = nWordEnd; j < nCols; ++j)
+        {
+            const BYTE* px = row + (size_t)pCols[j] * 3;
+            out[j] = 0xFF000000u | ((DWORD)px[2] << 16) | ((DWORD)px[1] << 8) | px[0];
+        }
+    }
+}
 } // namespace
 
 BEGIN_MESSAGE_MAP(CVideoViewDlg, CDialog)
@@ -116,7 +153,8 @@ void CVideoViewDlg::ReleaseResources()
         if (m_hDrawDib[ch] != nullptr)
             DrawDibClose(m_hDrawDib[ch]);
         m_hDrawDib[ch] = nullptr;
-        m_convert[ch] = CellPicture{};
+        m_stretch[ch] = CellStretch{};
+        m_lent[ch] = LentPicture{};
         FreeCanvas(ch);
         LeaveCriticalSection(&m_csSlot[ch]);
     }
@@ -146,7 +184,11 @@ BOOL CVideoViewDlg::DestroyWindow()
 void CVideoViewDlg::InitDisplay(int nChannelCount)
 {
     if (GetSafeHwnd() != nullptr)
+    {
         SetTimer(TIMER_FRAME_RATE, FRAME_RATE_PERIOD_MS, nullptr);
+        // Cells and gaps cover the whole window: the screen copies it instead of blending it.
+        SetWindowOpaque(m_hWnd, TRUE);
+    }
     // Our surface layer takes the place of DirectDraw and is always there: the YUV mode is available.
     m_bDirectDraw = 1;
     m_bYuvMode = 1;
@@ -792,6 +834,7 @@ BOOL CVideoViewDlg::AllocFrameBuffer(UINT nChannel, UINT nWidth, UINT nHeight, B
     free(m_pFrameBuffer[nChannel]);
     m_pFrameBuffer[nChannel] = nullptr;
     m_nFrameBufferSize[nChannel] = 0;
+    m_lent[nChannel] = LentPicture{};
     size_t nSize = (size_t)nWidth * nHeight * 3;
     if (bYuv)
         nSize /= 2;
@@ -808,6 +851,7 @@ void CVideoViewDlg::FreeFrameBuffer(UINT nChannel)
 {
     if (nChannel >= MAX_VIDEO_CHANNELS)
         return;
+    m_lent[nChannel] = LentPicture{};
     free(m_pFrameBuffer[nChannel]);
     m_pFrameBuffer[nChannel] = nullptr;
     m_nFrameBufferSize[nChannel] = 0;
@@ -815,7 +859,78 @@ void CVideoViewDlg::FreeFrameBuffer(UINT nChannel)
 
 BYTE* CVideoViewDlg::GetFrameBuffer(UINT nChannel)
 {
-    return nChannel < MAX_VIDEO_CHANNELS ? m_pFrameBuffer[nChannel] : nullptr;
+    if (nChannel >= MAX_VIDEO_CHANNELS)
+        return nullptr;
+    TakeBackLentPicture(nChannel);
+    return m_pFrameBuffer[nChannel];
+}
+
+void CVideoViewDlg::LendPicture(UINT nChannel, const void* owner, const BYTE* y, const BYTE* cb,
+                                const BYTE* cr, UINT yPitch, UINT cPitch, UINT w, UINT h)
+{
+    if (nChannel >= MAX_VIDEO_CHANNELS)
+        return;
+    // Only a picture the buffer can take back: it is the buffer's picture in all but the copy.
+    if (y == nullptr || cb == nullptr || cr == nullptr || w == 0 || h == 0 ||
+        (size_t)(w + 32) * h * 3 / 2 > m_nFrameBufferSize[nChannel])
+    {
+        m_lent[nChannel] = LentPicture{};
+        return;
+    }
+    LentPicture& lent = m_lent[nChannel];
+    lent.planes = YuvPlanes{y, cb, cr, yPitch, cPitch};
+    lent.w = w;
+    lent.h = h;
+    lent.owner = owner;
+}
+
+void CVideoViewDlg::RevokeLentPicture(UINT nChannel, const void* owner, BOOL bKeep)
+{
+    if (nChannel >= MAX_VIDEO_CHANNELS || m_lent[nChannel].owner != owner || owner == nullptr)
+        return;
+    if (bKeep)
+        TakeBackLentPicture(nChannel);
+    m_lent[nChannel] = LentPicture{};
+}
+
+void CVideoViewDlg::TakeBackLentPicture(UINT nChannel)
+{
+    LentPicture& lent = m_lent[nChannel];
+    if (lent.owner == nullptr)
+        return;
+    BYTE* pDst = m_pFrameBuffer[nChannel];
+    const UINT w = lent.w, h = lent.h, pitch = w + 32;
+    if (pDst != nullptr && (size_t)pitch * h * 3 / 2 <= m_nFrameBufferSize[nChannel])
+    {
+        for (UINT r = 0; r < h; ++r)
+        {
+            BYTE* d = pDst + (size_t)r * pitch;
+            memcpy(d, lent.planes.y + (size_t)r * lent.planes.yPitch, w);
+            memset(d + w, 0, 32);
+        }
+        BYTE* pPlane = pDst + (size_t)pitch * h;
+        for (const BYTE* pSrc : {lent.planes.cb, lent.planes.cr})
+        {
+            for (UINT r = 0; r < h / 2; ++r)
+            {
+                BYTE* d = pPlane + (size_t)r * (pitch / 2);
+                memcpy(d, pSrc + (size_t)r * lent.planes.cPitch, w / 2);
+                memset(d + w / 2, 0, 16);
+            }
+            pPlane += (size_t)(pitch / 2) * (h / 2);
+        }
+    }
+    lent = LentPicture{};
+}
+
+CVideoViewDlg::YuvPlanes CVideoViewDlg::PlanesOf(UINT nChannel, UINT w, UINT h) const
+{
+    const LentPicture& lent = m_lent[nChannel];
+    if (lent.owner != nullptr && lent.w + 32 == w && lent.h == h)
+        return lent.planes;
+    const BYTE* y = m_pFrameBuffer[nChannel];
+    const BYTE* cb = y + (size_t)w * h;
+    return YuvPlanes{y, cb, cb + (size_t)(w / 2) * (h / 2), w, w / 2};
 }
 
 size_t CVideoViewDlg::GetFrameBufferSize(UINT nChannel) const
@@ -984,12 +1099,24 @@ BOOL CVideoViewDlg::GetChannelCell(UINT nChannel, RECT* pRect)
     return pRect->right > pRect->left && pRect->bottom > pRect->top;
 }
 
-BOOL CVideoViewDlg::PrepareCanvas(UINT nChannel, int cx, int cy)
+HDC CVideoViewDlg::CellDc(UINT nChannel, const RECT& rc)
 {
     CellCanvas& cv = m_canvas[nChannel];
     if (cv.hdcWnd == nullptr)
         cv.hdcWnd = ::GetDC(m_hWnd);
-    if (cv.hdcWnd == nullptr)
+    if (cv.hdcWnd != nullptr)
+    {
+        SelectClipRgn(cv.hdcWnd, nullptr);
+        IntersectClipRect(cv.hdcWnd, rc.left, rc.top, rc.right, rc.bottom);
+    }
+    return cv.hdcWnd;
+}
+
+BOOL CVideoViewDlg::PrepareCanvas(UINT nChannel, const RECT& rc)
+{
+    CellCanvas& cv = m_canvas[nChannel];
+    const int cx = rc.right - rc.left, cy = rc.bottom - rc.top;
+    if (CellDc(nChannel, rc) == nullptr)
         return FALSE;
     if (cv.hdcMem == nullptr)
     {
@@ -1062,7 +1189,7 @@ void CVideoViewDlg::DrawPictureInCell(UINT nChannel, const RECT& rc, const BYTE*
     }
     const int cw = rc.right - rc.left;
     const int chh = rc.bottom - rc.top;
-    if (!PrepareCanvas(nChannel, cw, chh))
+    if (!PrepareCanvas(nChannel, rc))
         return;
     const CellCanvas& cv = m_canvas[nChannel];
     BITMAPINFOHEADER bih{};
@@ -1113,8 +1240,28 @@ void CVideoViewDlg::DrawChannelRgb(UINT nChannel, UINT w, UINT h)
     if (bZoom)
         rcZoom = RECT{zx, zy, zx + zcx, zy + zcy - (int)nDrop};
     // Bottom-up rows: the dropped bottom rows of the picture are the first ones in memory.
-    DrawPictureInCell(nChannel, rc, m_pFrameBuffer[nChannel] + (size_t)w * 3 * nDrop, w, h - nDrop,
-                      bZoom ? &rcZoom : nullptr);
+    const BYTE* pBits = m_pFrameBuffer[nChannel] + (size_t)w * 3 * nDrop;
+    const UINT nRows = h - nDrop;
+    if (w % 4 != 0)
+    {
+        // Rows that do not fill whole words: the stretch of the DIB as it pads them.
+        DrawPictureInCell(nChannel, rc, pBits, w, nRows, bZoom ? &rcZoom : nullptr);
+        return;
+    }
+    // Stretched straight into the window's pixels, as DrawDib stretches it: only the part inside the picture.
+    RECT src{0, 0, (LONG)w, (LONG)nRows};
+    if (bZoom)
+    {
+        src.left = rcZoom.left > 0 ? rcZoom.left : 0;
+        src.top = rcZoom.top > 0 ? rcZoom.top : 0;
+        src.right = rcZoom.right < (LONG)w ? rcZoom.right : (LONG)w;
+        src.bottom = rcZoom.bottom < (LONG)nRows ? rcZoom.bottom : (LONG)nRows;
+        if (src.right <= src.left || src.bottom <= src.top)
+            return;
+    }
+    DrawCellInPlace(nChannel, rc, src,
+                    [&](DWORD* pDst, size_t nPitch, const UINT* pCols, UINT nCols, const UINT* pRows, UINT nRowsOut)
+                    { StretchBottomUpBgr(pDst, nPitch, pBits, w, nRows, pCols, nCols, pRows, nRowsOut); });
 }
 
 void CVideoViewDlg::DrawChannelYuv(UINT nChannel, UINT w, UINT h)
@@ -1141,45 +1288,57 @@ void CVideoViewDlg::DrawChannelYuv(UINT nChannel, UINT w, UINT h)
         if (src.right <= src.left || src.bottom <= src.top)
             return;
     }
-    ConvertForCell(nChannel, w, h, src, rc.right - rc.left, rc.bottom - rc.top);
-    const CellPicture& pic = m_convert[nChannel];
-    const RECT rcPicture{0, 0, (LONG)pic.nWidth, (LONG)pic.nHeight};
-    DrawPictureInCell(nChannel, rc, pic.bgr.data(), pic.nStoredWidth, pic.nHeight, &rcPicture);
+    // Converted and stretched straight into the window's pixels: each pixel of the cell is the source pixel
+    // that the nearest-pixel stretch of the whole converted picture takes.
+    const YuvPlanes p = PlanesOf(nChannel, w, h);
+    DrawCellInPlace(nChannel, rc, src,
+                    [&](DWORD* pDst, size_t nPitch, const UINT* pCols, UINT nCols, const UINT* pRows, UINT nRows)
+                    {
+                        Yuv420ToBgrxAt(pDst, nPitch, p.y, p.cb, p.cr, p.yPitch, p.cPitch, pCols, nCols, pRows,
+                                       nRows);
+                    });
 }
 
-void CVideoViewDlg::ConvertForCell(UINT nChannel, UINT w, UINT h, const RECT& src, int cw, int ch)
+void CVideoViewDlg::DrawCellInPlace(UINT nChannel, const RECT& rc, const RECT& src, const CellWriter& write)
 {
-    CellPicture& pic = m_convert[nChannel];
+    // The cell's pixels written in the window's surface, then the on-screen display over them, and the
+    // composed cell goes to the screen.
+    const int cw = rc.right - rc.left, chh = rc.bottom - rc.top;
+    HDC hdc = CellDc(nChannel, rc);
+    if (hdc == nullptr)
+        return;
+    const CellStretch& st = StretchOf(nChannel, src, cw, chh);
+    WINDOWBITS wb{};
+    if (!LockWindowBits(m_hWnd, &wb))
+        return;
+    // Only the part of the cell inside the window (a window not yet at the size of its layout).
+    const LONG x0 = rc.left > 0 ? rc.left : 0, y0 = rc.top > 0 ? rc.top : 0;
+    const LONG x1 = rc.right < wb.cx ? rc.right : wb.cx, y1 = rc.bottom < wb.cy ? rc.bottom : wb.cy;
+    if (x1 > x0 && y1 > y0)
+        write(wb.pBits + (size_t)y0 * wb.nPitch + x0, (size_t)wb.nPitch, st.cols.data() + (x0 - rc.left),
+              (UINT)(x1 - x0), st.rows.data() + (y0 - rc.top), (UINT)(y1 - y0));
+    UnlockWindowBits();
+    DrawOsd(nChannel, hdc, rc.left, rc.top, cw, chh);
+    ShowWindowBits(m_hWnd, &rc);
+}
+
+const CVideoViewDlg::CellStretch& CVideoViewDlg::StretchOf(UINT nChannel, const RECT& src, int cw, int ch)
+{
+    CellStretch& st = m_stretch[nChannel];
+    if (st.cw == cw && st.ch == ch && EqualRect(&st.rcSource, &src))
+        return st;
     const int sw = src.right - src.left;
     const int sh = src.bottom - src.top;
-    // Rows: the ones the stretch takes when the cell has fewer rows than the source, else every one; the
-    // cell's stretch of the result is then one to one. Stored bottom-up, as DrawDib reads a DIB.
-    const bool bSampleRows = ch < sh;
-    pic.nHeight = (UINT)(bSampleRows ? ch : sh);
-    pic.rows.resize(pic.nHeight);
-    for (UINT i = 0; i < pic.nHeight; ++i)
-    {
-        const int k = bSampleRows ? StretchSourceIndex((int)i, sh, ch) : (int)i;
-        pic.rows[pic.nHeight - 1 - i] = (UINT)(src.top + k);
-    }
-    // Columns: gathering a pixel costs about five times converting one along its row, so the columns the
-    // stretch takes are gathered only when they are at most a fifth of the source's; otherwise the rows are
-    // converted across the whole source rectangle and the cell's stretch picks from them.
-    const bool bSampleCols = cw * 5 <= sw;
-    pic.nWidth = (UINT)(bSampleCols ? cw : sw);
-    pic.cols.resize(pic.nWidth);
-    for (UINT j = 0; j < pic.nWidth; ++j)
-        pic.cols[j] = (UINT)(src.left + (bSampleCols ? StretchSourceIndex((int)j, sw, cw) : (int)j));
-    // A DIB row holds whole 4-byte words: the picture is made a multiple of 4 pixels wide, and the
-    // spare columns on the right are never drawn.
-    pic.nStoredWidth = (pic.nWidth + 3) & ~3u;
-    const size_t nStride = (size_t)pic.nStoredWidth * 3;
-    pic.bgr.resize(nStride * pic.nHeight);
-    const BYTE* y = m_pFrameBuffer[nChannel];
-    const BYTE* cb = y + (size_t)w * h;
-    const BYTE* cr = cb + (size_t)(w / 2) * (h / 2);
-    Yuv420ToRgbAt(pic.bgr.data(), nStride, y, cb, cr, w, w / 2, pic.cols.data(), pic.nWidth, pic.rows.data(),
-                  pic.nHeight);
+    st.rcSource = src;
+    st.cw = cw;
+    st.ch = ch;
+    st.cols.resize((size_t)cw);
+    for (int j = 0; j < cw; ++j)
+        st.cols[(size_t)j] = (UINT)(src.left + StretchSourceIndex(j, sw, cw));
+    st.rows.resize((size_t)ch);
+    for (int i = 0; i < ch; ++i)
+        st.rows[(size_t)i] = (UINT)(src.top + StretchSourceIndex(i, sh, ch));
+    return st;
 }
 
 void CVideoViewDlg::DrawStatePicture(UINT nChannel, HBITMAP hbm, BOOL bThroughMemory, BOOL bLossText)

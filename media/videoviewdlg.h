@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -394,7 +395,17 @@ public:
     // (width x height x 3) / 2 when bYuv is 1. FALSE when the size is out of range or memory runs out.
     BOOL AllocFrameBuffer(UINT nChannel, UINT nWidth, UINT nHeight, BYTE bYuv);
     void FreeFrameBuffer(UINT nChannel);
+    // The buffer holding the channel's picture (a picture the decoder lent is copied into it first).
     BYTE* GetFrameBuffer(UINT nChannel);
+    // YUV mode, decoder thread under the channel's slot lock: the decoded w x h picture is shown from the
+    // decoder's own planes (owner: the decoder), without copying it into the picture buffer, which must be
+    // allocated for it (w + 32 wide). The planes stay valid until LendPicture with other planes or
+    // RevokeLentPicture by the same owner.
+    void LendPicture(UINT nChannel, const void* owner, const BYTE* y, const BYTE* cb, const BYTE* cr,
+                     UINT yPitch, UINT cPitch, UINT w, UINT h);
+    // The owner's planes are no longer valid: the picture is copied into the buffer first (bKeep), or
+    // forgotten.
+    void RevokeLentPicture(UINT nChannel, const void* owner, BOOL bKeep);
     // Bytes of the channel's buffer (0 without one).
     size_t GetFrameBufferSize(UINT nChannel) const;
     // RGB mode: reverses the order of the rows (width x 3 bytes each).
@@ -489,7 +500,8 @@ private:
     void DrawWatermarkWarning(UINT nChannel, HDC hdc, int x, int y, int w, int h);
 
     // What a channel's drawing keeps from picture to picture, used under the channel's slot lock: a DC of
-    // the window, a memory DC holding a bitmap of the cell's size (made again when the cell's size changes),
+    // the window, in the RGB mode a memory DC holding a bitmap of the cell's size (made again when the
+    // cell's size changes),
     // a DC for the icons, the font of the watermark warning, and the on-screen text lines laid out once on
     // a transparent bitmap of the cell, with the rows and columns they cover, until the lines, their
     // colours, the font, the OSD mode or the cell's size change. Freed with the window's resources.
@@ -521,8 +533,11 @@ private:
         std::vector<RECT> textParts; // where the text bitmap is not transparent
     };
     CellCanvas m_canvas[MAX_VIDEO_CHANNELS];
-    // The channel's memory DC with a cell bitmap of cx x cy and its window DC; FALSE when they cannot be had.
-    BOOL PrepareCanvas(UINT nChannel, int cx, int cy);
+    // The channel's DC of the window, its drawing limited to the cell.
+    HDC CellDc(UINT nChannel, const RECT& rcCell);
+    // RGB mode: the channel's memory DC with a bitmap of the cell's size and its DC of the window; FALSE when
+    // they cannot be had.
+    BOOL PrepareCanvas(UINT nChannel, const RECT& rcCell);
     HDC IconDc(UINT nChannel, HDC hdcRef);
     void FreeCanvas(UINT nChannel);
     void LoadOsdIcons();
@@ -534,22 +549,47 @@ private:
     void BlankSlot(const RECT& rcUpdate, UINT nSlot);
     // Draws a state bitmap into the cell of the channel's slot; with bLossText the video-loss text over it.
     void DrawStatePicture(UINT nChannel, HBITMAP hbm, BOOL bThroughMemory, BOOL bLossText);
-    // YUV mode: the part of a channel's picture that its cell's stretch reads, converted to B, G, R
-    // (bottom-up DIB rows), with the source columns and rows it was taken from. Under the slot lock.
-    struct CellPicture
+    // The source columns and rows a nearest-pixel stretch of a source rectangle into a cell of cw x ch
+    // takes, kept while the rectangle and the cell stay the same. Under the slot lock.
+    struct CellStretch
     {
-        std::vector<BYTE> bgr;
+        RECT rcSource{};
+        int cw = 0, ch = 0;
         std::vector<UINT> cols;
         std::vector<UINT> rows;
-        UINT nWidth = 0;       // pixels converted in each row
-        UINT nStoredWidth = 0; // nWidth made a multiple of 4, as DIB rows hold whole words
-        UINT nHeight = 0;
     };
-    CellPicture m_convert[MAX_VIDEO_CHANNELS];
-    // Converts the pixels of the stored picture (stored width w, height h) that a nearest-pixel stretch of
-    // the source rectangle into a cell of cw x ch reads, into m_convert[nChannel]; the cell's stretch of
-    // that picture then shows exactly what the stretch of the whole converted picture showed.
-    void ConvertForCell(UINT nChannel, UINT w, UINT h, const RECT& rcSource, int cw, int ch);
+    CellStretch m_stretch[MAX_VIDEO_CHANNELS];
+    const CellStretch& StretchOf(UINT nChannel, const RECT& rcSource, int cw, int ch);
+    // Writes a cell's pixels: destination row i (rows nPitch pixels apart) takes source pixels
+    // (pCols[j], pRows[i]) for j < nCols.
+    using CellWriter = std::function<void(DWORD* pDst, size_t nPitch, const UINT* pCols, UINT nCols,
+                                          const UINT* pRows, UINT nRows)>;
+    // The cell's picture stretched from the source rectangle straight into the window's pixels by write,
+    // the on-screen display drawn over it, and the cell shown. Under the slot lock.
+    void DrawCellInPlace(UINT nChannel, const RECT& rcCell, const RECT& rcSource, const CellWriter& write);
+    // YUV mode: the planes of a channel's picture (w x h as stored, with the 32 spare columns); the
+    // decoder's own planes while it has lent them, else the picture buffer's.
+    struct YuvPlanes
+    {
+        const BYTE* y = nullptr;
+        const BYTE* cb = nullptr;
+        const BYTE* cr = nullptr;
+        UINT yPitch = 0, cPitch = 0;
+    };
+    YuvPlanes PlanesOf(UINT nChannel, UINT w, UINT h) const;
+    // The decoder's picture in place (YUV mode): its planes stay the decoder's and are valid, under the
+    // channel's slot lock, until the decoder takes them back. The picture buffer is filled from them only
+    // when someone asks for it (GetFrameBuffer).
+    struct LentPicture
+    {
+        YuvPlanes planes;
+        UINT w = 0, h = 0; // decoded size
+        const void* owner = nullptr;
+    };
+    LentPicture m_lent[MAX_VIDEO_CHANNELS];
+    // The lent picture copied into the picture buffer (w + 32 pitch, spare columns zero), which then holds
+    // the channel's picture again.
+    void TakeBackLentPicture(UINT nChannel);
     size_t m_nFrameBufferSize[MAX_VIDEO_CHANNELS];
     BOOL m_bReleased = FALSE;
     void ReleaseResources();

@@ -73,12 +73,13 @@ void CVideoViewDlg::CaptureShownChannels()
         c.width = m_nPicWidth[ch];
         c.height = m_nPicHeight[ch];
         const size_t need = bYuv ? size_t(c.width) * c.height * 3 / 2 : size_t(c.width) * c.height * 3;
-        if (need > 0 && need <= GetFrameBufferSize(ch) && m_pFrameBuffer[ch] != nullptr)
+        const BYTE* pBuffer = GetFrameBuffer(ch);
+        if (need > 0 && need <= GetFrameBufferSize(ch) && pBuffer != nullptr)
         {
             c.picture.reset(new (std::nothrow) BYTE[need]);
             if (c.picture)
             {
-                std::memcpy(c.picture.get(), m_pFrameBuffer[ch], need);
+                std::memcpy(c.picture.get(), pBuffer, need);
                 c.size = UINT(need);
             }
         }

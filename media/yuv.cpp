@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -56,6 +57,16 @@ void Row444Plain(BYTE* out, const BYTE* y, const BYTE* cb, const BYTE* cr, UINT 
 {
     for (UINT x = 0; x < n; ++x)
         PutPixel(out + (size_t)x * 3, y[x], cb[x], cr[x]);
+}
+
+void Row420PlainX(DWORD* out, const BYTE* y, const BYTE* cb, const BYTE* cr, UINT n)
+{
+    for (UINT x = 0; x < n; ++x)
+    {
+        BYTE bgr[3];
+        PutPixel(bgr, y[x], cb[x / 2], cr[x / 2]);
+        out[x] = 0xFF000000u | ((DWORD)bgr[2] << 16) | ((DWORD)bgr[1] << 8) | bgr[0];
+    }
 }
 
 const YuvRowConverters& RowsOf(YuvForm form)
@@ -134,12 +145,19 @@ inline void Gather8sTwice(BYTE* out0, BYTE* out1, const BYTE* src0, const BYTE* 
 
 } // namespace
 
-const YuvRowConverters kYuvRowsPlain = {&Pair420Plain, &Row420Plain, &Row444Plain};
+void PickPlain(DWORD* out, const DWORD* row, const UINT* idx, UINT n)
+{
+    for (UINT j = 0; j < n; ++j)
+        out[j] = row[idx[j]];
+}
+
+const YuvRowConverters kYuvRowsPlain = {&Pair420Plain, &Row420Plain, &Row444Plain, &Row420PlainX, &PickPlain};
 
 BOOL YuvFormAvailable(YuvForm form)
 {
     const YuvRowConverters& rows = RowsOf(form);
-    if (rows.pair420 == nullptr || rows.row420 == nullptr || rows.row444 == nullptr)
+    if (rows.pair420 == nullptr || rows.row420 == nullptr || rows.row444 == nullptr || rows.row420x == nullptr ||
+        rows.pick == nullptr)
         return FALSE;
     if (form == YuvForm::Ssse3)
         return YuvCpuHasSsse3();
@@ -266,6 +284,119 @@ void Yuv420ToRgbAtWith(YuvForm form, BYTE* dst, size_t dstStride, const BYTE* y,
                     nRows);
     else
         ConvertGathered(rows, dst, dstStride, y, cb, cr, yPitch, cPitch, pCols, nCols, pRows, nRows);
+}
+
+namespace
+{
+
+// Sampled columns that cover at least a fifth of their span are taken from whole converted rows; sparser
+// ones are gathered first (gathering a pixel costs about five times converting one along its row).
+bool SpanIsCheaper(UINT nCols, UINT nSpan)
+{
+    return nCols * 5 > nSpan;
+}
+
+// 32-bit pixels (B, G, R, 255) of a converted row of 24-bit pixels. The row carries one spare byte after
+// its last pixel, so each pixel is one load.
+void ExpandRow(DWORD* out, const BYTE* bgr, UINT n)
+{
+    for (UINT j = 0; j < n; ++j)
+    {
+        uint32_t v;
+        memcpy(&v, bgr + (size_t)j * 3, 4);
+        out[j] = v | 0xFF000000u;
+    }
+}
+
+// Columns that follow each other from pCols[0], an even one (its row starts on a chroma pair).
+bool IsPairedSpan(const UINT* pCols, UINT nCols)
+{
+    return (pCols[0] & 1) == 0 && IsSpan(pCols, nCols);
+}
+
+} // namespace
+
+void Yuv420ToBgrxAtWith(YuvForm form, DWORD* dst, size_t dstStride, const BYTE* y, const BYTE* cb,
+                        const BYTE* cr, UINT yPitch, UINT cPitch, const UINT* pCols, UINT nCols,
+                        const UINT* pRows, UINT nRows)
+{
+    if (dst == nullptr || y == nullptr || cb == nullptr || cr == nullptr || pCols == nullptr ||
+        pRows == nullptr || nCols == 0 || nRows == 0)
+        return;
+    const YuvRowConverters& rows = Rows(form);
+    // Whole rows start on a chroma pair, so that the row converter's pairs are the picture's; they are
+    // converted in whole vector steps where the rows' pitches leave room for them, so that no pixel goes
+    // through the plain form.
+    const UINT x0 = pCols[0] & ~1u;
+    UINT nSpan = pCols[nCols - 1] - x0 + 1;
+    const bool bSpan = SpanIsCheaper(nCols, nSpan);
+    const bool bStraight = bSpan && IsPairedSpan(pCols, nCols); // rows straight into the destination
+    const UINT nWhole = (nSpan + kGatherStep - 1) & ~(kGatherStep - 1);
+    if (!bStraight && x0 + nWhole <= yPitch && (x0 + nWhole) / 2 <= cPitch)
+        nSpan = nWhole;
+    // A converted row: the span's 32-bit pixels, or the gathered columns' 24-bit ones (padded to whole
+    // vector steps, with a spare byte); the span's index of each column or the gathered columns' planes.
+    thread_local std::vector<DWORD> span;
+    thread_local std::vector<BYTE> bgr;
+    thread_local std::vector<UINT> idx;
+    thread_local std::vector<BYTE> planes;
+    const UINT nGathered = (nCols + kGatherStep - 1) & ~(kGatherStep - 1);
+    if (bSpan && !bStraight)
+    {
+        span.resize(nSpan + 16); // the picking may read past the last pixel
+        idx.resize(nCols);
+        for (UINT j = 0; j < nCols; ++j)
+            idx[j] = pCols[j] - x0;
+    }
+    else if (!bSpan)
+    {
+        bgr.resize((size_t)nGathered * 3 + 1);
+        planes.resize((size_t)nGathered * 3);
+        // Luma columns, then chroma columns.
+        idx.resize((size_t)nGathered * 2);
+        for (UINT j = 0; j < nGathered; ++j)
+        {
+            idx[j] = j < nCols ? pCols[j] : pCols[0];
+            idx[nGathered + j] = idx[j] / 2;
+        }
+    }
+    for (UINT i = 0; i < nRows; ++i)
+    {
+        DWORD* out = dst + i * dstStride;
+        if (i > 0 && pRows[i] == pRows[i - 1])
+        {
+            memcpy(out, out - dstStride, (size_t)nCols * 4);
+            continue;
+        }
+        const BYTE* sy = y + (size_t)pRows[i] * yPitch;
+        const BYTE* scb = cb + (size_t)(pRows[i] / 2) * cPitch;
+        const BYTE* scr = cr + (size_t)(pRows[i] / 2) * cPitch;
+        if (bStraight)
+        {
+            rows.row420x(out, sy + x0, scb + x0 / 2, scr + x0 / 2, nCols);
+        }
+        else if (bSpan)
+        {
+            rows.row420x(span.data(), sy + x0, scb + x0 / 2, scr + x0 / 2, nSpan);
+            rows.pick(out, span.data(), idx.data(), nCols);
+        }
+        else
+        {
+            BYTE* gy = planes.data();
+            BYTE* gcb = gy + nGathered;
+            BYTE* gcr = gcb + nGathered;
+            Gather8s(gy, sy, idx.data(), nGathered);
+            Gather8sTwice(gcb, gcr, scb, scr, idx.data() + nGathered, nGathered);
+            rows.row444(bgr.data(), gy, gcb, gcr, nGathered);
+            ExpandRow(out, bgr.data(), nCols);
+        }
+    }
+}
+
+void Yuv420ToBgrxAt(DWORD* dst, size_t dstStride, const BYTE* y, const BYTE* cb, const BYTE* cr, UINT yPitch,
+                    UINT cPitch, const UINT* pCols, UINT nCols, const UINT* pRows, UINT nRows)
+{
+    Yuv420ToBgrxAtWith(YuvFormInUse(), dst, dstStride, y, cb, cr, yPitch, cPitch, pCols, nCols, pRows, nRows);
 }
 
 void Yuv420ToRgbMmx(BYTE* dst, UINT dstPitch, const BYTE* y, const BYTE* cb, const BYTE* cr, UINT yPitch,

@@ -21,6 +21,15 @@ void Yuv420ToRgbMmx(BYTE* dst, UINT dstPitch, const BYTE* y, const BYTE* cb, con
 void Yuv420ToRgbAt(BYTE* dst, size_t dstStride, const BYTE* y, const BYTE* cb, const BYTE* cr, UINT yPitch,
                    UINT cPitch, const UINT* pCols, UINT nCols, const UINT* pRows, UINT nRows);
 
+// The same rule stretched by nearest pixel straight into 32-bit pixels (bytes B, G, R, 255): destination
+// row i (0 <= i < nRows) holds the source pixels (pCols[j], pRows[i]) for 0 <= j < nCols, and destination
+// rows follow each other at dstStride pixels. pCols must not decrease. Each source row is converted once
+// (a destination row whose source row is the one above is copied from it): along its whole span of columns
+// when the columns lie close together (up to the rows' pitches, in whole vector steps), else only the
+// columns taken. The caller keeps every index inside the planes.
+void Yuv420ToBgrxAt(DWORD* dst, size_t dstStride, const BYTE* y, const BYTE* cb, const BYTE* cr, UINT yPitch,
+                    UINT cPitch, const UINT* pCols, UINT nCols, const UINT* pRows, UINT nRows);
+
 // The forms behind the two conversions: the plain one is the reference, the others use vector instructions
 // when the processor has them. Tests and benchmarks compare them; the program uses YuvFormInUse().
 enum class YuvForm
@@ -39,6 +48,10 @@ void Yuv420ToRgbWith(YuvForm form, BYTE* dst, UINT dstPitch, const BYTE* y, cons
 void Yuv420ToRgbAtWith(YuvForm form, BYTE* dst, size_t dstStride, const BYTE* y, const BYTE* cb,
                        const BYTE* cr, UINT yPitch, UINT cPitch, const UINT* pCols, UINT nCols,
                        const UINT* pRows, UINT nRows);
+
+void Yuv420ToBgrxAtWith(YuvForm form, DWORD* dst, size_t dstStride, const BYTE* y, const BYTE* cb,
+                        const BYTE* cr, UINT yPitch, UINT cPitch, const UINT* pCols, UINT nCols,
+                        const UINT* pRows, UINT nRows);
 
 // In place on height rows of width 4-byte pixels (c0, c1, c2, a) without gaps: swaps c0 and c2 (RGBA to
 // BGRA) and multiplies every colour byte by alpha as (x * a + 1) >> 8.

@@ -14,6 +14,11 @@ struct YuvRowConverters
     void (*row420)(BYTE* out, const BYTE* y, const BYTE* cb, const BYTE* cr, UINT n);
     // One row with a chroma sample per pixel, any n.
     void (*row444)(BYTE* out, const BYTE* y, const BYTE* cb, const BYTE* cr, UINT n);
+    // As row420, into 32-bit pixels: bytes B, G, R, 255.
+    void (*row420x)(DWORD* out, const BYTE* y, const BYTE* cb, const BYTE* cr, UINT n);
+    // n pixels picked from a row: out[j] = row[idx[j]], idx not decreasing. The row holds 16 pixels
+    // after the last index (a vector form may read them).
+    void (*pick)(DWORD* out, const DWORD* row, const UINT* idx, UINT n);
 };
 
 extern const YuvRowConverters kYuvRowsPlain;

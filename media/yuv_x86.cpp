@@ -133,6 +133,21 @@ ZR_YUV_SSSE3 ZR_YUV_INLINE __m128i Interleave16(int k, __m128i b, __m128i g, __m
         _mm_shuffle_epi8(r, _mm_load_si128(m + 2)));
 }
 
+// 16 pixels of four bytes B, G, R, 255.
+ZR_YUV_INLINE void Store64(DWORD* out, __m128i b, __m128i g, __m128i r)
+{
+    const __m128i ff = _mm_set1_epi8(-1);
+    const __m128i bgLo = _mm_unpacklo_epi8(b, g);
+    const __m128i bgHi = _mm_unpackhi_epi8(b, g);
+    const __m128i raLo = _mm_unpacklo_epi8(r, ff);
+    const __m128i raHi = _mm_unpackhi_epi8(r, ff);
+    __m128i* p = reinterpret_cast<__m128i*>(out);
+    _mm_storeu_si128(p, _mm_unpacklo_epi16(bgLo, raLo));
+    _mm_storeu_si128(p + 1, _mm_unpackhi_epi16(bgLo, raLo));
+    _mm_storeu_si128(p + 2, _mm_unpacklo_epi16(bgHi, raHi));
+    _mm_storeu_si128(p + 3, _mm_unpackhi_epi16(bgHi, raHi));
+}
+
 ZR_YUV_SSSE3 ZR_YUV_INLINE void Store48Ssse3(BYTE* out, __m128i b, __m128i g, __m128i r)
 {
     for (int k = 0; k < 3; ++k)
@@ -181,7 +196,21 @@ void Pair420Sse2(BYTE* out0, BYTE* out1, const BYTE* y0, const BYTE* y1, const B
                           n - x);
 }
 
-void Row420Sse2(BYTE* out, const BYTE* y, const BYTE* cb, const BYTE* cr, UINT n)
+// The plain form's rows, for what is left after the vector steps.
+void Row420PlainTail(BYTE* out, const BYTE* y, const BYTE* cb, const BYTE* cr, UINT n)
+{
+    kYuvRowsPlain.row420(out, y, cb, cr, n);
+}
+
+void Row420XPlainTail(DWORD* out, const BYTE* y, const BYTE* cb, const BYTE* cr, UINT n)
+{
+    kYuvRowsPlain.row420x(out, y, cb, cr, n);
+}
+
+// A row 16 pixels at a time, stored by Store (kUnits elements of out a pixel); the rest by Tail.
+template <class Px, size_t kUnits, void (*Store)(Px*, __m128i, __m128i, __m128i),
+          void (*Tail)(Px*, const BYTE*, const BYTE*, const BYTE*, UINT)>
+void Row420By16(Px* out, const BYTE* y, const BYTE* cb, const BYTE* cr, UINT n)
 {
     UINT x = 0;
     for (; x + 16 <= n; x += 16)
@@ -190,9 +219,19 @@ void Row420Sse2(BYTE* out, const BYTE* y, const BYTE* cb, const BYTE* cr, UINT n
         ChromaPairs(cb + x / 2, cr + x / 2, lo, hi);
         __m128i b, g, r;
         Bgr16(Load16(y + x), lo, hi, b, g, r);
-        Store48Sse2(out + (size_t)x * 3, b, g, r);
+        Store(out + (size_t)x * kUnits, b, g, r);
     }
-    kYuvRowsPlain.row420(out + (size_t)x * 3, y + x, cb + x / 2, cr + x / 2, n - x);
+    Tail(out + (size_t)x * kUnits, y + x, cb + x / 2, cr + x / 2, n - x);
+}
+
+void Row420Sse2(BYTE* out, const BYTE* y, const BYTE* cb, const BYTE* cr, UINT n)
+{
+    Row420By16<BYTE, 3, &Store48Sse2, &Row420PlainTail>(out, y, cb, cr, n);
+}
+
+void Row420XSse2(DWORD* out, const BYTE* y, const BYTE* cb, const BYTE* cr, UINT n)
+{
+    Row420By16<DWORD, 1, &Store64, &Row420XPlainTail>(out, y, cb, cr, n);
 }
 
 void Row444Sse2(BYTE* out, const BYTE* y, const BYTE* cb, const BYTE* cr, UINT n)
@@ -363,7 +402,10 @@ ZR_YUV_AVX2 void Pair420Avx2(BYTE* out0, BYTE* out1, const BYTE* y0, const BYTE*
     Pair420Ssse3(out0 + (size_t)x * 3, out1 + (size_t)x * 3, y0 + x, y1 + x, cb + x / 2, cr + x / 2, n - x);
 }
 
-ZR_YUV_AVX2 void Row420Avx2(BYTE* out, const BYTE* y, const BYTE* cb, const BYTE* cr, UINT n)
+// A row 32 pixels at a time, stored by Store (kUnits elements of out a pixel); the rest by Tail.
+template <class Px, size_t kUnits, void (*Store)(Px*, __m256i, __m256i, __m256i),
+          void (*Tail)(Px*, const BYTE*, const BYTE*, const BYTE*, UINT)>
+ZR_YUV_AVX2 void Row420By32(Px* out, const BYTE* y, const BYTE* cb, const BYTE* cr, UINT n)
 {
     UINT x = 0;
     for (; x + 32 <= n; x += 32)
@@ -372,9 +414,73 @@ ZR_YUV_AVX2 void Row420Avx2(BYTE* out, const BYTE* y, const BYTE* cb, const BYTE
         ChromaPairs256(cb + x / 2, cr + x / 2, lo, hi);
         __m256i b, g, r;
         Bgr32(Load32(y + x), lo, hi, b, g, r);
-        Store96(out + (size_t)x * 3, b, g, r);
+        Store(out + (size_t)x * kUnits, b, g, r);
     }
-    Row420Ssse3(out + (size_t)x * 3, y + x, cb + x / 2, cr + x / 2, n - x);
+    Tail(out + (size_t)x * kUnits, y + x, cb + x / 2, cr + x / 2, n - x);
+}
+
+ZR_YUV_AVX2 void Row420Avx2(BYTE* out, const BYTE* y, const BYTE* cb, const BYTE* cr, UINT n)
+{
+    Row420By32<BYTE, 3, &Store96, &Row420Ssse3>(out, y, cb, cr, n);
+}
+
+// 32 pixels of four bytes B, G, R, 255 from b, g and r whose halves hold pixels 0-15 and 16-31: the
+// in-half unpacks give pixels 0-3 and 16-19, 4-7 and 20-23, 8-11 and 24-27, 12-15 and 28-31.
+ZR_YUV_AVX2 ZR_YUV_INLINE void Store128(DWORD* out, __m256i b, __m256i g, __m256i r)
+{
+    const __m256i ff = _mm256_set1_epi8(-1);
+    const __m256i bgLo = _mm256_unpacklo_epi8(b, g);
+    const __m256i bgHi = _mm256_unpackhi_epi8(b, g);
+    const __m256i raLo = _mm256_unpacklo_epi8(r, ff);
+    const __m256i raHi = _mm256_unpackhi_epi8(r, ff);
+    const __m256i p0 = _mm256_unpacklo_epi16(bgLo, raLo); // 0-3, 16-19
+    const __m256i p1 = _mm256_unpackhi_epi16(bgLo, raLo); // 4-7, 20-23
+    const __m256i p2 = _mm256_unpacklo_epi16(bgHi, raHi); // 8-11, 24-27
+    const __m256i p3 = _mm256_unpackhi_epi16(bgHi, raHi); // 12-15, 28-31
+    __m256i* p = reinterpret_cast<__m256i*>(out);
+    _mm256_storeu_si256(p, _mm256_permute2x128_si256(p0, p1, 0x20));
+    _mm256_storeu_si256(p + 1, _mm256_permute2x128_si256(p2, p3, 0x20));
+    _mm256_storeu_si256(p + 2, _mm256_permute2x128_si256(p0, p1, 0x31));
+    _mm256_storeu_si256(p + 3, _mm256_permute2x128_si256(p2, p3, 0x31));
+}
+
+ZR_YUV_AVX2 void Row420XAvx2(DWORD* out, const BYTE* y, const BYTE* cb, const BYTE* cr, UINT n)
+{
+    Row420By32<DWORD, 1, &Store128, &Row420XSse2>(out, y, cb, cr, n);
+}
+
+void PickScalar(DWORD* __restrict out, const DWORD* __restrict row, const UINT* __restrict idx, UINT n)
+{
+    for (UINT j = 0; j < n; ++j)
+        out[j] = row[idx[j]];
+}
+
+// Eight pixels a step where a row is stretched wider or narrowed by at most half: then any eight come from
+// at most sixteen pixels in a row, which two loads and two lane permutes pick. Sparser columns are picked
+// one by one. (The processor's gather instruction is slow on some processors.) The row must hold sixteen
+// pixels after any index.
+ZR_YUV_AVX2 void PickAvx2(DWORD* out, const DWORD* row, const UINT* idx, UINT n)
+{
+    UINT j = 0;
+    if (n >= 8 && idx[n - 1] - idx[0] < 2 * n - 8)
+    {
+        const __m256i eight = _mm256_set1_epi32(8);
+        for (; j + 8 <= n; j += 8)
+        {
+            const UINT first = idx[j];
+            if (idx[j + 7] - first >= 16)
+                break; // not as even as the whole row: the rest one by one
+            const __m256i at = _mm256_sub_epi32(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(idx + j)), _mm256_set1_epi32((int)first));
+            const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + first));
+            const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + first + 8));
+            const __m256i fromLo = _mm256_permutevar8x32_epi32(lo, at);
+            const __m256i fromHi = _mm256_permutevar8x32_epi32(hi, _mm256_sub_epi32(at, eight));
+            const __m256i inLo = _mm256_cmpgt_epi32(eight, at); // at < 8: from the low eight
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), _mm256_blendv_epi8(fromHi, fromLo, inLo));
+        }
+    }
+    PickScalar(out + j, row, idx + j, n - j);
 }
 
 ZR_YUV_AVX2 void Row444Avx2(BYTE* out, const BYTE* y, const BYTE* cb, const BYTE* cr, UINT n)
@@ -396,9 +502,11 @@ ZR_YUV_AVX2 void Row444Avx2(BYTE* out, const BYTE* y, const BYTE* cb, const BYTE
 
 } // namespace
 
-const YuvRowConverters kYuvRowsSse2 = {&Pair420Sse2, &Row420Sse2, &Row444Sse2};
-const YuvRowConverters kYuvRowsSsse3 = {&Pair420Ssse3, &Row420Ssse3, &Row444Ssse3};
-const YuvRowConverters kYuvRowsAvx2 = {&Pair420Avx2, &Row420Avx2, &Row444Avx2};
+// The 32-bit output needs no byte shuffles: the SSSE3 form's is the SSE2 one. Picking pixels has no vector
+// form before the gather of AVX2.
+const YuvRowConverters kYuvRowsSse2 = {&Pair420Sse2, &Row420Sse2, &Row444Sse2, &Row420XSse2, &PickScalar};
+const YuvRowConverters kYuvRowsSsse3 = {&Pair420Ssse3, &Row420Ssse3, &Row444Ssse3, &Row420XSse2, &PickScalar};
+const YuvRowConverters kYuvRowsAvx2 = {&Pair420Avx2, &Row420Avx2, &Row444Avx2, &Row420XAvx2, &PickAvx2};
 
 BOOL YuvCpuHasSsse3()
 {
@@ -424,9 +532,9 @@ BOOL YuvCpuHasAvx2()
 
 #else
 
-const YuvRowConverters kYuvRowsSse2 = {nullptr, nullptr, nullptr};
-const YuvRowConverters kYuvRowsSsse3 = {nullptr, nullptr, nullptr};
-const YuvRowConverters kYuvRowsAvx2 = {nullptr, nullptr, nullptr};
+const YuvRowConverters kYuvRowsSse2 = {nullptr, nullptr, nullptr, nullptr, nullptr};
+const YuvRowConverters kYuvRowsSsse3 = {nullptr, nullptr, nullptr, nullptr, nullptr};
+const YuvRowConverters kYuvRowsAvx2 = {nullptr, nullptr, nullptr, nullptr, nullptr};
 
 BOOL YuvCpuHasSsse3()
 {

@@ -75,6 +75,8 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES lpThreadAttributes, size_t dwStackSize
 DWORD GetCurrentThreadId();
 // A pseudo handle that stands for the calling thread.
 HANDLE GetCurrentThread();
+// A pseudo handle that stands for the calling process.
+HANDLE GetCurrentProcess();
 // Names the thread (only the calling thread's pseudo handle is taken) for the system's process listings;
 // the name is cut to the system's 15 bytes. S_OK, or E_FAIL for another handle.
 HRESULT SetThreadDescription(HANDLE hThread, const wchar_t* pszDescription);

@@ -815,6 +815,18 @@ BOOL GetLayeredWindowAttributes(HWND hwnd, COLORREF* pcrKey, BYTE* pbAlpha, DWOR
 // surface when the key is set and when the window's size changes; call this after changing the background
 // picture in another way.
 void UpdateLayeredShape(HWND hwnd);
+// A window that paints every pixel of its client area (a video picture, say) is marked opaque: the screen
+// then copies its pixels instead of blending them over what lies under it, and nothing under it is painted
+// first. Its pixels have no transparency (they are black until painted) and its repaints erase nothing
+// before WM_ERASEBKGND. Any thread; from a worker the change applies on the GUI thread.
+BOOL SetWindowOpaque(HWND hWnd, BOOL bOpaque);
+
+// The count of the process's GDI objects (GR_GDIOBJECTS: bitmaps, fonts, pens, brushes, regions and DCs
+// not yet deleted, stock objects included) or windows (GR_USEROBJECTS: windows not yet destroyed).
+// hProcess must be the current process (GetCurrentProcess()); 0 for any other.
+#define GR_GDIOBJECTS 0
+#define GR_USEROBJECTS 1
+DWORD GetGuiResources(HANDLE hProcess, DWORD uiFlags);
 
 int GetSystemMetrics(int nIndex);
 BOOL EnumDisplayMonitors(HDC hdc, LPCRECT lprcClip, MONITORENUMPROC lpfnEnum, LPARAM dwData);

@@ -185,13 +185,14 @@ using namespace zr::gdi;
 
 // ---- the DC factory of the window system ----
 
-HDC CreateSurfaceDC(WindowSurface* surface, HWND hWnd)
+HDC CreateSurfaceDC(WindowSurface* surface, HWND hWnd, std::shared_ptr<void> owner)
 {
     if (!surface)
         return nullptr;
     auto dc = std::make_shared<Dc>();
     dc->kind = DcKind::Surface;
     dc->surface = surface;
+    dc->surfaceOwner = std::move(owner);
     dc->hwnd = hWnd;
     dc->st = DefaultState();
     return static_cast<HDC>(AddDc(dc));

@@ -5,6 +5,7 @@
 
 #include "afxgdi.h"
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 
@@ -118,6 +119,7 @@ BOOL DrawView(Dc& dc, const DibView& v, QRect src, QRect dst, bool mirrorX, bool
 
     // Nearest pixel: byte offset of the source pixel for every destination column (-1 outside the picture).
     std::vector<ptrdiff_t> xoff(static_cast<size_t>(dw), -1);
+    bool allInside = true;
     for (int i = 0; i < dw; ++i)
     {
         int k = StretchSourceIndex(i, sw, dw);
@@ -125,9 +127,23 @@ BOOL DrawView(Dc& dc, const DibView& v, QRect src, QRect dst, bool mirrorX, bool
             k = sw - 1 - k;
         const int px = src.x() + k;
         xoff[size_t(i)] = (px >= 0 && px < v.width) ? ptrdiff_t(px) * v.bytesPerPixel : -1;
+        allInside = allInside && xoff[size_t(i)] >= 0;
     }
+    // Destination columns from here on take the source row's last pixel (several of them when the picture
+    // is stretched wider): as a 24-bit pixel it could be the last bytes of the picture, so those columns are
+    // read byte by byte.
+    int iWordEnd = dw;
+    if (v.bytesPerPixel != 4 && !mirrorX)
+        while (iWordEnd > 0 && xoff[size_t(iWordEnd - 1)] == ptrdiff_t(v.width - 1) * v.bytesPerPixel)
+            --iWordEnd;
+    // Rows found once: scanLine() would ask the image to detach on every call.
+    uint8_t* const bits = t.image->bits();
+    const size_t bpl = size_t(t.image->bytesPerLine());
+    const ptrdiff_t* const xo = xoff.data();
+    const int x0 = dst.x();
     for (const QRect& r : area)
     {
+        int lastRow = -1; // source row of the destination row above, when that row was wholly drawn from it
         for (int y = r.top(); y <= r.bottom(); ++y)
         {
             const int i = y - dst.y();
@@ -136,12 +152,41 @@ BOOL DrawView(Dc& dc, const DibView& v, QRect src, QRect dst, bool mirrorX, bool
                 k = sh - 1 - k;
             const int py = src.y() + k;
             if (py < 0 || py >= v.height)
+            {
+                lastRow = -1;
                 continue;
+            }
+            uint32_t* line = reinterpret_cast<uint32_t*>(bits + size_t(y) * bpl);
+            if (plainCopy && py == lastRow)
+            {
+                // The same source row as the row above: the same pixels.
+                const uint32_t* above = reinterpret_cast<const uint32_t*>(bits + size_t(y - 1) * bpl);
+                std::memcpy(line + r.left(), above + r.left(), size_t(r.width()) * 4);
+                continue;
+            }
             const uint8_t* row = v.Row(py);
-            uint32_t* line = reinterpret_cast<uint32_t*>(t.image->scanLine(y));
-            const ptrdiff_t* xo = xoff.data();
-            const int x0 = dst.x();
-            if (plainCopy)
+            if (plainCopy && allInside)
+            {
+                // A pixel as one 4-byte load (a 24-bit pixel's fourth byte is the next pixel's), except the
+                // columns of the row's last 24-bit pixel, and a mirrored row (its columns run backwards),
+                // which are read byte by byte.
+                const int xEnd = v.bytesPerPixel == 4 ? r.right() + 1
+                                 : mirrorX            ? r.left()
+                                                      : std::clamp(x0 + iWordEnd, r.left(), r.right() + 1);
+                for (int x = r.left(); x < xEnd; ++x)
+                {
+                    uint32_t px;
+                    std::memcpy(&px, row + xo[x - x0], 4);
+                    line[x] = 0xFF000000u | px;
+                }
+                for (int x = xEnd; x <= r.right(); ++x)
+                {
+                    const uint8_t* s = row + xo[x - x0];
+                    line[x] = 0xFF000000u | (uint32_t(s[2]) << 16) | (uint32_t(s[1]) << 8) | s[0];
+                }
+                lastRow = py;
+            }
+            else if (plainCopy)
             {
                 for (int x = r.left(); x <= r.right(); ++x)
                 {

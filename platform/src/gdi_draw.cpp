@@ -12,6 +12,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using namespace zr::gdi;
 
 namespace
@@ -70,6 +74,22 @@ struct BltArgs
     unsigned rop3 = 0xCC;
 };
 
+// A row of pixels copied with their alpha made opaque, four at a time where the processor has vectors.
+void CopyOpaque(uint32_t* d, const uint32_t* s, int n)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(v, alpha));
+    }
+#endif
+    for (; i < n; ++i)
+        d[i] = s[i] | 0xFF000000u;
+}
+
 BOOL DoBlt(Dc& dstDc, Dc* srcDc, const BltArgs& a)
 {
     const bool usesSource = RopUsesSource(a.rop3);
@@ -127,12 +147,17 @@ BOOL DoBlt(Dc& dstDc, Dc* srcDc, const BltArgs& a)
         area &= QRegion(srcImg->rect().translated(a.dst.x() - srcRect.x(), a.dst.y() - srcRect.y()));
         const int ox = srcRect.x() - a.dst.x(), oy = srcRect.y() - a.dst.y();
         const bool bOpaqueSource = srcImg->format() == QImage::Format_RGB32;
+        // Rows found once: scanLine() asks the image to detach on every call.
+        uchar* const dBits = t.image->bits();
+        const size_t dStride = size_t(t.image->bytesPerLine());
+        const uchar* const sBits = srcImg->constBits();
+        const size_t sStride = size_t(srcImg->bytesPerLine());
         for (const QRect& r : area)
             for (int y = r.top(); y <= r.bottom(); ++y)
             {
-                uint32_t* d = reinterpret_cast<uint32_t*>(t.image->scanLine(y)) + r.left();
+                uint32_t* d = reinterpret_cast<uint32_t*>(dBits + size_t(y) * dStride) + r.left();
                 const uint32_t* sp =
-                    reinterpret_cast<const uint32_t*>(srcImg->constScanLine(y + oy)) + r.left() + ox;
+                    reinterpret_cast<const uint32_t*>(sBits + size_t(y + oy) * sStride) + r.left() + ox;
                 const int n = r.width();
                 switch (a.rop3)
                 {
@@ -141,8 +166,7 @@ BOOL DoBlt(Dc& dstDc, Dc* srcDc, const BltArgs& a)
                     if (bOpaqueSource)
                         std::memcpy(d, sp, size_t(n) * 4);
                     else
-                        for (int i = 0; i < n; ++i)
-                            d[i] = sp[i] | 0xFF000000u;
+                        CopyOpaque(d, sp, n);
                     break;
                 case 0x88:
                     for (int i = 0; i < n; ++i)
@@ -619,6 +643,51 @@ inline uint32_t ByteMul(uint32_t x, uint32_t a)
 }
 } // namespace
 
+// Premultiplied pixels of s laid over d from x to the end (exclusive) as the per-pixel loop of AlphaBlend
+// lays them, four at a time where the processor has vectors: a transparent source pixel leaves d alone, an
+// opaque one replaces it, any other adds d x (255 - alpha) / 255. Returns the first pixel not done.
+int BlendOverFast(uint32_t* d, const uint32_t* s, int x, int end, bool bOpaqueTarget)
+{
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i k80 = _mm_set1_epi16(0x80);
+    const __m128i opaque = _mm_set1_epi32(bOpaqueTarget ? int(0xFF000000u) : 0);
+    for (; x + 4 <= end; x += 4)
+    {
+        const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(sp, zero)) == 0xFFFF)
+            continue; // nothing to lay over these four
+        const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+        // 255 - alpha in every byte's 16-bit lane, for two pixels per half.
+        const __m128i a32 = _mm_srli_epi32(sp, 24);
+        const __m128i inv32 = _mm_sub_epi32(_mm_set1_epi32(255), a32);
+        const __m128i inv16 = _mm_or_si128(inv32, _mm_slli_epi32(inv32, 16));
+        const __m128i invLo = _mm_unpacklo_epi32(inv16, inv16);
+        const __m128i invHi = _mm_unpackhi_epi32(inv16, inv16);
+        // x x a / 255 rounded as ByteMul: t = x a; (t + (t >> 8) + 0x80) >> 8.
+        auto mul = [&](__m128i x16, __m128i a16)
+        {
+            const __m128i t = _mm_mullo_epi16(x16, a16);
+            return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), k80), 8);
+        };
+        const __m128i lo = mul(_mm_unpacklo_epi8(dp, zero), invLo);
+        const __m128i hi = mul(_mm_unpackhi_epi8(dp, zero), invHi);
+        // The sum as one 32-bit number per pixel, as the loop adds it.
+        const __m128i blended = _mm_add_epi32(sp, _mm_packus_epi16(lo, hi));
+        // Alpha 255 takes the source as it is; alpha 0 with colour bits still adds (as the loop does).
+        const __m128i full = _mm_cmpeq_epi32(a32, _mm_set1_epi32(255));
+        const __m128i none = _mm_cmpeq_epi32(sp, zero);
+        __m128i v = _mm_or_si128(_mm_and_si128(full, sp), _mm_andnot_si128(full, blended));
+        v = _mm_or_si128(v, opaque);
+        v = _mm_or_si128(_mm_and_si128(none, dp), _mm_andnot_si128(none, v));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), v);
+    }
+#else
+    (void)d, (void)s, (void)end, (void)bOpaqueTarget;
+#endif
+    return x;
+}
+
 BOOL AlphaBlend(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc,
                 int wSrc, int hSrc, BLENDFUNCTION ftn)
 {
@@ -641,12 +710,16 @@ BOOL AlphaBlend(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdc
     const int ox = s0.x() - d.x(), oy = s0.y() - d.y();
     QRegion area = t.clip & QRegion(d);
     area &= QRegion(t.srcImage->rect().translated(-ox, -oy));
+    const bool bPlainOver = bAlpha && sca == 255 && !t.mono;
     for (const QRect& r : area)
         for (int y = r.top(); y <= r.bottom(); ++y)
         {
             uint32_t* line = reinterpret_cast<uint32_t*>(t.image->scanLine(y));
             const uint32_t* sline = reinterpret_cast<const uint32_t*>(t.srcImage->constScanLine(y + oy)) + ox;
-            for (int x = r.left(); x <= r.right(); ++x)
+            int x = r.left();
+            if (bPlainOver)
+                x = BlendOverFast(line, sline, x, r.right() + 1, bOpaqueTarget);
+            for (; x <= r.right(); ++x)
             {
                 uint32_t sp = bAlpha ? sline[x] : (sline[x] | 0xFF000000u);
                 if (sca != 255)

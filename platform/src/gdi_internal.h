@@ -101,6 +101,8 @@ template <class T> std::shared_ptr<T> Find(const void* h, ObjKind k)
     return std::static_pointer_cast<T>(o);
 }
 bool RemoveObject(const void* h);
+// GDI objects and DCs in the tables.
+size_t CountObjectsAndDcs();
 
 // Stock objects, created once.
 void* StockObject(int index);
@@ -145,6 +147,7 @@ struct Dc
 {
     DcKind kind = DcKind::Memory;
     WindowSurface* surface = nullptr;
+    std::shared_ptr<void> surfaceOwner; // keeps the surface alive while the DC exists
     HWND hwnd = nullptr;
     std::shared_ptr<BitmapObj> bitmap; // the selected bitmap of a memory DC
     std::shared_ptr<BitmapObj> defaultBitmap; // the 1 x 1 bitmap a memory DC starts with; the DC owns it

@@ -2,6 +2,9 @@
 // internal bitmap/region seams (gdiobjects.h).
 #include "gdi_internal.h"
 #include "gdiobjects.h"
+#include "wndinternal.h"
+
+#include "afxsync.h"
 
 #include <QFontMetricsF>
 #include <QHash>
@@ -53,6 +56,13 @@ bool RemoveObject(const void* h)
     ObjectTable& t = Table();
     std::lock_guard g(t.lock);
     return t.objects.erase(reinterpret_cast<uintptr_t>(h)) != 0;
+}
+
+size_t CountObjectsAndDcs()
+{
+    ObjectTable& t = Table();
+    std::lock_guard g(t.lock);
+    return t.objects.size() + t.dcs.size();
 }
 
 void* AddDc(std::shared_ptr<Dc> dc)
@@ -493,4 +503,15 @@ HRGN CreateRegionFromQRegion(const QRegion& region)
     auto r = std::make_shared<RegionObj>();
     r->region = region;
     return static_cast<HRGN>(AddObject(r));
+}
+
+DWORD GetGuiResources(HANDLE hProcess, DWORD uiFlags)
+{
+    if (hProcess != GetCurrentProcess())
+        return 0;
+    if (uiFlags == GR_GDIOBJECTS)
+        return DWORD(zr::gdi::CountObjectsAndDcs());
+    if (uiFlags == GR_USEROBJECTS)
+        return DWORD(zr::CountWindows());
+    return 0;
 }

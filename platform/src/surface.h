@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QRegion>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 struct WindowSurface
@@ -23,8 +24,10 @@ struct WindowSurface
 };
 
 // A DC that draws into surface->image (under surface->lock for each drawing call).
-// hWnd is the window it belongs to (returned by WindowFromDC-like queries; may be null).
-HDC CreateSurfaceDC(WindowSurface* surface, HWND hWnd);
+// hWnd is the window it belongs to (returned by WindowFromDC-like queries; may be null). owner, when given,
+// is kept as long as the DC exists: the object the surface lives in (a window's record), so that a DC a
+// worker still holds never points at freed memory after its window has gone.
+HDC CreateSurfaceDC(WindowSurface* surface, HWND hWnd, std::shared_ptr<void> owner = nullptr);
 // Ends the DC. (What was drawn through it has gone to the screen call by call.)
 void ReleaseSurfaceDC(HDC hdc);
 // The window of a surface DC (null for other DCs).

@@ -393,6 +393,11 @@ HANDLE GetCurrentThread()
     return reinterpret_cast<HANDLE>(intptr_t(-2));
 }
 
+HANDLE GetCurrentProcess()
+{
+    return reinterpret_cast<HANDLE>(intptr_t(-1));
+}
+
 HRESULT SetThreadDescription(HANDLE hThread, const wchar_t* pszDescription)
 {
     if (hThread != GetCurrentThread() || pszDescription == nullptr)

@@ -21,9 +21,6 @@ namespace
 std::recursive_mutex g_lock;
 std::unordered_map<uintptr_t, WndPtr> g_wnds;
 std::vector<HWND> g_topLevels; // z-order, top first
-// Destroyed windows' records stay allocated (their pictures freed): a worker may still hold a DC on the
-// surface, and a DC must never point at freed memory.
-std::vector<WndPtr> g_dead;
 uintptr_t g_nextHandle = 0x10000;
 
 struct ClassInfo
@@ -223,8 +220,9 @@ static void SurfaceResize(WndRec* rec, QSize size)
     std::lock_guard<std::mutex> lk(rec->surface.lock);
     if (rec->surface.image.size() == size)
         return;
-    QImage img(size, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
+    // An opaque window's new pixels are black until it paints them; any other starts transparent.
+    QImage img(size, rec->opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    img.fill(rec->opaque ? QColor(Qt::black) : QColor(Qt::transparent));
     if (!rec->surface.image.isNull())
     {
         for (int y = 0; y < std::min(img.height(), rec->surface.image.height()); ++y)
@@ -322,14 +320,11 @@ HWND CreateWindowInternal(DWORD exStyle, const char* cls, const char* name, DWOR
     w->setGeometry(rec->rect);
     rec->widget = w;
     SurfaceResize(rec.get(), rec->rect.size());
+    rec->surface.onDirty = [h]()
     {
-        WndRec* raw = rec.get();
-        rec->surface.onDirty = [raw, h]()
-        {
-            if (FindWnd(h))
-                ScheduleRepaint(raw);
-        };
-    }
+        if (WndPtr p = FindWnd(h))
+            ScheduleRepaint(p.get());
+    };
     {
         std::lock_guard<std::recursive_mutex> lk(g_lock);
         g_wnds[reinterpret_cast<uintptr_t>(h)] = rec;
@@ -398,13 +393,18 @@ static void RemoveFromTables(const WndPtr& rec)
     std::lock_guard<std::recursive_mutex> lk(g_lock);
     UnlinkFromZOrder(rec.get());
     g_wnds.erase(reinterpret_cast<uintptr_t>(rec->hwnd));
+    // The window owned its region (SetWindowRgn): it goes with the window.
+    if (rec->windowRgn != nullptr)
     {
-        std::lock_guard<std::mutex> sl(rec->surface.lock);
-        QImage small(1, 1, QImage::Format_ARGB32_Premultiplied);
-        small.fill(Qt::transparent);
-        rec->surface.image = small;
+        DeleteObject(rec->windowRgn);
+        rec->windowRgn = nullptr;
     }
-    g_dead.push_back(rec);
+    // The record goes with the last reference to it: a DC that a worker still holds on the surface keeps
+    // it (and draws into a picture nobody shows) until the DC is released.
+    std::lock_guard<std::mutex> sl(rec->surface.lock);
+    QImage small(1, 1, QImage::Format_ARGB32_Premultiplied);
+    small.fill(Qt::transparent);
+    rec->surface.image = small;
 }
 
 static void DeleteWidget(WindowWidget* w)
@@ -498,6 +498,12 @@ bool DestroyWindowInternal(HWND h)
     }
     DestroyTree(h);
     return true;
+}
+
+size_t CountWindows()
+{
+    std::lock_guard<std::recursive_mutex> lk(g_lock);
+    return g_wnds.size();
 }
 
 // ---- geometry ----------------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <QWheelEvent>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cstring>
 
 namespace zr
@@ -250,9 +251,21 @@ void WindowWidget::paintEvent(QPaintEvent* e)
     if (!rec)
         return;
     QPainter p(this);
-    std::lock_guard<std::mutex> lk(rec->surface.lock);
+    // Rectangle by rectangle, each with a clip of its own: an image without alpha (an opaque window's) is
+    // then copied row by row; under a clip of several rectangles it would be blended pixel by pixel. The
+    // surface is locked for a band of rows at a time, so that threads drawing into the window (decoders,
+    // many at once) wait for a short copy at most, never for the whole repaint.
+    constexpr int kBandRows = 64;
     for (const QRect& r : e->region())
-        p.drawImage(r, rec->surface.image, r);
+    {
+        for (int top = r.top(); top <= r.bottom(); top += kBandRows)
+        {
+            const QRect band(r.left(), top, r.width(), std::min(kBandRows, r.bottom() + 1 - top));
+            p.setClipRect(band);
+            std::lock_guard<std::mutex> lk(rec->surface.lock);
+            p.drawImage(band.topLeft(), rec->surface.image, band);
+        }
+    }
 }
 
 static UINT VkOfQtKey(int key)

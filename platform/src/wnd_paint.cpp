@@ -1,5 +1,6 @@
 // Invalidation and painting: update regions, WM_ERASEBKGND then WM_PAINT, the paint and window DCs on the
 // window's surface, the coalesced repaint of the screen, layered windows and shapes.
+#include "afxsurface.h"
 #include "gdiobjects.h"
 #include "wndinternal.h"
 #include "wndwidget.h"
@@ -319,7 +320,7 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT ps)
         rec->erasePending = false;
     }
     memset(ps, 0, sizeof(*ps));
-    HDC hdc = CreateSurfaceDC(&rec->surface, hWnd);
+    HDC hdc = CreateSurfaceDC(&rec->surface, hWnd, rec);
     if (!hdc)
         return nullptr;
     SetSurfaceDCSystemClip(hdc, upd);
@@ -331,7 +332,7 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT ps)
     ps->rcPaint.bottom = upd.isEmpty() ? b.top() : b.bottom() + 1;
     if (erase && !upd.isEmpty())
     {
-        if (rec->isChild())
+        if (rec->isChild() && !rec->opaque)
         {
             std::lock_guard<std::mutex> lk(rec->surface.lock);
             QPainter p(&rec->surface.image);
@@ -388,7 +389,7 @@ HDC GetDC(HWND hWnd)
     auto rec = FindWnd(hWnd);
     if (!rec)
         return nullptr;
-    return CreateSurfaceDC(&rec->surface, hWnd);
+    return CreateSurfaceDC(&rec->surface, hWnd, rec);
 }
 
 HDC GetWindowDC(HWND hWnd)
@@ -499,4 +500,83 @@ void UpdateLayeredShape(HWND hWnd)
         return;
     rec->maskDirty = rec->layeredKey;
     UpdateShapeIfDirty(rec.get());
+}
+
+BOOL SetWindowOpaque(HWND hWnd, BOOL bOpaque)
+{
+    auto rec = FindWnd(hWnd);
+    if (!rec)
+        return FALSE;
+    if (!IsGuiThread())
+    {
+        PostEffect([=]() { SetWindowOpaque(hWnd, bOpaque); });
+        return TRUE;
+    }
+    const bool opaque = bOpaque != FALSE;
+    if (rec->opaque == opaque)
+        return TRUE;
+    {
+        std::lock_guard<std::mutex> lk(rec->surface.lock);
+        rec->opaque = opaque;
+        // What the window showed stays; transparent pixels of an opaque window become black.
+        QImage& image = rec->surface.image;
+        if (opaque)
+            image = image.convertToFormat(QImage::Format_RGB32);
+        else
+            image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
+    if (rec->widget)
+        rec->widget->setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+    InvalidateInternal(hWnd, nullptr, true, false);
+    return TRUE;
+}
+
+namespace
+{
+// The record whose surface the calling thread has locked (LockWindowBits); kept so that the window cannot
+// go while its pixels are written.
+thread_local WndPtr t_lockedBits;
+} // namespace
+
+BOOL LockWindowBits(HWND hWnd, WINDOWBITS* pBits)
+{
+    auto rec = FindWnd(hWnd);
+    if (!rec || !pBits || t_lockedBits)
+        return FALSE;
+    rec->surface.lock.lock();
+    QImage& image = rec->surface.image;
+    pBits->pBits = reinterpret_cast<DWORD*>(image.bits());
+    pBits->nPitch = LONG(image.bytesPerLine() / 4);
+    pBits->cx = image.width();
+    pBits->cy = image.height();
+    t_lockedBits = std::move(rec);
+    return TRUE;
+}
+
+void UnlockWindowBits()
+{
+    if (!t_lockedBits)
+        return;
+    t_lockedBits->surface.lock.unlock();
+    t_lockedBits.reset();
+}
+
+BOOL ShowWindowBits(HWND hWnd, const RECT* prc)
+{
+    auto rec = FindWnd(hWnd);
+    if (!rec || !prc)
+        return FALSE;
+    std::function<void()> show;
+    {
+        std::lock_guard<std::mutex> lk(rec->surface.lock);
+        const QRect r = QRect(prc->left, prc->top, prc->right - prc->left, prc->bottom - prc->top) &
+                        rec->surface.image.rect();
+        if (r.isEmpty())
+            return TRUE;
+        rec->surface.pending += r;
+        show = rec->surface.onDirty;
+    }
+    if (show)
+        show();
+    return TRUE;
 }

@@ -60,6 +60,9 @@ struct WndRec
     std::vector<HWND> children; // creation order = z-order, first on top
     WindowWidget* widget = nullptr;
     WindowSurface surface;
+    // The window paints every pixel of its client area (SetWindowOpaque): its surface is 32-bit RGB without
+    // alpha, and nothing under it is painted first.
+    bool opaque = false;
     std::atomic<bool> repaintQueued{false};
     QRegion
         shownForTesting; // GUI thread: what went to the screen, while a test asks (TakeShownAreaForTesting)
@@ -113,6 +116,7 @@ using WndPtr = std::shared_ptr<WndRec>;
 
 std::recursive_mutex& WndLock();
 WndPtr FindWnd(HWND hWnd);                 // null for a destroyed or unknown handle
+size_t CountWindows();                     // windows not yet destroyed
 std::vector<WndPtr> TopLevelWindows();     // z-order, top first
 WindowSurface* SurfaceOfWindow(HWND hWnd); // null for an unknown handle
 QWidget* WidgetOfWindow(HWND hWnd);

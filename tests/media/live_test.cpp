@@ -162,6 +162,7 @@ struct SeenFrame
 {
     UINT nChannel;
     BYTE byType;
+    LONG nGeneration; // the live generation the frame carries
 };
 
 class SeenFrames
@@ -170,7 +171,7 @@ public:
     void Add(UINT nChannel, const FrameInfo& info)
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        m_frames.push_back({nChannel, info.m_byFrameType});
+        m_frames.push_back({nChannel, info.m_byFrameType, info.m_nLiveGeneration});
     }
     size_t Count()
     {
@@ -673,8 +674,19 @@ class LiveRequestTest : public LiveFixture, public ::testing::Test
 {
 protected:
     void TearDown() override { Finish(); }
-    // Pictures the decoders drew; a member, so that it outlives the decoders, which Finish stops.
+    // What the decoders draw; it outlives them (they stop in TearDown).
     CDrawnFrames drawn;
+    // Live view of 16 channels from a recorder whose encoders run on whatever is streamed (a key frame
+    // every 30 frames), every channel shown, what is drawn seen by drawn.
+    void StartWithEncodersRunningOn()
+    {
+        config.video.loopSeconds = 2;
+        config.script.encodersRunOn = true;
+        main.m_pPictureObserver = &drawn;
+        Start(16, true, 1);
+        WaitLiveOn();
+        ASSERT_TRUE(PumpUntil([&] { return video->m_wPictureMask.load() == 0xFFFF; }, 60s));
+    }
 };
 
 TEST_F(LiveRequestTest, StartAfterAStopBeforeTheAnswerWorks)
@@ -764,12 +776,7 @@ TEST_F(LiveRequestTest, DecodersWithoutTheLibraryGiveUpWithoutRestarts)
 // is drawn; a channel shown again is drawn from its next key frame on, never from the frames before it.
 TEST_F(LiveRequestTest, AChannelNoCellShowsIsNeitherAskedForNorDecodedAndComesBackAtItsKeyFrame)
 {
-    config.video.loopSeconds = 2; // a key frame every 30 frames
-    config.script.encodersRunOn = true;
-    main.m_pPictureObserver = &drawn;
-    Start(16, true, 1);
-    WaitLiveOn();
-    ASSERT_TRUE(PumpUntil([&] { return video->m_wPictureMask.load() == 0xFFFF; }, 60s));
+    ASSERT_NO_FATAL_FAILURE(StartWithEncodersRunningOn());
 
     auto decoded = [&]
     {
@@ -860,6 +867,116 @@ TEST_F(LiveRequestTest, AChannelNoCellShowsIsNeitherAskedForNorDecodedAndComesBa
             ADD_FAILURE() << "channel " << f.nChannel << " drawn while hidden";
     // No frame before a key frame reached the decoding library (it refuses one, and the decoder would have
     // asked to be replaced).
+    EXPECT_EQ(main.m_nRestartRequests.load(), 0);
+}
+
+// A split change with a recorder whose encoders run on: the channels that stay on screen go on being drawn
+// from the frames that follow, without waiting for a key frame; only the channels that come into view start
+// at their next key frame. In both directions: 4-split to 16-split and 16-split to one channel.
+TEST_F(LiveRequestTest, ChannelsThatStayOnScreenGoOnThroughASplitChange)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithEncodersRunningOn());
+
+    // The main window's step after a split change, asked while the encoders are between key frames; then
+    // what is drawn of each channel from the channel notice that answers the request on.
+    LONG generationsBefore[16] = {};
+    auto changeSplit = [&](UINT nMode, size_t* pnHandedFrom, size_t* pnDrawnFrom)
+    {
+        ASSERT_TRUE(PumpUntil(
+            [&]
+            {
+                const uint64_t nAt = sim->VideoMessagesSent(0) % 30;
+                return nAt >= 3 && nAt <= 8;
+            },
+            30s));
+        for (UINT ch = 0; ch < 16; ++ch)
+            generationsBefore[ch] = (LONG)conn->LiveGenerationOf(ch);
+        video->SetDivisionPage(nMode, 0);
+        const DWORD nGeneration = conn->m_nLiveGeneration;
+        conn->RequestLiveChannels(video->GetChannelsOnPage());
+        ASSERT_TRUE(PumpUntil([&] { return conn->m_nLiveGeneration != nGeneration; }, 10s));
+        *pnHandedFrom = sink.m_handed.Count();
+        *pnDrawnFrom = drawn.m_drawn.Count();
+    };
+    // Pictures of the channel drawn from nFrom on before its first key frame, and the type of the first one.
+    auto drawnBeforeKey = [&](UINT ch, size_t nFrom, int* pnFirstType)
+    {
+        int n = 0;
+        *pnFirstType = -1;
+        for (const SeenFrame& f : drawn.m_drawn.From(nFrom))
+        {
+            if (f.nChannel != ch)
+                continue;
+            if (*pnFirstType < 0)
+                *pnFirstType = f.byType;
+            if (f.byType == 0)
+                break;
+            ++n;
+        }
+        return n;
+    };
+    auto handedOf = [&](UINT ch, size_t nFrom)
+    {
+        int n = 0;
+        for (const SeenFrame& f : sink.m_handed.From(nFrom))
+            n += f.nChannel == ch;
+        return n;
+    };
+
+    struct Change
+    {
+        UINT nMode;
+        WORD wStaying;
+        WORD wComing;
+    } changes[] = {
+        {1, 0x000F, 0x0000},  // 16 channels to the first 4
+        {14, 0x000F, 0xFFF0}, // the same 4 to all 16
+        {0, 0x0001, 0x0000},  // all 16 to channel 1 alone
+    };
+    for (const Change& c : changes)
+    {
+        SCOPED_TRACE("mode " + std::to_string(c.nMode));
+        size_t nHandedFrom = 0, nDrawnFrom = 0;
+        ASSERT_NO_FATAL_FAILURE(changeSplit(c.nMode, &nHandedFrom, &nDrawnFrom));
+        // Ten more frames of the channels that stay (all between key frames): they go to their decoders in
+        // the generation they had before the change, so the decoders go on with them; and they are drawn as
+        // they come (a loaded machine may drop a few, as the decoders' queues allow, and then a decoder waits
+        // for its key frame: the pictures of all staying channels together are counted).
+        ASSERT_TRUE(PumpUntil([&] { return handedOf(0, nHandedFrom) >= 10; }, 30s));
+        int nDrawnBeforeKey = 0;
+        for (UINT ch = 0; ch < 16; ++ch)
+        {
+            if (!((c.wStaying >> ch) & 1))
+                continue;
+            SCOPED_TRACE("staying channel " + std::to_string(ch));
+            for (const SeenFrame& f : sink.m_handed.From(nHandedFrom))
+                if (f.nChannel == ch)
+                    EXPECT_EQ(f.nGeneration, generationsBefore[ch]);
+            int nFirstType = -1;
+            PumpUntil([&] { return drawnBeforeKey(ch, nDrawnFrom, &nFirstType) >= 5; }, 10s);
+            nDrawnBeforeKey += drawnBeforeKey(ch, nDrawnFrom, &nFirstType);
+        }
+        EXPECT_GE(nDrawnBeforeKey, 5) << "pictures of the staying channels drawn before their key frames";
+        // A channel that comes into view is drawn from its key frame on.
+        for (UINT ch = 0; ch < 16; ++ch)
+        {
+            if (!((c.wComing >> ch) & 1))
+                continue;
+            SCOPED_TRACE("coming channel " + std::to_string(ch));
+            int nFirstType = -1;
+            ASSERT_TRUE(PumpUntil(
+                [&]
+                {
+                    drawnBeforeKey(ch, nDrawnFrom, &nFirstType);
+                    return nFirstType >= 0;
+                },
+                30s));
+            EXPECT_EQ(nFirstType, 0);
+            for (const SeenFrame& f : sink.m_handed.From(nHandedFrom))
+                if (f.nChannel == ch)
+                    EXPECT_NE(f.nGeneration, generationsBefore[ch]);
+        }
+    }
     EXPECT_EQ(main.m_nRestartRequests.load(), 0);
 }
 

@@ -1,6 +1,8 @@
 // YUV 4:2:0 to BGR24 with the fixed-point rule, and alpha premultiplying.
 #include "yuv.h"
 
+#include "afxgdi.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -152,6 +154,26 @@ std::vector<uint8_t> RandomBytes(std::mt19937& rng, size_t n)
     return v;
 }
 
+// A random picture of w x h in planes of the pitches given, and its whole conversion by the plain form
+// (B, G, R rows of w pixels).
+struct RandomPicture
+{
+    UINT w, h, pitch, cPitch;
+    std::vector<uint8_t> y, cb, cr, whole;
+    RandomPicture(unsigned seed, UINT width, UINT height, UINT yPitch, UINT chromaPitch)
+        : w(width), h(height), pitch(yPitch), cPitch(chromaPitch)
+    {
+        std::mt19937 rng(seed);
+        y = RandomBytes(rng, pitch * h);
+        cb = RandomBytes(rng, cPitch * h / 2);
+        cr = RandomBytes(rng, cPitch * h / 2);
+        whole.resize(w * h * 3);
+        Yuv420ToRgbWith(YuvForm::Plain, whole.data(), w, y.data(), cb.data(), cr.data(), pitch, cPitch, w,
+                        (int)h);
+    }
+    const uint8_t* At(UINT x, UINT row) const { return &whole[(row * w + x) * 3]; }
+};
+
 } // namespace
 
 TEST(Yuv420ToRgbForms, EveryFormGivesThePlainBytesForEveryYCbCr)
@@ -260,12 +282,8 @@ TEST(Yuv420ToRgbForms, SampledPixelsMatchTheWholePicture)
     // (spans from odd and even columns, downwards, repeated, every one, none): each pixel equals that pixel
     // of the whole conversion.
     std::mt19937 rng(11);
-    const UINT w = 96, h = 40, pitch = 100, cPitch = 52;
-    std::vector<uint8_t> y = RandomBytes(rng, pitch * h), cb = RandomBytes(rng, cPitch * h / 2),
-                         cr = RandomBytes(rng, cPitch * h / 2);
-    std::vector<uint8_t> whole(w * h * 3);
-    Yuv420ToRgbWith(YuvForm::Plain, whole.data(), w, y.data(), cb.data(), cr.data(), pitch, cPitch, w,
-                    (int)h);
+    const RandomPicture pic(11, 96, 40, 100, 52);
+    const UINT w = pic.w, h = pic.h;
     std::vector<YuvForm> forms = VectorForms();
     forms.push_back(YuvForm::Plain);
     for (UINT nCols : {0u, 1u, 2u, 15u, 17u, 33u, 63u, 65u, 71u, 95u, 96u, 200u})
@@ -291,19 +309,68 @@ TEST(Yuv420ToRgbForms, SampledPixelsMatchTheWholePicture)
                 for (YuvForm f : forms)
                 {
                     std::vector<uint8_t> got(dstStride * nRows, 0x5A);
-                    Yuv420ToRgbAtWith(f, got.data(), dstStride, y.data(), cb.data(), cr.data(), pitch, cPitch,
-                                      cols.data(), nCols, rows.data(), nRows);
+                    Yuv420ToRgbAtWith(f, got.data(), dstStride, pic.y.data(), pic.cb.data(), pic.cr.data(),
+                                      pic.pitch, pic.cPitch, cols.data(), nCols, rows.data(), nRows);
                     for (UINT i = 0; i < nRows; ++i)
                     {
                         for (UINT j = 0; j < nCols; ++j)
                             for (int k = 0; k < 3; ++k)
-                                ASSERT_EQ(got[i * dstStride + j * 3 + k],
-                                          whole[(rows[i] * w + cols[j]) * 3 + k])
+                                ASSERT_EQ(got[i * dstStride + j * 3 + k], pic.At(cols[j], rows[i])[k])
                                     << FormName(f) << " row " << i << " column " << j;
                         for (int k = 0; k < 2; ++k)
                             ASSERT_EQ(got[i * dstStride + nCols * 3 + k], 0x5A) << FormName(f);
                     }
                 }
+            }
+        }
+    }
+}
+
+TEST(Yuv420ToBgrxForms, StretchedPixelsAreTheWholePicturesInFourBytes)
+{
+    // A random 200 x 48 picture stretched by nearest pixel into cells narrower and wider than it, from
+    // source rectangles that start on odd and even columns (the three ways a row is made: straight into the
+    // cell, converted along its span and picked from, gathered): each pixel is the whole conversion's pixel
+    // with 255 as its fourth byte, and the cell's spare pixels on the right stay as they were.
+    const RandomPicture pic(13, 200, 48, 232, 116);
+    std::vector<YuvForm> forms = VectorForms();
+    forms.push_back(YuvForm::Plain);
+    struct Case
+    {
+        UINT x0, sw, cw, y0, sh, ch;
+    } cases[] = {
+        {0, 200, 200, 0, 48, 48},  // one to one: rows straight into the cell
+        {1, 199, 199, 1, 47, 47},  // one to one from an odd column
+        {0, 200, 57, 0, 48, 13},   // narrower: picked from the converted span
+        {3, 190, 150, 5, 40, 90},  // a little narrower, taller: rows repeated
+        {0, 200, 431, 0, 48, 100}, // wider
+        {7, 180, 9, 2, 44, 7},     // a twentieth: the columns gathered
+        {0, 200, 1, 0, 48, 1},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<UINT> cols(c.cw), rows(c.ch);
+        for (UINT j = 0; j < c.cw; ++j)
+            cols[j] = c.x0 + (UINT)StretchSourceIndex((int)j, (int)c.sw, (int)c.cw);
+        for (UINT i = 0; i < c.ch; ++i)
+            rows[i] = c.y0 + (UINT)StretchSourceIndex((int)i, (int)c.sh, (int)c.ch);
+        const size_t dstStride = c.cw + 3;
+        for (YuvForm f : forms)
+        {
+            std::vector<DWORD> got(dstStride * c.ch, 0x5A5A5A5Au);
+            Yuv420ToBgrxAtWith(f, got.data(), dstStride, pic.y.data(), pic.cb.data(), pic.cr.data(), pic.pitch,
+                               pic.cPitch, cols.data(), c.cw, rows.data(), c.ch);
+            for (UINT i = 0; i < c.ch; ++i)
+            {
+                for (UINT j = 0; j < c.cw; ++j)
+                {
+                    const uint8_t* p = pic.At(cols[j], rows[i]);
+                    const DWORD want = 0xFF000000u | (DWORD)p[2] << 16 | (DWORD)p[1] << 8 | p[0];
+                    ASSERT_EQ(got[i * dstStride + j], want)
+                        << FormName(f) << " cell " << c.cw << " x " << c.ch << " row " << i << " column " << j;
+                }
+                for (UINT k = c.cw; k < dstStride; ++k)
+                    ASSERT_EQ(got[i * dstStride + k], 0x5A5A5A5Au) << FormName(f);
             }
         }
     }

@@ -138,6 +138,28 @@ TEST(GdiDib, StretchesTakeTheSourcePixelUnderEachDestinationCentre)
     EXPECT_EQ(StretchSourceIndex(4, 2, 8), 1);
 }
 
+TEST(GdiDib, AStretchWiderReadsNothingPastThePicturesLastPixel)
+{
+    // Rows of 4 pixels fill whole words, so the top row's last pixel (bottom-up) is the buffer's last three
+    // bytes; stretched wider, several destination columns take it, and none may read past it.
+    for (bool topDown : {false, true})
+    {
+        Picture pic(4, 3, topDown);
+        ASSERT_EQ(pic.bits.size(), size_t(36));
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 4; ++x)
+                pic.Set(x, y, RGB(10 * x, 10 * y, 5));
+        HDRAWDIB dd = DrawDibOpen();
+        Canvas c(17, 7);
+        ASSERT_TRUE(DrawDibDraw(dd, c.dc, 0, 0, 17, 7, &pic.bih, pic.bits.data(), 0, 0, 4, 3, 0));
+        for (int j = 0; j < 7; ++j)
+            for (int i = 0; i < 17; ++i)
+                ASSERT_EQ(c.At(i, j), RGB(10 * StretchSourceIndex(i, 4, 17), 10 * StretchSourceIndex(j, 3, 7), 5))
+                    << i << ", " << j;
+        DrawDibClose(dd);
+    }
+}
+
 TEST(GdiDib, MalformedHeadersAreRefused)
 {
     Picture pic(8, 8);

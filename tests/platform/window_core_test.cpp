@@ -2,11 +2,15 @@
 // reflection, geometry and hit testing.
 #include "window_test_util.h"
 
+#include "afxsurface.h"
+
 #include <gtest/gtest.h>
 
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -222,6 +226,57 @@ TEST(WindowLifetime, HandlesAreNeverReused)
         EXPECT_EQ(SendMessage(h, WM_GETTEXTLENGTH, 0, 0), 0);
         EXPECT_FALSE(PostMessage(h, WM_USER, 0, 0));
     }
+}
+
+TEST(WindowLifetime, ADestroyedWindowsRecordIsReleasedOnceNoDcHoldsIt)
+{
+    const DWORD nWindows = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
+    // Without a DC: the record goes with the window, children's with theirs.
+    HWND h = CreateWindowEx(0, "AfxWnd", "x", WS_POPUP | WS_VISIBLE, 0, 0, 60, 40, nullptr, nullptr, nullptr,
+                            nullptr);
+    HWND hc = CreateWindowEx(0, "Static", "c", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, h, nullptr, nullptr,
+                             nullptr);
+    ASSERT_NE(hc, nullptr);
+    EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), nWindows + 2);
+    std::weak_ptr<zr::WndRec> rec = zr::FindWnd(h), recChild = zr::FindWnd(hc);
+    DestroyWindow(h);
+    wtest::PumpFor(20);
+    EXPECT_TRUE(rec.expired());
+    EXPECT_TRUE(recChild.expired());
+    EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), nWindows);
+
+    // A worker's DC keeps the record (and its surface) until it is released; drawing through it then
+    // reaches nothing that is shown.
+    h = CreateWindowEx(0, "AfxWnd", "y", WS_POPUP | WS_VISIBLE, 0, 0, 60, 40, nullptr, nullptr, nullptr,
+                       nullptr);
+    rec = zr::FindWnd(h);
+    HDC dc = nullptr;
+    std::thread([&] { dc = GetDC(h); }).join();
+    ASSERT_NE(dc, nullptr);
+    DestroyWindow(h);
+    EXPECT_FALSE(rec.expired());
+    std::thread(
+        [&]
+        {
+            RECT r{0, 0, 60, 40};
+            FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+            ReleaseDC(h, dc);
+        })
+        .join();
+    wtest::PumpFor(20);
+    EXPECT_TRUE(rec.expired());
+    EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), nWindows);
+
+    // The region a window was given (a skinned button's shape) is the window's: it goes with the window.
+    const DWORD nObjects = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    h = CreateWindowEx(0, "AfxWnd", "z", WS_POPUP | WS_VISIBLE, 0, 0, 60, 40, nullptr, nullptr, nullptr,
+                       nullptr);
+    hc = CreateWindowEx(0, "Static", "c", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, h, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(SetWindowRgn(hc, CreateEllipticRgn(0, 0, 20, 20), TRUE));
+    EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), nObjects + 1);
+    DestroyWindow(h);
+    wtest::PumpFor(20);
+    EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), nObjects);
 }
 
 TEST(WindowLifetime, DeletingALiveWindowObjectDestroysTheWindowWithoutTheDerivedPostNcDestroy)
@@ -639,6 +694,30 @@ BEGIN_MESSAGE_MAP(CPaintWnd, CWnd)
     ON_WM_PAINT()
 END_MESSAGE_MAP()
 
+// A painted 100 x 100 top-level window with a child at (10, 10)-(50, 50), both shown and painted.
+struct TopWithChild
+{
+    CPaintWnd top;
+    CWnd child;
+    void Create()
+    {
+        ASSERT_TRUE(top.CreateEx(0, nullptr, "t", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr));
+        ASSERT_TRUE(child.Create(nullptr, "c", WS_CHILD | WS_VISIBLE, CRect(10, 10, 50, 50), &top, 1));
+        ASSERT_TRUE(wtest::PumpUntil([&] { return !top.log.empty(); }));
+        wtest::PumpFor(20);
+    }
+};
+
+// Fills r with colour through a DC of the window taken for the fill (as a worker thread draws).
+void FillThroughWindowDc(HWND h, RECT r, COLORREF colour)
+{
+    HDC dc = GetDC(h);
+    HBRUSH b = CreateSolidBrush(colour);
+    FillRect(dc, &r, b);
+    DeleteObject(b);
+    ReleaseDC(h, dc);
+}
+
 QColor PixelOf(HWND h, int x, int y)
 {
     auto* s = zr::SurfaceOfWindow(h);
@@ -649,12 +728,10 @@ QColor PixelOf(HWND h, int x, int y)
 
 TEST(WindowPaint, InvalidationErasesThenPaintsOnceAndChildrenStartTransparent)
 {
-    CPaintWnd top;
-    ASSERT_TRUE(top.CreateEx(0, nullptr, "t", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr));
-    CWnd child;
-    ASSERT_TRUE(child.Create(nullptr, "c", WS_CHILD | WS_VISIBLE, CRect(10, 10, 50, 50), &top, 1));
-    ASSERT_TRUE(wtest::PumpUntil([&] { return !top.log.empty(); }));
-    wtest::PumpFor(20);
+    TopWithChild w;
+    ASSERT_NO_FATAL_FAILURE(w.Create());
+    CPaintWnd& top = w.top;
+    CWnd& child = w.child;
     top.log.clear();
     top.Invalidate(FALSE);
     top.InvalidateRect(CRect(0, 0, 10, 10));
@@ -681,22 +758,51 @@ TEST(WindowPaint, InvalidationErasesThenPaintsOnceAndChildrenStartTransparent)
     top.DestroyWindow();
 }
 
+TEST(WindowPaint, AnOpaqueChildHidesItsParentAndKeepsWhatItShows)
+{
+    // A video window: marked opaque, its surface has no transparency, so the screen copies its pixels; what
+    // it has not painted is black instead of its parent's painting. Marked from a worker thread, the change
+    // applies on the GUI thread; marked transparent again, it blends once more.
+    TopWithChild w;
+    ASSERT_NO_FATAL_FAILURE(w.Create());
+    CPaintWnd& top = w.top;
+    CWnd& child = w.child;
+    {
+        CClientDC dc(&child);
+        dc.FillSolidRect(0, 0, 10, 10, RGB(0, 0, 255));
+    }
+    auto shot = [&](int x, int y)
+    {
+        wtest::PumpFor(20);
+        return QColor(zr::WidgetOfWindow(top.m_hWnd)->grab().toImage().pixel(x, y));
+    };
+    EXPECT_EQ(shot(30, 30), QColor(200, 0, 0)); // the parent shows through the unpainted child
+    std::thread([&] { EXPECT_TRUE(SetWindowOpaque(child.m_hWnd, TRUE)); }).join();
+    ASSERT_TRUE(wtest::PumpUntil([&] { return !zr::SurfaceOfWindow(child.m_hWnd)->image.hasAlphaChannel(); }));
+    EXPECT_EQ(shot(30, 30), QColor(0, 0, 0));
+    EXPECT_EQ(shot(15, 15), QColor(0, 0, 255)); // what it showed stays
+    EXPECT_EQ(shot(5, 5), QColor(200, 0, 0));   // the parent around it is painted as before
+    // Drawing and a resize keep it opaque.
+    child.MoveWindow(10, 10, 60, 60);
+    {
+        CClientDC dc(&child);
+        dc.FillSolidRect(45, 45, 10, 10, RGB(0, 255, 0));
+    }
+    EXPECT_FALSE(zr::SurfaceOfWindow(child.m_hWnd)->image.hasAlphaChannel());
+    EXPECT_EQ(shot(60, 60), QColor(0, 255, 0));
+    EXPECT_EQ(shot(66, 66), QColor(0, 0, 0));
+    EXPECT_TRUE(SetWindowOpaque(child.m_hWnd, FALSE));
+    EXPECT_TRUE(zr::SurfaceOfWindow(child.m_hWnd)->image.hasAlphaChannel());
+    top.DestroyWindow();
+    EXPECT_FALSE(SetWindowOpaque(child.m_hWnd, TRUE)); // a window that is gone
+}
+
 TEST(WindowPaint, AWorkersClientDcDrawsIntoTheWindowSurface)
 {
     CWnd w;
     ASSERT_TRUE(w.CreateEx(0, nullptr, "w", WS_POPUP | WS_VISIBLE, 0, 0, 60, 60, nullptr, nullptr));
     HWND h = w.m_hWnd;
-    std::thread(
-        [h]
-        {
-            HDC dc = GetDC(h);
-            RECT r{0, 0, 30, 30};
-            HBRUSH b = CreateSolidBrush(RGB(0, 255, 0));
-            FillRect(dc, &r, b);
-            DeleteObject(b);
-            ReleaseDC(h, dc);
-        })
-        .join();
+    std::thread([h] { FillThroughWindowDc(h, RECT{0, 0, 30, 30}, RGB(0, 255, 0)); }).join();
     EXPECT_EQ(PixelOf(h, 10, 10), QColor(0, 255, 0));
     wtest::PumpFor(30);
     QImage shot = zr::WidgetOfWindow(h)->grab().toImage();
@@ -704,4 +810,64 @@ TEST(WindowPaint, AWorkersClientDcDrawsIntoTheWindowSurface)
     w.DestroyWindow();
     // A DC taken after the window went gets nothing to draw on.
     EXPECT_EQ(GetDC(h), nullptr);
+}
+
+TEST(WindowPaint, AWorkerWritesTheWindowsPixelsAndShowsOnlyTheRectangleItNames)
+{
+    // A video window's picture written into its surface from a decoder thread: locked, written, a text
+    // drawn over it through a DC after the unlock, then the rectangle shown. Only that rectangle goes to
+    // the screen; the lock holds drawing from other threads off until the unlock.
+    CWnd w;
+    ASSERT_TRUE(w.CreateEx(0, nullptr, "w", WS_POPUP | WS_VISIBLE, 0, 0, 80, 60, nullptr, nullptr));
+    HWND h = w.m_hWnd;
+    zr::TakeShownAreaForTesting(h, nullptr); // from here on
+    ASSERT_TRUE(SetWindowOpaque(h, TRUE));
+    // The window's own repaints (its first and the one after the change) done: a quiet moment.
+    ASSERT_TRUE(wtest::PumpUntil(
+        [&]
+        {
+            wtest::PumpFor(50);
+            return zr::TakeShownAreaForTesting(h, nullptr) == 0;
+        }));
+    std::thread(
+        [h]
+        {
+            WINDOWBITS wb{};
+            ASSERT_TRUE(LockWindowBits(h, &wb));
+            EXPECT_EQ(wb.cx, 80);
+            EXPECT_EQ(wb.cy, 60);
+            EXPECT_FALSE(LockWindowBits(h, &wb)); // one lock a thread
+            for (int y = 10; y < 30; ++y)
+                for (int x = 20; x < 50; ++x)
+                    wb.pBits[y * wb.nPitch + x] = 0xFF0000FFu; // blue
+            // Another thread's drawing waits for the unlock, then lands over the picture.
+            std::atomic<bool> drawn{false};
+            std::thread other(
+                [h, &drawn]
+                {
+                    FillThroughWindowDc(h, RECT{20, 10, 25, 15}, RGB(255, 0, 0));
+                    drawn = true;
+                });
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            EXPECT_FALSE(drawn.load());
+            UnlockWindowBits();
+            other.join();
+            RECT rc{20, 10, 50, 30};
+            EXPECT_TRUE(ShowWindowBits(h, &rc));
+        })
+        .join();
+    RECT shown{};
+    ASSERT_TRUE(wtest::PumpUntil([&] { return zr::TakeShownAreaForTesting(h, &shown) > 0; }));
+    EXPECT_GE(shown.left, 20);
+    EXPECT_GE(shown.top, 10);
+    EXPECT_LE(shown.right, 50);
+    EXPECT_LE(shown.bottom, 30);
+    QImage shot = zr::WidgetOfWindow(h)->grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(30, 20)), QColor(0, 0, 255));
+    EXPECT_EQ(QColor(shot.pixel(21, 11)), QColor(255, 0, 0));
+    EXPECT_EQ(QColor(shot.pixel(5, 5)), QColor(0, 0, 0)); // unpainted pixels of an opaque window
+    w.DestroyWindow();
+    WINDOWBITS wb{};
+    EXPECT_FALSE(LockWindowBits(h, &wb)); // a window that is gone
+    EXPECT_FALSE(ShowWindowBits(h, &shown));
 }
