@@ -16,20 +16,7 @@
 
 namespace
 {
-constexpr COLORREF kFrameButtonText[4] = {RGB(255, 255, 255), RGB(98, 235, 241), RGB(98, 235, 241),
-                                          RGB(179, 185, 190)};
 constexpr COLORREF kViewAreaText = RGB(0, 215, 215);
-
-void StyleFrameTextButton(CSkinTextButton& button, UINT nTextId)
-{
-    button.SetBitmap(2260);
-    for (int i = 0; i < 4; ++i)
-        button.m_crText[i] = kFrameButtonText[i];
-    button.SetFont(9, 0, 700, "Arial Bold");
-    CString text;
-    text.LoadString(nTextId);
-    button.SetText(0, text, TRUE);
-}
 } // namespace
 
 // ---- the frame window ------------------------------------------------------------------------------------
@@ -123,8 +110,8 @@ void CSearchFrameDlg::LayoutFrameControls(CSkinButton& close, CSkinTextButton& c
         m_bmpBackground.DeleteObject();
         m_bmpBackground.LoadBitmap(1650);
         close.SetBitmap(1651);
-        StyleFrameTextButton(cancel, 5542);
-        StyleFrameTextButton(ok, 5541);
+        StyleCaptionedButton(cancel, 2260, 5542);
+        StyleCaptionedButton(ok, 2260, 5541);
     }
     close.MoveWindow(580, 12, 26, 26);
     cancel.MoveWindow(501, 516, 97, 22);

@@ -16,16 +16,21 @@ BOOL FilterDialogKeys(const MSG* pMsg)
     return pMsg->message == WM_SYSKEYDOWN && pMsg->wParam == VK_F4;
 }
 
-void StyleSearchCommandButton(CSkinTextButton& button, HINSTANCE hRes, UINT nTextId)
+void StyleCaptionedButton(CSkinTextButton& button, UINT nBitmap, UINT nTextId)
 {
-    zr::ResourceHandleScope scope(hRes);
-    button.SetBitmap(2258);
+    button.SetBitmap(nBitmap);
     for (int i = 0; i < 4; ++i)
         button.m_crText[i] = SEARCH_COMMAND_TEXT[i];
     button.SetFont(9, 0, 700, "Arial Bold");
     CString text;
     text.LoadString(nTextId);
     button.SetText(0, text, TRUE);
+}
+
+void StyleSearchCommandButton(CSkinTextButton& button, HINSTANCE hRes, UINT nTextId)
+{
+    zr::ResourceHandleScope scope(hRes);
+    StyleCaptionedButton(button, 2258, nTextId);
 }
 
 // ---- CFramePaneDlg ------------------------------------------------------------------------------------

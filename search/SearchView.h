@@ -58,6 +58,9 @@ constexpr int SEARCH_MENU_H = 430;
 
 // Caption colours of the views' command buttons (strip 2258): normal, selected, hover, disabled.
 extern const COLORREF SEARCH_COMMAND_TEXT[4];
+// Styles a captioned button of the frames: strip nBitmap, the caption colours above, "Arial Bold" 9 points,
+// centred caption nTextId (from the current resource module).
+void StyleCaptionedButton(CSkinTextButton& button, UINT nBitmap, UINT nTextId);
 // Styles a view's command button: strip 2258, 97 x 22, "Arial Bold" 9 points, centred caption nTextId.
 void StyleSearchCommandButton(CSkinTextButton& button, HINSTANCE hRes, UINT nTextId);
 
