@@ -254,7 +254,7 @@ para_run_it_next_start() {
 # ---- window: the main window's paragraphs ------------------------------------------------------------------
 
 connect_to_simulator() {
-  start_simulator --channels 16
+  start_simulator --channels 16 --log-requests
   start_program
   wait_main_window
   connect_through_dialog ""
@@ -431,6 +431,35 @@ para_setup_accounts_page() {
   expect_gone "$frame" "remote setup frame"
 }
 
+# The PTZ direction panel (147 x 171) over live video: its up arrow (29 x 29 at (60, 47) of the panel) held and
+# let go sends the recorder a move and its stop; the toolbar button closes the panel again.
+para_ptz_panels() {
+  readme_says "Pan / tilt and Zoom / focus open the PTZ panels over live video (arrows, zoom and focus"
+  local id name
+  for id in 355 356; do
+    name=$([ "$id" = 355 ] && echo "Pan / tilt" || echo "Zoom / focus")
+    step="$name opens its panel"
+    click_control "$id"
+    expect_window 147 171 "PTZ panel of $name"
+    local panel=$found_id px=$found_x py=$found_y
+    local moves stops
+    moves=$(grep -c '^request PTZ_MOVE_REQ ' "$tmp/sim.out")
+    stops=$(grep -c '^request PTZ_MOVE_STOP' "$tmp/sim.out")
+    step="the up arrow of the $name panel held and let go"
+    pointer_to $((px + 74)) $((py + 61))
+    xdotool mousedown 1
+    sleep 0.3
+    xdotool mouseup 1
+    more() { [ "$(grep -c "$1" "$tmp/sim.out")" -gt "$2" ]; }
+    wait_for 30 more '^request PTZ_MOVE_REQ ' "$moves" || fail "the $name panel's arrow sent no PTZ_MOVE_REQ"
+    wait_for 30 more '^request PTZ_MOVE_STOP' "$stops" || fail "letting go of the arrow sent no PTZ_MOVE_STOP"
+    log "the $name panel sent a move and its stop"
+    step="$name closes its panel"
+    click_control "$id"
+    expect_gone "$panel" "PTZ panel of $name"
+  done
+}
+
 para_setup_snapshots_firmware() {
   readme_says "Remote setup (the gear with the globe) opens the recorder's setup"
   open_and_cancel_frame 362 "remote setup"
@@ -502,6 +531,7 @@ case "$scenario" in
   frames)
     connect_to_simulator
     para_playback_search
+    para_ptz_panels
     para_setup_snapshots_firmware
     ;;
 esac
