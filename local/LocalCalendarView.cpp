@@ -22,12 +22,6 @@ std::string CLocalCalendarDlg::Folder() const
     return m_pSearchDlg != nullptr ? m_pSearchDlg->DownloadFolder() : std::string();
 }
 
-int CLocalCalendarDlg::LoadCalendarYear()
-{
-    LoadRecordedYear(m_nYear);
-    return ApplyMonthButtons();
-}
-
 int CLocalCalendarDlg::FindRecordedYear(int nCurrentYear)
 {
     const int nFound = FindLocalCalendarYear(Folder(), nCurrentYear, &m_yearRecord);

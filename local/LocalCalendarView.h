@@ -20,10 +20,6 @@ public:
 
     LocalYearRecord m_yearRecord{};
 
-    // Scans the sets for m_nYear into the record and sets the month buttons; the last month with
-    // recordings, or -1.
-    int LoadCalendarYear();
-
 protected:
     int FindRecordedYear(int nCurrentYear) override;
     void LoadRecordedYear(int nYear) override;
