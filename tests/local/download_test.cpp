@@ -107,15 +107,6 @@ protected:
                 last = p.wParam;
         return last;
     }
-    // The set as its bytes say now (the writer holds its files): what the index counts.
-    FileSetInfo OnDisk(const std::string& base)
-    {
-        const std::vector<uint8_t> idx = ReadBytes(dir.download() + base + ".idx");
-        FileSetInfo info;
-        ParseFileSet(idx.data(), idx.size(), ReadBytes(dir.download() + base + ".vid").size(), nullptr, 0,
-                     ReadBytes(dir.download() + base + ".aud").size(), &info);
-        return info;
-    }
     size_t VideoFramesOnDisk()
     {
         size_t n = 0;
@@ -150,11 +141,7 @@ TEST_F(DownloadTest, WholeSpanArrivesAsOneClosedSetAndEndsTheDownload)
     // Progress in KB of the message bytes, opened, advanced and ended.
     ASSERT_GE(main.Count(WM_TRANS_PROGRESS_OPEN), 1);
     EXPECT_EQ(main.Posts().back().message, WM_TRANS_END);
-    ULONGLONG last = 0;
-    for (const auto& p : main.Posts())
-        if (p.message == WM_TRANS_PROGRESS_STEP)
-            last = p.wParam;
-    EXPECT_EQ(last, sim->DownloadBytesSent() / 1024);
+    EXPECT_EQ(LastStep(), sim->DownloadBytesSent() / 1024);
     EXPECT_EQ(conn->m_pTransfer, nullptr);
     ASSERT_TRUE(sim->WaitForRequest(TRANS_OFF_REQ, 5s));
 }
@@ -227,7 +214,13 @@ TEST_F(DownloadTest, APauseOfTheRecorderShowsAllThatCameAndLeavesItOnTheDisk)
     EXPECT_TRUE(PumpUntil([&] { return LastStep() == sim->DownloadBytesSent() / 1024; }, 5s))
         << LastStep() << " KB shown of " << sim->DownloadBytesSent() / 1024;
     // Within a few seconds what came is on the disk: a set that counts its segment and indexes its seconds.
-    EXPECT_TRUE(PumpUntil([&] { return OnDisk("pause").HasSummary() && OnDisk("pause").entries.size() >= 5; }, 10s))
+    EXPECT_TRUE(PumpUntil(
+        [&]
+        {
+            const FileSetInfo info = ParseSetAsItStands(dir.download(), "pause");
+            return info.HasSummary() && info.entries.size() >= 5;
+        },
+        10s))
         << ReadBytes(dir.download() + "pause.idx").size() << " bytes of index";
     EXPECT_GE(ReadBytes(dir.download() + "pause.vid").size(), sim->DownloadBytesSent() / 2);
     conn->StopTransfer();

@@ -317,10 +317,7 @@ TEST(FileSet, AWriterKilledAtAnyMomentLeavesItsSetWholeUpToItsLastSync)
                 {
                     // What the set holds now, read from its bytes (the writer holds its files).
                     w.Sync();
-                    const std::vector<uint8_t> idx = ReadBytes(dir.download() + "killed.idx");
-                    FileSetInfo info;
-                    ParseFileSet(idx.data(), idx.size(), std::filesystem::file_size(dir.download() + "killed.vid"),
-                                 nullptr, 0, std::filesystem::file_size(dir.download() + "killed.aud"), &info);
+                    const FileSetInfo info = ParseSetAsItStands(dir.download(), "killed");
                     char line[96];
                     const int n = snprintf(line, sizeof line, "%zu %zu %u\n", info.slots.size(), info.entries.size(),
                                            (unsigned)info.summary.m_tLast);

@@ -139,6 +139,23 @@ inline std::vector<uint8_t> ReadBytes(const std::string& path)
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
 
+// A set as its bytes say now, while its writer may still hold its files: what the index counts (only the
+// sizes of the data files are read; a file not there yet counts as empty).
+inline FileSetInfo ParseSetAsItStands(const std::string& folder, const std::string& base)
+{
+    auto size = [](const std::string& path)
+    {
+        std::error_code ec;
+        const auto n = std::filesystem::file_size(path, ec);
+        return ec ? ULONGLONG(0) : ULONGLONG(n);
+    };
+    const std::vector<uint8_t> idx = ReadBytes(folder + base + ".idx");
+    FileSetInfo info;
+    ParseFileSet(idx.data(), idx.size(), size(folder + base + ".vid"), nullptr, 0, size(folder + base + ".aud"),
+                 &info);
+    return info;
+}
+
 // What a set that was cut off holds, read back by the program's own readers: the summary counts readable
 // slots, every entry points at a whole video record, the records end whole, and the play list has one entry per
 // slot that reaches its last second through the index.
