@@ -471,15 +471,14 @@ bool CFileSetWriter::WriteSlotsAndSummary(bool bClosing)
             return false;
     }
     // The open segment is on the disk as it stands; the next sync or its end writes its slot again.
-    std::vector<IdxSegmentSlot> open;
-    if (m_bSegmentOpen)
-        open.push_back(OpenSegmentSlot());
-    const size_t nCount = m_slots.size() + open.size();
+    const size_t nCount = m_slots.size() + (m_bSegmentOpen ? 1 : 0);
     if (nCount == 0 && !bClosing)
         return true; // the summary stays zero until a segment is on the disk or the set closes
-    if (nCount > IDX_SLOT_COUNT ||
-        (!open.empty() && !m_idx->WriteAt(IDX_SLOT_OFFSET + (ULONGLONG)m_slots.size() * IDX_SLOT_SIZE, &open[0],
-                                          sizeof(IdxSegmentSlot))))
+    if (nCount > IDX_SLOT_COUNT)
+        return false;
+    const IdxSegmentSlot open = m_bSegmentOpen ? OpenSegmentSlot() : IdxSegmentSlot{};
+    if (m_bSegmentOpen &&
+        !m_idx->WriteAt(IDX_SLOT_OFFSET + (ULONGLONG)m_slots.size() * IDX_SLOT_SIZE, &open, sizeof(open)))
         return false;
     IdxSummary summary{};
     StoreTag(summary.m_szTag);
@@ -487,7 +486,7 @@ bool CFileSetWriter::WriteSlotsAndSummary(bool bClosing)
     summary.m_nSegments = (DWORD)nCount;
     for (size_t i = 0; i < nCount; ++i)
     {
-        const IdxSegmentSlot& slot = i < m_slots.size() ? m_slots[i] : open[0];
+        const IdxSegmentSlot& slot = i < m_slots.size() ? m_slots[i] : open;
         summary.m_tFirst = i == 0 ? slot.m_tStart : std::min(summary.m_tFirst, slot.m_tStart);
         summary.m_tLast = i == 0 ? slot.m_tEnd : std::max(summary.m_tLast, slot.m_tEnd);
     }
