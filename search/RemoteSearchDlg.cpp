@@ -87,14 +87,18 @@ void CRemoteSearchDlg::SetBusy(BOOL bBusy)
 
 void CRemoteSearchDlg::SendRequest(WORD wCommand, const void* pPayload, WORD nLength)
 {
-    if ((wCommand == PLAY_ON_REQ || wCommand == PLAY_EVENT_REQ) && pPayload != nullptr &&
-        nLength >= sizeof(SegmentRecord))
-    {
-        if (CDvrConnection* pConn = Connection())
-            pConn->NotePlayRequest(*static_cast<const SegmentRecord*>(pPayload));
-    }
     PacketHeader h = MakePacketHeader(wCommand, nLength);
     SendPacket(m_hSocket, &h, pPayload, nLength);
+}
+
+void CRemoteSearchDlg::SendPlayRequest(WORD wCommand, const SegmentRecord& rec)
+{
+    if (CDvrConnection* pConn = Connection())
+    {
+        pConn->m_bPlayReqPending = 1;
+        pConn->NotePlayRequest(rec);
+    }
+    SendRequest(wCommand, &rec, sizeof(rec));
 }
 
 void CRemoteSearchDlg::DoDataExchange(CDataExchange* pDX)

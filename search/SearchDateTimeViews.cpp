@@ -302,10 +302,7 @@ void CPlayDateTimeDlg::SendPlayOnReq()
     StoreBE32(rec.m_byChannelMask, pFrame->m_dwChannelMask);
     rec.m_byKinds[0] = 0x3F;
     StoreBE32(rec.m_byStart, tStart);
-    // Pending before the request leaves: the answer may arrive before the next line runs.
-    if (CDvrConnection* pConn = Connection())
-        pConn->m_bPlayReqPending = 1;
-    pFrame->SendRequest(PLAY_ON_REQ, &rec, sizeof(rec));
+    pFrame->SendPlayRequest(PLAY_ON_REQ, rec);
     RecordResume(tStart);
     if (Main() != nullptr && Main()->GetMainWindow() != nullptr && Main()->GetMainWindow()->GetSafeHwnd() != nullptr)
         Main()->GetMainWindow()->Invalidate(TRUE);

@@ -539,10 +539,7 @@ void CPlayDayDlg::SendPlayOnReq()
     SegmentRecord rec{};
     StoreBE32(rec.m_byChannelMask, pFrame->m_dwChannelMask);
     StoreBE32(rec.m_byStart, tStart);
-    // Pending before the request goes out: a fast refusal must find it set, or it would stay set for good.
-    if (CDvrConnection* pConn = Connection())
-        pConn->m_bPlayReqPending = 1;
-    pFrame->SendRequest(PLAY_ON_REQ, &rec, sizeof(rec));
+    pFrame->SendPlayRequest(PLAY_ON_REQ, rec);
     RecordResume(tStart);
     if (Main() != nullptr && Main()->GetMainWindow() != nullptr && Main()->GetMainWindow()->GetSafeHwnd() != nullptr)
         Main()->GetMainWindow()->Invalidate(FALSE);

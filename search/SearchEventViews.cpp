@@ -391,16 +391,12 @@ void CPlayEventListDlg::SendPlayEventReq()
         StoreBE32(rec.m_byEnd, pItem->m_tEnd);
         if (CDvrConnection* pConn = Connection())
         {
-            {
-                // The sub toolbar's frame steps send these back.
-                std::lock_guard<std::mutex> lock(pConn->m_csPlay);
-                pConn->m_dwPlayAbsTime[0] = pItem->m_dwRef1;
-                pConn->m_dwPlayAbsTime[1] = pItem->m_dwRef2;
-            }
-            // Pending before the request leaves: the answer may arrive before the next line runs.
-            pConn->m_bPlayReqPending = 1;
+            // The sub toolbar's frame steps send these back.
+            std::lock_guard<std::mutex> lock(pConn->m_csPlay);
+            pConn->m_dwPlayAbsTime[0] = pItem->m_dwRef1;
+            pConn->m_dwPlayAbsTime[1] = pItem->m_dwRef2;
         }
-        pFrame->SendRequest(PLAY_EVENT_REQ, &rec, sizeof(rec));
+        pFrame->SendPlayRequest(PLAY_EVENT_REQ, rec);
         RecordResume(*pItem);
     }
     InvalidateInfoArea(Main());

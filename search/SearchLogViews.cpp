@@ -357,20 +357,16 @@ void CLogListDlg::PlayLogRecord()
     StoreBE32(seg.m_byStart, (DWORD)rec.m_tTime);
     if (CDvrConnection* pConn = Connection())
     {
-        {
-            std::lock_guard<std::mutex> lock(pConn->m_csSearch);
-            PlayResume& resume = pConn->m_playResume;
-            ClearPlayResumeHead(resume);
-            resume.m_bValid = 1;
-            resume.m_bFromLog = 1;
-            resume.m_byFill = m_nList == LOG_LIST_EVENT ? 1 : 0; // the log view to reopen
-            resume.m_tStart = (DWORD)rec.m_tTime;
-            resume.m_dwChannelMask = pFrame->m_dwChannelMask;
-        }
-        // Pending before the request leaves: the answer may arrive before the next line runs.
-        pConn->m_bPlayReqPending = 1;
+        std::lock_guard<std::mutex> lock(pConn->m_csSearch);
+        PlayResume& resume = pConn->m_playResume;
+        ClearPlayResumeHead(resume);
+        resume.m_bValid = 1;
+        resume.m_bFromLog = 1;
+        resume.m_byFill = m_nList == LOG_LIST_EVENT ? 1 : 0; // the log view to reopen
+        resume.m_tStart = (DWORD)rec.m_tTime;
+        resume.m_dwChannelMask = pFrame->m_dwChannelMask;
     }
-    pFrame->SendRequest(PLAY_ON_REQ, &seg, sizeof seg);
+    pFrame->SendPlayRequest(PLAY_ON_REQ, seg);
     std::this_thread::yield();
     if (Main() != nullptr && Main()->GetMainWindow() != nullptr && Main()->GetMainWindow()->GetSafeHwnd() != nullptr)
         Main()->GetMainWindow()->Invalidate(TRUE);
