@@ -173,11 +173,11 @@ click_until_window() { # X Y SECONDS
   return 1
 }
 
-# Closes the notice box (408 x 136) found at found_{id,x,y} with its one button (100 x 27 at (154, 104): OK or
-# Cancel) and waits until the box has gone.
-close_notice() {
-  local notice_id=$found_id
-  click_at $((found_x + 204)) $((found_y + 117))
+# Closes the notice box (408 x 136) found at found_{id,x,y} (or the one given) with its one button (100 x 27 at
+# (154, 104): OK or Cancel) and waits until the box has gone.
+close_notice() { # [ID X Y]
+  local notice_id=${1:-$found_id}
+  click_at $((${2:-$found_x} + 204)) $((${3:-$found_y} + 117))
   notice_gone() { ! window_shown "$notice_id"; }
   wait_for 20 notice_gone || fail "the notice stayed after its button"
 }

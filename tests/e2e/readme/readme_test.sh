@@ -139,10 +139,7 @@ expect_gone() { # ID WHAT
 # The program's notice box (408 x 136) shows; its one button is pressed and it goes.
 expect_notice() { # WHAT
   expect_window 408 136 "notice ($1)"
-  local notice=$found_id
-  # Its button: OK or Cancel, whichever it shows, centred at the bottom.
-  click_at $((found_x + 204)) $((found_y + 116))
-  expect_gone "$notice" "notice ($1)"
+  close_notice
 }
 
 # ---- the connect dialog ------------------------------------------------------------------------------------

@@ -562,9 +562,7 @@ diskfull)
   [ "$entries" -gt 0 ] && [ "$segments" -ge 1 ] && [ "$first" -ge $((day_start + from)) ] &&
     [ "$last" -lt $((day_start + to)) ] || fail "the cut download's set is not the part that came: $set_line"
   step="the notice's OK"
-  click_at $((notice_x + 204)) $((notice_y + 117))
-  notice_gone() { ! window_shown "$notice_id"; }
-  wait_for 20 notice_gone || fail "the notice stayed after OK"
+  close_notice "$notice_id" "$notice_x" "$notice_y"
   play_set_from_file_list "$first" "$last"
   ;;
 
