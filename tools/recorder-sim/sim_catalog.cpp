@@ -225,7 +225,8 @@ const CatalogSegment* RecordingCatalog::StepEvent(uint16_t mask, int kind, uint3
     auto matches = [&](const CatalogSegment& s)
     {
         const int k = s.EventKind();
-        return k != 0 && (s.EventChannels() & mask) != 0 && (kind != 1 && kind != 2 && kind != 4 ? true : k == kind);
+        const bool anyKind = kind != 1 && kind != 2 && kind != 4;
+        return k != 0 && (s.EventChannels() & mask) != 0 && (anyKind || k == kind);
     };
     if (forward)
     {
