@@ -306,16 +306,9 @@ start_download() { # NAME [COMMAND]
   step="Backup and the name prompt"
   # Backup is enabled once the size answer is in: pressed again while no prompt shows.
   want_w=356 want_h=86
-  prompt_id=""
-  deadline=$((SECONDS + 30))
-  while [ -z "$prompt_id" ] && [ "$SECONDS" -lt "$deadline" ]; do
-    click_view "$view_right_button_x" "$view_button_y"
-    for _ in $(seq 30); do
-      if find_window_of_size; then prompt_id=$found_id; break; fi
-      sleep 0.1
-    done
-  done
-  [ -n "$prompt_id" ] || fail "no name prompt (356x86) within 30 s of Backup"
+  click_until_window $((frame_x + 197 + view_right_button_x)) $((frame_y + 83 + view_button_y)) 30 ||
+    fail "no name prompt (356x86) within 30 s of Backup"
+  prompt_id=$found_id
   xdotool type --delay 30 -- "$1"
   xdotool key Return
   prompt_gone() { ! window_shown "$prompt_id"; }
