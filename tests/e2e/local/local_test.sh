@@ -63,22 +63,12 @@ chosen=$((12 * 3600 + 5 * 60))                                       # 12:05:00,
 
 # ---- helpers -----------------------------------------------------------------------------------------------
 
-# The centre of control ID of dialog template IDD, in the dialog's client area: "X Y".
-template_centre() { # IDD ID
-  "$checker" controls "$dialogs/$1.dlg" | awk -v id="$2" '$1 == "control" && $2 == id { print $3, $4; exit }'
-}
-
 # Clicks control ID of template IDD, whose client area lies at (LEFT, TOP) on the screen.
 click_control() { # IDD ID LEFT TOP
   local cx cy
   read -r cx cy <<<"$(template_centre "$1" "$2")"
   [ -n "$cx" ] || fail "the template $1 has no control $2"
   click_at $(($3 + cx)) $(($4 + cy))
-}
-
-# A child dialog's place in its parent, from its template's POS: "X Y".
-template_pos() { # IDD
-  awk '$1 == "POS" { print $2, $3; exit }' "$dialogs/$1.dlg"
 }
 
 click_main_button() { # ID

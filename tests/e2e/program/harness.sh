@@ -144,6 +144,18 @@ read_clock() {
   clock_time=$((10#$hh * 3600 + 10#$mm * 60 + 10#$ss))
 }
 
+# The centre of control ID of the program's dialog template IDD (beside the program), in the dialog's client
+# area: "X Y" (nothing when the template lacks it). The sourcing script sets checker (zr_program_check).
+template_centre() { # IDD ID
+  "$checker" controls "$(dirname "$program")/dialogs/$1.dlg" |
+    awk -v id="$2" '$1 == "control" && $2 == id { print $3, $4; exit }'
+}
+
+# A child dialog's place in its parent, from its template's POS: "X Y".
+template_pos() { # IDD
+  awk '$1 == "POS" { print $2, $3; exit }' "$(dirname "$program")/dialogs/$1.dlg"
+}
+
 # Waits until the command succeeds, polling every 0.3 s, at most SECONDS seconds; fails when the program ends.
 wait_for() { # SECONDS COMMAND...
   local limit=$((SECONDS + $1))

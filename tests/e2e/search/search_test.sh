@@ -350,14 +350,13 @@ read_set() { # DIR
 # clock shows the set's times (FIRST to LAST, recorder seconds) and runs on.
 play_set_from_file_list() { # FIRST LAST
   step="the local search's file list"
-  local dialogs lsearch_x lsearch_y menu_x menu_y entry_x entry_y
-  dialogs="$(dirname "$program")/dialogs"
+  local lsearch_x lsearch_y menu_x menu_y entry_x entry_y
   read -r _ _ lsearch_x lsearch_y <<<"$(grep '^button 363 ' <<<"$layout")"
   want_w=618 want_h=546
   click_until_window $((main_x + lsearch_x)) $((main_y + lsearch_y)) 30 || fail "no local search frame"
   frame_id=$found_id frame_x=$found_x frame_y=$found_y
-  read -r menu_x menu_y <<<"$(awk '$1 == "POS" { print $2, $3; exit }' "$dialogs/131.dlg")"
-  read -r entry_x entry_y <<<"$("$checker" controls "$dialogs/131.dlg" | awk '$1 == "control" && $2 == 454 { print $3, $4; exit }')"
+  read -r menu_x menu_y <<<"$(template_pos 131)"
+  read -r entry_x entry_y <<<"$(template_centre 131 454)"
   [ -n "$entry_x" ] || fail "the local search menu's template has no file list entry"
   click_frame $((menu_x + entry_x)) $((menu_y + entry_y))
   list_shows_set() { list_rows 1 && [ "$rows" = 1 ]; }
@@ -520,7 +519,7 @@ kill)
   sleep 1 # it centres itself once shown
   find_window_of_size || fail "the connect dialog vanished"
   connect_id=$found_id
-  read -r cancel_x cancel_y <<<"$("$checker" controls "$(dirname "$program")/dialogs/105.dlg" | awk '$1 == "control" && $2 == 2 { print $3, $4; exit }')"
+  read -r cancel_x cancel_y <<<"$(template_centre 105 2)"
   click_at $((found_x + cancel_x)) $((found_y + cancel_y))
   connect_gone() { ! window_shown "$connect_id"; }
   wait_for 20 connect_gone || fail "the connect dialog stayed after Cancel"
