@@ -98,11 +98,8 @@ read -r _ video_l video_t video_r video_b <<<"$video_area"
 
 # The connect dialog the program opens at its start: Cancel (or, for clientlog, the simulator's account).
 step="waiting for the connect dialog"
-read -r _ want_w want_h <<<"$("$checker" controls "$dialogs/105.dlg" | grep '^size ')"
-wait_for 60 find_window_of_size || fail "no connect dialog within 60 s"
-sleep 1 # it centres itself once shown
-find_window_of_size || fail "the connect dialog vanished"
-connect_id=$found_id
+find_connect_dialog
+connect_id=$dlg_id
 
 # ---- the local search --------------------------------------------------------------------------------------
 
@@ -234,7 +231,7 @@ case "$scenario" in
 local | bookmark)
   step="cancelling the connect dialog"
   read -r cx cy <<<"$(template_centre 105 2)"
-  click_at $((found_x + cx)) $((found_y + cy))
+  click_at $((dlg_x + cx)) $((dlg_y + cy))
   connect_gone() { ! window_shown "$connect_id"; }
   wait_for 20 connect_gone || fail "the connect dialog stayed after Cancel"
   ;;

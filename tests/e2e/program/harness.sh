@@ -315,27 +315,27 @@ read_connect_dialog_template() {
   done
 }
 
+# Waits (60 s at most) for the connect dialog, whose size and control centres read_connect_dialog_template
+# sets, and takes its place once it has settled: sets dlg_id dlg_x dlg_y (and found_{id,x,y}).
+find_connect_dialog() {
+  read_connect_dialog_template
+  wait_for 60 find_window_of_size || fail "no connect dialog (${want_w}x${want_h}) within 60 s"
+  # Let it settle (its start-up centres it on the monitor), then take its place once more.
+  sleep 1
+  find_window_of_size || fail "the connect dialog vanished"
+  dlg_id=$found_id dlg_x=$found_x dlg_y=$found_y
+  log "connect dialog at ($dlg_x, $dlg_y)"
+}
+
 # Types the simulator's address, port and account into the connect dialog with real input and presses OK;
 # returns when the dialog has closed. TYPED.png (unless empty) keeps the typed fields. With "password" only the
 # password is typed: the dialog remembers the rest from the last connection.
 connect_through_dialog() { # TYPED.png [password]
   local typed=$1 fields=${2:-all}
   local address_x address_y port_x port_y modify_x modify_y user_x user_y password_x password_y ok_x ok_y
-  read_connect_dialog_template
-
+  local dlg_id dlg_x dlg_y
   step="waiting for the connect dialog"
-  found_id=""
-  for _ in $(seq 600); do
-    find_window_of_size && break
-    kill -0 "$prog_pid" 2>/dev/null || fail "the program ended before the connect dialog showed"
-    sleep 0.1
-  done
-  [ -n "$found_id" ] || fail "no connect dialog (${want_w}x${want_h}) within 60 s"
-  # Let it settle (its start-up centres it on the monitor), then take its place once more.
-  sleep 1
-  find_window_of_size || fail "the connect dialog vanished"
-  local dlg_x=$found_x dlg_y=$found_y
-  log "connect dialog at ($dlg_x, $dlg_y)"
+  find_connect_dialog
 
   step="typing into the connect dialog"
   type_into() { # X Y TEXT: click into the edit field at (X, Y) of the dialog and type
@@ -356,7 +356,7 @@ connect_through_dialog() { # TYPED.png [password]
   step="waiting for the connect dialog to close"
   local closed=""
   for _ in $(seq 300); do
-    window_shown "$found_id" || { closed=1; break; }
+    window_shown "$dlg_id" || { closed=1; break; }
     kill -0 "$prog_pid" 2>/dev/null || fail "the program ended after OK"
     sleep 0.1
   done

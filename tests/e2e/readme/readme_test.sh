@@ -142,15 +142,8 @@ expect_notice() { # WHAT
 
 # ---- the connect dialog ------------------------------------------------------------------------------------
 
-# The connect dialog on the screen, its controls read from its template (harness.sh): sets dlg_id dlg_x dlg_y and
-# the control centres address_* port_* modify_* user_* password_* ok_*.
-find_connect_dialog() {
-  read_connect_dialog_template
-  wait_for 60 find_window_of_size || fail "no connect dialog (${want_w}x${want_h})"
-  sleep 1 # it centres itself as it starts
-  find_window_of_size || fail "the connect dialog vanished"
-  dlg_id=$found_id dlg_x=$found_x dlg_y=$found_y
-}
+# The connect dialog is found with the harness's find_connect_dialog: dlg_id dlg_x dlg_y and the control
+# centres address_* port_* modify_* user_* password_* ok_*.
 
 # Clicks into a field of the connect dialog, optionally selects its text with Ctrl+A, and types.
 type_field() { # X Y TEXT [select-all]

@@ -514,14 +514,10 @@ kill)
   step="the program started again"
   start_program
   wait_main_window
-  read -r _ want_w want_h <<<"$("$checker" controls "$(dirname "$program")/dialogs/105.dlg" | grep '^size ')"
-  wait_for 60 find_window_of_size || fail "no connect dialog after the restart"
-  sleep 1 # it centres itself once shown
-  find_window_of_size || fail "the connect dialog vanished"
-  connect_id=$found_id
+  find_connect_dialog
   read -r cancel_x cancel_y <<<"$(template_centre 105 2)"
-  click_at $((found_x + cancel_x)) $((found_y + cancel_y))
-  connect_gone() { ! window_shown "$connect_id"; }
+  click_at $((dlg_x + cancel_x)) $((dlg_y + cancel_y))
+  connect_gone() { ! window_shown "$dlg_id"; }
   wait_for 20 connect_gone || fail "the connect dialog stayed after Cancel"
   play_set_from_file_list "$first" "$last"
   ;;
