@@ -107,9 +107,11 @@ void GetLocalUsertime(time_t t, UserTime* pOut)
     }
 }
 
-time_t LocalUsertimeToInstant(const UserTime& t)
+namespace
 {
-    std::lock_guard<std::mutex> lock(g_timeLock);
+// mktime of the local wall-clock fields, daylight saving decided by the system. Under g_timeLock.
+time_t MakeLocalInstant(const UserTime& t)
+{
     struct tm local = {};
     local.tm_year = int(t.m_nYear) - 1900;
     local.tm_mon = int(t.m_nMonth);
@@ -120,6 +122,13 @@ time_t LocalUsertimeToInstant(const UserTime& t)
     local.tm_isdst = -1;
     return mktime(&local);
 }
+} // namespace
+
+time_t LocalUsertimeToInstant(const UserTime& t)
+{
+    std::lock_guard<std::mutex> lock(g_timeLock);
+    return MakeLocalInstant(t);
+}
 
 DWORD UsertimeToTime_t(const UserTime* pTime, int nOffsetHour, int nOffsetMin, int nOffsetSec)
 {
@@ -128,15 +137,7 @@ DWORD UsertimeToTime_t(const UserTime* pTime, int nOffsetHour, int nOffsetMin, i
         return 0;
     }
     std::lock_guard<std::mutex> lock(g_timeLock);
-    struct tm local = {};
-    local.tm_year = int(pTime->m_nYear) - 1900;
-    local.tm_mon = int(pTime->m_nMonth);
-    local.tm_mday = int(pTime->m_nDay) + 1;
-    local.tm_hour = int(pTime->m_nHour);
-    local.tm_min = int(pTime->m_nMinute);
-    local.tm_sec = int(pTime->m_nSecond);
-    local.tm_isdst = -1;
-    const time_t t = mktime(&local);
+    const time_t t = MakeLocalInstant(*pTime);
     bool bDst = false;
     if (const struct tm* pNow = localtime(&t))
     {

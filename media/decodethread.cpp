@@ -82,8 +82,7 @@ struct DecoderState
     // one from its planes, which stay put only until the next decode into the same frame, so the next
     // decode goes into the other one and a decode that gives nothing to show leaves the shown one alone.
     ZrAvFrame* pFrames[2] = {nullptr, nullptr};
-    int nShown = -1;                // the frame the window shows (YUV mode), -1 none
-    ZrAvFrame* pPicture = nullptr; // the frame being decoded into
+    int nShown = -1; // the frame the window shows (YUV mode), -1 none
     // RGB mode: YUV 4:2:0 to BGR24 of the primed size, written straight into the channel's buffer.
     ZrSwsContext* pScaler = nullptr;
     BYTE* pStream = nullptr; // the bit-stream buffer: the frame and zero padding
@@ -268,7 +267,6 @@ void CDecodeThread::OpenCodec(DecoderState& st)
             ZrAvCodec* pCodec = st.fn.find_decoder(ZR_CODEC_ID_H264);
             st.pFrames[0] = pCodec ? st.fn.alloc_frame() : nullptr;
             st.pFrames[1] = st.pFrames[0] ? st.fn.alloc_frame() : nullptr;
-            st.pPicture = st.pFrames[0];
             st.pContext = st.pFrames[1] ? st.fn.alloc_context() : nullptr;
             st.bOpen = st.pContext && st.fn.open(st.pContext, pCodec) >= 0;
             bOk = st.bOpen;
@@ -470,12 +468,14 @@ bool CDecodeThread::DecodeAndStore(DecoderState& st)
     const UINT h = st.info.m_wHeight;
     zr::CsLock slot(&m_pVideo->m_csSlot[m_nChannel]);
     zr::CsLock picture(&m_csPicture);
-    st.pPicture = st.pFrames[st.nShown == 0 ? 1 : 0];
+    // The frame the window does not show is decoded into.
+    const int nNext = st.nShown == 0 ? 1 : 0;
+    ZrAvFrame* const pPic = st.pFrames[nNext];
     ZrAvPacket pkt{};
     pkt.data = st.pStream;
     pkt.size = (int)st.nFrame;
     int nGot = 0;
-    const int nResult = st.fn.decode(st.pContext, st.pPicture, &nGot, &pkt);
+    const int nResult = st.fn.decode(st.pContext, pPic, &nGot, &pkt);
     if (nResult < 0)
     {
         picture.Unlock();
@@ -493,7 +493,6 @@ bool CDecodeThread::DecodeAndStore(DecoderState& st)
         return false;
     }
     // The picture must be the one the buffers were made for.
-    const ZrAvFrame* pPic = st.pPicture;
     const size_t nNeed = st.bYuv ? (size_t)st.nPitch * h * 3 / 2 : (size_t)w * h * 3;
     const bool bFits = m_pVideo->GetFrameBufferSize(m_nChannel) >= nNeed &&
                        (UINT)pPic->width == w && (UINT)pPic->height == h &&
@@ -509,7 +508,7 @@ bool CDecodeThread::DecodeAndStore(DecoderState& st)
         // deinterlaced picture is made in the buffer.
         m_pVideo->LendPicture(m_nChannel, this, pPic->data[0], pPic->data[1], pPic->data[2],
                               (UINT)pPic->linesize[0], (UINT)pPic->linesize[1], w, h);
-        st.nShown = st.pPicture == st.pFrames[0] ? 0 : 1;
+        st.nShown = nNext;
         if (st.info.m_byInterlaced == 1)
             m_pVideo->DeinterlaceFrame(m_nChannel, st.nPitch, h, 0, 0);
         return true;
@@ -683,7 +682,7 @@ void CDecodeThread::CloseCodec(DecoderState& st)
     {
         // The picture goes with the frame: the window must not read its planes any more.
         zr::CsLock slot(&m_pVideo->m_csSlot[m_nChannel]);
-        m_pVideo->RevokeLentPicture(m_nChannel, this, FALSE);
+        m_pVideo->RevokeLentPicture(m_nChannel, this);
     }
     for (ZrAvFrame* pFrame : st.pFrames)
         if (pFrame != nullptr)

@@ -274,15 +274,19 @@ BOOL CPictureViewDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     LoadFromPath();
-    SetWindowPos(nullptr, 0, 0, m_nWidth + 44, m_nHeight + 76, SWP_NOMOVE | SWP_NOZORDER);
     PlaceOnWorkArea();
     return TRUE;
 }
 
+namespace
+{
+// The viewer's frame around the picture.
+constexpr int kExtraWidth = 44;
+constexpr int kExtraHeight = 76;
+} // namespace
+
 RECT PlacePictureViewer(const RECT& rcWork, int nWidth, int nHeight)
 {
-    constexpr int kExtraWidth = 44;
-    constexpr int kExtraHeight = 76;
     const int nRoomW = rcWork.right - rcWork.left;
     const int nRoomH = rcWork.bottom - rcWork.top;
     int w = nWidth + kExtraWidth;
@@ -300,16 +304,21 @@ RECT PlacePictureViewer(const RECT& rcWork, int nWidth, int nHeight)
 
 void CPictureViewDlg::PlaceOnWorkArea()
 {
-    if (m_nWidth <= 0 || m_nHeight <= 0)
-        return;
-    HWND hOwner = ::GetParent(m_hWnd);
-    HMONITOR hMonitor = MonitorFromWindow(hOwner != nullptr ? hOwner : m_hWnd, MONITOR_DEFAULTTONEAREST);
-    MONITORINFO info{};
-    info.cbSize = sizeof info;
-    if (hMonitor == nullptr || !GetMonitorInfo(hMonitor, &info))
-        return;
-    const RECT rc = PlacePictureViewer(info.rcWork, m_nWidth, m_nHeight);
-    SetWindowPos(nullptr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, SWP_NOZORDER);
+    if (m_nWidth > 0 && m_nHeight > 0)
+    {
+        HWND hOwner = ::GetParent(m_hWnd);
+        HMONITOR hMonitor = MonitorFromWindow(hOwner != nullptr ? hOwner : m_hWnd, MONITOR_DEFAULTTONEAREST);
+        MONITORINFO info{};
+        info.cbSize = sizeof info;
+        if (hMonitor != nullptr && GetMonitorInfo(hMonitor, &info))
+        {
+            const RECT rc = PlacePictureViewer(info.rcWork, m_nWidth, m_nHeight);
+            SetWindowPos(nullptr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, SWP_NOZORDER);
+            return;
+        }
+    }
+    // No picture or no monitor to place it on: the picture's size and the frame, where the viewer lies.
+    SetWindowPos(nullptr, 0, 0, m_nWidth + kExtraWidth, m_nHeight + kExtraHeight, SWP_NOMOVE | SWP_NOZORDER);
 }
 
 void CPictureViewDlg::LoadFromPath()

@@ -81,7 +81,8 @@ public:
     // Loads m_pszPath; without a picture the viewer posts itself WM_CLOSE.
     void LoadFromPath();
     // The viewer on the work area of the monitor that holds its owner (PlacePictureViewer): no window manager
-    // may be there to bring a window that runs off the screen back onto it.
+    // may be there to bring a window that runs off the screen back onto it. Without a picture or a monitor,
+    // only its size: the picture's plus the frame.
     void PlaceOnWorkArea();
 
 protected:

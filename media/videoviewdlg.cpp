@@ -884,12 +884,10 @@ void CVideoViewDlg::LendPicture(UINT nChannel, const void* owner, const BYTE* y,
     lent.owner = owner;
 }
 
-void CVideoViewDlg::RevokeLentPicture(UINT nChannel, const void* owner, BOOL bKeep)
+void CVideoViewDlg::RevokeLentPicture(UINT nChannel, const void* owner)
 {
     if (nChannel >= MAX_VIDEO_CHANNELS || m_lent[nChannel].owner != owner || owner == nullptr)
         return;
-    if (bKeep)
-        TakeBackLentPicture(nChannel);
     m_lent[nChannel] = LentPicture{};
 }
 
@@ -1174,19 +1172,8 @@ void CVideoViewDlg::FreeCanvas(UINT nChannel)
 }
 
 void CVideoViewDlg::DrawPictureInCell(UINT nChannel, const RECT& rc, const BYTE* pBits, UINT nWidth,
-                                      UINT nRows, const RECT* prcSource)
+                                      UINT nRows, const RECT& src)
 {
-    RECT src{0, 0, (LONG)nWidth, (LONG)nRows};
-    if (prcSource != nullptr)
-    {
-        // Only the part inside the picture.
-        src.left = prcSource->left > 0 ? prcSource->left : 0;
-        src.top = prcSource->top > 0 ? prcSource->top : 0;
-        src.right = prcSource->right < (LONG)nWidth ? prcSource->right : (LONG)nWidth;
-        src.bottom = prcSource->bottom < (LONG)nRows ? prcSource->bottom : (LONG)nRows;
-        if (src.right <= src.left || src.bottom <= src.top)
-            return;
-    }
     const int cw = rc.right - rc.left;
     const int chh = rc.bottom - rc.top;
     if (!PrepareCanvas(nChannel, rc))
@@ -1235,30 +1222,26 @@ void CVideoViewDlg::DrawChannelRgb(UINT nChannel, UINT w, UINT h)
     if (h <= nDrop)
         return;
     int zx = 0, zy = 0, zcx = 0, zcy = 0;
-    RECT rcZoom;
     const bool bZoom = IsZoomShown() && GetZoomSourceRect(w, h, &zx, &zy, &zcx, &zcy);
-    if (bZoom)
-        rcZoom = RECT{zx, zy, zx + zcx, zy + zcy - (int)nDrop};
     // Bottom-up rows: the dropped bottom rows of the picture are the first ones in memory.
     const BYTE* pBits = m_pFrameBuffer[nChannel] + (size_t)w * 3 * nDrop;
     const UINT nRows = h - nDrop;
-    if (w % 4 != 0)
-    {
-        // Rows that do not fill whole words: the stretch of the DIB as it pads them.
-        DrawPictureInCell(nChannel, rc, pBits, w, nRows, bZoom ? &rcZoom : nullptr);
-        return;
-    }
-    // Stretched straight into the window's pixels, as DrawDib stretches it: only the part inside the picture.
+    // Zoomed: only the part of the frame inside the picture.
     RECT src{0, 0, (LONG)w, (LONG)nRows};
     if (bZoom)
     {
-        src.left = rcZoom.left > 0 ? rcZoom.left : 0;
-        src.top = rcZoom.top > 0 ? rcZoom.top : 0;
-        src.right = rcZoom.right < (LONG)w ? rcZoom.right : (LONG)w;
-        src.bottom = rcZoom.bottom < (LONG)nRows ? rcZoom.bottom : (LONG)nRows;
-        if (src.right <= src.left || src.bottom <= src.top)
+        const RECT rcZoom{zx, zy, zx + zcx, zy + zcy - (int)nDrop};
+        const RECT rcPicture = src;
+        if (!IntersectRect(&src, &rcZoom, &rcPicture))
             return;
     }
+    if (w % 4 != 0)
+    {
+        // Rows that do not fill whole words: the stretch of the DIB as it pads them.
+        DrawPictureInCell(nChannel, rc, pBits, w, nRows, src);
+        return;
+    }
+    // Stretched straight into the window's pixels, as DrawDib stretches it.
     DrawCellInPlace(nChannel, rc, src,
                     [&](DWORD* pDst, size_t nPitch, const UINT* pCols, UINT nCols, const UINT* pRows, UINT nRowsOut)
                     { StretchBottomUpBgr(pDst, nPitch, pBits, w, nRows, pCols, nCols, pRows, nRowsOut); });
@@ -1281,11 +1264,9 @@ void CVideoViewDlg::DrawChannelYuv(UINT nChannel, UINT w, UINT h)
     int zx = 0, zy = 0, zcx = 0, zcy = 0;
     if (IsZoomShown() && GetZoomSourceRect(w, h, &zx, &zy, &zcx, &zcy))
     {
-        src.left = zx > 0 ? zx : 0;
-        src.top = zy > 0 ? zy : 0;
-        src.right = zx + zcx - 32 < vw ? zx + zcx - 32 : vw;
-        src.bottom = zy + zcy - (int)nDrop < vh ? zy + zcy - (int)nDrop : vh;
-        if (src.right <= src.left || src.bottom <= src.top)
+        const RECT rcZoom{zx, zy, zx + zcx - 32, zy + zcy - (int)nDrop};
+        const RECT rcPicture = src;
+        if (!IntersectRect(&src, &rcZoom, &rcPicture))
             return;
     }
     // Converted and stretched straight into the window's pixels: each pixel of the cell is the source pixel

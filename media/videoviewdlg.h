@@ -403,9 +403,8 @@ public:
     // RevokeLentPicture by the same owner.
     void LendPicture(UINT nChannel, const void* owner, const BYTE* y, const BYTE* cb, const BYTE* cr,
                      UINT yPitch, UINT cPitch, UINT w, UINT h);
-    // The owner's planes are no longer valid: the picture is copied into the buffer first (bKeep), or
-    // forgotten.
-    void RevokeLentPicture(UINT nChannel, const void* owner, BOOL bKeep);
+    // The owner's planes are no longer valid: the picture is forgotten (its buffer is about to go too).
+    void RevokeLentPicture(UINT nChannel, const void* owner);
     // Bytes of the channel's buffer (0 without one).
     size_t GetFrameBufferSize(UINT nChannel) const;
     // RGB mode: reverses the order of the rows (width x 3 bytes each).
@@ -483,10 +482,10 @@ private:
     // channel follows the page, and the window is repainted.
     void AfterPageChange();
     // Draws a bottom-up 24-bit picture of nWidth x nRows (already cut) into the cell with its OSD, composed
-    // in the channel's cell bitmap and copied to the window in one transfer; with prcSource only that part
-    // (counted from the picture's top-left corner) is stretched into the cell.
+    // in the channel's cell bitmap and copied to the window in one transfer; the source rectangle (counted
+    // from the picture's top-left corner, inside the picture) is stretched into the cell.
     void DrawPictureInCell(UINT nChannel, const RECT& rcCell, const BYTE* pBits, UINT nWidth, UINT nRows,
-                           const RECT* prcSource = nullptr);
+                           const RECT& rcSource);
     void DrawOsd(UINT nChannel, HDC hdc, int x, int y, int w, int h);
     // The two text lines: laid over the picture from the channel's cached text; drawn straight only when
     // the cache cannot be made.

@@ -405,12 +405,6 @@ void Yuv420ToRgbMmx(BYTE* dst, UINT dstPitch, const BYTE* y, const BYTE* cb, con
     Yuv420ToRgbWith(YuvFormInUse(), dst, dstPitch, y, cb, cr, yPitch, cPitch, width, height);
 }
 
-void Yuv420ToRgbAt(BYTE* dst, size_t dstStride, const BYTE* y, const BYTE* cb, const BYTE* cr, UINT yPitch,
-                   UINT cPitch, const UINT* pCols, UINT nCols, const UINT* pRows, UINT nRows)
-{
-    Yuv420ToRgbAtWith(YuvFormInUse(), dst, dstStride, y, cb, cr, yPitch, cPitch, pCols, nCols, pRows, nRows);
-}
-
 void PremultiplyAlpha(BYTE* pixels, UINT width, UINT height)
 {
     if (pixels == nullptr)

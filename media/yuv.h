@@ -13,14 +13,6 @@
 void Yuv420ToRgbMmx(BYTE* dst, UINT dstPitch, const BYTE* y, const BYTE* cb, const BYTE* cr, UINT yPitch,
                     UINT cPitch, UINT width, int height);
 
-// The same rule for only the pixels a stretch takes: destination row i (0 <= i < nRows) holds the source
-// pixels (pCols[j], pRows[i]) for 0 <= j < nCols, B, G, R each; destination rows follow each other at
-// dstStride bytes (a DIB's rows are padded to 4 bytes). The chroma of source pixel (x, r) is sample
-// (x / 2, r / 2). Any count of columns and rows; the caller keeps every index inside the planes. Columns
-// that follow each other are converted straight from the planes, any others are gathered first.
-void Yuv420ToRgbAt(BYTE* dst, size_t dstStride, const BYTE* y, const BYTE* cb, const BYTE* cr, UINT yPitch,
-                   UINT cPitch, const UINT* pCols, UINT nCols, const UINT* pRows, UINT nRows);
-
 // The same rule stretched by nearest pixel straight into 32-bit pixels (bytes B, G, R, 255): destination
 // row i (0 <= i < nRows) holds the source pixels (pCols[j], pRows[i]) for 0 <= j < nCols, and destination
 // rows follow each other at dstStride pixels. pCols must not decrease. Each source row is converted once
@@ -45,6 +37,11 @@ YuvForm YuvFormInUse();
 // The conversions in a given form; an unavailable form converts in the plain form.
 void Yuv420ToRgbWith(YuvForm form, BYTE* dst, UINT dstPitch, const BYTE* y, const BYTE* cb, const BYTE* cr,
                      UINT yPitch, UINT cPitch, UINT width, int height);
+// The same rule for only the pixels a stretch takes, as 24-bit pixels: destination row i (0 <= i < nRows)
+// holds the source pixels (pCols[j], pRows[i]) for 0 <= j < nCols, B, G, R each; destination rows follow
+// each other at dstStride bytes. The chroma of source pixel (x, r) is sample (x / 2, r / 2). Any count of
+// columns and rows; the caller keeps every index inside the planes. Columns that follow each other are
+// converted straight from the planes, any others are gathered first.
 void Yuv420ToRgbAtWith(YuvForm form, BYTE* dst, size_t dstStride, const BYTE* y, const BYTE* cb,
                        const BYTE* cr, UINT yPitch, UINT cPitch, const UINT* pCols, UINT nCols,
                        const UINT* pRows, UINT nRows);

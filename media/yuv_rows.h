@@ -22,6 +22,8 @@ struct YuvRowConverters
 };
 
 extern const YuvRowConverters kYuvRowsPlain;
+// The plain form's pick, which the SSE2 and SSSE3 forms share.
+void PickPlain(DWORD* out, const DWORD* row, const UINT* idx, UINT n);
 // Null members where the build has no such form (not an x86-64 build).
 extern const YuvRowConverters kYuvRowsSse2;
 extern const YuvRowConverters kYuvRowsSsse3;

@@ -449,12 +449,6 @@ ZR_YUV_AVX2 void Row420XAvx2(DWORD* out, const BYTE* y, const BYTE* cb, const BY
     Row420By32<DWORD, 1, &Store128, &Row420XSse2>(out, y, cb, cr, n);
 }
 
-void PickScalar(DWORD* __restrict out, const DWORD* __restrict row, const UINT* __restrict idx, UINT n)
-{
-    for (UINT j = 0; j < n; ++j)
-        out[j] = row[idx[j]];
-}
-
 // Eight pixels a step where a row is stretched wider or narrowed by at most half: then any eight come from
 // at most sixteen pixels in a row, which two loads and two lane permutes pick. Sparser columns are picked
 // one by one. (The processor's gather instruction is slow on some processors.) The row must hold sixteen
@@ -480,7 +474,7 @@ ZR_YUV_AVX2 void PickAvx2(DWORD* out, const DWORD* row, const UINT* idx, UINT n)
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), _mm256_blendv_epi8(fromHi, fromLo, inLo));
         }
     }
-    PickScalar(out + j, row, idx + j, n - j);
+    PickPlain(out + j, row, idx + j, n - j);
 }
 
 ZR_YUV_AVX2 void Row444Avx2(BYTE* out, const BYTE* y, const BYTE* cb, const BYTE* cr, UINT n)
@@ -504,8 +498,8 @@ ZR_YUV_AVX2 void Row444Avx2(BYTE* out, const BYTE* y, const BYTE* cb, const BYTE
 
 // The 32-bit output needs no byte shuffles: the SSSE3 form's is the SSE2 one. Picking pixels has no vector
 // form before the gather of AVX2.
-const YuvRowConverters kYuvRowsSse2 = {&Pair420Sse2, &Row420Sse2, &Row444Sse2, &Row420XSse2, &PickScalar};
-const YuvRowConverters kYuvRowsSsse3 = {&Pair420Ssse3, &Row420Ssse3, &Row444Ssse3, &Row420XSse2, &PickScalar};
+const YuvRowConverters kYuvRowsSse2 = {&Pair420Sse2, &Row420Sse2, &Row444Sse2, &Row420XSse2, &PickPlain};
+const YuvRowConverters kYuvRowsSsse3 = {&Pair420Ssse3, &Row420Ssse3, &Row444Ssse3, &Row420XSse2, &PickPlain};
 const YuvRowConverters kYuvRowsAvx2 = {&Pair420Avx2, &Row420Avx2, &Row444Avx2, &Row420XAvx2, &PickAvx2};
 
 BOOL YuvCpuHasSsse3()

@@ -14,7 +14,8 @@ struct WindowSurface
 {
     // Held while anyone draws into or reads from image (any thread).
     std::mutex lock;
-    // Format_ARGB32_Premultiplied; a new surface starts fully transparent.
+    // Format_ARGB32_Premultiplied, a new surface fully transparent; an opaque window's (SetWindowOpaque) is
+    // Format_RGB32, black until painted.
     QImage image;
     // The part of image drawn since the screen last took it (under lock).
     QRegion pending;

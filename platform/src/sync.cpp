@@ -207,13 +207,10 @@ std::vector<StartedThread> TakeStartedThreads(bool bAll)
 {
     std::vector<StartedThread> taken;
     std::lock_guard<std::mutex> lock(StartedThreadsLock());
+    std::lock_guard<std::mutex> waitLock(g_waitLock); // m_bEnded
     auto& threads = StartedThreads();
-    auto ended = [bAll](const StartedThread& t)
-    {
-        std::lock_guard<std::mutex> waitLock(g_waitLock);
-        return bAll || t.m_object->m_bEnded;
-    };
-    auto split = std::stable_partition(threads.begin(), threads.end(), [&](const StartedThread& t) { return !ended(t); });
+    const auto split = std::stable_partition(threads.begin(), threads.end(), [bAll](const StartedThread& t)
+                                             { return !bAll && !t.m_object->m_bEnded; });
     std::move(split, threads.end(), std::back_inserter(taken));
     threads.erase(split, threads.end());
     return taken;

@@ -94,6 +94,12 @@ int CatalogSegment::EventKind() const
     return 0;
 }
 
+uint16_t CatalogSegment::EventChannels() const
+{
+    const uint16_t ch = uint16_t(kindChannels & channels);
+    return ch != 0 ? ch : channels;
+}
+
 bool RecordingCatalog::Add(CatalogSegment segment)
 {
     if (segment.start > segment.end || segment.channels == 0)
@@ -214,22 +220,13 @@ std::vector<uint8_t> RecordingCatalog::EventReply(uint16_t mask, uint32_t start,
     return out;
 }
 
-namespace
-{
-// The channels an event of the segment happened on, as the event list names them.
-uint16_t EventChannels(const CatalogSegment& s)
-{
-    const uint16_t ch = uint16_t(s.kindChannels & s.channels);
-    return ch != 0 ? ch : s.channels;
-}
-} // namespace
-
 const CatalogSegment* RecordingCatalog::StepEvent(uint16_t mask, int kind, uint32_t t, bool forward) const
 {
     auto matches = [&](const CatalogSegment& s)
     {
         const int k = s.EventKind();
-        return k != 0 && (EventChannels(s) & mask) != 0 && (kind != 1 && kind != 2 && kind != 4 ? true : k == kind);
+        const bool anyKind = kind != 1 && kind != 2 && kind != 4;
+        return k != 0 && (s.EventChannels() & mask) != 0 && (anyKind || k == kind);
     };
     if (forward)
     {

@@ -41,6 +41,9 @@ struct CatalogSegment
     int HighestKind() const;
     // The event kind (1, 2 or 4) the event lists show for it: the highest of those bits, or 0.
     int EventKind() const;
+    // The channels its event happened on, as the event lists and the recorder's log name them: those of
+    // kindChannels it recorded, else all of its channels.
+    uint16_t EventChannels() const;
 };
 
 // One video frame of a recorded stream, in stream order.

@@ -192,8 +192,7 @@ std::vector<SimLogRecord> RecorderLog(const RecordingCatalog& catalog, uint32_t 
         const int kind = seg.EventKind();
         if (kind == 0)
             continue;
-        const uint16_t kindChannels = uint16_t(seg.kindChannels & seg.channels);
-        const uint16_t channels = kindChannels != 0 ? kindChannels : seg.channels;
+        const uint16_t channels = seg.EventChannels();
         SimLogRecord r;
         r.kind = kEventKind;
         // Kind k is bit log2(k) of the sub-kinds: 1 alarm, 2 motion, 4 audio alarm, as the day bars name

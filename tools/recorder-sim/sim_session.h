@@ -458,7 +458,6 @@ struct RecorderSim::Impl
         return true;
     }
 
-    // A recorder message with the scripted fragmenting.
     // The scripted fragment size of a kind of message (0: whole). Takes scriptLock.
     size_t FragmentFor(uint16_t cmd)
     {
@@ -468,6 +467,7 @@ struct RecorderSim::Impl
         return 0;
     }
 
+    // A recorder message with the scripted fragmenting.
     bool Send(uint16_t cmd, const std::vector<uint8_t>& payload, uint32_t word3 = 0)
     {
         const size_t fragment = FragmentFor(cmd);

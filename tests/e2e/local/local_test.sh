@@ -63,22 +63,12 @@ chosen=$((12 * 3600 + 5 * 60))                                       # 12:05:00,
 
 # ---- helpers -----------------------------------------------------------------------------------------------
 
-# The centre of control ID of dialog template IDD, in the dialog's client area: "X Y".
-template_centre() { # IDD ID
-  "$checker" controls "$dialogs/$1.dlg" | awk -v id="$2" '$1 == "control" && $2 == id { print $3, $4; exit }'
-}
-
 # Clicks control ID of template IDD, whose client area lies at (LEFT, TOP) on the screen.
 click_control() { # IDD ID LEFT TOP
   local cx cy
   read -r cx cy <<<"$(template_centre "$1" "$2")"
   [ -n "$cx" ] || fail "the template $1 has no control $2"
   click_at $(($3 + cx)) $(($4 + cy))
-}
-
-# A child dialog's place in its parent, from its template's POS: "X Y".
-template_pos() { # IDD
-  awk '$1 == "POS" { print $2, $3; exit }' "$dialogs/$1.dlg"
 }
 
 click_main_button() { # ID
@@ -108,11 +98,8 @@ read -r _ video_l video_t video_r video_b <<<"$video_area"
 
 # The connect dialog the program opens at its start: Cancel (or, for clientlog, the simulator's account).
 step="waiting for the connect dialog"
-read -r _ want_w want_h <<<"$("$checker" controls "$dialogs/105.dlg" | grep '^size ')"
-wait_for 60 find_window_of_size || fail "no connect dialog within 60 s"
-sleep 1 # it centres itself once shown
-find_window_of_size || fail "the connect dialog vanished"
-connect_id=$found_id
+find_connect_dialog
+connect_id=$dlg_id
 
 # ---- the local search --------------------------------------------------------------------------------------
 
@@ -244,7 +231,7 @@ case "$scenario" in
 local | bookmark)
   step="cancelling the connect dialog"
   read -r cx cy <<<"$(template_centre 105 2)"
-  click_at $((found_x + cx)) $((found_y + cy))
+  click_at $((dlg_x + cx)) $((dlg_y + cy))
   connect_gone() { ! window_shown "$connect_id"; }
   wait_for 20 connect_gone || fail "the connect dialog stayed after Cancel"
   ;;

@@ -3,6 +3,10 @@
 //   zr_mainwin_check layout W H
 //       For a main window of W x H: the centre of each button the test clicks ("button ID X Y") and the video
 //       area ("video LEFT TOP RIGHT BOTTOM"), client coordinates, from the main window's own layout tables.
+//   zr_mainwin_check controls W H
+//       For a main window of W x H: the centre of every control of the main window, in client coordinates,
+//       from the main window's own layout table ("control ID X Y"), so that a test can rest the pointer on any
+//       button by its place and click it.
 //   zr_mainwin_check cells SHOT.png LEFT TOP RIGHT BOTTOM
 //       The cells shown in that rectangle of the screenshot (the video area): the areas the video window's grey
 //       gaps separate, counted, and the channel code read in each ("cells N" and "channels C1 C2 ...", in
@@ -44,6 +48,7 @@ using e2e::ToInts;
 int Usage()
 {
     std::fprintf(stderr, "usage: zr_mainwin_check layout W H\n"
+                         "       zr_mainwin_check controls W H\n"
                          "       zr_mainwin_check cells SHOT.png LEFT TOP RIGHT BOTTOM\n"
                          "       zr_mainwin_check clock SHOT.png LEFT TOP W H MODULE\n"
                          "       zr_mainwin_check skin SHOT.png X Y W H MODULE ID\n"
@@ -78,6 +83,17 @@ int Layout(int w, int h)
     const RECT rcVideo = GetMainVideoArea(w, h);
     std::printf("video %d %d %d %d\n", int(rcVideo.left), int(rcVideo.top), int(rcVideo.right),
                 int(rcVideo.bottom));
+    return 0;
+}
+
+int Controls(int w, int h)
+{
+    for (int i = 0; i < GetMainControlCount(); ++i)
+    {
+        const MainControlSpec& spec = GetMainControl(i);
+        const RECT rc = GetMainControlRect(spec, w, h);
+        std::printf("control %d %d %d\n", spec.nId, int((rc.left + rc.right) / 2), int((rc.top + rc.bottom) / 2));
+    }
     return 0;
 }
 
@@ -313,6 +329,8 @@ int main(int argc, char** argv)
     int v[5];
     if (command == "layout" && argc == 4 && ToInts(argv + 2, 2, v))
         return Layout(v[0], v[1]);
+    if (command == "controls" && argc == 4 && ToInts(argv + 2, 2, v) && v[0] > 0 && v[1] > 0)
+        return Controls(v[0], v[1]);
     if (command == "cells" && argc == 7 && ToInts(argv + 3, 4, v))
         return Cells(argv[2], v[0], v[1], v[2], v[3]);
     if (command == "clock" && argc == 8 && ToInts(argv + 3, 4, v))

@@ -204,10 +204,7 @@ fullscreen)
     click_button 374
     want_w=408 want_h=136
     wait_for 20 find_window_of_size || fail "no notice (408x136) after FirmUp"
-    local notice_id=$found_id
-    click_at $((found_x + 204)) $((found_y + 116))
-    notice_gone() { ! window_shown "$notice_id"; }
-    wait_for 20 notice_gone || fail "the notice stayed open after its button"
+    close_notice
     log "FirmUp $1: its notice showed and closed"
   }
   # The bar lies over the full-screen video, where the pointer brings it back (its Esc button on the

@@ -1,4 +1,4 @@
-# A print queue of the test's own, sourced by the print tests: a cupsd started for the test alone, with its
+# A print queue of the test's own, sourced by the print tests after program/harness.sh: a cupsd started for the test alone, with its
 # configuration, spool, logs and socket in a folder of its own (nothing of the machine's CUPS is used, and no
 # daemon needs to run before), and one PDF queue, ZRPDF, as its default printer. Programs reach it through
 # CUPS_SERVER (the daemon's socket), which print_queue_start exports; the desktop's print dialogs and Qt's
@@ -89,10 +89,7 @@ print_queue_log() {
 }
 
 print_queue_stop() {
-  if [ -n "${print_queue_pid:-}" ]; then
-    kill -TERM -- "-$print_queue_pid" 2>/dev/null || kill -TERM "$print_queue_pid" 2>/dev/null || true
-    wait "$print_queue_pid" 2>/dev/null || true
-  fi
+  [ -z "${print_queue_pid:-}" ] || stop_group "$print_queue_pid"
   print_queue_pid=""
   [ -n "${print_queue_dir:-}" ] && rm -rf "$print_queue_dir"
   print_queue_dir=""

@@ -144,6 +144,18 @@ read_clock() {
   clock_time=$((10#$hh * 3600 + 10#$mm * 60 + 10#$ss))
 }
 
+# The centre of control ID of the program's dialog template IDD (beside the program), in the dialog's client
+# area: "X Y" (nothing when the template lacks it). The sourcing script sets checker (zr_program_check).
+template_centre() { # IDD ID
+  "$checker" controls "$(dirname "$program")/dialogs/$1.dlg" |
+    awk -v id="$2" '$1 == "control" && $2 == id { print $3, $4; exit }'
+}
+
+# A child dialog's place in its parent, from its template's POS: "X Y".
+template_pos() { # IDD
+  awk '$1 == "POS" { print $2, $3; exit }' "$(dirname "$program")/dialogs/$1.dlg"
+}
+
 # Waits until the command succeeds, polling every 0.3 s, at most SECONDS seconds; fails when the program ends.
 wait_for() { # SECONDS COMMAND...
   local limit=$((SECONDS + $1))
@@ -173,11 +185,11 @@ click_until_window() { # X Y SECONDS
   return 1
 }
 
-# Closes the notice box (408 x 136) found at found_{id,x,y} with its one button (100 x 27 at (154, 104): OK or
-# Cancel) and waits until the box has gone.
-close_notice() {
-  local notice_id=$found_id
-  click_at $((found_x + 204)) $((found_y + 117))
+# Closes the notice box (408 x 136) found at found_{id,x,y} (or the one given) with its one button (100 x 27 at
+# (154, 104): OK or Cancel) and waits until the box has gone.
+close_notice() { # [ID X Y]
+  local notice_id=${1:-$found_id}
+  click_at $((${2:-$found_x} + 204)) $((${3:-$found_y} + 117))
   notice_gone() { ! window_shown "$notice_id"; }
   wait_for 20 notice_gone || fail "the notice stayed after its button"
 }
@@ -303,27 +315,27 @@ read_connect_dialog_template() {
   done
 }
 
+# Waits (60 s at most) for the connect dialog, whose size and control centres read_connect_dialog_template
+# sets, and takes its place once it has settled: sets dlg_id dlg_x dlg_y (and found_{id,x,y}).
+find_connect_dialog() {
+  read_connect_dialog_template
+  wait_for 60 find_window_of_size || fail "no connect dialog (${want_w}x${want_h}) within 60 s"
+  # Let it settle (its start-up centres it on the monitor), then take its place once more.
+  sleep 1
+  find_window_of_size || fail "the connect dialog vanished"
+  dlg_id=$found_id dlg_x=$found_x dlg_y=$found_y
+  log "connect dialog at ($dlg_x, $dlg_y)"
+}
+
 # Types the simulator's address, port and account into the connect dialog with real input and presses OK;
 # returns when the dialog has closed. TYPED.png (unless empty) keeps the typed fields. With "password" only the
 # password is typed: the dialog remembers the rest from the last connection.
 connect_through_dialog() { # TYPED.png [password]
   local typed=$1 fields=${2:-all}
   local address_x address_y port_x port_y modify_x modify_y user_x user_y password_x password_y ok_x ok_y
-  read_connect_dialog_template
-
+  local dlg_id dlg_x dlg_y
   step="waiting for the connect dialog"
-  found_id=""
-  for _ in $(seq 600); do
-    find_window_of_size && break
-    kill -0 "$prog_pid" 2>/dev/null || fail "the program ended before the connect dialog showed"
-    sleep 0.1
-  done
-  [ -n "$found_id" ] || fail "no connect dialog (${want_w}x${want_h}) within 60 s"
-  # Let it settle (its start-up centres it on the monitor), then take its place once more.
-  sleep 1
-  find_window_of_size || fail "the connect dialog vanished"
-  local dlg_x=$found_x dlg_y=$found_y
-  log "connect dialog at ($dlg_x, $dlg_y)"
+  find_connect_dialog
 
   step="typing into the connect dialog"
   type_into() { # X Y TEXT: click into the edit field at (X, Y) of the dialog and type
@@ -344,7 +356,7 @@ connect_through_dialog() { # TYPED.png [password]
   step="waiting for the connect dialog to close"
   local closed=""
   for _ in $(seq 300); do
-    window_shown "$found_id" || { closed=1; break; }
+    window_shown "$dlg_id" || { closed=1; break; }
     kill -0 "$prog_pid" 2>/dev/null || fail "the program ended after OK"
     sleep 0.1
   done

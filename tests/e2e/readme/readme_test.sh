@@ -14,7 +14,7 @@
 #            dialogs the buttons open, a snapshot in the Saved folder, the firmware upgrade of the simulator's
 #            image.
 #
-#   readme_test.sh SCENARIO SOURCE_DIR BUILD_DIR PROGRAM_CHECKER MAINWIN_CHECKER README_CHECKER GRABBER OUT_DIR
+#   readme_test.sh SCENARIO SOURCE_DIR BUILD_DIR PROGRAM_CHECKER MAINWIN_CHECKER GRABBER OUT_DIR
 #
 # Each paragraph is one function below, named after the paragraph (para_...), with the README's words it
 # checks spelled out in `readme_says` lines: when a paragraph of README.md changes, its function is the one to
@@ -22,20 +22,18 @@
 # logs in OUT_DIR (readme-SCENARIO-failure*) and exits 1. The shared steps are those of program/harness.sh.
 set -uo pipefail
 
-[ $# -eq 8 ] || {
-  echo "usage: readme_test.sh SCENARIO SOURCE_DIR BUILD_DIR PROGRAM_CHECKER MAINWIN_CHECKER README_CHECKER" \
-    "GRABBER OUT_DIR" >&2
+[ $# -eq 7 ] || {
+  echo "usage: readme_test.sh SCENARIO SOURCE_DIR BUILD_DIR PROGRAM_CHECKER MAINWIN_CHECKER GRABBER OUT_DIR" >&2
   exit 2
 }
-scenario=$1 source_dir=$2 build_dir=$3 checker=$4 mainwin_checker=$5 readme_checker=$6 grabber=$7 out_dir=$8
+scenario=$1 source_dir=$2 build_dir=$3 checker=$4 mainwin_checker=$5 grabber=$6 out_dir=$7
 case "$scenario" in connect | window | columns | frames) ;; *) echo "unknown scenario $scenario" >&2; exit 2 ;; esac
 source_dir=$(realpath "$source_dir") build_dir=$(realpath "$build_dir")
 program="$build_dir/bin/zr7400" simulator="$build_dir/bin/recorder-sim"
-for f in "$program" "$simulator" "$checker" "$mainwin_checker" "$readme_checker" "$grabber"; do
+for f in "$program" "$simulator" "$checker" "$mainwin_checker" "$grabber"; do
   [ -x "$f" ] || { echo "readme_test: $f is not an executable" >&2; exit 2; }
 done
-checker=$(realpath "$checker") mainwin_checker=$(realpath "$mainwin_checker")
-readme_checker=$(realpath "$readme_checker") grabber=$(realpath "$grabber")
+checker=$(realpath "$checker") mainwin_checker=$(realpath "$mainwin_checker") grabber=$(realpath "$grabber")
 readme="$source_dir/README.md"
 mkdir -p "$out_dir"
 out_dir=$(cd "$out_dir" && pwd)
@@ -58,7 +56,7 @@ readme_says() { # TEXT
 
 read_layout() {
   find_main_window || fail "no main window"
-  controls=$("$readme_checker" controls "$main_w" "$main_h") || fail "cannot read the main window's layout"
+  controls=$("$mainwin_checker" controls "$main_w" "$main_h") || fail "cannot read the main window's layout"
   layout=$("$mainwin_checker" layout "$main_w" "$main_h") || fail "cannot read the main window's layout"
 }
 
@@ -139,23 +137,13 @@ expect_gone() { # ID WHAT
 # The program's notice box (408 x 136) shows; its one button is pressed and it goes.
 expect_notice() { # WHAT
   expect_window 408 136 "notice ($1)"
-  local notice=$found_id
-  # Its button: OK or Cancel, whichever it shows, centred at the bottom.
-  click_at $((found_x + 204)) $((found_y + 116))
-  expect_gone "$notice" "notice ($1)"
+  close_notice
 }
 
 # ---- the connect dialog ------------------------------------------------------------------------------------
 
-# The connect dialog on the screen, its controls read from its template (harness.sh): sets dlg_id dlg_x dlg_y and
-# the control centres address_* port_* modify_* user_* password_* ok_*.
-find_connect_dialog() {
-  read_connect_dialog_template
-  wait_for 60 find_window_of_size || fail "no connect dialog (${want_w}x${want_h})"
-  sleep 1 # it centres itself as it starts
-  find_window_of_size || fail "the connect dialog vanished"
-  dlg_id=$found_id dlg_x=$found_x dlg_y=$found_y
-}
+# The connect dialog is found with the harness's find_connect_dialog: dlg_id dlg_x dlg_y and the control
+# centres address_* port_* modify_* user_* password_* ok_*.
 
 # Clicks into a field of the connect dialog, optionally selects its text with Ctrl+A, and types.
 type_field() { # X Y TEXT [select-all]

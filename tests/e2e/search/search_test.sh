@@ -306,16 +306,9 @@ start_download() { # NAME [COMMAND]
   step="Backup and the name prompt"
   # Backup is enabled once the size answer is in: pressed again while no prompt shows.
   want_w=356 want_h=86
-  prompt_id=""
-  deadline=$((SECONDS + 30))
-  while [ -z "$prompt_id" ] && [ "$SECONDS" -lt "$deadline" ]; do
-    click_view "$view_right_button_x" "$view_button_y"
-    for _ in $(seq 30); do
-      if find_window_of_size; then prompt_id=$found_id; break; fi
-      sleep 0.1
-    done
-  done
-  [ -n "$prompt_id" ] || fail "no name prompt (356x86) within 30 s of Backup"
+  click_until_window $((frame_x + 197 + view_right_button_x)) $((frame_y + 83 + view_button_y)) 30 ||
+    fail "no name prompt (356x86) within 30 s of Backup"
+  prompt_id=$found_id
   xdotool type --delay 30 -- "$1"
   xdotool key Return
   prompt_gone() { ! window_shown "$prompt_id"; }
@@ -357,14 +350,13 @@ read_set() { # DIR
 # clock shows the set's times (FIRST to LAST, recorder seconds) and runs on.
 play_set_from_file_list() { # FIRST LAST
   step="the local search's file list"
-  local dialogs lsearch_x lsearch_y menu_x menu_y entry_x entry_y
-  dialogs="$(dirname "$program")/dialogs"
+  local lsearch_x lsearch_y menu_x menu_y entry_x entry_y
   read -r _ _ lsearch_x lsearch_y <<<"$(grep '^button 363 ' <<<"$layout")"
   want_w=618 want_h=546
   click_until_window $((main_x + lsearch_x)) $((main_y + lsearch_y)) 30 || fail "no local search frame"
   frame_id=$found_id frame_x=$found_x frame_y=$found_y
-  read -r menu_x menu_y <<<"$(awk '$1 == "POS" { print $2, $3; exit }' "$dialogs/131.dlg")"
-  read -r entry_x entry_y <<<"$("$checker" controls "$dialogs/131.dlg" | awk '$1 == "control" && $2 == 454 { print $3, $4; exit }')"
+  read -r menu_x menu_y <<<"$(template_pos 131)"
+  read -r entry_x entry_y <<<"$(template_centre 131 454)"
   [ -n "$entry_x" ] || fail "the local search menu's template has no file list entry"
   click_frame $((menu_x + entry_x)) $((menu_y + entry_y))
   list_shows_set() { list_rows 1 && [ "$rows" = 1 ]; }
@@ -522,14 +514,10 @@ kill)
   step="the program started again"
   start_program
   wait_main_window
-  read -r _ want_w want_h <<<"$("$checker" controls "$(dirname "$program")/dialogs/105.dlg" | grep '^size ')"
-  wait_for 60 find_window_of_size || fail "no connect dialog after the restart"
-  sleep 1 # it centres itself once shown
-  find_window_of_size || fail "the connect dialog vanished"
-  connect_id=$found_id
-  read -r cancel_x cancel_y <<<"$("$checker" controls "$(dirname "$program")/dialogs/105.dlg" | awk '$1 == "control" && $2 == 2 { print $3, $4; exit }')"
-  click_at $((found_x + cancel_x)) $((found_y + cancel_y))
-  connect_gone() { ! window_shown "$connect_id"; }
+  find_connect_dialog
+  read -r cancel_x cancel_y <<<"$(template_centre 105 2)"
+  click_at $((dlg_x + cancel_x)) $((dlg_y + cancel_y))
+  connect_gone() { ! window_shown "$dlg_id"; }
   wait_for 20 connect_gone || fail "the connect dialog stayed after Cancel"
   play_set_from_file_list "$first" "$last"
   ;;
@@ -562,9 +550,7 @@ diskfull)
   [ "$entries" -gt 0 ] && [ "$segments" -ge 1 ] && [ "$first" -ge $((day_start + from)) ] &&
     [ "$last" -lt $((day_start + to)) ] || fail "the cut download's set is not the part that came: $set_line"
   step="the notice's OK"
-  click_at $((notice_x + 204)) $((notice_y + 117))
-  notice_gone() { ! window_shown "$notice_id"; }
-  wait_for 20 notice_gone || fail "the notice stayed after OK"
+  close_notice "$notice_id" "$notice_x" "$notice_y"
   play_set_from_file_list "$first" "$last"
   ;;
 

@@ -232,10 +232,8 @@ playback)
   want_w=618 want_h=546
   wait_for 30 find_window_of_size || fail "no local search frame (618x546) within 30 s"
   frame_x=$found_x frame_y=$found_y
-  # The centre of control ID of dialog template IDD, in the dialog: "X Y".
-  centre() { "$checker" controls "$dialogs/$1.dlg" | awk -v id="$2" '$1 == "control" && $2 == id { print $3, $4 }'; }
   step="the local calendar"
-  read -r x y <<<"$(centre 131 452)"
+  read -r x y <<<"$(template_centre 131 452)"
   click_frame $((14 + x)) $((74 + y)) # the menu lies at (14, 74)
   march_2024_marks_14() {
     view_shot && [ "$("$local_checker" calendar "$tmp/view.png" $((frame_x + 197)) $((frame_y + 83)) 2024 3)" = \
@@ -253,7 +251,7 @@ playback)
   step="local Play from 12:00:20"
   read -r _ x <<<"$("$local_checker" day-x $((12 * 3600 + 20)))"
   click_view "$x" 80
-  read -r x y <<<"$(centre 136 482)"
+  read -r x y <<<"$(template_centre 136 482)"
   click_view "$x" "$y"
   # Live view's stream (0) and remote playback's (1) came before the local player's.
   expect_sound "the local player's sound, channel 1" "$(stream_file 2)" tone 301 3 0
