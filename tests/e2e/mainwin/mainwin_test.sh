@@ -231,6 +231,17 @@ fullscreen)
     wait_for 20 show_split_bar || fail "the split bar is not on the screen: its Esc button shows ${bar_skin:-?}% of its picture"
   }
   full_gone() { want_w=1280 want_h=800; ! find_window_of_size; }
+  # Presses the split bar's button at X (from the bar's left) and waits a little for CHECK. The bar hides 4 s
+  # after it shows, which a loaded machine can let pass between seeing the bar and the press; then the bar is
+  # brought back and the button pressed again (by wait_for).
+  press_bar_button() { # X CHECK...
+    local x=$1
+    shift
+    "$@" && return 0
+    show_split_bar || return 1
+    click_at $((440 + x)) $((756 + 22))
+    wait_for 5 "$@"
+  }
 
   enter_full_screen
   expect_cells "the 16 channels on the whole screen" 16 "$(channels_up_to 16)" 0 0 1280 800
@@ -249,13 +260,11 @@ fullscreen)
   click_at $((440 + 59)) $((756 + 22))
   expect_cells "the single view from the split bar" 1 "1" 0 0 1280 800
   wait_for 20 show_split_bar || fail "the split bar is not on the screen again"
-  click_at $((440 + 23)) $((756 + 22))
-  want_w=320 want_h=200
-  wait_for 10 find_window_of_size || fail "no zoom overview (320x200) after the split bar's Zoom"
+  zoom_shown() { want_w=320 want_h=200; find_window_of_size; }
+  wait_for 30 press_bar_button 23 zoom_shown || fail "no zoom overview (320x200) after the split bar's Zoom"
   step="the split bar's Esc"
   wait_for 20 show_split_bar || fail "the split bar is not on the screen over the zoom"
-  click_at $((440 + 376)) $((756 + 22))
-  wait_for 20 full_gone || fail "the full-screen window stayed after the split bar's Esc"
+  wait_for 30 press_bar_button 376 full_gone || fail "the full-screen window stayed after the split bar's Esc"
   expect_cells "the single view back in the main window" 1 "1"
   firmup_notice "after the split bar and the digital zoom"
   click_button 328
