@@ -131,7 +131,9 @@ TEST(TimeTextTest, NumericAddress)
     EXPECT_FALSE(IsNumericAddress("-1.2.3.4"));
     EXPECT_FALSE(IsNumericAddress("1.2.3.4 "));
     // Only the first 259 characters are tested.
-    EXPECT_TRUE(IsNumericAddress((std::string(259, '1') + "x").c_str()));
+    std::string sLong(259, '1');
+    sLong += 'x';
+    EXPECT_TRUE(IsNumericAddress(sLong.c_str()));
 }
 
 TEST(TimeTextTest, NormalizeIpAddress)

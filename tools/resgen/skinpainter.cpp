@@ -833,7 +833,6 @@ void KeyCorners(QPainter& p, const QRect& r, int radius, const std::string& corn
     for (char k : corners)
     {
         // Each corner's quarter circle: outside pixels become key.
-        QRect box;
         QPoint centre;
         if (k == 'a') // top left
             centre = QPoint(r.left() + radius, r.top() + radius);
