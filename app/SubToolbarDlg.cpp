@@ -27,9 +27,9 @@ int SubToolbarWidth(BOOL bLocal, BOOL bEventSteps, BOOL bEntering)
 {
     if (!bLocal)
         return bEventSteps ? 202 : 55;
-    if (bEntering)
+    if (!bEventSteps)
         return 248;
-    return bEventSteps ? 390 : 248;
+    return bEntering ? 390 - 2 * kNarrowing : 390;
 }
 
 BEGIN_MESSAGE_MAP(CSubToolbarDlg, CDialog)
