@@ -18,8 +18,9 @@ void DeleteTransItem(void* p)
 } // namespace
 
 CTransferThread::CTransferThread(CMainDlgMedia* pMain, DWORD nSizeKB, DWORD /*nShown*/, DWORD /*bShownMB*/,
-                                 LPCSTR pszName)
-    : CWorkerObject(pMain), m_file_size(nSizeKB), m_strName(CleanDownloadName(pszName))
+                                 LPCSTR pszName, const TransferLimits& limits)
+    : CWorkerObject(pMain), m_file_size(nSizeKB), m_strName(CleanDownloadName(pszName)),
+      m_dwVideoLimit(limits.dwVideoLimit), m_nSegmentLimit(limits.nSegmentLimit), m_pfnNow(limits.pfnNow)
 {
     if (m_pMain)
     {

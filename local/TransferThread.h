@@ -26,12 +26,23 @@ struct TransItem
 };
 static_assert(sizeof(TransItem) == 24);
 
+// Where a download's sets are cut and the writer's clock: the recorder's sizes and the PC's clock, unless a test
+// asks for small sets or a fixed clock.
+struct TransferLimits
+{
+    DWORD dwVideoLimit = SET_VIDEO_LIMIT;
+    DWORD nSegmentLimit = SET_SEGMENT_LIMIT;
+    time_t (*pfnNow)() = nullptr;
+};
+
 class CTransferThread : public CWorkerObject, public CTransferSink
 {
 public:
     // pMain: the owner, which receives the progress messages and gives the storage root; nSizeKB the size
-    // the recorder announced; nShown and bShownMB as the backup view shows it; pszName the typed name.
-    CTransferThread(CMainDlgMedia* pMain, DWORD nSizeKB, DWORD nShown, DWORD bShownMB, LPCSTR pszName);
+    // the recorder announced; nShown and bShownMB as the backup view shows it; pszName the typed name. The
+    // writer's thread starts here and takes the limits at once, so they come with the constructor.
+    CTransferThread(CMainDlgMedia* pMain, DWORD nSizeKB, DWORD nShown, DWORD bShownMB, LPCSTR pszName,
+                    const TransferLimits& limits = TransferLimits());
     ~CTransferThread() override;
 
     // CTransferSink.
@@ -51,10 +62,10 @@ public:
 
     // The queue holds at most this many bytes of messages; the receive thread waits beyond it.
     size_t m_nQueueByteLimit = 64u << 20;
-    // Tests: small set limits and a fixed clock for the writer.
-    DWORD m_dwVideoLimit = SET_VIDEO_LIMIT;
-    DWORD m_nSegmentLimit = SET_SEGMENT_LIMIT;
-    time_t (*m_pfnNow)() = nullptr;
+    // The constructor's limits, read by the writer's thread.
+    const DWORD m_dwVideoLimit;
+    const DWORD m_nSegmentLimit;
+    time_t (*const m_pfnNow)();
     // The writer's outcome, readable once the thread has ended.
     std::vector<std::string> m_setNames;
     BOOL m_bWriteFailed = FALSE;

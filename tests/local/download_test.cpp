@@ -80,9 +80,10 @@ protected:
     }
     // What a backup view does on Backup: the writer first, then the flags, then TRANS_DATA_REQ.
     CTransferThread* StartDownload(uint32_t start, uint32_t end, const char* name,
-                                   const std::function<void(CTransferThread*)>& tune = nullptr)
+                                   const std::function<void(CTransferThread*)>& tune = nullptr,
+                                   const TransferLimits& limits = TransferLimits())
     {
-        auto* writer = new CTransferThread(&main, 0, 0, 0, name);
+        auto* writer = new CTransferThread(&main, 0, 0, 0, name, limits);
         if (tune)
             tune(writer);
         EXPECT_TRUE(conn->SetTransfer(writer));
@@ -190,11 +191,12 @@ TEST_F(DownloadTest, RecordersFailureMidStreamLeavesAClosedSetAndANotice)
 TEST_F(DownloadTest, ADownloadOverTheSizeCutContinuesInTheNextSet)
 {
     Connect();
-    StartDownload(T0, T0 + 59, "big", [](CTransferThread* w)
-                  {
-                      w->m_dwVideoLimit = 400000;
-                      w->m_nQueueByteLimit = 20000; // the receive thread waits for the writer often
-                  });
+    TransferLimits limits;
+    limits.dwVideoLimit = 400000;
+    StartDownload(
+        T0, T0 + 59, "big",
+        [](CTransferThread* w) { w->m_nQueueByteLimit = 20000; }, // the receive thread waits for the writer often
+        limits);
     ASSERT_TRUE(Ended());
     std::vector<std::string> files = dir.Files();
     ASSERT_GE(files.size(), 6u);

@@ -42,10 +42,9 @@ inline bool DownloadFromSimulator(const zrsim::SimConfig& config, const std::str
     bool ok = zrtest::PumpUntil([&] { return conn->m_bHelloAccepted != 0; }, std::chrono::seconds(30));
     if (ok)
     {
-        auto* writer = new CTransferThread(&main, 0, 0, 0, name);
-        // The writer's thread runs already and reads the limit as it starts: changed only when asked for.
-        if (writer->m_dwVideoLimit != dwVideoLimit)
-            writer->m_dwVideoLimit = dwVideoLimit;
+        TransferLimits limits;
+        limits.dwVideoLimit = dwVideoLimit;
+        auto* writer = new CTransferThread(&main, 0, 0, 0, name, limits);
         ok = conn->SetTransfer(writer) != FALSE;
         conn->m_nTransFill = 0;
         conn->m_bTransOn = 1;
