@@ -227,6 +227,19 @@ TEST_F(VideoViewTest, OsdStoreAndCounters)
 
 namespace
 {
+// ThreadSanitizer's runtime, linked in statically by clang, brings its own operator new and delete, which this
+// file cannot replace there; the frees are not counted in that build (EXPECT_FREED checks nothing).
+#if defined(__SANITIZE_THREAD__)
+#define ZR_COUNTS_FREES 0
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ZR_COUNTS_FREES 0
+#endif
+#endif
+#ifndef ZR_COUNTS_FREES
+#define ZR_COUNTS_FREES 1
+#endif
+
 // Blocks the tests watch being freed: the window frees play-list entries and event copies with delete.
 void* g_watched[16];
 bool g_freed[16];
@@ -249,12 +262,19 @@ int FreedCount()
         n += g_freed[i] ? 1 : 0;
     return n;
 }
-void NoteFree(void* p)
+[[maybe_unused]] void NoteFree(void* p)
 {
     for (int i = 0; i < g_nWatched; ++i)
         if (g_watched[i] == p)
             g_freed[i] = true;
 }
+// The watched blocks freed since ClearWatch are n (where frees are counted).
+#define EXPECT_FREED(n)                                                                                            \
+    if (!ZR_COUNTS_FREES)                                                                                          \
+    {                                                                                                              \
+    }                                                                                                              \
+    else                                                                                                           \
+        EXPECT_EQ(FreedCount(), n)
 
 // A chain of n entries, linked both ways; each entry is watched.
 std::vector<PlayListEntry*> MakeChain(int n)
@@ -276,6 +296,7 @@ std::vector<PlayListEntry*> MakeChain(int n)
 }
 } // namespace
 
+#if ZR_COUNTS_FREES
 void* operator new(std::size_t n)
 {
     if (void* p = std::malloc(n ? n : 1))
@@ -303,6 +324,7 @@ void operator delete(void* p, const std::nothrow_t&) noexcept
     NoteFree(p);
     std::free(p);
 }
+#endif
 
 TEST(VideoViewPlayList, NodeKeepsTheFieldOrderOfTheFormat)
 {
@@ -334,7 +356,7 @@ TEST(VideoViewPlayList, FreeFromAnyEntryFreesTheWholeChain)
         view.m_pPlayListHead = chain[c.nHead];
         view.m_pPlayListTail = chain.back();
         view.FreePlayList();
-        EXPECT_EQ(FreedCount(), c.nEntries) << c.nEntries << " entries, head " << c.nHead;
+        EXPECT_FREED(c.nEntries) << c.nEntries << " entries, head " << c.nHead;
         EXPECT_EQ(view.m_pPlayListHead, nullptr);
         EXPECT_EQ(view.m_pPlayListTail, nullptr);
         // Twice in a row: the second call finds no list.
@@ -369,7 +391,7 @@ TEST(VideoViewPlayList, ClearEventPlayFreesTheCopiesAndZeroesTheBlock)
     view.m_bEventPlay = 1;
     view.m_nEventIndex = 1;
     view.ClearEventPlay();
-    EXPECT_EQ(FreedCount(), 3);
+    EXPECT_FREED(3);
     EXPECT_EQ(view.m_pEventItems[0], nullptr);
     EXPECT_EQ(view.m_pEventItems[2], nullptr);
     EXPECT_EQ(view.m_nEventCount, 0u);
@@ -383,7 +405,7 @@ TEST(VideoViewPlayList, ClearEventPlayFreesTheCopiesAndZeroesTheBlock)
     Watch(view.m_pEventItems[MAX_EVENT_ITEMS - 1]);
     view.m_nEventCount = MAX_EVENT_ITEMS + 50;
     view.ClearEventPlay();
-    EXPECT_EQ(FreedCount(), 1);
+    EXPECT_FREED(1);
     EXPECT_EQ(view.m_nEventCount, 0u);
     ClearWatch();
 }
@@ -401,7 +423,7 @@ TEST(VideoViewPlayList, DestroyWindowFreesListAndEvents)
     Watch(video->m_pEventItems[0]);
     video->m_nEventCount = 1;
     video->DestroyWindow();
-    EXPECT_EQ(FreedCount(), 4);
+    EXPECT_FREED(4);
     EXPECT_EQ(video->m_pPlayListHead, nullptr);
     EXPECT_EQ(video->m_nEventCount, 0u);
     ClearWatch();
@@ -809,7 +831,7 @@ TEST(VideoViewFullScreen, EnterZoomSplitBarAndLeave)
     EXPECT_EQ(video->IsFullScreen(), 0);
     EXPECT_EQ(video->m_pSplitBar, nullptr);
     EXPECT_EQ(video->m_pZoomView, nullptr);
-    EXPECT_EQ(FreedCount(), 3);
+    EXPECT_FREED(3);
     EXPECT_EQ(video->m_rcCell[14][15].right, 400 - 2);
     ClearWatch();
 
