@@ -249,10 +249,15 @@ TEST_F(SoundLinkTest, ARefusedLiveRequestAndTheTeardownLeaveNoAudioThread)
     EXPECT_EQ(calls[nBefore], "start live");
     EXPECT_EQ(calls.back(), "stop");
 
-    sim->UpdateScript([](zrsim::Script& s) { s.refuse.clear(); });
+    // A live request the recorder never answers.
+    sim->UpdateScript(
+        [](zrsim::Script& s)
+        {
+            s.refuse.clear();
+            s.liveRequestsUnanswered = 1;
+        });
     conn->StartLive();
     ASSERT_EQ(AudioThreadNow(), FakeAudio());
-    conn->m_bLiveOn = 0; // a live request the recorder never answered
     Disconnect();
     EXPECT_EQ(sink.Calls().back(), "stop");
 }
