@@ -528,7 +528,11 @@ void CDecodeThread::ComposeOsd(DecoderState& st)
     char szLine1[OSD_LINE_SIZE] = {};
     char szLine2[OSD_LINE_SIZE] = {};
     SIZE cell{};
-    m_pVideo->GetCellSize(&cell, ch);
+    {
+        // The window's thread changes the cells' layout (page and split changes) under every slot's lock.
+        zr::CsLock slot(&m_pVideo->m_csSlot[ch]);
+        m_pVideo->GetCellSize(&cell, ch);
+    }
     const bool bCellChanged = cell.cx != st.nLastCellWidth;
     st.nLastCellWidth = cell.cx;
     const UINT nOsdMode = m_pVideo->GetOsdMode();
