@@ -74,7 +74,9 @@ protected:
     afx_msg void OnLogItemChanged(NMHDR* pNMHDR, LRESULT* pResult);
     // What the list does before its rows are built (the all list takes the reply in).
     virtual void TakeRecords() {}
-    // A change of a row's state: bSelecting when the row became exactly selected and focused.
+    // A change of a row's state: bSelecting when the row became exactly selected and focused. The lists with a
+    // Details or Play button (all, operation, event, archive) follow the row with them; the others (power,
+    // record, client) have nothing that depends on the row and keep this empty default.
     virtual void OnRowChange(int nRow, bool bSelecting);
 
     bool LocalPlaybackRuns() const;
