@@ -11,10 +11,12 @@ function(zr_add_library name)
   target_link_libraries(${name} PUBLIC ${A_DEPS})
 endfunction()
 
-# zr_add_tests(DIR dir LIBS ...): every *_test.cpp in dir becomes its own test executable
-# (test_<folder>_<stem>) linked with the shared test main; its cases are discovered by CTest.
+# zr_add_tests(DIR dir LIBS ... [SHARDS stem count ...]): every *_test.cpp in dir becomes its own test
+# executable (test_<folder>_<stem>) linked with the shared test main, and one CTest test of that name runs all
+# its cases. A program named in SHARDS is run as that many CTest tests (test_<folder>_<stem>/<i>), each with
+# one share of the cases (gtest's sharding), so that a program whose cases take long runs on several cores.
 function(zr_add_tests)
-  cmake_parse_arguments(A "" "DIR;PREFIX" "LIBS;EXTRA" ${ARGN})
+  cmake_parse_arguments(A "" "DIR;PREFIX" "LIBS;EXTRA;SHARDS" ${ARGN})
   # A folder whose unit tests a sanitizer tree builds and runs is not built a second time here.
   if(A_PREFIX IN_LIST ZR_TESTS_ELSEWHERE)
     return()
@@ -32,7 +34,40 @@ function(zr_add_tests)
     if(CMAKE_CXX_FLAGS_RELWITHDEBINFO MATCHES "-O[23s]")
       target_compile_options(${exe} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
     endif()
-    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-      PROPERTIES TIMEOUT 300 LABELS ${A_PREFIX} ENVIRONMENT "ZR_BIN_DIR=${ZR_BIN_DIR}")
+    zr_shard_count(shards "${stem}" ${A_SHARDS})
+    zr_add_test_runs(${exe} ${shards} ${A_PREFIX})
+  endforeach()
+endfunction()
+
+# zr_shard_count(out stem [stem count ...]): the count given for stem, or 1.
+function(zr_shard_count out stem)
+  set(count 1)
+  set(pairs ${ARGN})
+  while(pairs)
+    list(POP_FRONT pairs name n)
+    if(name STREQUAL stem)
+      set(count ${n})
+    endif()
+  endwhile()
+  set(${out} ${count} PARENT_SCOPE)
+endfunction()
+
+# zr_add_test_runs(exe shards label): the CTest tests that run exe's cases. A test program is started once for
+# all its cases (or once per shard): it loads Qt, FFmpeg and the resource module, which under the sanitizers
+# costs more processor time than most of its cases, so a CTest test per case spent most of the run starting
+# programs. Failures show in gtest's own output, which CTest prints for a failed test. Sharded programs are the
+# long ones and start first when CTest has no times of an earlier run.
+function(zr_add_test_runs exe shards label)
+  set(props TIMEOUT 1200 LABELS ${label} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  if(shards EQUAL 1)
+    add_test(NAME ${exe} COMMAND ${exe})
+    set_tests_properties(${exe} PROPERTIES ${props} ENVIRONMENT "ZR_BIN_DIR=${ZR_BIN_DIR}")
+    return()
+  endif()
+  math(EXPR last "${shards} - 1")
+  foreach(i RANGE ${last})
+    add_test(NAME ${exe}/${i} COMMAND ${exe})
+    set_tests_properties(${exe}/${i} PROPERTIES ${props} COST 1000
+      ENVIRONMENT "ZR_BIN_DIR=${ZR_BIN_DIR};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}")
   endforeach()
 endfunction()
