@@ -74,6 +74,9 @@ void CDvrConnection::StartLive()
         }
     }
 
+    // The audio thread starts before the request leaves: the receive thread stops it on a refusal, which can be
+    // back before this thread goes on, and would otherwise find nothing to stop and leave the sound running.
+    StartAudioThread(true);
     BYTE mask[4] = {0x00, 0x00, 0xFF, 0xFF};
     PacketHeader header = MakePacketHeader(LIVE_REQ, sizeof(mask));
     SendPacket(m_hSocket, &header, mask, sizeof(mask));
@@ -81,7 +84,6 @@ void CDvrConnection::StartLive()
     if (m_pOwner)
         m_pOwner->SetLiveButton(1);
     Media().ClearPictures();
-    StartAudioThread(true);
     if (m_pOwner)
         m_pOwner->EnablePauseButton(true);
     m_bLiveFreeze = 0;

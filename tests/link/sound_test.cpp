@@ -244,7 +244,8 @@ TEST_F(SoundLinkTest, ARefusedLiveRequestAndTheTeardownLeaveNoAudioThread)
     const size_t nBefore = sink.Calls().size();
     conn->StartLive();
     // The refusal may come back before this thread looks: the start is read from the sink's calls.
-    ASSERT_TRUE(PumpUntil([&] { return AudioThreadNow() == nullptr && sink.Calls().size() > nBefore + 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return AudioThreadNow() == nullptr && sink.Calls().size() > nBefore + 1; }))
+        << ::testing::PrintToString(sink.Calls());
     const auto calls = sink.Calls();
     EXPECT_EQ(calls[nBefore], "start live");
     EXPECT_EQ(calls.back(), "stop");

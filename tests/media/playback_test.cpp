@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -291,13 +292,18 @@ TEST_F(PlaybackTest, NormalSpeedFollowsTheWallClockWithinOneFrame)
     // Every frame of every channel, in recorded order; all released in paced play.
     EXPECT_TRUE(Monotonic(list, 1));
     const Release& first = list.front();
+    // Each frame's release against its recorded time, measured from the frame released closest to its time: a
+    // wake-up can come late but never early, so one late frame (the first one seen, say) does not move the
+    // measure of all the others.
+    LONGLONG lOnTime = LLONG_MAX;
+    for (const Release& r : list)
+        lOnTime = std::min(lOnTime, (LONGLONG)r.tick - r.ms);
     int nLate = 0;
     for (const Release& r : list)
     {
         EXPECT_EQ(r.state, 0);
-        // Released when the frame before it is due: the recorded time runs one frame ahead at most.
-        const LONGLONG lead = (r.ms - first.ms) - (LONGLONG)(r.tick - first.tick);
-        if (lead < -kFrameMs / 2 || lead > kFrameMs + 50)
+        // Released when the frame before it is due: within one frame and a half of the pacing's schedule.
+        if (((LONGLONG)r.tick - r.ms) - lOnTime > kFrameMs * 3 / 2 + 50)
             ++nLate;
     }
     // A loaded machine may delay a few wake-ups; the pace itself holds.
