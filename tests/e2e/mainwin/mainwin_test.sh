@@ -257,7 +257,8 @@ fullscreen)
   # Again, with the split bar's single view, digital zoom and Esc.
   enter_full_screen
   step="the split bar's single view and digital zoom"
-  click_at $((440 + 59)) $((756 + 22))
+  single_shown() { shows_cells 1 "1" 0 0 1280 800; }
+  wait_for 30 press_bar_button 59 single_shown || true
   expect_cells "the single view from the split bar" 1 "1" 0 0 1280 800
   wait_for 20 show_split_bar || fail "the split bar is not on the screen again"
   zoom_shown() { want_w=320 want_h=200; find_window_of_size; }
