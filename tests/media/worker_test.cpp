@@ -27,10 +27,13 @@ void DeleteItem(void* p)
 class CTestWorker : public CWorkerObject
 {
 public:
-    // nWaitMs: the longest the thread sleeps on its event when it finds nothing to take.
-    explicit CTestWorker(bool bExitAtOnce = false, DWORD nWaitMs = 10)
+    // nWaitMs: the longest the thread sleeps on its event when it finds nothing to take. bHeld: the thread
+    // starts holding (takes nothing until m_bHold is cleared); set after the start, the hold could come after
+    // the thread had already looked at it and taken the first item.
+    explicit CTestWorker(bool bExitAtOnce = false, DWORD nWaitMs = 10, bool bHeld = false)
         : CWorkerObject(nullptr), m_bExitAtOnce(bExitAtOnce), m_nWaitMs(nWaitMs)
     {
+        m_bHold = bHeld;
         m_pList = NewWorkerQueue(this);
         m_hEvent = CreateEvent(nullptr, TRUE, FALSE, nullptr);
         StartWorkerThread(&ThreadProc);
@@ -156,8 +159,7 @@ TEST(WorkerQueue, FreeDeletesEveryItemAndTheList)
 
 TEST(WorkerStop, DrainThenStopLeavesNoThreadAndNoItem)
 {
-    auto* w = new CTestWorker();
-    w->m_bHold = true;
+    auto* w = new CTestWorker(false, 10, true);
     for (int i = 0; i < 20; ++i)
         w->Produce(i);
     EXPECT_EQ(w->GetQueueEntryCount(), 22);
@@ -184,8 +186,7 @@ TEST(WorkerStop, DrainThenStopLeavesNoThreadAndNoItem)
 
 TEST(WorkerStop, WithoutDrainQueuedItemsAreDeleted)
 {
-    auto* w = new CTestWorker();
-    w->m_bHold = true;
+    auto* w = new CTestWorker(false, 10, true);
     g_deleted = 0;
     for (int i = 0; i < 7; ++i)
         w->Produce(i);
