@@ -29,14 +29,47 @@ function(zr_add_tests)
     add_executable(${exe} ${src} ${A_EXTRA})
     set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     target_link_libraries(${exe} PRIVATE zr_testmain ${A_LIBS} GTest::gtest GTest::gmock)
-    # Test bodies are mostly gtest's macro expansions, which take long to optimise fully and gain nothing by it;
-    # the code under test keeps the build's own level.
-    if(CMAKE_CXX_FLAGS_RELWITHDEBINFO MATCHES "-O[23s]")
-      target_compile_options(${exe} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
-    endif()
+    zr_use_test_pch(${exe})
+    zr_test_optimisation(${exe})
     zr_shard_count(shards "${stem}" ${A_SHARDS})
     zr_add_test_runs(${exe} ${shards} ${A_PREFIX})
   endforeach()
+endfunction()
+
+# Every test file starts with gtest's header, and parsing it (with the standard headers it pulls in) took a
+# third of each test file's compile time. One precompiled copy, made once per build tree, serves every test
+# program; the flags it is made with are the test programs' own, as the compiler takes a precompiled header
+# only where they match.
+function(zr_test_pch_target)
+  if(TARGET zr_test_pch)
+    return()
+  endif()
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/zr_test_pch.cpp CONTENT "// the precompiled test header's unit\n")
+  add_library(zr_test_pch OBJECT ${CMAKE_BINARY_DIR}/zr_test_pch.cpp)
+  target_link_libraries(zr_test_pch PRIVATE zr_testmain GTest::gtest)
+  zr_test_optimisation(zr_test_pch)
+  zr_test_pch_flags(zr_test_pch)
+  target_precompile_headers(zr_test_pch PRIVATE <gtest/gtest.h>)
+endfunction()
+
+function(zr_use_test_pch exe)
+  zr_test_pch_target()
+  zr_test_pch_flags(${exe})
+  target_precompile_headers(${exe} REUSE_FROM zr_test_pch)
+endfunction()
+
+# Code for a program that links Qt is position-independent (Qt asks for it); every test program and the header
+# are made so, whichever libraries a program links, since the header is taken only with the same setting.
+function(zr_test_pch_flags target)
+  target_compile_options(${target} PRIVATE -fPIC)
+endfunction()
+
+# Test bodies are mostly gtest's macro expansions, which take long to optimise fully and gain nothing by it;
+# the code under test keeps the build's own level.
+function(zr_test_optimisation target)
+  if(CMAKE_CXX_FLAGS_RELWITHDEBINFO MATCHES "-O[23s]")
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
+  endif()
 endfunction()
 
 # zr_shard_count(out stem [stem count ...]): the count given for stem, or 1.

@@ -49,7 +49,9 @@ TEST_F(ClientInfoTest, LinesAreReadWithEveryLineEnding)
 
 TEST_F(ClientInfoTest, LongLineKeeps259BytesAndTheNextLineIsStillFound)
 {
-    WriteProgramInfo(std::string(1000, 'x') + "\rSecond\r");
+    std::string sInfo(1000, 'x');
+    sInfo += "\rSecond\r";
+    WriteProgramInfo(sInfo);
     CMainDlg dlg;
     EXPECT_EQ(dlg.m_strProductName.GetLength(), 259);
     EXPECT_STREQ(dlg.m_strProductName2, "Second");
@@ -58,7 +60,9 @@ TEST_F(ClientInfoTest, LongLineKeeps259BytesAndTheNextLineIsStillFound)
 TEST_F(ClientInfoTest, LongLineIsNeverCutInsideACharacter)
 {
     // 258 ASCII bytes, then a two-byte character that would straddle the 259-byte limit.
-    WriteProgramInfo(std::string(258, 'a') + "\xC3\xA9" + "tail\r");
+    std::string sInfo(258, 'a');
+    sInfo += "\xC3\xA9" "tail\r";
+    WriteProgramInfo(sInfo);
     CMainDlg dlg;
     EXPECT_EQ(dlg.m_strProductName, CString(std::string(258, 'a').c_str()));
 }

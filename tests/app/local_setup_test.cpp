@@ -158,7 +158,8 @@ TEST_F(LocalSetupTest, EmptyCameraNameIsStoredAsAnEmptyText)
     dlg.m_strLocation = "C:\\ZR7400";
     dlg.SaveLocalSetup();
     HKEY hKey = nullptr;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, (std::string(kBase) + "CameraName\\05").c_str(), 0, KEY_READ, &hKey),
+    const std::string sKey = kBase + std::string("CameraName\\05");
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, sKey.c_str(), 0, KEY_READ, &hKey),
               ERROR_SUCCESS);
     DWORD type = 0;
     char buffer[8] = "xxxxxxx";

@@ -56,7 +56,7 @@ TEST_F(BookmarkFileTest, ANewBookmarkTakesTheFirstFreeRecordElseAppendsBelowSixt
         {"record 1 free", "ufu", false, 1},
         {"63 used", std::string(63, 'u'), false, 63},
         {"64 used", std::string(64, 'u'), false, -1},
-        {"64 used, the last free", std::string(63, 'u') + "f", false, 63},
+        {"64 used, the last free", std::string(63, 'u') + 'f', false, 63},
     };
     for (const SlotCase& c : cases)
     {

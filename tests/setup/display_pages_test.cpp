@@ -508,7 +508,9 @@ TEST(CamNameText, EncodingsAreReadAndWrittenInsideTheirFields)
     // A lone surrogate reads as U+FFFD; a pair that would leave no room for the terminator is dropped.
     BYTE lone[128] = {0xD8, 0x3D, 0x00, 0x41};
     EXPECT_EQ(std::string(CamNameFromUtf16Be(lone)), "\xEF\xBF\xBD" "A");
-    AnsiToUtf16Be((std::string(62, 'x') + "\xF0\x9F\x93\xB7").c_str(), slot);
+    std::string sLong(62, 'x');
+    sLong += "\xF0\x9F\x93\xB7";
+    AnsiToUtf16Be(sLong.c_str(), slot);
     EXPECT_EQ(slot[124], 0);
     EXPECT_EQ(slot[125], 0);
 }

@@ -195,7 +195,9 @@ TEST(SimCatalog, TheRecordersLogHoldsItsEventsOneKindAnEntryInTimeOrder)
         EXPECT_GE(r.time, int32_t(c.Segments().front().start) - 120);
         EXPECT_LE(uint32_t(r.time), now);
         if (i > 0)
+        {
             EXPECT_GE(r.time, log[i - 1].time);
+        }
         if (r.kind == 0x10)
         {
             EXPECT_LE(r.sub, 0x04u) << "alarm, motion or audio alarm";
