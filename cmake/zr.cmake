@@ -36,10 +36,10 @@ function(zr_add_tests)
   endforeach()
 endfunction()
 
-# Every test file starts with gtest's header, and parsing it (with the standard headers it pulls in) took a
-# third of each test file's compile time. One precompiled copy, made once per build tree, serves every test
-# program; the flags it is made with are the test programs' own, as the compiler takes a precompiled header
-# only where they match.
+# Every test file starts with gtest's header, and parsing it (with the standard headers it pulls in) is about a
+# third of a test file's compile time. One precompiled copy, made once per build tree, serves every test program
+# and saves part of that (loading the large copy costs too); it is made with the test programs' own flags, as the
+# compiler takes a precompiled header only where they match.
 function(zr_test_pch_target)
   if(TARGET zr_test_pch)
     return()

@@ -17,10 +17,10 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <mutex>
 #include <vector>
