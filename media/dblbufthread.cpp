@@ -300,8 +300,8 @@ void CDblBufThread::Reanchor(LONGLONG tickNow)
     m_tickAnchor = tickNow;
 }
 
-// Release of one frame taken off the queue (the item is freed here).
-void CDblBufThread::ReleaseFrame(FrameItem* pItem, int nState)
+// Release of one frame taken off the queue (the item is freed here). True when it began a new generation.
+bool CDblBufThread::ReleaseFrame(FrameItem* pItem, int nState)
 {
     const BYTE* pMsg = pItem->GetData();
     FrameInfo info = ParseItem(*pItem);
@@ -311,7 +311,8 @@ void CDblBufThread::ReleaseFrame(FrameItem* pItem, int nState)
     else
         snprintf(reinterpret_cast<char*>(info.m_szTitle), sizeof info.m_szTitle, "CH%d", info.m_byChannel + 1);
 
-    if (m_pConnection->m_bPlayNewGeneration)
+    const bool bNewGeneration = m_pConnection->m_bPlayNewGeneration != 0;
+    if (bNewGeneration)
     {
         m_pConnection->m_nPlayGeneration += 1;
         if (nState == 3)
@@ -342,6 +343,7 @@ void CDblBufThread::ReleaseFrame(FrameItem* pItem, int nState)
     DeleteFrameItem(pItem);
     if (m_pObserver != nullptr)
         m_pObserver->OnFrameReleased(info, tick, nState);
+    return bNewGeneration;
 }
 
 // The coded frame to the channel's decoder, under the connection's producer lock (the decoder cannot be
@@ -381,10 +383,10 @@ void CDblBufThread::ReleaseVideoNow()
     if (pItem == nullptr)
         return;
     const FrameInfo info = ParseItem(*pItem);
-    ReleaseFrame(pItem, 0);
-    if (m_pConnection->m_bPlayNewGeneration)
+    // The first frame after a re-positioning is not waited for. A re-positioning asked while an older frame
+    // was being released is left to the next frame, which begins its generation.
+    if (ReleaseFrame(pItem, 0))
     {
-        // The first frame after a re-positioning is not waited for.
         m_pConnection->m_bPlayNewGeneration = 0;
         return;
     }

@@ -114,7 +114,7 @@ private:
     DWORD ListenedBlockIndex(DWORD dwMask, DWORD dwHeard);
     // Steps shared by the states.
     bool QueueEmptyAtEnd();
-    void ReleaseFrame(FrameItem* pItem, int nState);
+    bool ReleaseFrame(FrameItem* pItem, int nState);
     void CountCredit();
     void DropFrame(POSITION pos);
     void HandToDecoder(const FrameInfo& info, const FrameItem& item);

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -106,9 +107,33 @@ class Releases : public CPlayReleaseObserver
 public:
     void OnFrameReleased(const FrameInfo& info, ULONGLONG tick, int nState) override
     {
-        std::lock_guard<std::mutex> g(m_lock);
+        std::unique_lock<std::mutex> g(m_lock);
         m_list.push_back({info.m_byChannel, PlayFrameMs(info), info.m_byFrameType == FRAME_TYPE_KEY,
                           info.m_nLiveGeneration, tick, nState});
+        if (m_bHold)
+        {
+            m_bHeld = true;
+            m_changed.notify_all();
+            m_changed.wait(g, [&] { return !m_bHold; });
+            m_bHeld = false;
+        }
+    }
+    // Holds the pacing thread in its next release, which has already set the playback clock, until Let.
+    // False, and nothing held, when no release comes within the limit.
+    bool HoldNext(std::chrono::milliseconds limit)
+    {
+        std::unique_lock<std::mutex> g(m_lock);
+        m_bHold = true;
+        if (m_changed.wait_for(g, limit, [&] { return m_bHeld; }))
+            return true;
+        m_bHold = false;
+        return false;
+    }
+    void Let()
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_bHold = false;
+        m_changed.notify_all();
     }
     std::vector<Release> Take()
     {
@@ -125,6 +150,9 @@ public:
 
 private:
     std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_bHold = false;
+    bool m_bHeld = false;
     std::vector<Release> m_list;
 };
 
@@ -421,10 +449,15 @@ TEST_F(PlaybackTest, RepositioningLandsOnTheAskedTime)
     Start();
     Play(kStart + 200);
     const uint32_t tAsked = kStart + 1234;
+    // The pacing thread sets the clock at each release, and one released between the clock set here and the
+    // request reading it would take the clock back. So the thread is held in a release, after its clock set,
+    // until the request has left; the next release then begins the new position.
+    ASSERT_TRUE(releases.HoldNext(10s));
     const LONG nGeneration = (LONG)conn->m_nPlayGeneration.load();
     conn->m_tPlayTime = (LONG)tAsked; // where the playback clock stands
     releases.Take();
     conn->ResumeRemotePlay(0, 1, 0, 0);
+    releases.Let();
     auto reqs = sim->RequestsOf(PLAY_FORWARD);
     ASSERT_FALSE(reqs.empty());
     ASSERT_EQ(reqs.back().payload.size(), 24u);
