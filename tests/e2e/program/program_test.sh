@@ -202,24 +202,27 @@ log "SysOff restarted the recorder: the prompt had its skin, the restart was tol
 
 step="quitting"
 read -r _ quit_x quit_y <<<"$(grep '^quit ' <<<"$layout")"
+# The program closes its end of the link before it tells the main window, so the end can still come after the
+# restart notice has closed. It then shows the lost link in a notice of its own (one that comes while another
+# is shown is dropped), and a click on Quit meanwhile reaches nothing. So a window shown on the way out is
+# answered with its default, and once it is gone Quit is pressed again (twice at most).
 click_at $((main_x + quit_x)) $((main_y + quit_y))
 exited=""
-answered=""
+answers=0
 deadline=$((SECONDS + 60))
 while [ "$SECONDS" -lt "$deadline" ]; do
   kill -0 "$prog_pid" 2>/dev/null || { exited=1; break; }
-  # A confirmation on the way out (a window other than the main one): take its default answer, once.
   # (Tooltips are lower than any dialog.)
-  if [ -z "$answered" ]; then
-    other=$(list_windows |
-      awk -v main="$main_id" '$1 != main && $5 >= 60 { print $2 + int($4 / 2), $3 + int($5 / 2); exit }')
-    if [ -n "$other" ]; then
-      sleep 0.5
-      read -r other_x other_y <<<"$other"
-      xdotool mousemove --sync "$other_x" "$other_y" key Return 2>/dev/null || true
-      answered=1
-      log "answered a window on the way out with Return"
-    fi
+  other=$(list_windows | awk -v main="$main_id" '$1 != main && $5 >= 60 { print; exit }')
+  if [ -n "$other" ] && [ "$answers" -lt 2 ]; then
+    read -r other_id other_x other_y other_w other_h <<<"$other"
+    sleep 0.5
+    xdotool mousemove --sync $((other_x + other_w / 2)) $((other_y + other_h / 2)) key Return 2>/dev/null || true
+    answers=$((answers + 1))
+    log "answered a window (${other_w}x${other_h}) on the way out with Return"
+    other_gone() { ! window_shown "$other_id" || ! kill -0 "$prog_pid" 2>/dev/null; }
+    wait_for 20 other_gone || fail "the window (${other_w}x${other_h}) on the way out stayed after Return"
+    kill -0 "$prog_pid" 2>/dev/null && click_at $((main_x + quit_x)) $((main_y + quit_y))
   fi
   sleep 0.2
 done
