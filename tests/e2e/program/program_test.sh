@@ -184,9 +184,10 @@ wait_for 30 grep -q '^request REBOOT_REQ ' "$tmp/sim.out" || fail "the confirmat
 step="SysOff: the recorder's restart"
 restart_notice() { ! window_shown "$confirm_id" && find_window_of_size && [ "$found_id" != "$confirm_id" ]; }
 wait_for 30 restart_notice || fail "nothing shows that the recorder restarts"
-# The recorder goes a moment after it has said so, and the program closes its end when it sees that. Once
-# neither end is open any more (the kernel's table of TCP sockets: established 01, closing 08), the end of
-# the link has been told to the main window, behind this notice, and raises no notice of its own after it.
+# The recorder goes a moment after it has said so, and the program closes its end when it sees that: neither
+# end is open any more (the kernel's table of TCP sockets: established 01, closing 08). The main window hears
+# of the end just after, mostly behind this notice; when it hears after the notice has closed, the lost link
+# shows a notice of its own, which the quitting step answers.
 link_open() {
   awk -v p="$(printf '%04X' "$port")" 'NR > 1 { split($2, l, ":"); split($3, r, ":")
       if ((l[2] == p || r[2] == p) && ($4 == "01" || $4 == "08")) f = 1 }
