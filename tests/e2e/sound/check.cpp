@@ -18,8 +18,10 @@
 //       SECONDS and no other tone; the runs are printed either way.
 //   zr_sound_check switch FILE WAS_HZ HZ SECONDS FROM
 //       The same, where the tone of WAS_HZ may come before HZ begins (never after).
-//   zr_sound_check through FILE HZ FROM TO
-//       Exit code 0 when one unbroken tone of HZ lasts from FROM to TO.
+//   zr_sound_check through FILE HZ FROM TO [GAP]
+//       Exit code 0 when one tone of HZ lasts from FROM to TO, unbroken or (with GAP) broken only by
+//       silences of at most GAP seconds between stretches of it: the live player's fresh start when the
+//       sound reached it late, which puts its lead-in of silence in the sound.
 //   zr_sound_check bursts-of FILE HZ ON_MS OFF_MS COUNT
 //       Exit code 0 when the file holds COUNT bursts of HZ in a row, each ON_MS long and the k-th starting k
 //       x (ON_MS + OFF_MS) after the first (within what 20 ms steps can see), and no other tone; the runs are
@@ -48,7 +50,7 @@ int Usage()
                          "       zr_sound_check runs FILE [FROM [TO]]\n"
                          "       zr_sound_check tone FILE HZ SECONDS FROM\n"
                          "       zr_sound_check switch FILE WAS_HZ HZ SECONDS FROM\n"
-                         "       zr_sound_check through FILE HZ FROM TO\n"
+                         "       zr_sound_check through FILE HZ FROM TO [GAP]\n"
                          "       zr_sound_check bursts-of FILE HZ ON_MS OFF_MS COUNT\n");
     return 2;
 }
@@ -292,23 +294,57 @@ int ExpectTone(const char* path, double wasHz, double hz, double seconds, double
     return longest >= seconds && !bOther ? 0 : 1;
 }
 
-// One unbroken tone of hz from FROM to TO.
-int ExpectThrough(const char* path, double hz, double from, double to)
+// The blur of a 40 ms window where the sound changes: a run of noise no longer than this at a tone's edge
+// is the change itself.
+constexpr double kEdge = 0.045;
+
+// Where the runs from i on hold a silence of at most gap seconds between two stretches of the tone of hz
+// (with the blur at either edge): the index of the tone after it, or 0.
+size_t ToneAfterGap(const std::vector<Run>& runs, size_t i, double hz, double gap)
+{
+    auto blur = [&](size_t k) { return k < runs.size() && runs[k].kind == Look::Noise &&
+                                       runs[k].end - runs[k].start <= kEdge; };
+    size_t k = i + 1;
+    if (blur(k))
+        ++k;
+    if (k >= runs.size() || runs[k].kind != Look::Silence || runs[k].end - runs[k].start > gap)
+        return 0;
+    const Run& silence = runs[k++];
+    if (blur(k))
+        ++k;
+    if (k >= runs.size() || !IsTone(runs[k], hz))
+        return 0;
+    std::printf("a fresh start: %.2f s of silence at %.2f s\n", silence.end - silence.start, silence.start);
+    return k;
+}
+
+// One tone of hz from FROM to TO, broken by nothing but silences of at most gap seconds.
+int ExpectThrough(const char* path, double hz, double from, double to, double gap)
 {
     std::vector<int16_t> samples;
     if (!ReadSound(path, &samples))
         return 1;
     const std::vector<Run> runs = RunsOf(samples, 0, 1e9);
     PrintRuns(runs);
-    for (const Run& r : runs)
+    for (size_t i = 0; i < runs.size(); ++i)
     {
-        if (IsTone(r, hz) && r.start <= from && r.end >= to)
+        if (!IsTone(runs[i], hz) || runs[i].start > from || runs[i].end <= from)
+            continue;
+        size_t last = i;
+        while (runs[last].end < to)
         {
-            std::printf("%.0f Hz from %.2f to %.2f s\n", hz, r.start, r.end);
+            const size_t next = gap > 0 ? ToneAfterGap(runs, last, hz, gap) : 0;
+            if (next == 0)
+                break;
+            last = next;
+        }
+        if (runs[last].end >= to)
+        {
+            std::printf("%.0f Hz from %.2f to %.2f s\n", hz, runs[i].start, runs[last].end);
             return 0;
         }
     }
-    std::printf("no unbroken %.0f Hz from %.2f to %.2f s\n", hz, from, to);
+    std::printf("no %.0f Hz from %.2f to %.2f s%s\n", hz, from, to, gap > 0 ? " with no longer silence" : "");
     return 1;
 }
 
@@ -390,8 +426,8 @@ int main(int argc, char** argv)
         return ExpectTone(argv[2], 0, d[0], d[1], d[2]);
     if (command == "switch" && n == 4 && ToNumbers(argv + 3, 4, d))
         return ExpectTone(argv[2], d[0], d[1], d[2], d[3]);
-    if (command == "through" && n == 3 && ToNumbers(argv + 3, 3, d))
-        return ExpectThrough(argv[2], d[0], d[1], d[2]);
+    if (command == "through" && (n == 3 || n == 4) && ToNumbers(argv + 3, n, d))
+        return ExpectThrough(argv[2], d[0], d[1], d[2], n == 4 ? d[3] : 0);
     if (command == "bursts-of" && n == 4 && ToNumbers(argv + 3, 4, d))
         return ExpectBursts(argv[2], d[0], int(d[1]), int(d[2]), int(d[3]));
     return Usage();

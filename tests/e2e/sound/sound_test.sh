@@ -9,7 +9,8 @@
 #
 #   live      connected, the Audio button turns the recorder's sound on: the listened channel 1 is heard;
 #             SelAudio switches to channel 2; Sound (mute) and the volume slider, with no mixer on the
-#             machine, change the buttons' looks only, with no notice and no break in the sound; Mike starts
+#             machine, change the buttons' looks only, with no notice and no break in the sound (but the
+#             player's own fresh start when sound reached it late); Mike starts
 #             talk and the microphone's bursts reach the recorder, Mike again stops it.
 #   playback  remote playback from the search frame at speed 1 is heard (channel 1); after Stop, the local
 #             player plays a downloaded set with sound and it is heard.
@@ -95,6 +96,7 @@ expect_sound() { # WHAT FILE CHECK ARGS...
   wait_for 60 passes "$@" ||
     { cat "$tmp/runs.txt" >&2; fail_with_sound "$(basename "$file") does not pass: $check $*"; }
   log "$what: $(tail -n 1 "$tmp/runs.txt") in $(basename "$file")"
+  grep '^a fresh start' "$tmp/runs.txt" | while read -r line; do log "  with $line"; done
 }
 
 # ---- the main window ---------------------------------------------------------------------------------------
@@ -165,6 +167,11 @@ live)
   before=$(seconds_of "$(stream_file 0)")
   click_main 366
   wait_for 10 button_shows 366 4 || fail "after Sound the button shows frame $frame, not its muted look"
+  # Two seconds with the muted look: a mute that wrote silence would show as a long silence, one that held
+  # the sound back as a device that stops playing.
+  muted=$(seconds_of "$(stream_file 0)")
+  sound_goes_on() { [ "$(seconds_of "$(stream_file 0)")" -ge $((muted + 2)) ]; }
+  wait_for 20 sound_goes_on || fail_with_sound "the sound stopped while the Sound button showed its muted look"
   click_main 366
   wait_for 10 button_shows 366 0 || fail "after Sound again the button shows frame $frame, not its normal look"
   step="the volume slider without a mixer"
@@ -174,10 +181,13 @@ live)
   xdotool mousemove --sync $((main_x + (left + right) / 2)) "$y"
   xdotool mousemove --sync $((main_x + right - 3)) "$y" mouseup 1
   ! wait_for 2 notice_shown || fail "a notice showed after Sound and the volume slider"
-  # With no mixer nothing is muted: the sound goes on without a break through all of it and what was on its
-  # way meanwhile.
+  # With no mixer nothing is muted: the sound goes on through all of it and what was on its way meanwhile.
+  # The one break allowed is the live player's fresh start when sound reached it late (a machine under
+  # load): its lead-in of silence, half a run to a run of the player (0.26 to 0.52 s at the default
+  # setting), far shorter than the two muted seconds above.
   after=$(seconds_of "$(stream_file 0)")
-  expect_sound "the sound through Sound and the volume slider" "$(stream_file 0)" through 401 "$before" $((after + 3))
+  expect_sound "the sound through Sound and the volume slider" "$(stream_file 0)" through 401 "$before" \
+    $((after + 3)) 0.6
 
   step="Mike"
   click_main 376
