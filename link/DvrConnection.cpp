@@ -166,6 +166,7 @@ CDvrConnection::CDvrConnection(CWnd* pMainWnd, CLinkOwner* pOwner)
     InitializeCriticalSection(&m_csQueue);
     m_bQueueLockAlive = true;
     InitializeCriticalSection(&m_csRecords);
+    InitializeCriticalSection(&m_csLiveState);
 }
 
 CDvrConnection::~CDvrConnection()
@@ -180,6 +181,7 @@ CDvrConnection::~CDvrConnection()
     delete[] m_transBuf;
     delete[] m_dbBuf;
     DeleteCriticalSection(&m_csRecords);
+    DeleteCriticalSection(&m_csLiveState);
 }
 
 // ---- main window -------------------------------------------------------------------------------------

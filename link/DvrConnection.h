@@ -199,6 +199,13 @@ public:
     // (m_sysEtcInfo, m_sysEtcInfoEx, m_byExNameNo, m_dstInfo, m_rightPresetChange, m_byCamType,
     // m_dbUpdatable, m_byRelayState, m_szCamName, m_szAccountName).
     mutable CRITICAL_SECTION m_csRecords;
+    // Makes a stop of live view and the receive thread's showing of live channels exclusive: held while
+    // StopLive clears m_bLiveOn and counts m_nLiveStops, while the receive thread reads the count before it
+    // handles the recorder's channel answer and, after it, shows the channels and sets m_bLiveOn unless a stop
+    // came in between, and while a camera change shows the present channels. Only the video window's live
+    // channels are set under it.
+    CRITICAL_SECTION m_csLiveState;
+    DWORD m_nLiveStops = 0; // under m_csLiveState
     // The pacing object of the running remote playback (the video side's; opaque here). The pointer and
     // m_playFrame are read and written under m_csPlay, which is never held while a thread is waited for.
     CDblBufThread* m_pDblBuf;

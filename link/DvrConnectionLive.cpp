@@ -105,10 +105,15 @@ void CDvrConnection::StopAllDecoders()
 void CDvrConnection::StopLive()
 {
     ResetLiveGenerations();
-    m_bLiveOn = 0;
-    // The stop ends a request still waiting for its answer: the recorder need not answer a LIVE_REQ that
-    // LIVE_STOP has overtaken, and a flag left set would block every later StartLive on this link.
-    m_bLiveReqPending = 0;
+    {
+        zr::CsLock state(&m_csLiveState);
+        // An answer the receive thread is handling now sees the count change and leaves live view off.
+        ++m_nLiveStops;
+        m_bLiveOn = 0;
+        // The stop ends a request still waiting for its answer: the recorder need not answer a LIVE_REQ that
+        // LIVE_STOP has overtaken, and a flag left set would block every later StartLive on this link.
+        m_bLiveReqPending = 0;
+    }
     PacketHeader header = MakePacketHeader(LIVE_STOP, 0);
     SendPacket(m_hSocket, &header, nullptr, 0);
     Sleep(50);
@@ -143,11 +148,16 @@ bool CDvrConnection::RecvFn_LiveChannelInfo(const PacketHeader& h)
     BYTE raw[4];
     if (!LoopReceive(this, m_hSocket, raw, sizeof(raw)))
         return false;
-    if (!m_bLiveReqPending && !m_bLiveOn)
+    DWORD nStops = 0;
     {
-        // The answer to a request that a stop has ended (or a notice while live view is off): it must not
-        // turn live view on behind the stop, with no decoders and an idle video window.
-        return true;
+        zr::CsLock state(&m_csLiveState);
+        if (!m_bLiveReqPending && !m_bLiveOn)
+        {
+            // The answer to a request that a stop has ended (or a notice while live view is off): it must not
+            // turn live view on behind the stop, with no decoders and an idle video window.
+            return true;
+        }
+        nStops = m_nLiveStops;
     }
     DWORD dwMask = LoadBE32At(raw);
 
@@ -194,6 +204,10 @@ bool CDvrConnection::RecvFn_LiveChannelInfo(const PacketHeader& h)
     // it finish before the streamed mask below drops the channel means later decoders see the loss and store
     // nothing.
     Media().FenceLostChannels(wLoss);
+    zr::CsLock state(&m_csLiveState);
+    // A stop while this answer was handled has left live view for good: the answer must not turn it back on.
+    if (m_nLiveStops != nStops)
+        return true;
     Media().SetLiveChannels(wLive);
     m_bLiveOn = 1;
     return true;

@@ -387,6 +387,8 @@ bool CDvrConnection::RecvFn_CamInfoChange(const PacketHeader& h)
                 wPresent |= (WORD)(1u << ch);
             }
         }
+        // Under the live state's lock, so that a stop under way is either seen here or comes after.
+        zr::CsLock state(&m_csLiveState);
         if (m_bLiveOn)
         {
             Media().SetLiveChannels(wPresent);

@@ -302,8 +302,8 @@ constexpr double kEdge = 0.045;
 // (with the blur at either edge): the index of the tone after it, or 0.
 size_t ToneAfterGap(const std::vector<Run>& runs, size_t i, double hz, double gap)
 {
-    auto blur = [&](size_t k) { return k < runs.size() && runs[k].kind == Look::Noise &&
-                                       runs[k].end - runs[k].start <= kEdge; };
+    auto blur = [&](size_t k)
+    { return k < runs.size() && runs[k].kind == Look::Noise && runs[k].end - runs[k].start <= kEdge; };
     size_t k = i + 1;
     if (blur(k))
         ++k;
