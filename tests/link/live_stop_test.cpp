@@ -2,6 +2,7 @@
 // thread is handling the recorder's channel answer leaves live view off, and a later start turns it on.
 #include "test_support.h"
 #include "DvrConnection.h"
+#include "RecorderPeer.h"
 
 #include "recorder_sim.h"
 
@@ -81,12 +82,6 @@ private:
     bool m_bLet = false;
 };
 
-class HiddenWnd : public CWnd
-{
-public:
-    bool Create() { return CreateEx(0, nullptr, "live stop test", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr); }
-};
-
 } // namespace
 
 TEST(LiveStop, AStopWhileTheRecordersAnswerIsHandledLeavesLiveViewOff)
@@ -97,8 +92,8 @@ TEST(LiveStop, AStopWhileTheRecordersAnswerIsHandledLeavesLiveViewOff)
     config.encodeVideo = false;
     zrsim::RecorderSim sim(config);
     ASSERT_TRUE(sim.Start()) << sim.error();
-    HiddenWnd wnd;
-    ASSERT_TRUE(wnd.Create());
+    recpeer::RecordingWnd wnd;
+    ASSERT_TRUE(wnd.CreateHidden("live stop test"));
     Recorder rec;
     auto* conn = new CDvrConnection(&wnd, &rec);
     conn->m_pMediaSink = &rec;

@@ -207,6 +207,7 @@ read -r _ quit_x quit_y <<<"$(grep '^quit ' <<<"$layout")"
 # restart notice has closed. It then shows the lost link in a notice of its own (one that comes while another
 # is shown is dropped), and a click on Quit meanwhile reaches nothing. So a window shown on the way out is
 # answered with its default, and once it is gone Quit is pressed again (twice at most).
+other_gone() { ! window_shown "$other_id" || ! kill -0 "$prog_pid" 2>/dev/null; }
 click_at $((main_x + quit_x)) $((main_y + quit_y))
 exited=""
 answers=0
@@ -221,7 +222,6 @@ while [ "$SECONDS" -lt "$deadline" ]; do
     xdotool mousemove --sync $((other_x + other_w / 2)) $((other_y + other_h / 2)) key Return 2>/dev/null || true
     answers=$((answers + 1))
     log "answered a window (${other_w}x${other_h}) on the way out with Return"
-    other_gone() { ! window_shown "$other_id" || ! kill -0 "$prog_pid" 2>/dev/null; }
     wait_for 20 other_gone || fail "the window (${other_w}x${other_h}) on the way out stayed after Return"
     kill -0 "$prog_pid" 2>/dev/null && click_at $((main_x + quit_x)) $((main_y + quit_y))
   fi
