@@ -232,6 +232,17 @@ static void SurfaceResize(WndRec* rec, QSize size)
     rec->surface.image = img;
 }
 
+void SurfaceResizeOf(WndRec* rec)
+{
+    QSize size;
+    {
+        std::lock_guard<std::recursive_mutex> lk(g_lock);
+        size = rec->rect.size();
+        rec->maskDirty = rec->maskDirty || rec->layeredKey;
+    }
+    SurfaceResize(rec, size);
+}
+
 // ---- creation ----------------------------------------------------------------------------------------
 HWND CreateWindowInternal(DWORD exStyle, const char* cls, const char* name, DWORD style, int x, int y, int cx,
                           int cy, HWND parent, UINT id, LPVOID param, CWnd* attach)
@@ -313,12 +324,12 @@ HWND CreateWindowInternal(DWORD exStyle, const char* cls, const char* name, DWOR
         QWidget* ownerWidget = nullptr;
         if (auto op = FindWnd(rec->owner))
             ownerWidget = op->widget;
-        w = new WindowWidget(h, ownerWidget, TopLevelFlags(style, exStyle));
-        // The window manager's title (task bar, window lists).
-        w->setWindowTitle(QString::fromStdString(rec->text));
+        w = new WindowWidget(h, ownerWidget, TopLevelFlagsOf(*rec));
     }
     w->setGeometry(rec->rect);
     rec->widget = w;
+    // The window manager's title (task bar, window lists).
+    ApplyTitle(rec.get());
     SurfaceResize(rec.get(), rec->rect.size());
     rec->surface.onDirty = [h]()
     {
@@ -618,7 +629,10 @@ void ApplyWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags
                 bool vis = rec->widget->isVisible();
                 rec->widget->setWindowFlag(Qt::WindowStaysOnTopHint, top);
                 if (vis)
+                {
+                    PrepareTopLevelShow(rec.get());
                     rec->widget->show();
+                }
             }
         }
         ReorderZ(rec, wp.hwndInsertAfter);
@@ -685,6 +699,8 @@ void ApplyShow(HWND h, int cmd)
                     !(rec->exStyle & WS_EX_NOACTIVATE);
     if (!rec->isChild())
     {
+        if (!was)
+            PrepareTopLevelShow(rec.get());
         w->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
         if (cmd == SW_MINIMIZE || cmd == SW_SHOWMINIMIZED || cmd == SW_SHOWMINNOACTIVE)
             w->showMinimized();
@@ -885,13 +901,16 @@ HWND SetParentInternal(HWND h, HWND newParent)
             ow = op->widget;
         // Cleared before the widget becomes a window: a window made while it is set takes no input at all.
         rec->widget->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-        rec->widget->setParent(ow, TopLevelFlags(rec->style, rec->exStyle));
+        rec->widget->setParent(ow, TopLevelFlagsOf(*rec));
         if (QWindow* window = rec->widget->windowHandle())
             window->setFlag(Qt::WindowTransparentForInput, false);
         rec->widget->setGeometry(rec->rect);
+        ApplyTitle(rec.get());
     }
     if (visible)
     {
+        if (!rec->isChild())
+            PrepareTopLevelShow(rec.get());
         rec->widget->show();
         if (!rec->isChild())
             RaiseFrom(h);

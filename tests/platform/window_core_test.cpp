@@ -559,6 +559,61 @@ TEST(WindowStacking, TopmostWindowsStayOnTopAndOwnedWindowsAboveTheirOwner)
         (*it)->DestroyWindow();
 }
 
+// What a window manager is told of each top-level window (the program itself stacks them without one): an
+// owned window is a dialog transient for its owner; an ownerless topmost window other than the main window is
+// a tool window transient for the program's full-screen window while one shows; an ownerless frameless window
+// that covers a monitor, other than the main window, is full screen; a window without text is titled with
+// the program's name (the main window's title), one with text by its text.
+TEST(WindowManagerRoles, OwnedTopmostFullScreenWindowsAndTheirTitles)
+{
+    std::vector<zr::MonitorRec> table = {{{0, 0, 1280, 800}, {0, 0, 1280, 770}}};
+    zr::SetMonitorTableForTest(&table);
+    CWinApp app("zr-test");
+    CWnd mainWnd, owned, video, bar, framed;
+    ASSERT_TRUE(mainWnd.CreateEx(0, nullptr, "ZR7400", WS_POPUP | WS_MINIMIZEBOX | WS_VISIBLE, 0, 0, 1280,
+                                 800, nullptr, nullptr));
+    app.m_pMainWnd = &mainWnd;
+    ASSERT_TRUE(owned.CreateEx(0, nullptr, "", WS_POPUP, 10, 10, 100, 100, mainWnd.m_hWnd, nullptr));
+    ASSERT_TRUE(video.CreateEx(0, nullptr, "", WS_POPUP, 0, 0, 1280, 800, nullptr, nullptr));
+    ASSERT_TRUE(bar.CreateEx(0, nullptr, "", WS_POPUP, 440, 756, 399, 44, nullptr, nullptr));
+    ASSERT_TRUE(
+        framed.CreateEx(0, nullptr, "Picture", WS_POPUP | WS_CAPTION, 0, 0, 1280, 800, nullptr, nullptr));
+    owned.ShowWindow(SW_SHOWNA);
+    video.ShowWindow(SW_SHOW);
+    bar.SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    framed.ShowWindow(SW_SHOWNA);
+    auto widget = [](const CWnd& w) { return zr::WidgetOfWindow(w.m_hWnd); };
+    auto role = [](const CWnd& w) { return zr::WmRoleOf(*zr::FindWnd(w.m_hWnd)); };
+
+    EXPECT_EQ(widget(owned)->windowType(), Qt::Dialog);
+    ASSERT_NE(widget(owned)->windowHandle(), nullptr);
+    EXPECT_EQ(widget(owned)->windowHandle()->transientParent(), widget(mainWnd)->windowHandle());
+    EXPECT_FALSE(role(owned).groupTransient || role(owned).fullScreen || role(owned).modal);
+
+    EXPECT_TRUE(role(video).fullScreen);
+    EXPECT_FALSE(role(mainWnd).fullScreen); // the main window filling the monitor is only as large as it
+    EXPECT_FALSE(role(framed).fullScreen);  // a window with a caption keeps its frame
+
+    EXPECT_TRUE(role(bar).groupTransient);
+    EXPECT_EQ(widget(bar)->windowType(), Qt::Tool);
+    EXPECT_EQ(widget(bar)->windowHandle()->transientParent(), widget(video)->windowHandle());
+    EXPECT_FALSE(role(mainWnd).groupTransient);
+
+    EXPECT_EQ(widget(owned)->windowTitle().toStdString(), "ZR7400");
+    EXPECT_EQ(widget(video)->windowTitle().toStdString(), "ZR7400");
+    EXPECT_EQ(widget(framed)->windowTitle().toStdString(), "Picture");
+    owned.SetWindowText("Connect");
+    EXPECT_EQ(widget(owned)->windowTitle().toStdString(), "Connect");
+    owned.SetWindowText("");
+    EXPECT_EQ(widget(owned)->windowTitle().toStdString(), "ZR7400");
+
+    app.m_pMainWnd = nullptr;
+    for (CWnd* w : {&framed, &bar, &video, &owned, &mainWnd})
+        w->DestroyWindow();
+    zr::SetMonitorTableForTest(nullptr);
+}
+
 TEST(WindowHitTest, TheColourKeyShapeMakesHolesThatPassThePointThrough)
 {
     CWnd below, shaped;

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QWidget>
+#include <QWindow>
 #include <string>
 #include <vector>
 
@@ -233,6 +235,49 @@ TEST_F(DialogFixture, DoModalReturnsAfterTheWindowIsDestroyedAndTheOwnerIsEnable
     EXPECT_EQ(again.DoModal(), 77);
     EXPECT_FALSE(owner.IsWindowEnabled());
     owner.DestroyWindow();
+}
+
+// A window manager is told that a modal dialog is modal (for its owner); a modeless dialog made without a
+// parent belongs to the application's main window, as in MFC, so that it stays above it (a dialog transient
+// for it) and goes with it.
+TEST_F(DialogFixture, AModalDialogIsModalForItsOwnerAndAModelessOneWithoutAParentBelongsToTheMainWindow)
+{
+    CWnd mainWnd;
+    ASSERT_TRUE(
+        mainWnd.CreateEx(0, nullptr, "main", WS_POPUP | WS_VISIBLE, 0, 0, 400, 400, nullptr, nullptr));
+    CWinApp app("zr-test");
+    app.m_pMainWnd = &mainWnd;
+
+    CTestDlg modal;
+    modal.m_pParentWnd = &mainWnd;
+    bool bModal = false;
+    modal.onInit = [&](CTestDlg* d)
+    {
+        bModal = zr::WmRoleOf(*zr::FindWnd(d->m_hWnd)).modal;
+        d->EndDialog(IDOK);
+    };
+    EXPECT_EQ(modal.DoModal(), IDOK);
+    EXPECT_TRUE(bModal);
+
+    CTestDlg modeless;
+    ASSERT_TRUE(modeless.Create(9201, nullptr));
+    EXPECT_EQ(::GetWindow(modeless.m_hWnd, GW_OWNER), mainWnd.m_hWnd);
+    EXPECT_FALSE(zr::WmRoleOf(*zr::FindWnd(modeless.m_hWnd)).modal);
+    modeless.ShowWindow(SW_SHOWNA);
+    QWidget* pWidget = zr::WidgetOfWindow(modeless.m_hWnd);
+    ASSERT_NE(pWidget, nullptr);
+    EXPECT_EQ(pWidget->windowType(), Qt::Dialog);
+    ASSERT_NE(pWidget->windowHandle(), nullptr);
+    EXPECT_EQ(pWidget->windowHandle()->transientParent(), zr::WidgetOfWindow(mainWnd.m_hWnd)->windowHandle());
+    modeless.DestroyWindow();
+
+    // Without a main window a dialog without a parent has no owner.
+    app.m_pMainWnd = nullptr;
+    CTestDlg alone;
+    ASSERT_TRUE(alone.Create(9201, nullptr));
+    EXPECT_EQ(::GetWindow(alone.m_hWnd, GW_OWNER), nullptr);
+    alone.DestroyWindow();
+    mainWnd.DestroyWindow();
 }
 
 TEST_F(DialogFixture, InputToTheDisabledOwnerIsBlockedWhileTheModalRuns)
