@@ -138,6 +138,7 @@ TEST_F(ZoomTest, WithoutTranslucencyTheFrameKeepsOnlyItsBorderOverTheOverview)
     EnterFullScreenOnSecondMonitor();
     ASSERT_NE(pFrame, nullptr);
     pVideo->SendMessage(WM_SPLIT_COMMAND, IDC_SPLIT_BAR_ZOOM, 0);
+    zrtest::PumpUntil([] { return false; }, 200ms); // the frame painted (its colour key's shape made)
     const RECT rc = WindowRectOf(pFrame);
     const POINT centre{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
     EXPECT_EQ(WindowFromPoint(centre), pView->m_hWnd);
@@ -147,6 +148,7 @@ TEST_F(ZoomTest, WithoutTranslucencyTheFrameKeepsOnlyItsBorderOverTheOverview)
     // With a compositor the whole frame shows, translucent; a new size is shaped again.
     zr::SetCompositionForTest(1);
     Wheel(120);
+    zrtest::PumpUntil([] { return false; }, 200ms);
     const RECT rcSmaller = WindowRectOf(pFrame);
     EXPECT_EQ(WindowFromPoint(
                   POINT{(rcSmaller.left + rcSmaller.right) / 2, (rcSmaller.top + rcSmaller.bottom) / 2}),

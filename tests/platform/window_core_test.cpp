@@ -683,6 +683,24 @@ TEST(WindowHitTest, TheColourKeyShapeFollowsWhatAnInvalidatedWindowPaintsAgain)
     shaped.DestroyWindow();
 }
 
+// A colour-keyed window's region (SetWindowRgn) bounds what the colour key leaves of it, whichever comes first
+// (a translucent frame cut down to its border, say).
+TEST(WindowHitTest, TheWindowsRegionBoundsWhatItsColourKeyLeaves)
+{
+    CKeyedHalfWnd shaped;
+    ASSERT_TRUE(shaped.CreateEx(WS_EX_LAYERED, nullptr, "shaped", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100,
+                                nullptr, nullptr));
+    shaped.SetWindowRgn(CreateRectRgn(0, 0, 100, 40), TRUE);
+    EXPECT_TRUE(shaped.SetLayeredWindowAttributes(RGB(255, 0, 255), 255, LWA_COLORKEY | LWA_ALPHA));
+    UpdateWindow(shaped.m_hWnd);
+    EXPECT_TRUE(zr::ShapeOfWindow(shaped.m_hWnd).xored(QRegion(50, 0, 50, 40)).isEmpty());
+    // A region set after the key: the same rule.
+    shaped.SetWindowRgn(CreateRectRgn(0, 60, 100, 100), TRUE);
+    UpdateWindow(shaped.m_hWnd);
+    EXPECT_TRUE(zr::ShapeOfWindow(shaped.m_hWnd).xored(QRegion(50, 60, 50, 40)).isEmpty());
+    shaped.DestroyWindow();
+}
+
 // ---- focus ----------------------------------------------------------------------------------------------
 class CFocusWnd : public CWnd
 {
