@@ -102,6 +102,18 @@ bool Disabled(const WndPtr& rec)
     return (rec->style & WS_DISABLED) != 0;
 }
 
+// What takes the activation a disabled window is given (ActivationTargetOf).
+WndPtr ActivationTarget(HWND h, int depth)
+{
+    WndPtr to;
+    for (auto& t : TopLevelWindows())
+        if (t->owner == h && VisibleStyle(t) && t->widget && (!to || (t->modalLoop && !to->modalLoop)))
+            to = t;
+    if (to && Disabled(to))
+        return depth < 16 ? ActivationTarget(to->hwnd, depth + 1) : nullptr;
+    return to;
+}
+
 // The window of the tree under h that gets the mouse at screen point pt: children in z-order first; a child
 // answering HTTRANSPARENT or disabled lets the point through to what lies below.
 HWND HitTestTree(const WndPtr& rec, QPoint pt, int* hitOut)
@@ -414,14 +426,8 @@ bool WindowWidget::event(QEvent* e)
             auto rec = FindWnd(self);
             if (rec && Disabled(rec))
             {
-                // A window disabled by a modal dialog hands the activation to that dialog (before any other
-                // window it owns, a panel say).
-                WndPtr to;
-                for (auto& t : TopLevelWindows())
-                    if (t->owner == self && VisibleStyle(t) && !Disabled(t) && t->widget &&
-                        (!to || (t->modalLoop && !to->modalLoop)))
-                        to = t;
-                if (to)
+                // A window disabled by a modal dialog hands the activation to that dialog.
+                if (WndPtr to = ActivationTarget(self, 0))
                 {
                     to->widget->activateWindow();
                     if (!OffscreenPlatform())
@@ -763,6 +769,12 @@ static void MoveLoopMouse(MouseKind kind, QPoint global)
     SendMessage(h, WM_SIZING, edge, (LPARAM)&r);
     ::SetWindowPos(h, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                    SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+HWND ActivationTargetOf(HWND h)
+{
+    WndPtr to = ActivationTarget(h, 0);
+    return to ? to->hwnd : nullptr;
 }
 
 bool MoveSizeLoopActive()

@@ -225,6 +225,10 @@ void ScheduleExitSizeMove(HWND h);
 // Tests: the native window moved and sized under the program, as a window manager does it.
 void MoveAsWindowManagerForTest(HWND h, int x, int y, int cx, int cy);
 
+// What takes the activation that a window disabled by a modal dialog is given: that dialog (before any other
+// window it owns, a panel say), or, when a nested modal dialog disables it in turn, the innermost; null for none.
+HWND ActivationTargetOf(HWND h);
+
 // Window state owned by the GUI thread.
 HWND FocusWindow();
 HWND CaptureWindow();

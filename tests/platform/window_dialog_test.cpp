@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <string>
@@ -278,6 +279,47 @@ TEST_F(DialogFixture, AModalDialogIsModalForItsOwnerAndAModelessOneWithoutAParen
     EXPECT_EQ(::GetWindow(alone.m_hWnd, GW_OWNER), nullptr);
     alone.DestroyWindow();
     mainWnd.DestroyWindow();
+}
+
+// The owner of a modal dialog that runs a modal dialog of its own, activated (a click on it: the window manager
+// or the X server gives it the keyboard), hands the activation on to the innermost dialog, which keeps the keys;
+// a panel the owner owns as well does not take it.
+TEST_F(DialogFixture, TheOwnerOfNestedModalDialogsHandsItsActivationToTheInnermost)
+{
+    CWnd owner, panel;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, "owner", WS_POPUP | WS_VISIBLE, 0, 0, 400, 400, nullptr, nullptr));
+    ASSERT_TRUE(panel.CreateEx(0, nullptr, "panel", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, owner.m_hWnd, nullptr));
+    CTestDlg outer, inner;
+    outer.m_pParentWnd = &owner;
+    inner.m_pParentWnd = &outer;
+    HWND hOuter = nullptr, hInner = nullptr, hFromOwner = nullptr, hFromOuter = nullptr;
+    inner.onInit = [&](CTestDlg* d)
+    {
+        hInner = d->m_hWnd;
+        QTimer::singleShot(0,
+                           [&, d]()
+                           {
+                               hFromOwner = zr::ActivationTargetOf(owner.m_hWnd);
+                               hFromOuter = zr::ActivationTargetOf(hOuter);
+                               d->EndDialog(IDOK);
+                           });
+    };
+    outer.onInit = [&](CTestDlg* d)
+    {
+        hOuter = d->m_hWnd;
+        QTimer::singleShot(0,
+                           [&, d]()
+                           {
+                               inner.DoModal();
+                               d->EndDialog(IDOK);
+                           });
+    };
+    EXPECT_EQ(outer.DoModal(), IDOK);
+    ASSERT_NE(hInner, nullptr);
+    EXPECT_EQ(hFromOwner, hInner);
+    EXPECT_EQ(hFromOuter, hInner);
+    panel.DestroyWindow();
+    owner.DestroyWindow();
 }
 
 TEST_F(DialogFixture, InputToTheDisabledOwnerIsBlockedWhileTheModalRuns)
