@@ -308,8 +308,8 @@ TEST_F(InfoViewTest, LongTextsReachTheListsCutBetweenCharacters)
     } cases[] = {
         {std::string(130, 'b'), std::string(127, 'b')},
         {std::string(125, 'c') + "\xE2\x82\xAC" + "d", std::string(125, 'c')}, // € at bytes 125 to 127
-        {std::string(124, 'e') + "\xE2\x82\xAC", std::string(124, 'e') + "\xE2\x82\xAC"}, // ends at 127
-        {std::string(124, 'f') + "\xF0\x9F\x93\xB7", std::string(124, 'f')},           // 📷 at 124 to 127
+        {std::string(124, 'e') + "\xE2\x82\xAC", std::string(124, 'e') + "\xE2\x82\xAC"}, // 127 bytes in all
+        {std::string(124, 'f') + "\xF0\x9F\x93\xB7", std::string(124, 'f')}, // 📷 at 124 to 127
     };
     for (const Case& c : cases)
     {
