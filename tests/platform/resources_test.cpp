@@ -340,6 +340,36 @@ TEST_F(ResourcesTest, StripFramesDifferByState)
     EXPECT_TRUE(FreeLibrary(hRes));
 }
 
+TEST_F(ResourcesTest, ProgressStripsStretchWithoutBands)
+{
+    // The download bar's and the firmware rows' strips (back, fill): left end, stretched middle, right end.
+    HMODULE hRes = zr::LoadResourceModuleFromPath(BuiltModule().c_str());
+    ASSERT_NE(hRes, nullptr);
+    for (UINT id : {1635u, 1636u, 1644u, 1645u})
+    {
+        SCOPED_TRACE("bitmap " + std::to_string(id));
+        HBITMAP h = LoadBitmap(hRes, MAKEINTRESOURCE(id));
+        ASSERT_NE(h, nullptr);
+        const QImage strip = ImageOf(h);
+        DeleteObject(h);
+        const int fw = strip.width() / 3;
+        ASSERT_GT(fw, 2);
+        auto column = [&](int x)
+        {
+            std::vector<QRgb> pixels;
+            for (int y = 0; y < strip.height(); ++y)
+                pixels.push_back(strip.pixel(x, y) & 0xFFFFFF);
+            return pixels;
+        };
+        // Every column of the middle is the same, and the ends' columns next to it continue it.
+        for (int x = fw; x < 2 * fw; ++x)
+            EXPECT_EQ(column(x), column(fw)) << "column " << x;
+        EXPECT_EQ(column(fw - 1), column(fw)) << "the left end's join";
+        EXPECT_EQ(column(2 * fw), column(fw)) << "the right end's join";
+    }
+    EXPECT_TRUE(FreeLibrary(hRes));
+}
+
 TEST_F(ResourcesTest, DamagedModuleIsRefused)
 {
     QImage picture(4, 2, QImage::Format_RGB32);

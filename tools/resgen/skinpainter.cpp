@@ -1140,6 +1140,14 @@ bool PaintBitmap(const BitmapRecipe& recipe, QImage& out, std::string& error)
     out = QImage(recipe.width * recipe.frames, recipe.height, QImage::Format_RGB32);
     out.fill(kChromeBottom);
     QPainter p(&out);
+    if ((recipe.kind == "track" || recipe.kind == "trackactive") && recipe.frames > 1)
+    {
+        // A track strip holds the pieces of one bar (left end, middle, right end) and its middle is stretched
+        // to the bar's length: painted as one bar, the middle is alike in every column and carries no edge
+        // that a stretch would widen into a band, and the ends join it seamlessly.
+        PaintTrack(p, out.rect(), recipe.kind == "trackactive", c);
+        return true;
+    }
     for (int f = 0; f < recipe.frames; ++f)
     {
         QRect r(f * recipe.width, 0, recipe.width, recipe.height);
