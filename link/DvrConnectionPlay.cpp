@@ -693,6 +693,9 @@ void CDvrConnection::ControlRemotePlay(int nCode)
     }
     const int nNewMode = m_nPlayMode;
     Sleep(nNewMode == 2 || nNewMode == 3 ? m_dwPlayControlPauseMs : m_dwPlayControlLongPauseMs);
+    // The pictures shown are drawn again, without erasing, so that their speed mark follows the new state: a
+    // pause at normal speed (or the one at the end of the recording) releases no picture that would.
+    Media().RepaintVideo();
 }
 
 void CDvrConnection::UpdatePlayChannels()

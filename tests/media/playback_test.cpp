@@ -167,13 +167,26 @@ LONGLONG FrameUs(const FrameInfo& info)
     return (LONGLONG)info.m_dwSec * 1000000 + info.m_dwUsec;
 }
 
+// The program's video side, counting the repaints of the video window that the link asks for.
+class CountingSink : public CLiveMediaSink
+{
+public:
+    using CLiveMediaSink::CLiveMediaSink;
+    std::atomic<int> repaints{0};
+    void RepaintVideo() override
+    {
+        ++repaints;
+        CLiveMediaSink::RepaintVideo();
+    }
+};
+
 class PlaybackTest : public ::testing::Test
 {
 protected:
     zrsim::SimConfig config;
     std::unique_ptr<zrsim::RecorderSim> sim;
     PlayMainWnd main;
-    CLiveMediaSink sink{&main};
+    CountingSink sink{&main};
     PlayButtons buttons;
     Releases releases;
     CVideoViewDlg* video = nullptr;
@@ -413,9 +426,12 @@ TEST_F(PlaybackTest, PauseHoldsThePictureAndStepsMoveOnePicture)
 {
     Start();
     Play(kStart + 100);
+    int nRepaints = sink.repaints;
     Control(4);
     EXPECT_EQ(conn->GetPlaySpeed(), 0);
     EXPECT_EQ(buttons.m_nButton[3].load(), 1);
+    // The pictures shown are drawn again for their pause mark: no new picture comes that would draw it.
+    EXPECT_GT(sink.repaints.load(), nRepaints);
     // At normal speed the pause is the client's own: no PLAY_PAUSE goes out.
     EXPECT_TRUE(sim->RequestsOf(PLAY_PAUSE).empty());
     releases.Take();
@@ -426,7 +442,9 @@ TEST_F(PlaybackTest, PauseHoldsThePictureAndStepsMoveOnePicture)
         before[ch] = conn->GetPlayFrame(ch);
 
     // A step forward: one picture per shown channel, the next of each, then the hold again.
+    nRepaints = sink.repaints;
     Control(7);
+    EXPECT_GT(sink.repaints.load(), nRepaints);
     ASSERT_TRUE(PumpUntil([&] { return conn->m_nPlayState == 1; }, 10s));
     std::vector<Release> step = Watch(300ms);
     step = releases.Take();
@@ -438,7 +456,9 @@ TEST_F(PlaybackTest, PauseHoldsThePictureAndStepsMoveOnePicture)
     EXPECT_TRUE(Watch(500ms).empty());
 
     // Play goes on from there at normal speed.
+    nRepaints = sink.repaints;
     Control(8);
+    EXPECT_GT(sink.repaints.load(), nRepaints);
     std::vector<Release> list = Watch(1000ms);
     ASSERT_FALSE(list.empty());
     EXPECT_GT(list.front().ms, PlayFrameMs(before[0]));
@@ -490,9 +510,12 @@ TEST_F(PlaybackTest, TheEndOfTheRecordingPausesOnItsLastPicture)
 {
     Start();
     Play(kEnd - 1);
+    const int nRepaints = sink.repaints;
     ASSERT_TRUE(PumpUntil([&] { return conn->m_nPlayDone == 2; }, 20s));
     EXPECT_EQ(conn->GetPlaySpeed(), 0);
     EXPECT_EQ(buttons.m_nButton[3].load(), 1);
+    // The last pictures are drawn again with the pause mark.
+    EXPECT_TRUE(PumpUntil([&] { return sink.repaints > nRepaints; }, 5s));
     for (UINT ch = 0; ch < 4; ++ch)
         EXPECT_EQ(FrameUs(conn->GetPlayFrame(ch)), (LONGLONG)kEnd * 1000000 + (kFps - 1) * 1000000 / kFps);
     // Forward once the last frame is shown does nothing more.
