@@ -162,6 +162,9 @@ bool CDvrConnection::RecvFn_PlayOnAck(const PacketHeader& h)
             Media().StartDecoder(&m_csQueue, &m_pDecoder[ch], (UINT)ch);
     }
 
+    // A playback the recorder starts again (a step to another event) first ends the old pacing, so that
+    // nothing it still holds of the old position is released under the new state.
+    StopDblBufThread();
     m_nPlayCreditGranted = 0;
     m_nPlayVideoReceived = 0;
     GrantPlayWindow(PLAY_CREDIT_WINDOW);
