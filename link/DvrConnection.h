@@ -510,6 +510,7 @@ protected:
     void ShowPlayButtons(int nPressed);
     void EndPlayback(int nCode);
     void ResumeFromHold(bool bForward, int nMode);
+    void TakeStepAsHold(bool bForward, int nMode);
     bool HeldAtEnd(int nMode);
     bool QueuePlayMessage(const PacketHeader& h, const BYTE* pMsg, DWORD nLen);
     DWORD PagePlayMask();
