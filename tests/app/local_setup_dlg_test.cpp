@@ -183,3 +183,32 @@ TEST_F(LocalSetupDlgTest, TheStorageRootClickBrowsesForTheFolder)
     FreeLibrary(main.m_hResDll);
     main.m_hResDll = nullptr;
 }
+
+// While the video window shows pictures the Audio buffer entry of the menu is disabled and looks it (the
+// strip's disabled frame); a click on it opens nothing. With the window idle it is an entry like the others.
+TEST_F(LocalSetupDlgTest, TheAudioBufferEntryLooksDisabledWhileVideoShows)
+{
+    CMainDlg main;
+    main.LoadLocalSetup();
+    main.FillLocalSetupRecord();
+    CVideoViewDlg video{&main};
+    main.m_pVideoWnd = &video;
+    for (UINT nMode : {UINT(VIEW_LIVE), UINT(VIEW_IDLE)})
+    {
+        SCOPED_TRACE(nMode);
+        video.m_nViewMode = nMode;
+        const bool bShowing = nMode != VIEW_IDLE;
+        CLocalSetupDlg frame(&main, &main.m_localSetup, 255);
+        ASSERT_TRUE(frame.Create(IDD_LOCAL_SETUP, nullptr));
+        ASSERT_NE(frame.m_pMenu, nullptr);
+        CSkinTextButton& entry = frame.m_pMenu->m_btnEntry[2];
+        EXPECT_EQ(entry.IsWindowEnabled() != FALSE, !bShowing);
+        EXPECT_EQ(entry.m_nState.load(), bShowing ? SKIN_DISABLED : SKIN_NORMAL);
+        EXPECT_EQ(frame.m_pMenu->m_btnEntry[1].m_nState.load(), SKIN_NORMAL);
+        frame.m_pMenu->Choose(2);
+        EXPECT_EQ(frame.m_pAudioBufferPage != nullptr, !bShowing);
+        EXPECT_EQ(entry.m_nState.load(), bShowing ? SKIN_DISABLED : SKIN_SELECTED);
+        frame.DestroyWindow();
+    }
+    main.m_pVideoWnd = nullptr;
+}
