@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -457,6 +458,9 @@ public:
 
     // Both zoom windows hidden (when they exist) and the zoom marked as not shown.
     void HideZoomWindows();
+    // The zoom marked as not shown, the windows out of the channels' reach (each pointer cleared under every
+    // slot lock), then each destroyed and deleted.
+    void FreeCompanions(std::initializer_list<CWnd**> windows);
 
     // All 16 slot locks, entered 0 to 15 and left in the same order: held while the cells' geometry (mode,
     // page, page slots, cell rectangles) changes, so that a decoder drawing its channel (under its slot lock)
