@@ -100,7 +100,9 @@ TEST(RecorderSimLogin, RightAccountGetsHelloAckThenTheRecordsAfterLogin)
     // Cameras 0..7 present, 8..15 absent.
     for (int ch = 0; ch < 16; ++ch)
         EXPECT_EQ(got[CAM_INFO_CHANGE][size_t(ch)], ch < 8 ? 1 : 0);
-    EXPECT_STREQ(reinterpret_cast<const char*>(&got[DB_CHANGE][20 + 32 * 7]), "Camera 8");
+    // The camera names are those of the setup record the recorder keeps.
+    EXPECT_STREQ(reinterpret_cast<const char*>(&got[DB_CHANGE][20 + 32 * 7]), "CAM 08");
+    EXPECT_STREQ(reinterpret_cast<const char*>(&got[DB_CHANGE][20 + 32 * 2]), "Caméra 03");
     uint32_t now = uint32_t(time(nullptr));
     EXPECT_NEAR(double(LoadBE32(got[DVR_TIME_ACK].data())), double(now), 5.0);
 }

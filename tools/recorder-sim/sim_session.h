@@ -606,7 +606,12 @@ struct RecorderSim::Impl
         burst.emplace_back(HELLO48_ACK, BuildHelloAck(cfg.hello, cfg.channels, size_t(std::max(0, s.helloAckSize))));
         if (s.sendRecordsAfterLogin)
         {
-            for (Message& m : BuildLoginRecords(cfg, s, UnixNow(s.timeOffset)))
+            std::vector<uint8_t> record;
+            {
+                std::lock_guard<std::mutex> g(recordLock);
+                record = setupRecord;
+            }
+            for (Message& m : BuildLoginRecords(cfg, s, UnixNow(s.timeOffset), &record))
             {
                 if (m.first == DB_UPDATABLE)
                 {
