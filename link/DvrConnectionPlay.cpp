@@ -406,6 +406,7 @@ void CDvrConnection::StopRemotePlay()
 {
     if (!m_bPlayOn.exchange(0))
         return;
+    NoteRequest(RPLAY_STOP);
     PacketHeader header = MakePacketHeader(RPLAY_STOP, 0);
     SendPacket(m_hSocket, &header, nullptr, 0);
     m_nPlayGeneration = 0;
