@@ -129,7 +129,7 @@ CDvrConnection::CDvrConnection(CWnd* pMainWnd, CLinkOwner* pOwner)
     memset(m_rightPresetChange, 1, sizeof(m_rightPresetChange));
     m_bNewFirmware = 0;
     m_nModel = 0;
-    m_bDbBusy = m_bLiveReqPending = m_bPlayReqPending = 0;
+    m_bDbBusy = m_bLiveReqPending = m_bPlayReqPending = m_bPlayStepPending = 0;
     m_bChannelMask = m_bHelloAccepted = m_bLiveFreeze = 0;
     m_dwPlayAbsTime[0] = m_dwPlayAbsTime[1] = 0;
     memset(m_camInfoChange, 1, sizeof(m_camInfoChange));

@@ -98,7 +98,7 @@ public:
         Always,        // a notice the recorder sends by itself, or a stream whose handler looks for itself
         Request,       // the answer to the row's request, while one is outstanding
         LiveAsked,     // live view asked for or running
-        PlayAsked,     // a playback request waiting for its answer
+        PlayAsked,     // a playback request, or an event step during a playback, waiting for its answer
         PlayAskedOrOn, // a playback asked for or running
         Playback,      // a playback running
         Download,      // a download running
@@ -192,6 +192,10 @@ public:
     std::atomic<BYTE> m_bDbBusy{0};
     std::atomic<BYTE> m_bLiveReqPending{0};
     std::atomic<BYTE> m_bPlayReqPending{0};
+    // An event step sent during a playback; the recorder answers it as a playback request (or not at all
+    // where there is no such event), so it makes one acceptance or refusal expected without holding back
+    // live view or another playback request as m_bPlayReqPending does.
+    std::atomic<BYTE> m_bPlayStepPending{0};
     std::atomic<BYTE> m_bChannelMask{0};
     std::atomic<BYTE> m_bHelloAccepted{0};
     std::atomic<BYTE> m_bLiveFreeze{0};
@@ -389,6 +393,9 @@ public:
     // PLAY_ON_REQ or, with bEvent, PLAY_EVENT_REQ. FALSE (nothing sent) while a live or playback request is
     // waiting for its answer or a playback runs. The search frame's Play and the tests start playback here.
     BOOL RequestRemotePlay(DWORD dwMask, DWORD tStart, DWORD tEnd, BOOL bEvent);
+    // The sub toolbar's previous or next event: the 16-byte step record goes out as PLAY_STEP_BACKWARD or
+    // PLAY_STEP_FORWARD during a playback.
+    void SendPlayStep(bool bForward, const BYTE (&payload)[16]);
     // A playback request (PLAY_ON_REQ / PLAY_EVENT_REQ with its SegmentRecord) is going out from elsewhere
     // (the search views send theirs themselves): its start is where the playback stands until its first
     // picture.

@@ -203,7 +203,7 @@ bool CDvrConnection::TakeAwaited(Awaited awaited, WORD wRequest, bool bEnds)
     case Awaited::LiveAsked:
         return m_bLiveReqPending || m_bLiveOn;
     case Awaited::PlayAsked:
-        return m_bPlayReqPending != 0;
+        return m_bPlayReqPending != 0 || (m_bPlayOn && m_bPlayStepPending.exchange(0) != 0);
     case Awaited::PlayAskedOrOn:
         return m_bPlayReqPending || m_bPlayOn;
     case Awaited::Playback:

@@ -114,6 +114,15 @@ BOOL CDvrConnection::RequestRemotePlay(DWORD dwMask, DWORD tStart, DWORD tEnd, B
     return TRUE;
 }
 
+void CDvrConnection::SendPlayStep(bool bForward, const BYTE (&payload)[16])
+{
+    if (!m_bPlayOn)
+        return;
+    m_bPlayStepPending = 1;
+    PacketHeader header = MakePacketHeader(bForward ? PLAY_STEP_FORWARD : PLAY_STEP_BACKWARD, sizeof payload);
+    SendPacket(m_hSocket, &header, payload, sizeof payload);
+}
+
 void CDvrConnection::NotePlayRequest(const SegmentRecord& rec)
 {
     m_tPlayStart = (LONG)LoadBE32(rec.m_byStart);
@@ -406,6 +415,7 @@ void CDvrConnection::StopRemotePlay()
 {
     if (!m_bPlayOn.exchange(0))
         return;
+    m_bPlayStepPending = 0;
     NoteRequest(RPLAY_STOP);
     PacketHeader header = MakePacketHeader(RPLAY_STOP, 0);
     SendPacket(m_hSocket, &header, nullptr, 0);
