@@ -485,7 +485,8 @@ int WmState(const char* pszWindow, bool bAdd, const std::vector<std::string>& st
     xcb_send_event(c, 0, it.data->root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&ev));
-    xcb_flush(c);
+    // A round trip before the connection closes: the server may drop requests it has not read by then.
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     xcb_disconnect(c);
     return 0;
 }
