@@ -664,7 +664,8 @@ void ApplyShow(HWND h, int cmd)
     if (!rec)
         return;
     bool show = cmd != SW_HIDE;
-    bool was = rec->widget && !rec->widget->isHidden();
+    bool was = rec->widget && (!rec->widget->isHidden() || rec->showPending);
+    rec->showPending = false; // this call decides
     if (show != was)
         SendMessage(h, WM_SHOWWINDOW, show, 0);
     if (!FindWnd(h))
@@ -699,7 +700,7 @@ void ApplyShow(HWND h, int cmd)
                     !(rec->exStyle & WS_EX_NOACTIVATE);
     if (!rec->isChild())
     {
-        if (!was)
+        if (w->isHidden())
             PrepareTopLevelShow(rec.get());
         w->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
         if (cmd == SW_MINIMIZE || cmd == SW_SHOWMINIMIZED || cmd == SW_SHOWMINNOACTIVE)
@@ -857,6 +858,30 @@ void DetachAllWidgets()
 }
 
 // ---- parent changes ----------------------------------------------------------------------------------
+// A child made a top-level window goes on the screen from the event loop, and only if it is still meant to show
+// then: the full-screen video is taken out of the main window, hidden and shown again at once, and a window
+// manager loses a window mapped, unmapped and mapped again before it has taken the first map in (the window
+// stays withdrawn while the program thinks it shows).
+static void ShowNewTopLevelLater(const WndPtr& rec)
+{
+    rec->showPending = true;
+    const HWND h = rec->hwnd;
+    PostEffect(
+        [h]()
+        {
+            WndPtr r = FindWnd(h);
+            if (!r || !r->showPending || !r->widget || r->isChild())
+                return;
+            r->showPending = false;
+            if (!IsWindowVisible(h))
+                return;
+            PrepareTopLevelShow(r.get());
+            r->widget->show();
+            RaiseFrom(h);
+            InvalidateInternal(h, nullptr, true, true);
+        });
+}
+
 HWND SetParentInternal(HWND h, HWND newParent)
 {
     WndPtr rec = FindWnd(h);
@@ -867,7 +892,8 @@ HWND SetParentInternal(HWND h, HWND newParent)
     HWND oldParent = rec->isChild() ? rec->parent : nullptr;
     QPoint screen = ClientOriginOnScreen(h);
     UnlinkFromZOrder(rec.get());
-    bool visible = rec->widget && !rec->widget->isHidden();
+    bool visible = rec->widget && (!rec->widget->isHidden() || rec->showPending);
+    rec->showPending = false;
     if (newParent && (rec->style & WS_CHILD))
     {
         auto np = FindWnd(newParent);
@@ -907,14 +933,10 @@ HWND SetParentInternal(HWND h, HWND newParent)
         rec->widget->setGeometry(rec->rect);
         ApplyTitle(rec.get());
     }
-    if (visible)
-    {
-        if (!rec->isChild())
-            PrepareTopLevelShow(rec.get());
+    if (visible && rec->isChild())
         rec->widget->show();
-        if (!rec->isChild())
-            RaiseFrom(h);
-    }
+    else if (visible)
+        ShowNewTopLevelLater(rec);
     InvalidateInternal(h, nullptr, true, true);
     return oldParent;
 }

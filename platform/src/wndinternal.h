@@ -55,6 +55,9 @@ struct WndRec
     QRect appliedRect;     // what the GUI thread has applied (rect may run ahead when a worker moved it)
     std::string text;
     bool destroying = false;
+    // A window just made top-level is put on the screen from the event loop (SetParentInternal), unless it was
+    // hidden or shown again before then.
+    bool showPending = false;
     CWnd* perm = nullptr;
     CWnd* temp = nullptr;
     std::vector<HWND> children; // creation order = z-order, first on top

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QEvent>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -466,6 +467,63 @@ TEST(WindowParent, AChildMadeATopLevelWindowTakesInput)
     EXPECT_FALSE(pWidget->testAttribute(Qt::WA_TransparentForMouseEvents));
     ASSERT_NE(pWidget->windowHandle(), nullptr);
     EXPECT_FALSE(pWidget->windowHandle()->flags().testFlag(Qt::WindowTransparentForInput));
+    child.DestroyWindow();
+    top.DestroyWindow();
+}
+
+namespace
+{
+// Counts the times a widget goes on the screen.
+class ShowCounter : public QObject
+{
+public:
+    int shows = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        shows += e->type() == QEvent::Show ? 1 : 0;
+        return false;
+    }
+};
+} // namespace
+
+// A child made a top-level window and hidden at once, then placed and shown (the video window going full
+// screen), goes on the screen once, when it is shown again: a window manager loses a window that is mapped,
+// unmapped and mapped again before it has taken the first map in. Made top-level and left visible, it shows
+// from the event loop.
+TEST(WindowParent, AChildMadeATopLevelWindowAndHiddenAtOnceShowsOnceWhenShownAgain)
+{
+    CWnd top;
+    ASSERT_TRUE(top.CreateEx(0, nullptr, "t", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr));
+    CWnd child;
+    ASSERT_TRUE(child.CreateEx(0, nullptr, "c", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, top.m_hWnd, nullptr));
+    QWidget* pWidget = zr::WidgetOfWindow(child.m_hWnd);
+    ASSERT_NE(pWidget, nullptr);
+    ShowCounter counter;
+    pWidget->installEventFilter(&counter);
+
+    child.ModifyStyle(WS_CHILD, WS_POPUP);
+    child.SetParent(nullptr);
+    EXPECT_TRUE(child.IsWindowVisible());
+    child.ShowWindow(SW_HIDE);
+    wtest::PumpFor(50);
+    EXPECT_EQ(counter.shows, 0);
+    EXPECT_FALSE(child.IsWindowVisible());
+    child.MoveWindow(0, 0, 300, 200);
+    child.ShowWindow(SW_SHOW);
+    wtest::PumpFor(50);
+    EXPECT_EQ(counter.shows, 1);
+    EXPECT_TRUE(pWidget->isVisible());
+
+    // A child again, then a top-level window left visible: it shows once the events run.
+    child.ModifyStyle(WS_POPUP, WS_CHILD);
+    child.SetParent(&top);
+    child.ModifyStyle(WS_CHILD, WS_POPUP);
+    counter.shows = 0;
+    child.SetParent(nullptr);
+    ASSERT_TRUE(wtest::PumpUntil([&] { return pWidget->isVisible(); }));
+    EXPECT_EQ(counter.shows, 1);
+    EXPECT_TRUE(child.IsWindowVisible());
+    pWidget->removeEventFilter(&counter);
     child.DestroyWindow();
     top.DestroyWindow();
 }
