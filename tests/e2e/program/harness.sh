@@ -291,9 +291,11 @@ wm_move() { xdotool windowmove "$1" "$2" "$3"; }   # ID X Y
 wm_maximise() { "$checker" wm-state "$1" add _NET_WM_STATE_MAXIMIZED_VERT _NET_WM_STATE_MAXIMIZED_HORZ; }
 
 # A click on the owner at (X, Y) while the owned window OWNED shows: the owned window stays shown and above its
-# owner OWNER (the window manager raises the owner it focuses; an owned window goes up with it).
+# owner OWNER (the window manager raises the owner it focuses; an owned window goes up with it). The owned
+# window carries a title, so that a window manager's window list names it.
 click_owner() { # OWNED OWNER X Y WHAT
   local what=$5
+  [ -n "$(xdotool getwindowname "$1" 2>/dev/null)" ] || fail "$what has no title"
   click_at "$3" "$4"
   above() { window_shown "$1" && stacked_above "$1" "$2"; }
   wait_for 5 above "$1" "$2" || fail "$what went behind its owner (or away) after a click on the owner"

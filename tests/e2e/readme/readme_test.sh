@@ -13,7 +13,8 @@
 #   frames   "Playback, search and downloads" and "Setup, PTZ, snapshots and firmware": the frames and
 #            dialogs the buttons open (each stays above the main window when it is clicked, the local setup's
 #            folder chooser too), a snapshot in the Saved folder, the firmware upgrade of the simulator's
-#            image. Under a window manager (ZR_E2E_WINDOW_MANAGER) the PTZ panels follow its moves of the main
+#            image; each PTZ button looks lit while its panel shows and plain once it is closed. Under a window
+#            manager (ZR_E2E_WINDOW_MANAGER) the PTZ panels follow its moves, resize and maximise of the main
 #            window and the program's own Max.
 #
 #   readme_test.sh SCENARIO SOURCE_DIR BUILD_DIR PROGRAM_CHECKER MAINWIN_CHECKER GRABBER OUT_DIR
@@ -469,9 +470,25 @@ panel_follows_main() { # PANEL WHAT
     maxed_with_panel() { find_main_window && [ "$main_w" = "$2" ] && panel_in_place "$1"; }
     wait_for 20 maxed_with_panel "$1" "$w" || fail "$2 is not in its place above the main window after Max (${main_w}x${main_h})"
   done
+  step="the window manager's resize and maximise of the main window under $2"
+  wm_resize "$main_id" 1000 720
+  resized_with_panel() { find_main_window && [ "$main_w" = 1000 ] && [ "$main_h" = 720 ] && panel_in_place "$1"; }
+  wait_for 20 resized_with_panel "$1" || fail "$2 is not in its place after the window manager's resize (${main_w}x${main_h})"
+  wm_maximise "$main_id"
+  maximised_with_panel() { find_main_window && [ "$main_w" = 1280 ] && [ "$main_h" = 800 ] && panel_in_place "$1"; }
+  wait_for 20 maximised_with_panel "$1" || fail "$2 is not in its place after the window manager's maximise (${main_w}x${main_h})"
   read_layout
-  log "$2 followed the main window's moves and stayed above it"
+  log "$2 followed the main window's moves, resize and maximise and stayed above it"
 }
+
+# The look of the main window's toolbar button ID: lit (a cyan frame and picture) or plain.
+button_cyans() { # ID: sets cyans, the cyan pixels of the button's middle 44 x 40
+  control_at "$1"
+  grab "$tmp/button.png" || return 1
+  cyans=$("$mainwin_checker" cyans "$tmp/button.png" $((cx - 22)) $((cy - 20)) 44 40 | awk '$1 == "cyans" { print $2 }')
+}
+button_lit() { button_cyans "$1" && [ "${cyans:-0}" -ge 40 ]; }
+button_plain() { button_cyans "$1" && [ "${cyans:-1}" = 0 ]; }
 
 # The PTZ direction panel (147 x 171) over live video: its up arrow (29 x 29 at (60, 47) of the panel) held and
 # let go sends the recorder a move and its stop; the toolbar button closes the panel again.
@@ -486,12 +503,14 @@ para_ptz_panels() {
     local panel=$found_id px=$found_x py=$found_y
     step="a click in the video under the $name panel"
     click_owner "$panel" "$main_id" $((main_x + 300)) $((main_y + 300)) "the $name panel"
+    wait_for 10 button_lit "$id" || fail "the $name button does not look lit while its panel shows (${cyans:-?} cyan pixels)"
     # Under a window manager, the first panel follows its moves of the main window (the second is the same
     # panel in its other mode).
     if under_wm && [ "$id" = 355 ]; then
       panel_follows_main "$panel" "the $name panel"
       expect_window 147 171 "PTZ panel of $name"
       px=$found_x py=$found_y
+      wait_for 10 button_lit "$id" || fail "the $name button does not look lit after the main window's moves"
     fi
     local moves stops
     moves=$(grep -c '^request PTZ_MOVE_REQ ' "$tmp/sim.out")
@@ -508,6 +527,7 @@ para_ptz_panels() {
     step="$name closes its panel"
     click_control "$id"
     expect_gone "$panel" "PTZ panel of $name"
+    wait_for 10 button_plain "$id" || fail "the $name button still looks lit with its panel closed (${cyans:-?} cyan pixels)"
   done
 }
 
