@@ -4,7 +4,9 @@
 #include "AppTestFolder.h"
 #include "RealMainWindow.h"
 
+#include "MainLayout.h"
 #include "SkinMsgBox.h"
+#include "SubToolbarDlg.h"
 #include "afxmixer.h"
 #include "videoviewdlg.h"
 
@@ -190,6 +192,23 @@ TEST_F(MainWindowTest, AResizeOrMoveByTheWindowManagerIsLaidOutAsADragOfItsOwn)
     EXPECT_EQ(Text(ControlRect(m_main->m_btnSplit[0])), Text(RECT{1052, 66, 1087, 102}));
     EXPECT_EQ(Text(ControlRect(m_main->m_btnPlay[0])), Text(RECT{235, 689, 310, 710}));
     EXPECT_EQ(Text(ControlRect(*m_main->m_pVideoWnd)), Text(RECT{54, 67, 1046, 661}));
+
+    // The playback sub toolbar goes to its place over the video of the moved window, as after a drag of its own:
+    // its default place, kept over the video (the bar's foot on the video's foot, 661).
+    m_main->OnSubToolbarOpen(0, 0);
+    ASSERT_NE(m_main->m_pSubToolbar, nullptr);
+    CRect rcBar;
+    m_main->m_pSubToolbar->GetWindowRect(&rcBar);
+    const POINT barAt = GetSubToolbarOrigin(1100, 712, rcBar.Width());
+    zr::MoveAsWindowManagerForTest(m_main->m_hWnd, 60, 30, 1100, 712);
+    const auto barInPlace = [&]
+    {
+        CRect rc;
+        m_main->m_pSubToolbar->GetWindowRect(&rc);
+        return rc.left == 60 + barAt.x && rc.bottom == 30 + 661;
+    };
+    EXPECT_TRUE(PumpUntil(barInPlace));
+    m_main->OnSubToolbarClose(0, 0);
 
     // Larger than its monitor (a maximise over both monitors, say): held at the monitor's size.
     zr::MoveAsWindowManagerForTest(m_main->m_hWnd, 0, 0, 3200, 1080);
