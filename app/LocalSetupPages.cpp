@@ -268,7 +268,11 @@ int CALLBACK CLocalGlobalPage::BrowseCallback(HWND hwnd, UINT uMsg, LPARAM, LPAR
 {
     auto* pPage = reinterpret_cast<CLocalGlobalPage*>(lpData);
     if (uMsg == BFFM_INITIALIZED && pPage != nullptr)
+    {
         ::SetWindowText(hwnd, pPage->Text(5380));
+        // The chooser opens at the storage folder the page shows.
+        ::SendMessage(hwnd, BFFM_SETSELECTION, TRUE, reinterpret_cast<LPARAM>(pPage->Record()->m_szLocation));
+    }
     return 0;
 }
 

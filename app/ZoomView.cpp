@@ -2,6 +2,7 @@
 
 #include "MainLayout.h"
 #include "SkinPaint.h"
+#include "SplitBarDlg.h"
 #include "yuv.h"
 
 #include <vector>
@@ -11,7 +12,17 @@ namespace
 constexpr UINT kBitmapBorderFirst = 2730; // 2730 to 2737: the view's 9-pixel border
 constexpr UINT kBitmapFrameBack = 1595;
 constexpr BYTE kFrameOpacity = 150;
+// The frame's border where its opacity does not show (no compositor): only this much of it stays.
+constexpr int kFrameRing = 4;
 const double kLevelFactor[ZOOM_LEVELS] = {1.0, 0.85, 0.72, 0.61, 0.52, 0.37, 0.31, 0.26, 0.22};
+
+// Enter and Escape in the zoom windows do what they do in the full-screen video window: full screen ends (the
+// split bar's ESC, posted, so that neither window is destroyed while it handles its own key).
+void LeaveFullScreenFromZoom(CVideoViewDlg* pVideoWnd)
+{
+    if (pVideoWnd != nullptr && pVideoWnd->GetSafeHwnd() != nullptr)
+        pVideoWnd->PostMessage(WM_SPLIT_COMMAND, IDC_SPLIT_BAR_ESC, 0);
+}
 
 POINT CentreOf(const RECT& rc)
 {
@@ -74,6 +85,16 @@ BOOL CZoomViewDlg::DestroyWindow()
         m_hDrawDib = nullptr;
     }
     return CDialog::DestroyWindow();
+}
+
+void CZoomViewDlg::OnOK()
+{
+    LeaveFullScreenFromZoom(m_pVideoWnd);
+}
+
+void CZoomViewDlg::OnCancel()
+{
+    LeaveFullScreenFromZoom(m_pVideoWnd);
 }
 
 BOOL CZoomViewDlg::OnInitDialog()
@@ -289,7 +310,36 @@ BOOL CZoomFrameDlg::OnInitDialog()
     GetWindowRect(&rc);
     m_ptCentre = CentreOf(rc);
     SetLayeredOpacity(m_hWnd, kFrameOpacity);
+    ShapeForDisplay();
     return TRUE;
+}
+
+void CZoomFrameDlg::ShapeForDisplay()
+{
+    BOOL bComposed = FALSE;
+    DwmIsCompositionEnabled(&bComposed);
+    if (bComposed || m_nWidth <= 2 * kFrameRing || m_nHeight <= 2 * kFrameRing)
+    {
+        SetWindowRgn(nullptr, TRUE);
+        return;
+    }
+    // A translucent frame drawn opaque would hide exactly the part of the picture that is zoomed: the frame
+    // is cut down to its border, through which the overview shows.
+    HRGN hRing = CreateRectRgn(0, 0, m_nWidth, m_nHeight);
+    HRGN hInner = CreateRectRgn(kFrameRing, kFrameRing, m_nWidth - kFrameRing, m_nHeight - kFrameRing);
+    CombineRgn(hRing, hRing, hInner, RGN_DIFF);
+    DeleteObject(hInner);
+    SetWindowRgn(hRing, TRUE); // the window owns the region from now on
+}
+
+void CZoomFrameDlg::OnOK()
+{
+    LeaveFullScreenFromZoom(m_pVideoWnd);
+}
+
+void CZoomFrameDlg::OnCancel()
+{
+    LeaveFullScreenFromZoom(m_pVideoWnd);
 }
 
 void CZoomFrameDlg::InitZoomFrameSizes()
@@ -323,6 +373,7 @@ void CZoomFrameDlg::PlaceCentredOn(POINT pt)
     RECT rc;
     if (ConstrainZoomFrame(&rc))
         MoveWindow(rc.left, rc.top, m_nWidth, m_nHeight);
+    ShapeForDisplay();
     ShowWindow(SW_SHOW);
 }
 

@@ -31,6 +31,9 @@ public:
     // window.
     BOOL DestroyWindow() override;
     BOOL OnInitDialog() override;
+    // Enter and Escape end full screen, as in the video window, instead of hiding the overview.
+    void OnOK() override;
+    void OnCancel() override;
 
     // The full-screen area; the view is a quarter of its width and height.
     void SetZoomArea(int nLeft, int nTop, int nRight, int nBottom);
@@ -74,6 +77,9 @@ public:
     ~CZoomFrameDlg() override;
 
     BOOL OnInitDialog() override;
+    // Enter and Escape end full screen, as in the video window, instead of hiding the frame.
+    void OnOK() override;
+    void OnCancel() override;
 
     // The frame moved, with its size, so that its centre is (x, y) of the view's client area, then kept
     // inside the view's inner area; shown.
@@ -105,5 +111,7 @@ private:
     CZoomViewDlg* View() const;
     // The frame, hidden, centred on pt (screen) with its size, kept inside the view, shown again.
     void PlaceCentredOn(POINT pt);
+    // The whole frame where its translucency shows, else only its border (the window's region).
+    void ShapeForDisplay();
     void RepaintVideo();
 };

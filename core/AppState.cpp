@@ -1,5 +1,6 @@
 #include "AppState.h"
 
+#include "afxfile.h"
 #include "afxres.h"
 
 #include <cstring>
@@ -18,8 +19,11 @@ CString CAppState::GetStorageRoot() const
 
 void CAppState::SetStorageRoot(const CString& strRoot)
 {
+    // The root is kept, shown and stored as the folder it is on this system ("C:\ZR7400" of the settings'
+    // default is the home folder's ZR7400); a root that names no folder here is kept as it was given.
+    const std::string strMapped = MapWindowsPath(strRoot);
     std::lock_guard<std::mutex> lock(m_csLocation);
-    m_strLocation = strRoot;
+    m_strLocation = strMapped.empty() ? strRoot : CString(strMapped.c_str());
 }
 
 DWORD CAppState::GetUsertimeToTime_t(const UserTime* pTime)

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 
 typedef size_t SIZE_T;
 
@@ -32,6 +33,11 @@ typedef const ITEMIDLIST* LPCITEMIDLIST;
 typedef int(CALLBACK* BFFCALLBACK)(HWND hwnd, UINT uMsg, LPARAM lParam, LPARAM lpData);
 #define BFFM_INITIALIZED 1
 #define BFFM_SELCHANGED 2
+// Sent to the browser's window (by its callback, say at BFFM_INITIALIZED): the browser shows and selects the
+// folder, named by the path in lParam when wParam is TRUE, by an item list otherwise. A folder that does not
+// exist changes nothing.
+#define BFFM_SETSELECTIONA (WM_USER + 102)
+#define BFFM_SETSELECTION BFFM_SETSELECTIONA
 
 #define BIF_RETURNONLYFSDIRS 0x0001
 #define BIF_DONTGOBELOWDOMAIN 0x0002
@@ -93,4 +99,6 @@ void SetFolderBrowserHook(std::function<void(HWND hBrowser)> fn);
 // Answers the browser as a user would, once the browser's loop runs: types pszFolder into its name field and
 // presses Choose; nullptr presses Cancel. A folder that does not exist is not typed (the browser stays up).
 void AnswerFolderBrowser(HWND hBrowser, const char* pszFolder);
+// The folder the browser shows now (empty when hBrowser is no browser).
+std::string FolderShownByBrowser(HWND hBrowser);
 } // namespace zr

@@ -811,6 +811,9 @@ BOOL GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL bErase);
 int SetWindowRgn(HWND hWnd, HRGN hRgn, BOOL bRedraw);
 BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF crKey, BYTE bAlpha, DWORD dwFlags);
 BOOL GetLayeredWindowAttributes(HWND hwnd, COLORREF* pcrKey, BYTE* pbAlpha, DWORD* pdwFlags);
+// Whether a layered window's opacity shows (a compositing manager runs on the display): without one a
+// translucent window is drawn opaque. Always S_OK; FALSE with no display.
+HRESULT DwmIsCompositionEnabled(BOOL* pfEnabled);
 // A colour-keyed window's shape (clicks pass through the key-coloured holes) is taken from its painted
 // surface when the key is set and when the window's size changes; call this after changing the background
 // picture in another way.

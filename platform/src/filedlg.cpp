@@ -161,6 +161,7 @@ BOOL RunFileDialog(LPOPENFILENAMEA lpofn, bool bOpen)
                          zr::EnsureWake();
                      });
     dialog->show();
+    zr::MarkModalForWindowManager(dialog);
     dialog->raise();
     dialog->activateWindow();
     zr::RunLoopUntil([&]() { return bDone || dialog.isNull(); });

@@ -2,15 +2,18 @@
 #include "filedlghost.h"
 
 #include "afxdlg.h"
+#include "afxshell.h"
 #include "wndinternal.h"
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QPointer>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace zr
 {
@@ -87,6 +90,16 @@ protected:
         return TRUE;
     }
 
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == BFFM_SETSELECTIONA)
+        {
+            ShowFolder(wParam, lParam);
+            return 0;
+        }
+        return CDialog::WindowProc(message, wParam, lParam);
+    }
+
     // Enter on the window itself: the dialog's own Open, which checks what was typed.
     void OnOK() override
     {
@@ -102,6 +115,23 @@ protected:
     }
 
 private:
+    // The folder browser's selection: the folder named by a path (bPath) or an item list.
+    void ShowFolder(WPARAM bPath, LPARAM lParam)
+    {
+        char szPath[MAX_PATH] = "";
+        if (lParam == 0 || !m_dialog)
+            return;
+        if (bPath)
+            std::snprintf(szPath, sizeof szPath, "%s", reinterpret_cast<LPCSTR>(lParam));
+        else if (!SHGetPathFromIDListA(reinterpret_cast<LPCITEMIDLIST>(lParam), szPath))
+            return;
+        const QString folder = QString::fromUtf8(szPath);
+        if (folder.isEmpty() || !QFileInfo(folder).isDir())
+            return;
+        m_dialog->setDirectory(folder);
+        FolderShown(m_dialog->directory().absolutePath());
+    }
+
     int AddLabel(QWidget* host)
     {
         if (m_spec.label.empty())

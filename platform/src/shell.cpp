@@ -229,6 +229,12 @@ void SetFolderBrowserHook(std::function<void(HWND hBrowser)> fn)
     g_hook = std::move(fn);
 }
 
+std::string FolderShownByBrowser(HWND hBrowser)
+{
+    QFileDialog* pDialog = FileDialogOfHost(hBrowser);
+    return pDialog != nullptr ? pDialog->directory().absolutePath().toStdString() : std::string();
+}
+
 void AnswerFolderBrowser(HWND hBrowser, const char* pszFolder)
 {
     const bool bCancel = pszFolder == nullptr;

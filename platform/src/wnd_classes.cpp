@@ -218,7 +218,7 @@ LRESULT GenericProc(HWND h, UINT msg, WPARAM w, LPARAM l)
         }
         // A top-level window's text is its title for the window manager too.
         if (!rec->isChild() && rec->widget && IsGuiThread())
-            rec->widget->setWindowTitle(QString::fromStdString(text));
+            ApplyTitle(rec.get());
         return TRUE;
     }
     case WM_GETTEXT:

@@ -232,6 +232,17 @@ static void SurfaceResize(WndRec* rec, QSize size)
     rec->surface.image = img;
 }
 
+void SurfaceResizeOf(WndRec* rec)
+{
+    QSize size;
+    {
+        std::lock_guard<std::recursive_mutex> lk(g_lock);
+        size = rec->rect.size();
+        rec->maskDirty = rec->maskDirty || rec->layeredKey;
+    }
+    SurfaceResize(rec, size);
+}
+
 // ---- creation ----------------------------------------------------------------------------------------
 HWND CreateWindowInternal(DWORD exStyle, const char* cls, const char* name, DWORD style, int x, int y, int cx,
                           int cy, HWND parent, UINT id, LPVOID param, CWnd* attach)
@@ -313,12 +324,12 @@ HWND CreateWindowInternal(DWORD exStyle, const char* cls, const char* name, DWOR
         QWidget* ownerWidget = nullptr;
         if (auto op = FindWnd(rec->owner))
             ownerWidget = op->widget;
-        w = new WindowWidget(h, ownerWidget, TopLevelFlags(style, exStyle));
-        // The window manager's title (task bar, window lists).
-        w->setWindowTitle(QString::fromStdString(rec->text));
+        w = new WindowWidget(h, ownerWidget, TopLevelFlagsOf(*rec));
     }
     w->setGeometry(rec->rect);
     rec->widget = w;
+    // The window manager's title (task bar, window lists).
+    ApplyTitle(rec.get());
     SurfaceResize(rec.get(), rec->rect.size());
     rec->surface.onDirty = [h]()
     {
@@ -618,7 +629,10 @@ void ApplyWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags
                 bool vis = rec->widget->isVisible();
                 rec->widget->setWindowFlag(Qt::WindowStaysOnTopHint, top);
                 if (vis)
+                {
+                    PrepareTopLevelShow(rec.get());
                     rec->widget->show();
+                }
             }
         }
         ReorderZ(rec, wp.hwndInsertAfter);
@@ -650,7 +664,8 @@ void ApplyShow(HWND h, int cmd)
     if (!rec)
         return;
     bool show = cmd != SW_HIDE;
-    bool was = rec->widget && !rec->widget->isHidden();
+    bool was = rec->widget && (!rec->widget->isHidden() || rec->showPending);
+    rec->showPending = false; // this call decides
     if (show != was)
         SendMessage(h, WM_SHOWWINDOW, show, 0);
     if (!FindWnd(h))
@@ -685,6 +700,8 @@ void ApplyShow(HWND h, int cmd)
                     !(rec->exStyle & WS_EX_NOACTIVATE);
     if (!rec->isChild())
     {
+        if (w->isHidden())
+            PrepareTopLevelShow(rec.get());
         w->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
         if (cmd == SW_MINIMIZE || cmd == SW_SHOWMINIMIZED || cmd == SW_SHOWMINNOACTIVE)
             w->showMinimized();
@@ -841,6 +858,30 @@ void DetachAllWidgets()
 }
 
 // ---- parent changes ----------------------------------------------------------------------------------
+// A child made a top-level window goes on the screen from the event loop, and only if it is still meant to show
+// then: the full-screen video is taken out of the main window, hidden and shown again at once, and a window
+// manager loses a window mapped, unmapped and mapped again before it has taken the first map in (the window
+// stays withdrawn while the program thinks it shows).
+static void ShowNewTopLevelLater(const WndPtr& rec)
+{
+    rec->showPending = true;
+    const HWND h = rec->hwnd;
+    PostEffect(
+        [h]()
+        {
+            WndPtr r = FindWnd(h);
+            if (!r || !r->showPending || !r->widget || r->isChild())
+                return;
+            r->showPending = false;
+            if (!IsWindowVisible(h))
+                return;
+            PrepareTopLevelShow(r.get());
+            r->widget->show();
+            RaiseFrom(h);
+            InvalidateInternal(h, nullptr, true, true);
+        });
+}
+
 HWND SetParentInternal(HWND h, HWND newParent)
 {
     WndPtr rec = FindWnd(h);
@@ -851,7 +892,8 @@ HWND SetParentInternal(HWND h, HWND newParent)
     HWND oldParent = rec->isChild() ? rec->parent : nullptr;
     QPoint screen = ClientOriginOnScreen(h);
     UnlinkFromZOrder(rec.get());
-    bool visible = rec->widget && !rec->widget->isHidden();
+    bool visible = rec->widget && (!rec->widget->isHidden() || rec->showPending);
+    rec->showPending = false;
     if (newParent && (rec->style & WS_CHILD))
     {
         auto np = FindWnd(newParent);
@@ -885,17 +927,16 @@ HWND SetParentInternal(HWND h, HWND newParent)
             ow = op->widget;
         // Cleared before the widget becomes a window: a window made while it is set takes no input at all.
         rec->widget->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-        rec->widget->setParent(ow, TopLevelFlags(rec->style, rec->exStyle));
+        rec->widget->setParent(ow, TopLevelFlagsOf(*rec));
         if (QWindow* window = rec->widget->windowHandle())
             window->setFlag(Qt::WindowTransparentForInput, false);
         rec->widget->setGeometry(rec->rect);
+        ApplyTitle(rec.get());
     }
-    if (visible)
-    {
+    if (visible && rec->isChild())
         rec->widget->show();
-        if (!rec->isChild())
-            RaiseFrom(h);
-    }
+    else if (visible)
+        ShowNewTopLevelLater(rec);
     InvalidateInternal(h, nullptr, true, true);
     return oldParent;
 }

@@ -804,17 +804,29 @@ CDialog::~CDialog()
         DestroyWindowInternal(m_hWnd);
 }
 
+// A modeless dialog made without a parent belongs to the application's main window, as in MFC: it stays above
+// it and goes with it.
+static CWnd* ParentOrMainWindow(CWnd* pParentWnd, const CWnd* pDialog)
+{
+    if (pParentWnd != nullptr)
+        return pParentWnd;
+    CWnd* pMain = AfxGetMainWnd();
+    return pMain != nullptr && pMain != pDialog && pMain->m_hWnd != nullptr && IsWindow(pMain->m_hWnd)
+               ? pMain
+               : nullptr;
+}
+
 BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd)
 {
     m_nIDTemplate = nIDTemplate;
-    m_pParentWnd = pParentWnd;
-    return CreateFromTemplate(nIDTemplate, nullptr, pParentWnd, nullptr);
+    m_pParentWnd = ParentOrMainWindow(pParentWnd, this);
+    return CreateFromTemplate(nIDTemplate, nullptr, m_pParentWnd, nullptr);
 }
 
 BOOL CDialog::CreateIndirectFromText(const char* pszTemplateText, CWnd* pParentWnd)
 {
-    m_pParentWnd = pParentWnd;
-    return CreateFromTemplate(0, pszTemplateText, pParentWnd, nullptr);
+    m_pParentWnd = ParentOrMainWindow(pParentWnd, this);
+    return CreateFromTemplate(0, pszTemplateText, m_pParentWnd, nullptr);
 }
 
 BOOL CDialog::CreateFromTemplate(UINT nIDTemplate, const char* pszText, CWnd* pParentWnd,
@@ -844,6 +856,9 @@ BOOL CDialog::CreateFromTemplate(UINT nIDTemplate, const char* pszText, CWnd* pP
                                   t.cy, hParent, 0, nullptr, this);
     if (!h)
         return FALSE;
+    if (hWndOwnerForModal != nullptr)
+        if (auto rec = FindWnd(h))
+            rec->modalLoop = true;
     HFONT font = t.fontPoints ? TemplateFont(t.fontPoints, t.fontFace) : nullptr;
     if (font)
         ::SendMessage(h, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);

@@ -13,9 +13,11 @@
 #include <QPaintEvent>
 #include <QWheelEvent>
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 
 namespace zr
 {
@@ -98,6 +100,18 @@ bool Disabled(const WndPtr& rec)
 {
     std::lock_guard<std::recursive_mutex> lk(WndLock());
     return (rec->style & WS_DISABLED) != 0;
+}
+
+// What takes the activation a disabled window is given (ActivationTargetOf).
+WndPtr ActivationTarget(HWND h, int depth)
+{
+    WndPtr to;
+    for (auto& t : TopLevelWindows())
+        if (t->owner == h && VisibleStyle(t) && t->widget && (!to || (t->modalLoop && !to->modalLoop)))
+            to = t;
+    if (to && Disabled(to))
+        return depth < 16 ? ActivationTarget(to->hwnd, depth + 1) : nullptr;
+    return to;
 }
 
 // The window of the tree under h that gets the mouse at screen point pt: children in z-order first; a child
@@ -221,18 +235,6 @@ bool OffscreenPlatform()
 }
 
 // ---- the widget ------------------------------------------------------------------------------------------
-Qt::WindowFlags TopLevelFlags(DWORD style, DWORD exStyle)
-{
-    Qt::WindowFlags f = Qt::Window;
-    if ((style & WS_CAPTION) != WS_CAPTION)
-        f |= Qt::FramelessWindowHint;
-    if (exStyle & WS_EX_TOOLWINDOW)
-        f |= Qt::Tool;
-    if (exStyle & WS_EX_TOPMOST)
-        f |= Qt::WindowStaysOnTopHint;
-    return f;
-}
-
 WindowWidget::WindowWidget(HWND hWnd, QWidget* parent, Qt::WindowFlags flags)
     : QWidget(parent, flags), m_hWnd(hWnd)
 {
@@ -425,14 +427,12 @@ bool WindowWidget::event(QEvent* e)
             if (rec && Disabled(rec))
             {
                 // A window disabled by a modal dialog hands the activation to that dialog.
-                for (auto& t : TopLevelWindows())
-                    if (t->owner == self && VisibleStyle(t) && !Disabled(t) && t->widget)
-                    {
-                        t->widget->activateWindow();
-                        if (!OffscreenPlatform())
-                            t->widget->raise();
-                        break;
-                    }
+                if (WndPtr to = ActivationTarget(self, 0))
+                {
+                    to->widget->activateWindow();
+                    if (!OffscreenPlatform())
+                        to->widget->raise();
+                }
             }
             else
                 SetActiveInternal(self, true);
@@ -473,11 +473,15 @@ bool WindowWidget::event(QEvent* e)
                     }
                     if (g.size() != cur.size())
                     {
-                        SendMessage(self, WM_SIZE, SIZE_RESTORED, MAKELPARAM(g.width(), g.height()));
+                        SurfaceResizeOf(rec.get());
+                        SendMessage(self, WM_SIZE, isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED,
+                                    MAKELPARAM(g.width(), g.height()));
                         InvalidateInternal(self, nullptr, true, true);
                     }
                     if (g.topLeft() != cur.topLeft())
                         SendMessage(self, WM_MOVE, 0, MAKELPARAM(g.x(), g.y()));
+                    if (!(g_moveLoop.active && g_moveLoop.hwnd == self))
+                        ScheduleExitSizeMove(self);
                 }
             }
         }
@@ -767,6 +771,12 @@ static void MoveLoopMouse(MouseKind kind, QPoint global)
                    SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+HWND ActivationTargetOf(HWND h)
+{
+    WndPtr to = ActivationTarget(h, 0);
+    return to ? to->hwnd : nullptr;
+}
+
 bool MoveSizeLoopActive()
 {
     return g_moveLoop.active;
@@ -804,6 +814,34 @@ void RunMoveSizeLoop(HWND h, int hit, QPoint start)
         SetCaptureInternal(nullptr);
     if (FindWnd(h))
         SendMessage(h, WM_EXITSIZEMOVE, 0, 0);
+}
+
+// A window manager's interactive move or resize holds a pointer button while the window follows: the end of
+// the loop comes once the buttons are up. A programmatic one (a maximise, a move asked by another program)
+// ends at once.
+static std::set<HWND> g_exitPending;
+
+static void DeliverExitSizeMove(HWND h)
+{
+    if (!FindWnd(h) || ShuttingDown())
+    {
+        g_exitPending.erase(h);
+        return;
+    }
+    if (PointerButtonsDown())
+    {
+        QTimer::singleShot(50, qApp, [h]() { DeliverExitSizeMove(h); });
+        return;
+    }
+    g_exitPending.erase(h);
+    SendMessage(h, WM_EXITSIZEMOVE, 0, 0);
+}
+
+void ScheduleExitSizeMove(HWND h)
+{
+    if (!g_exitPending.insert(h).second)
+        return; // one end for a burst of moves and sizes
+    QTimer::singleShot(0, qApp, [h]() { DeliverExitSizeMove(h); });
 }
 
 HCURSOR CursorForHitTest(int hit)

@@ -107,6 +107,9 @@ void UpdateShapeIfDirty(WndRec* rec)
         mask = ColourKeyMask(rec->surface.image, rec->key);
     }
     mask &= QRect(0, 0, rec->rect.width(), rec->rect.height());
+    // The window's region (SetWindowRgn) bounds what the colour key leaves.
+    if (rec->windowRgn != nullptr)
+        mask &= RegionOfHandle(rec->windowRgn);
     if (rec->hasMask && mask == rec->mask)
         return; // unchanged: the window system is not asked again
     rec->mask = mask;
@@ -418,6 +421,15 @@ int SetWindowRgn(HWND hWnd, HRGN hRgn, BOOL)
     if (rec->windowRgn && rec->windowRgn != hRgn)
         DeleteObject(rec->windowRgn); // the window owned it
     rec->windowRgn = hRgn;
+    if (rec->layeredKey)
+    {
+        // The shape is the colour key's holes within the region: made again from what the window shows.
+        rec->maskDirty = true;
+        if (IsWindowVisible(hWnd))
+            UpdateShapeIfDirty(rec.get());
+        if (hRgn || !rec->maskDirty)
+            return 1;
+    }
     if (hRgn)
     {
         rec->mask = RegionOfHandle(hRgn);

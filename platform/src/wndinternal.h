@@ -55,6 +55,9 @@ struct WndRec
     QRect appliedRect;     // what the GUI thread has applied (rect may run ahead when a worker moved it)
     std::string text;
     bool destroying = false;
+    // A window just made top-level is put on the screen from the event loop (SetParentInternal), unless it was
+    // hidden or shown again before then.
+    bool showPending = false;
     CWnd* perm = nullptr;
     CWnd* temp = nullptr;
     std::vector<HWND> children; // creation order = z-order, first on top
@@ -107,6 +110,7 @@ struct WndRec
     UINT defId = 0;
     bool hasDefId = false;
     HWND lastFocus = nullptr;
+    bool modalLoop = false; // a dialog that a modal loop runs (DoModal): modal for the window manager
 
     bool visibleStyle() const { return (style & WS_VISIBLE) != 0; }
     bool isChild() const { return (style & WS_CHILD) != 0 && parent != nullptr; }
@@ -187,8 +191,46 @@ void InvalidateInternal(HWND hWnd, const QRect* rc, bool erase, bool children);
 void PaintPendingWindows();
 void PaintWindowNow(HWND hWnd);
 void ScheduleRepaint(WndRec* rec);
+void SurfaceResizeOf(WndRec* rec); // the surface to the window's size (and its shape to be made again)
 void UpdateShapeIfDirty(WndRec* rec);
 QRegion ShapeOfWindow(HWND hWnd); // window coordinates; empty region: no shape
+
+// The window manager (wnd_wm.cpp). What the window is to a window manager: modal (for its owner); kept above the
+// program's full-screen window (an ownerless topmost window other than the main window: transient for that
+// window, else for the program's whole window group); full screen (an ownerless frameless window other than the
+// main window that covers a monitor).
+struct WmRole
+{
+    bool modal = false;
+    bool groupTransient = false;
+    bool fullScreen = false;
+};
+WmRole WmRoleOf(const WndRec& rec);
+// The flags of a top-level window's widget: its type (an owned window is a dialog, a tool window and a
+// window of the whole group a tool), its frame, whether it stays on top.
+Qt::WindowFlags TopLevelFlagsOf(const WndRec& rec);
+// The window's title for the window manager: its text, else the program's name (a tip's is its text).
+void ApplyTitle(WndRec* rec);
+std::string ProgramName();
+// GUI thread, before a top-level window is shown: its title, type, transient parent and states.
+void PrepareTopLevelShow(WndRec* rec);
+// A shown window of Qt's own that a modal loop runs (a file dialog): modal for its transient parent.
+void MarkModalForWindowManager(QWidget* w);
+// Whether a compositing manager runs on the display (a layered window's opacity shows).
+bool CompositionAvailable();
+// Whether a button of the pointer is held (a window manager's drag is on).
+bool PointerButtonsDown();
+// Tests: -1 asks the display, 0 or 1 is the answer.
+void SetCompositionForTest(int state);
+// A move or resize the window manager made ends as a move/size loop of the window's own: WM_EXITSIZEMOVE
+// follows once no pointer button is held.
+void ScheduleExitSizeMove(HWND h);
+// Tests: the native window moved and sized under the program, as a window manager does it.
+void MoveAsWindowManagerForTest(HWND h, int x, int y, int cx, int cy);
+
+// What takes the activation that a window disabled by a modal dialog is given: that dialog (before any other
+// window it owns, a panel say), or, when a nested modal dialog disables it in turn, the innermost; null for none.
+HWND ActivationTargetOf(HWND h);
 
 // Window state owned by the GUI thread.
 HWND FocusWindow();

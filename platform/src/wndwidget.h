@@ -6,6 +6,7 @@
 #include "wndinternal.h"
 
 #include <QWidget>
+#include <QWindow>
 
 namespace zr
 {
@@ -13,6 +14,14 @@ class WindowWidget : public QWidget
 {
 public:
     WindowWidget(HWND hWnd, QWidget* parent, Qt::WindowFlags flags);
+
+    // The native window of a top-level widget, created now if it is not yet (QWidget::winId() would make the
+    // owner's children native too).
+    QWindow* NativeWindow()
+    {
+        create();
+        return windowHandle();
+    }
 
     HWND m_hWnd;
     int m_inEvent = 0;   // > 0 while this widget handles an event (deletion must wait)
@@ -24,6 +33,4 @@ protected:
     bool focusNextPrevChild(bool) override { return false; }
 };
 
-// Flags of the native window for a top-level window's styles.
-Qt::WindowFlags TopLevelFlags(DWORD style, DWORD exStyle);
 } // namespace zr

@@ -181,9 +181,9 @@ TEST_F(LocalSetupDlgTest, CancelChangesNothing)
     EXPECT_STREQ(restarted.m_strLocation, location);
 }
 
-// A click on the storage root opens the folder browser over the page, captioned with string 5380; the folder
-// chosen there becomes the record's storage root and the label's text, and a cancelled browser changes
-// nothing.
+// A click on the storage root opens the folder browser over the page at the storage root, captioned with
+// string 5380; the folder chosen there becomes the record's storage root and the label's text, and a
+// cancelled browser changes nothing.
 TEST_F(LocalSetupDlgTest, TheStorageRootClickBrowsesForTheFolder)
 {
     const std::string bin = std::getenv("ZR_BIN_DIR");
@@ -212,17 +212,23 @@ TEST_F(LocalSetupDlgTest, TheStorageRootClickBrowsesForTheFolder)
         return std::string(text);
     };
 
-    // Cancelled: the record and the label stay as they were.
+    // The storage root shows as the folder it is here, and the browser opens at it. Cancelled: the record and
+    // the label stay as they were.
+    EXPECT_EQ(before, m_root + "/home/ZR7400");
+    std::filesystem::create_directories(before);
     std::vector<std::string> captions;
+    std::string shown;
     zr::SetFolderBrowserHook(
         [&](HWND hBrowser)
         {
             char szCaption[128] = "";
             GetWindowText(hBrowser, szCaption, sizeof(szCaption));
             captions.push_back(szCaption);
+            shown = zr::FolderShownByBrowser(hBrowser);
             zr::AnswerFolderBrowser(hBrowser, nullptr);
         });
     click();
+    EXPECT_EQ(shown, before);
     EXPECT_EQ(std::string(main.m_localSetup.m_szLocation), before);
     EXPECT_EQ(labelText(), before);
 

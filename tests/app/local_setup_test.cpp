@@ -57,7 +57,8 @@ TEST_F(LocalSetupTest, FirstStartGivesDefaultsAndLeavesTheKeyTreeWithoutValues)
     EXPECT_EQ(dlg.m_nDrawMode, 0u);
     EXPECT_EQ(dlg.m_nDateFormat, 0u);
     EXPECT_EQ(dlg.m_nSaveFormat, 0u);
-    EXPECT_STREQ(dlg.m_strLocation, "C:\\ZR7400");
+    // The default root "C:\\ZR7400" is kept as the folder it is here.
+    EXPECT_EQ(std::string(dlg.m_strLocation), m_root + "/home/ZR7400");
     EXPECT_EQ(dlg.m_nHourSystem, 1u);
     EXPECT_EQ(dlg.m_bWatermark, 0u);
     EXPECT_EQ(dlg.m_bMaxAlarm, 0u);
@@ -93,7 +94,7 @@ TEST_F(LocalSetupTest, DefaultsFollowTheBrandingFile)
     dlg.LoadLocalSetup();
     EXPECT_EQ(dlg.m_nDrawMode, 1u);   // "RGB" in any letter case
     EXPECT_EQ(dlg.m_nDateFormat, 1u); // the locale's MM-DD-YYYY
-    EXPECT_STREQ(dlg.m_strLocation, "C:\\Brand");
+    EXPECT_EQ(std::string(dlg.m_strLocation), m_root + "/home/Brand");
 }
 
 TEST_F(LocalSetupTest, SavedSettingsReadBackAfterARestart)
@@ -204,7 +205,7 @@ TEST_F(LocalSetupTest, ValuesOutOfRangeTakeTheirDefaults)
     EXPECT_EQ(dlg.m_byAudioBuf[0], 2);
     EXPECT_EQ(dlg.m_byAudioBuf[1], 2);
     EXPECT_EQ(dlg.m_byDeinterlace[0], 0);
-    EXPECT_STREQ(dlg.m_strLocation, "C:\\ZR7400");
+    EXPECT_EQ(std::string(dlg.m_strLocation), m_root + "/home/ZR7400");
 }
 
 TEST_F(LocalSetupTest, DataLargerThanTheBufferCountsAsMissing)
@@ -219,7 +220,7 @@ TEST_F(LocalSetupTest, DataLargerThanTheBufferCountsAsMissing)
     dlg.LoadLocalSetup();
     EXPECT_EQ(dlg.m_nDrawMode, 0u);
     EXPECT_TRUE(dlg.m_strCameraName[1].IsEmpty());
-    EXPECT_STREQ(dlg.m_strLocation, "C:\\ZR7400");
+    EXPECT_EQ(std::string(dlg.m_strLocation), m_root + "/home/ZR7400");
     EXPECT_EQ(dlg.m_byDeinterlace[1], 0);
 }
 

@@ -4,7 +4,9 @@
 #include "AppTestFolder.h"
 #include "RealMainWindow.h"
 
+#include "MainLayout.h"
 #include "SkinMsgBox.h"
+#include "SubToolbarDlg.h"
 #include "afxmixer.h"
 #include "videoviewdlg.h"
 
@@ -19,6 +21,8 @@ namespace zr
 // The platform's message box seam (platform/src/wndinternal.h).
 using MessageBoxHookFn = std::function<void(HWND hBox, const char* text, const char* caption, UINT type)>;
 void SetMessageBoxHook(MessageBoxHookFn fn);
+// The native window moved and sized under the program, as a window manager does it.
+void MoveAsWindowManagerForTest(HWND h, int x, int y, int cx, int cy);
 } // namespace zr
 
 namespace
@@ -174,6 +178,48 @@ TEST_F(MainWindowTest, MaxFillsTheWorkAreaOfTheWindowsMonitorAndComesBackCentred
     m_main->MoveWindow(-3000, -3000, 928, 712);
     m_main->ToggleMaximize();
     EXPECT_EQ(Text(WindowRect()), Text(RECT{0, 0, 1280, 994}));
+}
+
+// A resize, maximise or move made by the window manager is laid out at once, as after a drag of the window's
+// own: the size held between 928 x 712 and the monitor, the controls and the video window in their places.
+TEST_F(MainWindowTest, AResizeOrMoveByTheWindowManagerIsLaidOutAsADragOfItsOwn)
+{
+    Start();
+    zr::MoveAsWindowManagerForTest(m_main->m_hWnd, 100, 50, 1100, 600);
+    ASSERT_TRUE(PumpUntil([&] { return m_main->m_nWindowWidth == 1100; }));
+    EXPECT_EQ(Text(WindowRect()), Text(RECT{100, 50, 1200, 762})); // held at the least height
+    EXPECT_EQ(m_main->m_nWindowHeight, 712);
+    EXPECT_EQ(Text(ControlRect(m_main->m_btnSplit[0])), Text(RECT{1052, 66, 1087, 102}));
+    EXPECT_EQ(Text(ControlRect(m_main->m_btnPlay[0])), Text(RECT{235, 689, 310, 710}));
+    EXPECT_EQ(Text(ControlRect(*m_main->m_pVideoWnd)), Text(RECT{54, 67, 1046, 661}));
+
+    // The playback sub toolbar goes to its place over the video of the moved window, as after a drag of its own:
+    // its default place, kept over the video (the bar's foot on the video's foot, 661).
+    m_main->OnSubToolbarOpen(0, 0);
+    ASSERT_NE(m_main->m_pSubToolbar, nullptr);
+    CRect rcBar;
+    m_main->m_pSubToolbar->GetWindowRect(&rcBar);
+    const POINT barAt = GetSubToolbarOrigin(1100, 712, rcBar.Width());
+    zr::MoveAsWindowManagerForTest(m_main->m_hWnd, 60, 30, 1100, 712);
+    const auto barInPlace = [&]
+    {
+        CRect rc;
+        m_main->m_pSubToolbar->GetWindowRect(&rc);
+        return rc.left == 60 + barAt.x && rc.bottom == 30 + 661;
+    };
+    EXPECT_TRUE(PumpUntil(barInPlace));
+    m_main->OnSubToolbarClose(0, 0);
+
+    // Larger than its monitor (a maximise over both monitors, say): held at the monitor's size.
+    zr::MoveAsWindowManagerForTest(m_main->m_hWnd, 0, 0, 3200, 1080);
+    ASSERT_TRUE(PumpUntil([&] { return m_main->m_nWindowWidth == 1280; }));
+    EXPECT_EQ(Text(WindowRect()), Text(RECT{0, 0, 1280, 1024}));
+    EXPECT_EQ(m_main->m_nWindowHeight, 1024);
+
+    // Moved onto the second monitor: laid out where it now is.
+    zr::MoveAsWindowManagerForTest(m_main->m_hWnd, 1400, 40, 1280, 1024);
+    ASSERT_TRUE(PumpUntil([&] { return WindowRect().left == 1400; }));
+    EXPECT_EQ(Text(ControlRect(m_main->m_btnSplit[0])), Text(RECT{1232, 66, 1267, 102}));
 }
 
 TEST_F(MainWindowTest, MaxAndMinButtonsActOnTheWindow)

@@ -6,6 +6,12 @@
 #include "SplitBarDlg.h"
 #include "ZoomView.h"
 
+namespace zr
+{
+// The platform's seam of a compositing manager (platform/src/wndinternal.h): -1 asks the display.
+void SetCompositionForTest(int state);
+} // namespace zr
+
 using namespace std::chrono_literals;
 using zrtest::PumpUntil;
 
@@ -122,6 +128,54 @@ TEST_F(ZoomTest, TheFrameStaysInsideTheOverviewWhenDraggedOrPlacedByAClick)
     EXPECT_EQ(cx, int(332.0 / 462 * 640));
     EXPECT_EQ(cy, int(181.0 / 252 * 480));
     pVideo->LeaveFullScreen();
+}
+
+// Where the frame's translucency does not show (no compositor), an opaque frame would hide exactly the part
+// being zoomed: only its border stays, and the overview shows (and takes clicks) inside it.
+TEST_F(ZoomTest, WithoutTranslucencyTheFrameKeepsOnlyItsBorderOverTheOverview)
+{
+    Start();
+    EnterFullScreenOnSecondMonitor();
+    ASSERT_NE(pFrame, nullptr);
+    pVideo->SendMessage(WM_SPLIT_COMMAND, IDC_SPLIT_BAR_ZOOM, 0);
+    zrtest::PumpUntil([] { return false; }, 200ms); // the frame painted (its colour key's shape made)
+    const RECT rc = WindowRectOf(pFrame);
+    const POINT centre{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+    EXPECT_EQ(WindowFromPoint(centre), pView->m_hWnd);
+    EXPECT_EQ(WindowFromPoint(POINT{rc.left + 1, centre.y}), pFrame->m_hWnd);
+    EXPECT_EQ(WindowFromPoint(POINT{centre.x, rc.bottom - 2}), pFrame->m_hWnd);
+
+    // With a compositor the whole frame shows, translucent; a new size is shaped again.
+    zr::SetCompositionForTest(1);
+    Wheel(120);
+    zrtest::PumpUntil([] { return false; }, 200ms);
+    const RECT rcSmaller = WindowRectOf(pFrame);
+    EXPECT_EQ(WindowFromPoint(
+                  POINT{(rcSmaller.left + rcSmaller.right) / 2, (rcSmaller.top + rcSmaller.bottom) / 2}),
+              pFrame->m_hWnd);
+    zr::SetCompositionForTest(-1);
+    pVideo->LeaveFullScreen();
+}
+
+// Enter and Escape in the zoom frame or the overview (the frame has the keyboard after a drag or a click) end
+// full screen as they do in the full-screen video window, never hiding a zoom window alone.
+TEST_F(ZoomTest, EnterOrEscapeInAZoomWindowEndsFullScreen)
+{
+    Start();
+    for (const UINT vk : {UINT(VK_ESCAPE), UINT(VK_RETURN)})
+        for (const bool bFrame : {true, false})
+        {
+            EnterFullScreenOnSecondMonitor();
+            ASSERT_NE(pFrame, nullptr);
+            pVideo->SendMessage(WM_SPLIT_COMMAND, IDC_SPLIT_BAR_ZOOM, 0);
+            CDialog* pTarget = bFrame ? static_cast<CDialog*>(pFrame) : static_cast<CDialog*>(pView);
+            MSG msg{pTarget->m_hWnd, WM_KEYDOWN, vk, 1, 0, {}};
+            pTarget->PreTranslateMessage(&msg);
+            EXPECT_TRUE(PumpUntil([&] { return !pVideo->IsFullScreen(); }))
+                << vk << " in the " << (bFrame ? "frame" : "overview");
+            EXPECT_EQ(pVideo->m_pZoomFrame, nullptr);
+            EXPECT_EQ(pVideo->m_pZoomView, nullptr);
+        }
 }
 
 TEST_F(ZoomTest, TheOverviewsThreadDrawsOnlyWhileTheZoomShowsAndAnotherLayoutHidesIt)

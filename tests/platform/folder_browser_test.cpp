@@ -30,6 +30,7 @@ struct CallbackLog
     HWND hBrowser = nullptr;
     BOOL bOwnerEnabled = TRUE;
     HWND hOwner = nullptr;
+    std::string select; // a folder the callback has the browser show (BFFM_SETSELECTION), when not empty
 };
 
 int CALLBACK LogCallback(HWND hwnd, UINT uMsg, LPARAM, LPARAM lpData)
@@ -41,6 +42,8 @@ int CALLBACK LogCallback(HWND hwnd, UINT uMsg, LPARAM, LPARAM lpData)
         pLog->hBrowser = hwnd;
         pLog->bOwnerEnabled = IsWindowEnabled(pLog->hOwner);
         SetWindowText(hwnd, "Pick one");
+        if (!pLog->select.empty())
+            SendMessage(hwnd, BFFM_SETSELECTION, TRUE, reinterpret_cast<LPARAM>(pLog->select.c_str()));
     }
     return 0;
 }
@@ -157,6 +160,26 @@ TEST_F(FolderBrowserTest, TheChosenFolderComesBackAsAListWithItsPathAndName)
     EXPECT_EQ(std::string(szPath), chosen);
     EXPECT_STREQ(szName, "Ünïcode");
     CoTaskMemFree(pidl);
+}
+
+// The callback opens the browser at a folder of its choosing; one that does not exist leaves it where it was.
+TEST_F(FolderBrowserTest, TheCallbackOpensTheBrowserAtAFolderOfItsChoice)
+{
+    QString shown;
+    zr::SetFolderBrowserHook(
+        [&](HWND hBrowser)
+        {
+            shown = zr::FileDialogOfHost(hBrowser)->directory().absolutePath();
+            zr::AnswerFolderBrowser(hBrowser, nullptr);
+        });
+    m_log.select = m_root + "/Store";
+    char szName[MAX_PATH] = "";
+    EXPECT_EQ(Browse(szName), nullptr);
+    EXPECT_EQ(shown.toStdString(), m_root + "/Store");
+
+    m_log.select = m_root + "/nowhere";
+    EXPECT_EQ(Browse(szName), nullptr);
+    EXPECT_EQ(shown, QDir::rootPath());
 }
 
 TEST_F(FolderBrowserTest, CancelGivesNoListAndAMissingFolderIsNotTaken)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QEvent>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -472,6 +473,63 @@ TEST(WindowParent, AChildMadeATopLevelWindowTakesInput)
 
 namespace
 {
+// Counts the times a widget goes on the screen.
+class ShowCounter : public QObject
+{
+public:
+    int shows = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        shows += e->type() == QEvent::Show ? 1 : 0;
+        return false;
+    }
+};
+} // namespace
+
+// A child made a top-level window and hidden at once, then placed and shown (the video window going full
+// screen), goes on the screen once, when it is shown again: a window manager loses a window that is mapped,
+// unmapped and mapped again before it has taken the first map in. Made top-level and left visible, it shows
+// from the event loop.
+TEST(WindowParent, AChildMadeATopLevelWindowAndHiddenAtOnceShowsOnceWhenShownAgain)
+{
+    CWnd top;
+    ASSERT_TRUE(top.CreateEx(0, nullptr, "t", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr));
+    CWnd child;
+    ASSERT_TRUE(child.CreateEx(0, nullptr, "c", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, top.m_hWnd, nullptr));
+    QWidget* pWidget = zr::WidgetOfWindow(child.m_hWnd);
+    ASSERT_NE(pWidget, nullptr);
+    ShowCounter counter;
+    pWidget->installEventFilter(&counter);
+
+    child.ModifyStyle(WS_CHILD, WS_POPUP);
+    child.SetParent(nullptr);
+    EXPECT_TRUE(child.IsWindowVisible());
+    child.ShowWindow(SW_HIDE);
+    wtest::PumpFor(50);
+    EXPECT_EQ(counter.shows, 0);
+    EXPECT_FALSE(child.IsWindowVisible());
+    child.MoveWindow(0, 0, 300, 200);
+    child.ShowWindow(SW_SHOW);
+    wtest::PumpFor(50);
+    EXPECT_EQ(counter.shows, 1);
+    EXPECT_TRUE(pWidget->isVisible());
+
+    // A child again, then a top-level window left visible: it shows once the events run.
+    child.ModifyStyle(WS_POPUP, WS_CHILD);
+    child.SetParent(&top);
+    child.ModifyStyle(WS_CHILD, WS_POPUP);
+    counter.shows = 0;
+    child.SetParent(nullptr);
+    ASSERT_TRUE(wtest::PumpUntil([&] { return pWidget->isVisible(); }));
+    EXPECT_EQ(counter.shows, 1);
+    EXPECT_TRUE(child.IsWindowVisible());
+    pWidget->removeEventFilter(&counter);
+    child.DestroyWindow();
+    top.DestroyWindow();
+}
+
+namespace
+{
 // The windows from GW_HWNDFIRST of h's list on, by GW_HWNDNEXT; stops after 64 so a cycle shows as a long list.
 std::vector<HWND> SiblingWalk(HWND h)
 {
@@ -559,6 +617,61 @@ TEST(WindowStacking, TopmostWindowsStayOnTopAndOwnedWindowsAboveTheirOwner)
         (*it)->DestroyWindow();
 }
 
+// What a window manager is told of each top-level window (the program itself stacks them without one): an
+// owned window is a dialog transient for its owner; an ownerless topmost window other than the main window is
+// a tool window transient for the program's full-screen window while one shows; an ownerless frameless window
+// that covers a monitor, other than the main window, is full screen; a window without text is titled with
+// the program's name (the main window's title), one with text by its text.
+TEST(WindowManagerRoles, OwnedTopmostFullScreenWindowsAndTheirTitles)
+{
+    std::vector<zr::MonitorRec> table = {{{0, 0, 1280, 800}, {0, 0, 1280, 770}}};
+    zr::SetMonitorTableForTest(&table);
+    CWinApp app("zr-test");
+    CWnd mainWnd, owned, video, bar, framed;
+    ASSERT_TRUE(mainWnd.CreateEx(0, nullptr, "ZR7400", WS_POPUP | WS_MINIMIZEBOX | WS_VISIBLE, 0, 0, 1280,
+                                 800, nullptr, nullptr));
+    app.m_pMainWnd = &mainWnd;
+    ASSERT_TRUE(owned.CreateEx(0, nullptr, "", WS_POPUP, 10, 10, 100, 100, mainWnd.m_hWnd, nullptr));
+    ASSERT_TRUE(video.CreateEx(0, nullptr, "", WS_POPUP, 0, 0, 1280, 800, nullptr, nullptr));
+    ASSERT_TRUE(bar.CreateEx(0, nullptr, "", WS_POPUP, 440, 756, 399, 44, nullptr, nullptr));
+    ASSERT_TRUE(
+        framed.CreateEx(0, nullptr, "Picture", WS_POPUP | WS_CAPTION, 0, 0, 1280, 800, nullptr, nullptr));
+    owned.ShowWindow(SW_SHOWNA);
+    video.ShowWindow(SW_SHOW);
+    bar.SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    framed.ShowWindow(SW_SHOWNA);
+    auto widget = [](const CWnd& w) { return zr::WidgetOfWindow(w.m_hWnd); };
+    auto role = [](const CWnd& w) { return zr::WmRoleOf(*zr::FindWnd(w.m_hWnd)); };
+
+    EXPECT_EQ(widget(owned)->windowType(), Qt::Dialog);
+    ASSERT_NE(widget(owned)->windowHandle(), nullptr);
+    EXPECT_EQ(widget(owned)->windowHandle()->transientParent(), widget(mainWnd)->windowHandle());
+    EXPECT_FALSE(role(owned).groupTransient || role(owned).fullScreen || role(owned).modal);
+
+    EXPECT_TRUE(role(video).fullScreen);
+    EXPECT_FALSE(role(mainWnd).fullScreen); // the main window filling the monitor is only as large as it
+    EXPECT_FALSE(role(framed).fullScreen);  // a window with a caption keeps its frame
+
+    EXPECT_TRUE(role(bar).groupTransient);
+    EXPECT_EQ(widget(bar)->windowType(), Qt::Tool);
+    EXPECT_EQ(widget(bar)->windowHandle()->transientParent(), widget(video)->windowHandle());
+    EXPECT_FALSE(role(mainWnd).groupTransient);
+
+    EXPECT_EQ(widget(owned)->windowTitle().toStdString(), "ZR7400");
+    EXPECT_EQ(widget(video)->windowTitle().toStdString(), "ZR7400");
+    EXPECT_EQ(widget(framed)->windowTitle().toStdString(), "Picture");
+    owned.SetWindowText("Connect");
+    EXPECT_EQ(widget(owned)->windowTitle().toStdString(), "Connect");
+    owned.SetWindowText("");
+    EXPECT_EQ(widget(owned)->windowTitle().toStdString(), "ZR7400");
+
+    app.m_pMainWnd = nullptr;
+    for (CWnd* w : {&framed, &bar, &video, &owned, &mainWnd})
+        w->DestroyWindow();
+    zr::SetMonitorTableForTest(nullptr);
+}
+
 TEST(WindowHitTest, TheColourKeyShapeMakesHolesThatPassThePointThrough)
 {
     CWnd below, shaped;
@@ -625,6 +738,24 @@ TEST(WindowHitTest, TheColourKeyShapeFollowsWhatAnInvalidatedWindowPaintsAgain)
     shaped.Invalidate(TRUE);
     UpdateWindow(shaped.m_hWnd);
     EXPECT_TRUE(zr::ShapeOfWindow(shaped.m_hWnd).xored(QRegion(0, 0, 50, 100)).isEmpty());
+    shaped.DestroyWindow();
+}
+
+// A colour-keyed window's region (SetWindowRgn) bounds what the colour key leaves of it, whichever comes first
+// (a translucent frame cut down to its border, say).
+TEST(WindowHitTest, TheWindowsRegionBoundsWhatItsColourKeyLeaves)
+{
+    CKeyedHalfWnd shaped;
+    ASSERT_TRUE(shaped.CreateEx(WS_EX_LAYERED, nullptr, "shaped", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100,
+                                nullptr, nullptr));
+    shaped.SetWindowRgn(CreateRectRgn(0, 0, 100, 40), TRUE);
+    EXPECT_TRUE(shaped.SetLayeredWindowAttributes(RGB(255, 0, 255), 255, LWA_COLORKEY | LWA_ALPHA));
+    UpdateWindow(shaped.m_hWnd);
+    EXPECT_TRUE(zr::ShapeOfWindow(shaped.m_hWnd).xored(QRegion(50, 0, 50, 40)).isEmpty());
+    // A region set after the key: the same rule.
+    shaped.SetWindowRgn(CreateRectRgn(0, 60, 100, 100), TRUE);
+    UpdateWindow(shaped.m_hWnd);
+    EXPECT_TRUE(zr::ShapeOfWindow(shaped.m_hWnd).xored(QRegion(50, 60, 50, 40)).isEmpty());
     shaped.DestroyWindow();
 }
 

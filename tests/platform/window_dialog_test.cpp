@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
 #include <string>
 #include <vector>
 
@@ -232,6 +235,90 @@ TEST_F(DialogFixture, DoModalReturnsAfterTheWindowIsDestroyedAndTheOwnerIsEnable
     again.onInit = [](CTestDlg* d) { d->EndDialog(77); };
     EXPECT_EQ(again.DoModal(), 77);
     EXPECT_FALSE(owner.IsWindowEnabled());
+    owner.DestroyWindow();
+}
+
+// A window manager is told that a modal dialog is modal (for its owner); a modeless dialog made without a
+// parent belongs to the application's main window, as in MFC, so that it stays above it (a dialog transient
+// for it) and goes with it.
+TEST_F(DialogFixture, AModalDialogIsModalForItsOwnerAndAModelessOneWithoutAParentBelongsToTheMainWindow)
+{
+    CWnd mainWnd;
+    ASSERT_TRUE(
+        mainWnd.CreateEx(0, nullptr, "main", WS_POPUP | WS_VISIBLE, 0, 0, 400, 400, nullptr, nullptr));
+    CWinApp app("zr-test");
+    app.m_pMainWnd = &mainWnd;
+
+    CTestDlg modal;
+    modal.m_pParentWnd = &mainWnd;
+    bool bModal = false;
+    modal.onInit = [&](CTestDlg* d)
+    {
+        bModal = zr::WmRoleOf(*zr::FindWnd(d->m_hWnd)).modal;
+        d->EndDialog(IDOK);
+    };
+    EXPECT_EQ(modal.DoModal(), IDOK);
+    EXPECT_TRUE(bModal);
+
+    CTestDlg modeless;
+    ASSERT_TRUE(modeless.Create(9201, nullptr));
+    EXPECT_EQ(::GetWindow(modeless.m_hWnd, GW_OWNER), mainWnd.m_hWnd);
+    EXPECT_FALSE(zr::WmRoleOf(*zr::FindWnd(modeless.m_hWnd)).modal);
+    modeless.ShowWindow(SW_SHOWNA);
+    QWidget* pWidget = zr::WidgetOfWindow(modeless.m_hWnd);
+    ASSERT_NE(pWidget, nullptr);
+    EXPECT_EQ(pWidget->windowType(), Qt::Dialog);
+    ASSERT_NE(pWidget->windowHandle(), nullptr);
+    EXPECT_EQ(pWidget->windowHandle()->transientParent(), zr::WidgetOfWindow(mainWnd.m_hWnd)->windowHandle());
+    modeless.DestroyWindow();
+
+    // Without a main window a dialog without a parent has no owner.
+    app.m_pMainWnd = nullptr;
+    CTestDlg alone;
+    ASSERT_TRUE(alone.Create(9201, nullptr));
+    EXPECT_EQ(::GetWindow(alone.m_hWnd, GW_OWNER), nullptr);
+    alone.DestroyWindow();
+    mainWnd.DestroyWindow();
+}
+
+// The owner of a modal dialog that runs a modal dialog of its own, activated (a click on it: the window manager
+// or the X server gives it the keyboard), hands the activation on to the innermost dialog, which keeps the keys;
+// a panel the owner owns as well does not take it.
+TEST_F(DialogFixture, TheOwnerOfNestedModalDialogsHandsItsActivationToTheInnermost)
+{
+    CWnd owner, panel;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, "owner", WS_POPUP | WS_VISIBLE, 0, 0, 400, 400, nullptr, nullptr));
+    ASSERT_TRUE(panel.CreateEx(0, nullptr, "panel", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, owner.m_hWnd, nullptr));
+    CTestDlg outer, inner;
+    outer.m_pParentWnd = &owner;
+    inner.m_pParentWnd = &outer;
+    HWND hOuter = nullptr, hInner = nullptr, hFromOwner = nullptr, hFromOuter = nullptr;
+    inner.onInit = [&](CTestDlg* d)
+    {
+        hInner = d->m_hWnd;
+        QTimer::singleShot(0,
+                           [&, d]()
+                           {
+                               hFromOwner = zr::ActivationTargetOf(owner.m_hWnd);
+                               hFromOuter = zr::ActivationTargetOf(hOuter);
+                               d->EndDialog(IDOK);
+                           });
+    };
+    outer.onInit = [&](CTestDlg* d)
+    {
+        hOuter = d->m_hWnd;
+        QTimer::singleShot(0,
+                           [&, d]()
+                           {
+                               inner.DoModal();
+                               d->EndDialog(IDOK);
+                           });
+    };
+    EXPECT_EQ(outer.DoModal(), IDOK);
+    ASSERT_NE(hInner, nullptr);
+    EXPECT_EQ(hFromOwner, hInner);
+    EXPECT_EQ(hFromOuter, hInner);
+    panel.DestroyWindow();
     owner.DestroyWindow();
 }
 

@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -138,6 +140,64 @@ TEST(WindowMoveLoop, AnEdgeDragResizesThroughWmSizing)
     w.GetWindowRect(&r);
     EXPECT_EQ(r, CRect(200, 200, 350, 280)); // widened by the drag, held at 150 by the handler
     EXPECT_EQ(Compact(w.log)[1], "sizing " + std::to_string(WMSZ_RIGHT));
+    w.DestroyWindow();
+}
+
+// A move or resize that the window manager makes (the native window changes under the program) reaches the
+// window as the end of a move/size loop of its own: WM_SIZE and WM_MOVE with the new rectangle, then one
+// WM_EXITSIZEMOVE for the burst; the window's surface takes the new size. The program's own moves end no
+// loop.
+class CManagedWnd : public CWnd
+{
+public:
+    std::vector<std::string> log;
+    afx_msg void OnSize(UINT, int cx, int cy)
+    {
+        log.push_back("size " + std::to_string(cx) + "x" + std::to_string(cy));
+    }
+    afx_msg void OnMove(int x, int y)
+    {
+        log.push_back("move " + std::to_string(x) + "," + std::to_string(y));
+    }
+    afx_msg void OnExitSizeMove() { log.push_back("exit"); }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CManagedWnd, CWnd)
+    ON_WM_SIZE()
+    ON_WM_MOVE()
+    ON_WM_EXITSIZEMOVE()
+END_MESSAGE_MAP()
+
+TEST(WindowMoveLoop, AMoveOrResizeByTheWindowManagerEndsAsAMoveSizeLoop)
+{
+    CManagedWnd w;
+    ASSERT_TRUE(
+        w.CreateEx(0, nullptr, "managed", WS_POPUP | WS_VISIBLE, 100, 100, 300, 200, nullptr, nullptr));
+    wtest::PumpFor(50);
+    w.log.clear();
+    zr::MoveAsWindowManagerForTest(w.m_hWnd, 150, 120, 500, 400);
+    zr::MoveAsWindowManagerForTest(w.m_hWnd, 160, 130, 520, 410);
+    ASSERT_TRUE(wtest::PumpUntil([&] { return !w.log.empty() && w.log.back() == "exit"; }));
+    wtest::PumpFor(50);
+    EXPECT_EQ(std::count(w.log.begin(), w.log.end(), "exit"), 1);
+    EXPECT_EQ(w.log.back(), "exit");
+    EXPECT_NE(std::find(w.log.begin(), w.log.end(), "size 520x410"), w.log.end());
+    EXPECT_NE(std::find(w.log.begin(), w.log.end(), "move 160,130"), w.log.end());
+    CRect r;
+    w.GetWindowRect(&r);
+    EXPECT_EQ(r, CRect(160, 130, 680, 540));
+    {
+        WindowSurface* surface = zr::SurfaceOfWindow(w.m_hWnd);
+        ASSERT_NE(surface, nullptr);
+        std::lock_guard<std::mutex> lk(surface->lock);
+        EXPECT_EQ(surface->image.size(), QSize(520, 410));
+    }
+
+    w.log.clear();
+    w.MoveWindow(10, 20, 300, 200);
+    wtest::PumpFor(100);
+    EXPECT_EQ(w.log, (std::vector<std::string>{"move 10,20", "size 300x200"}));
     w.DestroyWindow();
 }
 

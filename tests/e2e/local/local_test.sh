@@ -40,10 +40,10 @@ module="$bin_dir/MrecRes.res"
 [ -d "$dialogs" ] && [ -f "$module" ] || { echo "local_test: no dialogs or module beside $program" >&2; exit 2; }
 mkdir -p "$out_dir"
 out_dir=$(cd "$out_dir" && pwd)
-failure_prefix="$out_dir/local-$scenario-failure"
+failure_prefix="$out_dir/local-$scenario${ZR_E2E_WINDOW_MANAGER:+-$ZR_E2E_WINDOW_MANAGER}-failure"
 rm -f "$failure_prefix".png "$failure_prefix"-*.log
 
-harness_name="local-${scenario}_test"
+harness_name="local-${scenario}${ZR_E2E_WINDOW_MANAGER:+-$ZR_E2E_WINDOW_MANAGER}_test"
 # The harness's checker reads the dialog templates.
 checker_for_harness=$program_checker
 # shellcheck source=../program/harness.sh

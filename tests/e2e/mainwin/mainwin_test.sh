@@ -8,8 +8,10 @@
 #               alone and the next brings the split back.
 #   fullscreen  the live clock shows the recorder's time; Full puts the video on the whole screen with the
 #               split bar over it; Escape brings it back into the main window, and FirmUp's notice shows and
-#               closes; again with the bar's single view, digital zoom and Esc, after which the notice shows
-#               too and the split buttons work.
+#               closes; again with the bar's single view and digital zoom (the picture shows inside the zoom
+#               frame) and Esc, after which the notice shows too and the split buttons work. Under a window
+#               manager (ZR_E2E_WINDOW_MANAGER) first its resize, move and maximise of the main window, each
+#               laid out at once, and Escape after a drag of the zoom frame in place of the bar's Esc.
 #   layout      S-Save's name prompt shows its skin and OK button and stores the 4-split's second page; SysOff's
 #               password prompt shows its skin with OK and Cancel; Load shows a saved picture in a viewer
 #               centred on the screen; after a restart of the program live view starts in the saved layout.
@@ -36,10 +38,10 @@ module="$(dirname "$program")/MrecRes.res"
 [ -f "$module" ] || { echo "mainwin_test: no resource module beside $program" >&2; exit 2; }
 mkdir -p "$out_dir"
 out_dir=$(cd "$out_dir" && pwd)
-failure_prefix="$out_dir/mainwin-$scenario-failure"
+failure_prefix="$out_dir/mainwin-$scenario${ZR_E2E_WINDOW_MANAGER:+-$ZR_E2E_WINDOW_MANAGER}-failure"
 rm -f "$failure_prefix".png "$failure_prefix"-*.log
 
-harness_name="mainwin-${scenario}_test"
+harness_name="mainwin-${scenario}${ZR_E2E_WINDOW_MANAGER:+-$ZR_E2E_WINDOW_MANAGER}_test"
 # shellcheck source=../program/harness.sh
 source "$(dirname "$(realpath "$0")")/../program/harness.sh"
 harness_init
@@ -180,6 +182,34 @@ splits)
   ;;
 
 fullscreen)
+  if under_wm; then
+    # The window manager sizes, moves and maximises the main window; each time the window lays itself out at
+    # once: its video area shows the 16 channels where its layout for the new size puts them, and its right
+    # column's buttons work where that layout puts them.
+    step="the window manager's resize of the main window"
+    wm_resize "$main_id" 1100 700
+    resized() { find_main_window && [ "$main_w" = 1100 ] && [ "$main_h" = 712 ]; }
+    wait_for 20 resized ||
+      fail "after the window manager's resize to 1100 x 700 the main window is ${main_w}x${main_h}, not 1100 x 712 (held at its least height)"
+    layout=$("$mainwin_checker" layout "$main_w" "$main_h") || fail "cannot compute the main window's layout"
+    expect_cells "the 16 channels in the resized window" 16 "$(channels_up_to 16)"
+    click_button 321
+    expect_cells "the 4-split from the resized window's right column" 4 "1 2 3 4"
+    click_button 328
+    expect_cells "the 16-split again" 16 "$(channels_up_to 16)"
+    step="the window manager's move of the main window"
+    wm_move "$main_id" 100 40
+    moved() { find_main_window && [ "$main_x" = 100 ] && [ "$main_y" = 40 ]; }
+    wait_for 20 moved || fail "after the window manager's move to (100, 40) the main window lies at ($main_x, $main_y)"
+    expect_cells "the 16 channels in the moved window" 16 "$(channels_up_to 16)"
+    step="the window manager's maximise of the main window"
+    wm_maximise "$main_id"
+    maximised() { find_main_window && [ "$main_w" = 1280 ] && [ "$main_h" = 800 ]; }
+    wait_for 20 maximised || fail "after the window manager's maximise the main window is ${main_w}x${main_h}"
+    layout=$("$mainwin_checker" layout "$main_w" "$main_h") || fail "cannot compute the main window's layout"
+    expect_cells "the 16 channels in the maximised window" 16 "$(channels_up_to 16)"
+  fi
+
   step="reading the live clock"
   clock_near() {
     grab "$tmp/clock.png" || return 1
@@ -263,9 +293,33 @@ fullscreen)
   wait_for 20 show_split_bar || fail "the split bar is not on the screen again"
   zoom_shown() { want_w=320 want_h=200; find_window_of_size; }
   wait_for 30 press_bar_button 23 zoom_shown || fail "no zoom overview (320x200) after the split bar's Zoom"
-  step="the split bar's Esc"
-  wait_for 20 show_split_bar || fail "the split bar is not on the screen over the zoom"
-  wait_for 30 press_bar_button 376 full_gone || fail "the full-screen window stayed after the split bar's Esc"
+  # The zoom frame lies over the middle of the overview. No compositor runs, so its translucency cannot show:
+  # the overview's picture (channel 1, red) shows inside its border all the same.
+  step="the picture inside the zoom frame"
+  zoom_x=$found_x zoom_y=$found_y
+  frame_shows_picture() {
+    grab "$tmp/zoom.png" || return 1
+    reds=$("$mainwin_checker" reds "$tmp/zoom.png" $((zoom_x + 140)) $((zoom_y + 90)) 40 20 | awk '{ print $2 }')
+    [ "${reds:-0}" -ge 40 ]
+  }
+  wait_for 20 frame_shows_picture || fail "the zoom frame hides the overview's picture (${reds:-?} red pixels of 800 at its middle)"
+  if under_wm; then
+    # A drag of the frame by its border (184 x 111, centred on the overview) gives it the keyboard; Escape then
+    # ends full screen, as in the full-screen video.
+    step="a drag of the zoom frame, then Escape"
+    pointer_to $((zoom_x + 70)) $((zoom_y + 100))
+    xdotool mousedown 1
+    pointer_to $((zoom_x + 60)) $((zoom_y + 95))
+    pointer_to $((zoom_x + 50)) $((zoom_y + 90))
+    xdotool mouseup 1
+    sleep 0.3
+    xdotool key Escape
+    wait_for 20 full_gone || fail "the full-screen window stayed after Escape in the zoom frame"
+  else
+    step="the split bar's Esc"
+    wait_for 20 show_split_bar || fail "the split bar is not on the screen over the zoom"
+    wait_for 30 press_bar_button 376 full_gone || fail "the full-screen window stayed after the split bar's Esc"
+  fi
   expect_cells "the single view back in the main window" 1 "1"
   firmup_notice "after the split bar and the digital zoom"
   click_button 328

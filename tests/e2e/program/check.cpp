@@ -29,6 +29,9 @@
 //       Whether the entry dialog (356 x 86) whose window lies at (LEFT, TOP) shows its skin: its face below
 //       the prompt and left of its buttons against the background bitmap 2013 of the resource module, "face N
 //       of M" pixels alike; exit code 0 when nine in ten are.
+//   zr_program_check wm-state WINDOW add|remove STATE...
+//       Asks the window manager to add or remove the states (_NET_WM_STATE_MAXIMIZED_VERT and the like) of the
+//       window, as a pager or wmctrl asks it (an EWMH client message to the root window of $DISPLAY).
 #include "../check_common.h"
 #include "ClientFiles.h"
 #include "MainLayout.h"
@@ -36,6 +39,8 @@
 #include "pictureview.h"
 
 #include <QImage>
+
+#include <xcb/xcb.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -60,7 +65,8 @@ int Usage()
                          "       zr_program_check setup-change BEFORE.bin AFTER.bin OFFSET VALUE\n"
                          "       zr_program_check log zr7400.log ADDRESS USER\n"
                          "       zr_program_check picture FILE\n"
-                         "       zr_program_check face SHOT.png LEFT TOP MODULE\n");
+                         "       zr_program_check face SHOT.png LEFT TOP MODULE\n"
+                         "       zr_program_check wm-state WINDOW add|remove STATE...\n");
     return 2;
 }
 
@@ -438,11 +444,65 @@ int SetupChange(const char* before, const char* after, int nOffset, int nValue)
     return nDiffer == 1 && bExpected ? 0 : 1;
 }
 
+// ---- wm-state ---------------------------------------------------------------------------------------------
+
+xcb_atom_t InternAtom(xcb_connection_t* c, const char* name)
+{
+    xcb_intern_atom_reply_t* r =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = r != nullptr ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(r);
+    return atom;
+}
+
+// EWMH: _NET_WM_STATE with the action (1 add, 0 remove) and up to two states, from a pager (source 2).
+int WmState(const char* pszWindow, bool bAdd, const std::vector<std::string>& states)
+{
+    char* end = nullptr;
+    const unsigned long window = std::strtoul(pszWindow, &end, 0);
+    if (end == pszWindow || *end != '\0' || states.empty() || states.size() > 2)
+        return Usage();
+    int nScreen = 0;
+    xcb_connection_t* c = xcb_connect(nullptr, &nScreen);
+    if (xcb_connection_has_error(c))
+    {
+        std::fprintf(stderr, "wm-state: no display\n");
+        return 1;
+    }
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < nScreen && it.rem > 0; ++i)
+        xcb_screen_next(&it);
+    xcb_client_message_event_t ev;
+    std::memset(&ev, 0, sizeof ev);
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = xcb_window_t(window);
+    ev.type = InternAtom(c, "_NET_WM_STATE");
+    ev.data.data32[0] = bAdd ? 1 : 0;
+    for (size_t i = 0; i < states.size(); ++i)
+        ev.data.data32[1 + i] = InternAtom(c, states[i].c_str());
+    ev.data.data32[3] = 2;
+    xcb_send_event(c, 0, it.data->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&ev));
+    // A round trip before the connection closes: the server may drop requests it has not read by then.
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    xcb_disconnect(c);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 2)
         return Usage();
     const std::string command = argv[1];
+    if (command == "wm-state" && argc >= 5)
+    {
+        const bool bAdd = std::strcmp(argv[3], "add") == 0;
+        if (!bAdd && std::strcmp(argv[3], "remove") != 0)
+            return Usage();
+        return WmState(argv[2], bAdd, std::vector<std::string>(argv + 4, argv + argc));
+    }
     if (command == "controls" && argc == 3)
         return Controls(argv[2]);
     if (command == "layout" && argc == 4)

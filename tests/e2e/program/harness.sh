@@ -3,16 +3,24 @@
 # and typing with xdotool, screenshots, and connecting through the connect dialog.
 #
 # The sourcing script sets before it calls anything here:
-#   harness_name   its name for messages ("program_test")
+#   harness_name   its name for messages ("program_test"; the variant's name added, see below)
 #   program simulator checker grabber   absolute paths
 #   out_dir        where screenshots and the failure's logs stay
 #   failure_prefix the failure's files: PREFIX.png, PREFIX-program.log, PREFIX-sim.log, PREFIX-zr7400.log
 # and then calls harness_init. Every wait polls with a generous time-out, so a slow or busy machine only makes
 # a test take longer. fail names the step, keeps a screenshot and the logs and exits 1.
+#
+# ZR_E2E_WINDOW_MANAGER=openbox runs the test under openbox, a new user's desktop, where the window manager stacks,
+# places and sizes the program's windows; without it the X server is bare and the program stacks and places
+# them itself. A sourcing script names its files and messages with $wm_variant ("-openbox" or nothing), and runs
+# the steps only a window manager has (its resize, maximise and move of a window) when under_wm says so.
+window_manager=${ZR_E2E_WINDOW_MANAGER:-}
+wm_variant=${window_manager:+-$window_manager}
+under_wm() { [ -n "$window_manager" ]; }
 
 harness_init() {
   tmp=$(mktemp -d "${TMPDIR:-/tmp}/zr-e2e-${harness_name}.XXXXXX")
-  xvfb_pid="" sim_pid="" prog_pid=""
+  xvfb_pid="" wm_pid="" sim_pid="" prog_pid=""
   step="setting up"
   started=$SECONDS
   trap harness_cleanup EXIT
@@ -36,11 +44,12 @@ harness_cleanup() {
   [ -z "$prog_pid" ] || stop_group "$prog_pid"
   [ -z "$sim_pid" ] || stop_group "$sim_pid"
   exec 7>&- 2>/dev/null || true
+  [ -z "$wm_pid" ] || stop_group "$wm_pid"
   if [ -n "$xvfb_pid" ]; then
     kill -TERM "$xvfb_pid" 2>/dev/null || true
     wait "$xvfb_pid" 2>/dev/null || true
   fi
-  prog_pid="" sim_pid="" xvfb_pid=""
+  prog_pid="" sim_pid="" wm_pid="" xvfb_pid=""
   # The program's own output of the last run stays beside the screenshot.
   [ -f "$tmp/program.log" ] && cp "$tmp/program.log" "$out_dir/${harness_name%_test}-output.log"
   rm -rf "$tmp"
@@ -224,6 +233,73 @@ start_xvfb() {
   export XDG_RUNTIME_DIR="$tmp/runtime"
   mkdir -m 700 "$XDG_RUNTIME_DIR"
   log "Xvfb on $DISPLAY"
+  ! under_wm || start_window_manager
+}
+
+# The window manager, with its own home (its settings and cache) and its default settings: a click on a window
+# focuses and raises it, as on a new user's desktop.
+start_window_manager() {
+  step="starting the window manager"
+  [ "$window_manager" = openbox ] || fail "unknown window manager \"$window_manager\" (ZR_E2E_WINDOW_MANAGER)"
+  command -v openbox >/dev/null || fail "openbox is not installed (scripts/packages.txt lists it)"
+  mkdir -p "$tmp/wm-home"
+  HOME="$tmp/wm-home" XDG_CONFIG_HOME="$tmp/wm-home/config" XDG_CACHE_HOME="$tmp/wm-home/cache" \
+    setsid openbox --sm-disable >"$tmp/wm.log" 2>&1 &
+  wm_pid=$!
+  # EWMH: the manager names a window of its own on the root window once it runs.
+  wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+  wait_for_wm() {
+    local _
+    for _ in $(seq 150); do
+      wm_running && return 0
+      kill -0 "$wm_pid" 2>/dev/null || return 1
+      sleep 0.1
+    done
+    return 1
+  }
+  wait_for_wm || { cat "$tmp/wm.log" >&2; fail "openbox did not start"; }
+  log "openbox manages the screen"
+}
+
+# ---- the window manager's own actions ----------------------------------------------------------------------
+
+# The window's id in the form the X properties use.
+hex_id() { printf '0x%x' "$1"; }
+
+# The program's managed windows from the bottom of the window manager's stacking up, one id (hex) a line.
+wm_stacking() {
+  xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null | sed -n 's/^.*# //p' | tr -d ' ' | tr ',' '\n'
+}
+
+# Whether window A lies above window B: in the window manager's stacking when one runs, else in the X server's
+# order of the root window's children (xwininfo lists them from the top).
+stacked_above() { # A B
+  local a b order
+  a=$(hex_id "$1") b=$(hex_id "$2")
+  if under_wm; then
+    order=$(wm_stacking | tac)
+  else
+    order=$(xwininfo -root -children 2>/dev/null | awk '$1 ~ /^0x/ { print $1 }')
+  fi
+  awk -v a="$a" -v b="$b" '$1 == a { print "above"; exit } $1 == b { exit }' <<<"$order" | grep -q above
+}
+
+# The window manager sizes, moves or maximises a window: its own resize (as xdotool asks it), its move, and a
+# maximise asked of it as a pager or wmctrl asks (an EWMH request).
+wm_resize() { xdotool windowsize "$1" "$2" "$3"; } # ID W H
+wm_move() { xdotool windowmove "$1" "$2" "$3"; }   # ID X Y
+wm_maximise() { "$checker" wm-state "$1" add _NET_WM_STATE_MAXIMIZED_VERT _NET_WM_STATE_MAXIMIZED_HORZ; }
+
+# A click on the owner at (X, Y) while the owned window OWNED shows: the owned window stays shown and above its
+# owner OWNER (the window manager raises the owner it focuses; an owned window goes up with it). The owned
+# window carries a title, so that a window manager's window list names it.
+click_owner() { # OWNED OWNER X Y WHAT
+  local what=$5
+  [ -n "$(xdotool getwindowname "$1" 2>/dev/null)" ] || fail "$what has no title"
+  click_at "$3" "$4"
+  above() { window_shown "$1" && stacked_above "$1" "$2"; }
+  wait_for 5 above "$1" "$2" || fail "$what went behind its owner (or away) after a click on the owner"
+  log "a click on the owner left $what above it"
 }
 
 # start_simulator ARGS...: the simulator with these options; its standard input is a pipe the script writes
@@ -336,6 +412,13 @@ connect_through_dialog() { # TYPED.png [password]
   local dlg_id dlg_x dlg_y
   step="waiting for the connect dialog"
   find_connect_dialog
+
+  # A click on the main window behind the dialog (disabled while the dialog runs) leaves the dialog above it,
+  # and the dialog takes the typing that follows.
+  if [ -n "${main_id:-}" ]; then
+    step="a click on the main window behind the connect dialog"
+    click_owner "$dlg_id" "$main_id" $((main_x + 80)) $((main_y + main_h - 80)) "the connect dialog"
+  fi
 
   step="typing into the connect dialog"
   type_into() { # X Y TEXT: click into the edit field at (X, Y) of the dialog and type

@@ -26,11 +26,11 @@ out_dir=$(dirname "$out")
 mkdir -p "$out_dir"
 out_dir=$(cd "$out_dir" && pwd)
 out="$out_dir/$(basename "$out")"
-failure_prefix="$out_dir/program-failure"
+failure_prefix="$out_dir/program${ZR_E2E_WINDOW_MANAGER:+-$ZR_E2E_WINDOW_MANAGER}-failure"
 rm -f "$out" "$out_dir/program-typed.png" "$out_dir/program-output.log" "$failure_prefix".png \
   "$failure_prefix"-*.log
 
-harness_name=program_test
+harness_name="program${ZR_E2E_WINDOW_MANAGER:+-$ZR_E2E_WINDOW_MANAGER}_test"
 # shellcheck source=harness.sh
 source "$(dirname "$(realpath "$0")")/harness.sh"
 harness_init

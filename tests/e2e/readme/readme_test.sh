@@ -11,8 +11,11 @@
 #   columns  the right column, the numbered buttons and the bottom bar: tooltips, a split, a channel button,
 #            the hidden REC.
 #   frames   "Playback, search and downloads" and "Setup, PTZ, snapshots and firmware": the frames and
-#            dialogs the buttons open, a snapshot in the Saved folder, the firmware upgrade of the simulator's
-#            image.
+#            dialogs the buttons open (each stays above the main window when it is clicked, the local setup's
+#            folder chooser too), a snapshot in the Saved folder, the firmware upgrade of the simulator's
+#            image; each PTZ button looks lit while its panel shows and plain once it is closed. Under a window
+#            manager (ZR_E2E_WINDOW_MANAGER) the PTZ panels follow its moves, resize and maximise of the main
+#            window and the program's own Max.
 #
 #   readme_test.sh SCENARIO SOURCE_DIR BUILD_DIR PROGRAM_CHECKER MAINWIN_CHECKER GRABBER OUT_DIR
 #
@@ -37,10 +40,10 @@ checker=$(realpath "$checker") mainwin_checker=$(realpath "$mainwin_checker") gr
 readme="$source_dir/README.md"
 mkdir -p "$out_dir"
 out_dir=$(cd "$out_dir" && pwd)
-failure_prefix="$out_dir/readme-$scenario-failure"
+failure_prefix="$out_dir/readme-$scenario${ZR_E2E_WINDOW_MANAGER:+-$ZR_E2E_WINDOW_MANAGER}-failure"
 rm -f "$failure_prefix".png "$failure_prefix"-*.log
 
-harness_name="readme-${scenario}_test"
+harness_name="readme-${scenario}${ZR_E2E_WINDOW_MANAGER:+-$ZR_E2E_WINDOW_MANAGER}_test"
 # shellcheck source=../program/harness.sh
 source "$source_dir/tests/e2e/program/harness.sh"
 harness_init
@@ -72,11 +75,12 @@ click_control() { # ID
   click_at "$cx" "$cy"
 }
 
-# The program's shown windows other than the main window, their names, one a line.
-other_window_names() {
+# The program's shown tooltips (the windows of the tooltip type), their texts (their names), one a line.
+tip_names() {
   local id
   for id in $(xdotool search --onlyvisible --class '^zr7400$' 2>/dev/null); do
     [ "$id" = "${main_id:-}" ] && continue
+    xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_TOOLTIP || continue
     xdotool getwindowname "$id" 2>/dev/null
   done
 }
@@ -92,7 +96,7 @@ hover_tip() { # ID [SECONDS]
   pointer_to "$cx" "$cy"
   tip_text=""
   while [ "$SECONDS" -lt "$limit" ]; do
-    tip_text=$(other_window_names | grep -v '^zr7400$' | head -n 1)
+    tip_text=$(tip_names | grep -v '^$' | head -n 1)
     [ -n "$tip_text" ] && return 0
     kill -0 "$prog_pid" 2>/dev/null || fail "the program ended"
     sleep 0.2
@@ -371,18 +375,41 @@ para_simulator_commands() {
 
 # ---- frames: playback, search, setup ------------------------------------------------------------------------
 
-# The remote search and local search frames (618 x 546): opened by their buttons, closed by Cancel.
-open_and_cancel_frame() { # ID WHAT
+# A frame (618 x 546: the search and setup frames): opened by its button, a click on the main window
+# behind it (it stays above it), closed by Cancel. With "storage" the local setup's storage folder chooser
+# opens from the frame too, stays above both after a click on the main window, and goes with Escape.
+open_and_cancel_frame() { # ID WHAT [storage]
   step="$2 opens"
   control_at "$1"
   want_w=618 want_h=546
   click_until_window "$cx" "$cy" 60 || fail "no $2 frame showed"
   local frame=$found_id fx=$found_x fy=$found_y
   sleep 1
-  grab "$out_dir/readme-$2.png" || true
+  grab "$out_dir/readme-$2$wm_variant.png" || true
+  step="a click on the main window behind the $2 frame"
+  click_owner "$frame" "$main_id" $((main_x + 30)) $((main_y + main_h - 100)) "the $2 frame"
+  [ "${3:-}" != storage ] || storage_folder_chooser "$frame" "$fx" "$fy"
   step="$2 closes with Cancel"
   click_at $((fx + 549)) $((fy + 527))
   expect_gone "$frame" "$2 frame"
+}
+
+# The local setup's storage folder (its value at (400, 235) of the frame, on the Options page) opens the folder
+# chooser (640 x 400) over the frame; a click on the main window leaves it above the main window and the frame;
+# Escape closes it and the frame stays.
+storage_folder_chooser() { # FRAME FX FY
+  step="the storage folder chooser"
+  local chooser
+  want_w=640 want_h=400
+  click_until_window $(($2 + 400)) $(($3 + 235)) 30 || fail "no folder chooser (640x400) from the storage folder"
+  chooser=$found_id
+  step="a click on the main window behind the folder chooser"
+  click_owner "$chooser" "$main_id" $((main_x + 30)) $((main_y + main_h - 100)) "the folder chooser"
+  stacked_above "$chooser" "$1" || fail "the folder chooser lies below the local setup frame"
+  step="Escape in the folder chooser"
+  xdotool key Escape
+  expect_gone "$chooser" "folder chooser"
+  window_shown "$1" || fail "the local setup frame went with the folder chooser"
 }
 
 para_playback_search() {
@@ -419,6 +446,50 @@ para_setup_accounts_page() {
   expect_gone "$frame" "remote setup frame"
 }
 
+# The panel lies 201 x 222 from the bottom-right corner of the main window's client area, above the main window.
+panel_in_place() { # PANEL
+  find_main_window && stacked_above "$1" "$main_id" &&
+    list_windows | awk -v id="$1" -v x=$((main_x + main_w - 201)) -v y=$((main_y + main_h - 222)) \
+      '$1 == id && $2 == x && $3 == y { f = 1 } END { exit !f }'
+}
+
+# The panel follows the main window that the window manager moves, and the program's own Max (there and back).
+panel_follows_main() { # PANEL WHAT
+  step="the window manager's move of the main window under $2"
+  wm_move "$main_id" 40 20
+  moved_with_panel() { find_main_window && [ "$main_x" = 40 ] && panel_in_place "$1"; }
+  wait_for 20 moved_with_panel "$1" || fail "$2 did not follow the main window to (40, 20)"
+  wm_move "$main_id" 0 0
+  back_with_panel() { find_main_window && [ "$main_x" = 0 ] && panel_in_place "$1"; }
+  wait_for 20 back_with_panel "$1" || fail "$2 did not follow the main window back to (0, 0)"
+  step="the program's own Max under $2"
+  local w
+  for w in 928 1280; do
+    read_layout
+    click_control 378
+    maxed_with_panel() { find_main_window && [ "$main_w" = "$2" ] && panel_in_place "$1"; }
+    wait_for 20 maxed_with_panel "$1" "$w" || fail "$2 is not in its place above the main window after Max (${main_w}x${main_h})"
+  done
+  step="the window manager's resize and maximise of the main window under $2"
+  wm_resize "$main_id" 1000 720
+  resized_with_panel() { find_main_window && [ "$main_w" = 1000 ] && [ "$main_h" = 720 ] && panel_in_place "$1"; }
+  wait_for 20 resized_with_panel "$1" || fail "$2 is not in its place after the window manager's resize (${main_w}x${main_h})"
+  wm_maximise "$main_id"
+  maximised_with_panel() { find_main_window && [ "$main_w" = 1280 ] && [ "$main_h" = 800 ] && panel_in_place "$1"; }
+  wait_for 20 maximised_with_panel "$1" || fail "$2 is not in its place after the window manager's maximise (${main_w}x${main_h})"
+  read_layout
+  log "$2 followed the main window's moves, resize and maximise and stayed above it"
+}
+
+# The look of the main window's toolbar button ID: lit (a cyan frame and picture) or plain.
+button_cyans() { # ID: sets cyans, the cyan pixels of the button's middle 44 x 40
+  control_at "$1"
+  grab "$tmp/button.png" || return 1
+  cyans=$("$mainwin_checker" cyans "$tmp/button.png" $((cx - 22)) $((cy - 20)) 44 40 | awk '$1 == "cyans" { print $2 }')
+}
+button_lit() { button_cyans "$1" && [ "${cyans:-0}" -ge 40 ]; }
+button_plain() { button_cyans "$1" && [ "${cyans:-1}" = 0 ]; }
+
 # The PTZ direction panel (147 x 171) over live video: its up arrow (29 x 29 at (60, 47) of the panel) held and
 # let go sends the recorder a move and its stop; the toolbar button closes the panel again.
 para_ptz_panels() {
@@ -430,6 +501,17 @@ para_ptz_panels() {
     click_control "$id"
     expect_window 147 171 "PTZ panel of $name"
     local panel=$found_id px=$found_x py=$found_y
+    step="a click in the video under the $name panel"
+    click_owner "$panel" "$main_id" $((main_x + 300)) $((main_y + 300)) "the $name panel"
+    wait_for 10 button_lit "$id" || fail "the $name button does not look lit while its panel shows (${cyans:-?} cyan pixels)"
+    # Under a window manager, the first panel follows its moves of the main window (the second is the same
+    # panel in its other mode).
+    if under_wm && [ "$id" = 355 ]; then
+      panel_follows_main "$panel" "the $name panel"
+      expect_window 147 171 "PTZ panel of $name"
+      px=$found_x py=$found_y
+      wait_for 10 button_lit "$id" || fail "the $name button does not look lit after the main window's moves"
+    fi
     local moves stops
     moves=$(grep -c '^request PTZ_MOVE_REQ ' "$tmp/sim.out")
     stops=$(grep -c '^request PTZ_MOVE_STOP' "$tmp/sim.out")
@@ -445,6 +527,7 @@ para_ptz_panels() {
     step="$name closes its panel"
     click_control "$id"
     expect_gone "$panel" "PTZ panel of $name"
+    wait_for 10 button_plain "$id" || fail "the $name button still looks lit with its panel closed (${cyans:-?} cyan pixels)"
   done
 }
 
@@ -453,7 +536,7 @@ para_setup_snapshots_firmware() {
   open_and_cancel_frame 362 "remote setup"
   para_setup_accounts_page
   readme_says "Local setup (the gear with a bar) holds the program's own settings"
-  open_and_cancel_frame 364 "local setup"
+  open_and_cancel_frame 364 "local setup" storage
 
   readme_says "Save in the right column asks for a file name prefix and saves the shown channels as BMP, JPEG or TIFF pictures below the storage root's Saved folder"
   step="Save in the right column"

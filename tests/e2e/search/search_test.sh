@@ -50,10 +50,10 @@ module="$(dirname "$program")/MrecRes.res"
 [ -f "$module" ] || { echo "search_test: no resource module beside $program" >&2; exit 2; }
 mkdir -p "$out_dir"
 out_dir=$(cd "$out_dir" && pwd)
-failure_prefix="$out_dir/search-$scenario-failure"
+failure_prefix="$out_dir/search-$scenario${ZR_E2E_WINDOW_MANAGER:+-$ZR_E2E_WINDOW_MANAGER}-failure"
 rm -f "$failure_prefix".png "$failure_prefix"-*.log
 
-harness_name="search_test_$scenario"
+harness_name="search_test_$scenario${ZR_E2E_WINDOW_MANAGER:+-$ZR_E2E_WINDOW_MANAGER}"
 # shellcheck source=../program/harness.sh
 source "$(dirname "$(realpath "$0")")/../program/harness.sh"
 harness_init
