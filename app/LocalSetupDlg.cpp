@@ -333,8 +333,9 @@ BOOL CLocalSetupMenuDlg::OnInitDialog()
         m_btnEntry[i].MoveWindow(2, 1 + 40 * i, 170, 35);
     }
     MoveWindow(14, 74, 174, 430);
+    // The disabled state shows the strip's disabled frame, not only a window that ignores clicks.
     if (m_pFrame->IsVideoInUse())
-        m_btnEntry[2].EnableWindow(FALSE);
+        m_btnEntry[2].Enable(FALSE);
     m_btnEntry[4].ShowWindow(SW_HIDE);
     m_btnEntry[3].ShowWindow(SW_SHOW);
     Choose(0);

@@ -457,12 +457,26 @@ public:
     // ---- local setup (MainLocalSetup.cpp) ------------------------------------------------------------------
     // Button 364: the local setup frame, run modally over m_localSetup, then ApplyLocalSetup.
     afx_msg void OpenLocalSetup();
-    // IDOK: the record becomes the settings in force (a new drawing mode rebuilds the video window), which
-    // are saved and logged (not from removable media). Any other result refills the record.
+    // IDOK: the record becomes the settings in force (a new drawing mode rebuilds the video window, a new
+    // storage root is moved to with MoveStorageRoot), which are saved and logged (not from removable media).
+    // Any other result refills the record.
     void ApplyLocalSetup(INT_PTR nResult);
+    // Makes strRoot the storage root, usable at once: its four folders are made (a folder that cannot be is
+    // named in a box, as at start-up, and the features that need it stay off), and the files of the old
+    // root's Log folder (the client log, screen layouts, recorder list, bookmarks) are copied into the new
+    // one where it has no file of the same name; what it holds already is kept, and the old root keeps its
+    // own. Pictures and recordings stay in the old root, and a box says so when it holds any. The same folder
+    // named again (in another form) only makes the folders that are missing.
+    void MoveStorageRoot(const CString& strRoot);
+    // Copies the files of strFrom's Log folder into strTo's that it does not hold yet; a file that cannot be
+    // copied is named in a box.
+    void CarryLogFiles(const CString& strFrom, const CString& strTo);
     // Start-up steps of InitWorkspace: the video window with its layout, and the record and folders.
     void InitVideoWindow();
     void InitWorkspaceFolders();
+    // Makes the four folders below strRoot in order and sets their flags; the first that cannot be made is
+    // named in a box and ends the chain, leaving its flag and the later ones 0.
+    void MakeStorageFolders(const CString& strRoot);
 
     // ---- remote search (MainSearch.cpp) ---------------------------------------------------------------------
     // Button 361: OpenRemoteSearch without a marked span.

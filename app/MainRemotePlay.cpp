@@ -155,6 +155,5 @@ void CMainDlg::StepRemoteEvent(bool bForward)
     }
     StoreBE32(payload + 8, (DWORD)GetRemotePlayClockTime());
     payload[12] = m_pVideoWnd != nullptr ? (BYTE)m_pVideoWnd->m_nEventKind : 0;
-    PacketHeader header = MakePacketHeader(bForward ? PLAY_STEP_FORWARD : PLAY_STEP_BACKWARD, sizeof payload);
-    SendPacket(pConn->m_hSocket, &header, payload, sizeof payload);
+    pConn->SendPlayStep(bForward, payload);
 }

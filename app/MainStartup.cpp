@@ -156,31 +156,16 @@ void CMainDlg::InitWorkspaceFolders()
 {
     FillLocalSetupRecord();
 
-    m_bUpgradeDirOk = 0;
-    m_bLogDirOk = 0;
-    m_bSavedDirOk = 0;
-    m_bDownloadDirOk = 0;
     if (m_bRemovableMedia)
     {
+        m_bUpgradeDirOk = 0;
+        m_bLogDirOk = 0;
+        m_bSavedDirOk = 0;
         m_bDownloadDirOk = 1;
     }
     else
     {
-        static const char* const kFolders[] = {"\\Upgrade\\", "\\Log\\", "\\Saved\\", "\\Download\\"};
-        BYTE* const pFlags[] = {&m_bUpgradeDirOk, &m_bLogDirOk, &m_bSavedDirOk, &m_bDownloadDirOk};
-        for (int i = 0; i < 4; ++i)
-        {
-            const CString strFolder = m_strLocation + kFolders[i];
-            if (!MakeStorageFolder(strFolder))
-            {
-                // The chain stops at the first folder that cannot be made: name it, rather than send the
-                // user off to run the program with other rights.
-                MessageBox("The folder cannot be created:\n" + strFolder, "Folder creation error...",
-                           MB_OK | MB_ICONEXCLAMATION);
-                break;
-            }
-            *pFlags[i] = 1;
-        }
+        MakeStorageFolders(m_strLocation);
     }
 
     if (m_pVideoWnd != nullptr)
@@ -224,6 +209,30 @@ void CMainDlg::InitWorkspaceFolders()
     ClearLocalPlayResume();
     m_bAppActive = 0;
     m_rcInfoArea = RECT{251, 668, 678, 682};
+}
+
+void CMainDlg::MakeStorageFolders(const CString& strRoot)
+{
+    static const char* const kFolders[] = {"\\Upgrade\\", "\\Log\\", "\\Saved\\", "\\Download\\"};
+    std::atomic<BYTE>* const pFlags[] = {&m_bUpgradeDirOk, &m_bLogDirOk, &m_bSavedDirOk, &m_bDownloadDirOk};
+    int nMade = 0;
+    while (nMade < 4 && MakeStorageFolder(strRoot + kFolders[nMade]))
+    {
+        ++nMade;
+    }
+    // The flags change once, so that another thread never sees a folder missing that is there.
+    for (int i = 0; i < 4; ++i)
+    {
+        *pFlags[i] = i < nMade ? 1 : 0;
+    }
+    if (nMade < 4)
+    {
+        // The chain stops at the first folder that cannot be made: name it as this system writes it, rather
+        // than send the user off to run the program with other rights.
+        MessageBox(CString("The folder cannot be created:\n") +
+                       MapWindowsPath(strRoot + kFolders[nMade]).c_str(),
+                   "Folder creation error...", MB_OK | MB_ICONEXCLAMATION);
+    }
 }
 
 int CMainDlg::FindWindowMonitor(RECT* prcMonitor, RECT* prcWindow)

@@ -107,6 +107,19 @@ void CSubToolbarDlg::PlaceSubToolbar()
     PlaceControls();
 }
 
+void CSubToolbarDlg::ResizeInPlace()
+{
+    // Typing a title narrows the bar, or leaving it widens it again, equally on both sides of where the
+    // user has put it: the bar does not jump back to its place under the video.
+    const int w = SubToolbarWidth(m_bLocal, m_bEventSteps, m_bEntering);
+    CRect rcBar;
+    GetWindowRect(&rcBar);
+    m_rcWindow = CRect(0, 0, w, kHeight);
+    SetWindowPos(nullptr, rcBar.left + (rcBar.Width() - w) / 2, rcBar.top, w, kHeight,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    PlaceControls();
+}
+
 void CSubToolbarDlg::PlaceControls()
 {
     CWnd* all[8] = {&m_btnStepBack,  &m_btnStepFwd,   &m_btnSection,   &m_btnBookmark,
@@ -273,7 +286,7 @@ void CSubToolbarDlg::OnAddBookmark()
         m_bookmark.m_bUsed = 0;
         m_bEntering = 1;
         m_editTitle.SetWindowText("");
-        PlaceSubToolbar();
+        ResizeInPlace();
         m_editTitle.SetFocus();
         return;
     }
@@ -297,7 +310,7 @@ void CSubToolbarDlg::OnAddBookmark()
 void CSubToolbarDlg::LeaveTyping()
 {
     m_bEntering = 0;
-    PlaceSubToolbar();
+    ResizeInPlace();
 }
 
 void CSubToolbarDlg::OnBookmarkList()

@@ -78,6 +78,7 @@ protected:
 
 private:
     void PlaceSubToolbar();
+    void ResizeInPlace();
     void PlaceControls();
     void LeaveTyping();
     void StepToEvent(bool bForward);

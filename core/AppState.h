@@ -70,10 +70,12 @@ public:
     DWORD m_dwFileVersionMS = 0; // major and minor (16 bits each, major in the high half)
     DWORD m_dwFileVersionLS = 0; // build and revision
     BYTE m_bRemovableMedia = 0;  // started from removable media: local search and playback only
-    BYTE m_bUpgradeDirOk = 0;
-    BYTE m_bLogDirOk = 0;
-    BYTE m_bSavedDirOk = 0;
-    BYTE m_bDownloadDirOk = 0;
+    // The four folders below the storage root exist. Set at start-up and again when the local setup moves the
+    // root, while the link's and the local player's threads read them.
+    std::atomic<BYTE> m_bUpgradeDirOk{0};
+    std::atomic<BYTE> m_bLogDirOk{0};
+    std::atomic<BYTE> m_bSavedDirOk{0};
+    std::atomic<BYTE> m_bDownloadDirOk{0};
     BYTE m_bHasWaveOut = 0; // the computer has a sound output
 
     // ---- time ---------------------------------------------------------------------------------------------

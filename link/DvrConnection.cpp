@@ -129,7 +129,7 @@ CDvrConnection::CDvrConnection(CWnd* pMainWnd, CLinkOwner* pOwner)
     memset(m_rightPresetChange, 1, sizeof(m_rightPresetChange));
     m_bNewFirmware = 0;
     m_nModel = 0;
-    m_bDbBusy = m_bLiveReqPending = m_bPlayReqPending = 0;
+    m_bDbBusy = m_bLiveReqPending = m_bPlayReqPending = m_bPlayStepPending = 0;
     m_bChannelMask = m_bHelloAccepted = m_bLiveFreeze = 0;
     m_dwPlayAbsTime[0] = m_dwPlayAbsTime[1] = 0;
     memset(m_camInfoChange, 1, sizeof(m_camInfoChange));
@@ -317,6 +317,7 @@ void CDvrConnection::RunConnect()
 
     // The answer timer stands before HELLO leaves, so a quick answer always finds it to kill.
     SetMainTimer(TIMER_HELLO_WAIT, m_dwHelloWaitMs);
+    NoteRequest(HELLO);
     PacketHeader header = MakePacketHeader(HELLO, sizeof(HelloReq));
     SendPacket(s, &header, &hello, sizeof(hello));
     DebugTrace("Send... HELLO\n");
@@ -408,6 +409,12 @@ bool CDvrConnection::ReceivePacket()
         return false;
     }
     PacketHeader header = DecodePacketHeader(raw);
+    if (header.HasReservedBits())
+    {
+        // Not a header: the bytes of some earlier message did not end where its header said.
+        DebugTrace("Not a header : %08x %08x..., link ended\n", header.m_dwWord[0], header.m_dwWord[1]);
+        return false;
+    }
 
     if (header.Audio())
     {
@@ -427,16 +434,6 @@ bool CDvrConnection::ReceivePacket()
         }
     }
     return Dispatch(header);
-}
-
-bool CDvrConnection::Dispatch(const PacketHeader& h)
-{
-    const WORD wCommand = h.Command();
-    TraceReceived(wCommand);
-    if (const RecvHandler pfn = FindRecvHandler(wCommand))
-        return (this->*pfn)(h);
-    DebugTrace("Unknown Command : 0x%x..., PayloadSize : %d...\n", wCommand, h.PayloadSize());
-    return DropPayload(this, h);
 }
 
 // ---- log-in ------------------------------------------------------------------------------------------

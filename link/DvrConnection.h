@@ -73,15 +73,45 @@ public:
     // The teardown (the connection's window itself is never created). The owner deletes the object after.
     BOOL DestroyWindow() override;
 
-    // One packet of the receive loop: header, audio flag, dispatch. False ends the link.
+    // One packet of the receive loop: header, audio flag, dispatch. False ends the link, also for sixteen bytes
+    // that cannot be a header.
     bool ReceivePacket();
-    // Runs the handler of a received header (four words in host order). False ends the link.
+    // Runs the handler of a received header (four words in host order) when the recorder's message can be of
+    // its kind and answers something asked; a message of no kind the client knows, or one that answers nothing
+    // asked, is read and dropped. False ends the link: a failed read, or a message that cannot be of its kind
+    // (its bytes are out of step with the recorder's).
     bool Dispatch(const PacketHeader& header);
     // A reply handler: reads the payload of the header it is given. False ends the link.
     using RecvHandler = bool (CDvrConnection::*)(const PacketHeader& header);
     // The handler of a command (the dispatch table's row), null for a command without one.
     static RecvHandler FindRecvHandler(WORD wCommand);
     static void TraceReceived(WORD wCommand);
+    // A request is going out (any thread, before it is sent): its answer is awaited. The recorder's answers
+    // are acted on only while their request is awaited; one that answers nothing the client asked is read and
+    // dropped (DvrConnectionDispatch.cpp says which answer ends which request).
+    void NoteRequest(WORD wRequest);
+    // Commands are nine bits wide.
+    static constexpr size_t kCommandCodes = 512;
+    // What makes a reply of the recorder awaited (a row of the dispatch table).
+    enum class Awaited : BYTE
+    {
+        Always,        // a notice the recorder sends by itself, or a stream whose handler looks for itself
+        Request,       // the answer to the row's request, while one is outstanding
+        LiveAsked,     // live view asked for or running
+        PlayAsked,     // a playback request, or an event step during a playback, waiting for its answer
+        PlayAskedOrOn, // a playback asked for or running
+        Playback,      // a playback running
+        Download,      // a download running
+        Never,         // no request of the client asks for it
+    };
+    // What the payload of a reply of the recorder can be (a row of the dispatch table).
+    enum class Shape : BYTE
+    {
+        Any,       // a record or a notice: its handler checks it
+        Fragments, // a fragment of a message collected up to its flagged last fragment
+        Empty,     // sent without a payload
+        Refusal,   // a NackReply: at most 12 bytes
+    };
 
     // ---- records and state (the Parts' order) ---------------------------------------------------------
     HelloAck m_hello;
@@ -162,6 +192,10 @@ public:
     std::atomic<BYTE> m_bDbBusy{0};
     std::atomic<BYTE> m_bLiveReqPending{0};
     std::atomic<BYTE> m_bPlayReqPending{0};
+    // An event step sent during a playback; the recorder answers it as a playback request (or not at all
+    // where there is no such event), so it makes one acceptance or refusal expected without holding back
+    // live view or another playback request as m_bPlayReqPending does.
+    std::atomic<BYTE> m_bPlayStepPending{0};
     std::atomic<BYTE> m_bChannelMask{0};
     std::atomic<BYTE> m_bHelloAccepted{0};
     std::atomic<BYTE> m_bLiveFreeze{0};
@@ -359,6 +393,9 @@ public:
     // PLAY_ON_REQ or, with bEvent, PLAY_EVENT_REQ. FALSE (nothing sent) while a live or playback request is
     // waiting for its answer or a playback runs. The search frame's Play and the tests start playback here.
     BOOL RequestRemotePlay(DWORD dwMask, DWORD tStart, DWORD tEnd, BOOL bEvent);
+    // The sub toolbar's previous or next event: the 16-byte step record goes out as PLAY_STEP_BACKWARD or
+    // PLAY_STEP_FORWARD during a playback.
+    void SendPlayStep(bool bForward, const BYTE (&payload)[16]);
     // A playback request (PLAY_ON_REQ / PLAY_EVENT_REQ with its SegmentRecord) is going out from elsewhere
     // (the search views send theirs themselves): its start is where the playback stands until its first
     // picture.
@@ -510,6 +547,7 @@ protected:
     void ShowPlayButtons(int nPressed);
     void EndPlayback(int nCode);
     void ResumeFromHold(bool bForward, int nMode);
+    void TakeStepAsHold(bool bForward, int nMode);
     bool HeldAtEnd(int nMode);
     bool QueuePlayMessage(const PacketHeader& h, const BYTE* pMsg, DWORD nLen);
     DWORD PagePlayMask();
@@ -544,6 +582,12 @@ private:
     void WithdrawPtz();
     void WithdrawCovertChannels();
 
+    // Requests whose answers are awaited: a count per request command, raised as one goes out and lowered by
+    // the answer that ends it.
+    std::atomic<unsigned> m_nAwaited[kCommandCodes] = {};
+    // Whether a reply of the given rule is awaited now; an awaited answer that ends its request (bEnds)
+    // takes it.
+    bool TakeAwaited(Awaited awaited, WORD wRequest, bool bEnds);
     std::atomic<bool> m_bDbInfoPending{false}; // DB_INFO_REQ sent, its record not complete yet
     bool m_bDbDiscard = false;                 // a DB_INFO_ACK too long for the buffer is being dropped
     std::vector<BYTE> m_dbSentCopy;            // the last DB_UPDATE_REQ payload (main thread)

@@ -21,7 +21,10 @@ void CDvrConnection::RequestLiveChannels(WORD wChannels)
     const WORD wPresent = (WORD)((1u << nChannels) - 1);
     if (m_bQueueLockAlive)
     {
-        // Channels that are no longer shown: their decoders go, together.
+        // Channels that are no longer shown: their decoders go, together. While live view is frozen they
+        // stay with their pictures: no frame comes to draw a channel again until the freeze ends, so a
+        // channel shown again meanwhile shows its frozen picture.
+        const bool bKeepPictures = m_bLiveFreeze != 0;
         WORD wStop = 0;
         WORD wStart = 0;
         {
@@ -29,7 +32,7 @@ void CDvrConnection::RequestLiveChannels(WORD wChannels)
             for (int ch = 0; ch < MAX_CHANNELS; ++ch)
             {
                 const bool bShown = ((wChannels & wPresent) >> ch) & 1;
-                if (!bShown && m_pDecoder[ch] != nullptr)
+                if (!bShown && m_pDecoder[ch] != nullptr && !bKeepPictures)
                     wStop |= (WORD)(1u << ch);
                 if (bShown && m_pDecoder[ch] == nullptr)
                 {

@@ -9,6 +9,7 @@
 
 void CDvrConnection::SendRecOnReq()
 {
+    NoteRequest(REC_ON_REQ);
     PacketHeader header = MakePacketHeader(REC_ON_REQ, 0);
     SendPacket(m_hSocket, &header, nullptr, 0);
     DebugTrace("Send... REC_ON_REQ\n");
@@ -16,6 +17,7 @@ void CDvrConnection::SendRecOnReq()
 
 void CDvrConnection::SendRecOffReq()
 {
+    NoteRequest(REC_OFF_REQ);
     PacketHeader header = MakePacketHeader(REC_OFF_REQ, 0);
     SendPacket(m_hSocket, &header, nullptr, 0);
     DebugTrace("Send... REC_OFF_REQ\n");
@@ -127,6 +129,7 @@ void CDvrConnection::SendAudioOffReq()
 void CDvrConnection::SendPtzChannelReq()
 {
     const BYTE byPayload[4] = {(BYTE)m_nPtzChannel, (BYTE)(m_nPtzPanelMode == 0 ? 0 : 1), 0, 0};
+    NoteRequest(PTZ_CHANNEL_REQ);
     PacketHeader header = MakePacketHeader(PTZ_CHANNEL_REQ, sizeof(byPayload));
     SendPacket(m_hSocket, &header, byPayload, sizeof(byPayload));
     DebugTrace("Send... PTZ_CHANNEL_REQ\n");
@@ -182,6 +185,7 @@ bool CDvrConnection::RecvFn_PtzChannelAck(const PacketHeader& h)
 
 void CDvrConnection::SendRebootReq()
 {
+    NoteRequest(REBOOT_REQ);
     PacketHeader header = MakePacketHeader(REBOOT_REQ, 0);
     SendPacket(m_hSocket, &header, nullptr, 0);
     DebugTrace("Send... REBOOT_REQ\n");

@@ -1,5 +1,8 @@
-// The receive thread's dispatch: one row per command the recorder sends, naming the handler that reads it.
-// A command without a row is read whole and dropped, so the stream stays in step.
+// The receive thread's dispatch: one row per command the recorder sends, naming the handler that reads it,
+// what its payload can be and what makes it awaited. A command without a row is read whole and dropped, so
+// the stream stays in step; so is an answer to a request the client has not sent (or whose answer has come):
+// the recorder's word is acted on only where the client asked for it. A message whose size its kind cannot
+// have ends the link: its bytes, and everything after them, are out of step.
 #include "DvrConnection.h"
 
 #include <array>
@@ -7,119 +10,224 @@
 namespace
 {
 
+using Awaited = CDvrConnection::Awaited;
+using Shape = CDvrConnection::Shape;
+
 struct DispatchRow
 {
     WORD wCommand;
     CDvrConnection::RecvHandler pfn;
+    Shape shape;
+    Awaited awaited;
+    WORD wRequest; // the request it answers (Awaited::Request)
 };
 
+using C = CDvrConnection;
+constexpr Awaited kAlways = Awaited::Always;
+constexpr Awaited kAsked = Awaited::Request;
+
 constexpr DispatchRow kRows[] = {
-    {BYE48, &CDvrConnection::RecvFn_Bye48},
-    {HELLO48_ACK, &CDvrConnection::RecvFn_HelloAck},
-    {LIVE_CHANNEL_INFO, &CDvrConnection::RecvFn_LiveChannelInfo},
-    {LIVE_DATA, &CDvrConnection::RecvFn_LiveData},
-    {LIVE_NACK, &CDvrConnection::RecvFn_LiveNack},
-    {LIVE_STOP_ACK, &CDvrConnection::RecvFn_Ack},
-    {LIVE_STOP_NACK, &CDvrConnection::RecvFn_LiveStopNack},
-    {SYS_ETC_INFO_EX, &CDvrConnection::RecvFn_SysEtcInfoEx},
-    {REC_ON_ACK, &CDvrConnection::RecvFn_RecOnAck},
-    {REC_ON_NACK, &CDvrConnection::RecvFn_RecOnNack},
-    {REC_OFF_ACK, &CDvrConnection::RecvFn_RecOffAck},
-    {REC_OFF_NACK, &CDvrConnection::RecvFn_RecOffNack},
-    {PLAY_CHANNEL_INFO, &CDvrConnection::RecvFn_PlayChannelInfo},
-    {PLAY_ON_ACK, &CDvrConnection::RecvFn_PlayOnAck},
-    {PLAY_ON_NACK, &CDvrConnection::RecvFn_PlayOnNack},
-    {PLAY_OFF_ACK, &CDvrConnection::RecvFn_Ack},
-    {PLAY_OFF_NACK, &CDvrConnection::RecvFn_PlayOffNack},
-    {PLAY_DATA_FINISH, &CDvrConnection::RecvFn_PlayDataFinish},
-    {PLAY_ABSTIME_CHANGE, &CDvrConnection::RecvFn_PlayAbsTimeChange},
-    {TRANS_ON_ACK, &CDvrConnection::RecvFn_TransOnAck},
-    {TRANS_ON_NACK, &CDvrConnection::RecvFn_TransOnNack},
-    {TRANS_OFF_ACK, &CDvrConnection::RecvFn_Ack},
-    {TRANS_OFF_NACK, &CDvrConnection::RecvFn_TransOffNack},
-    {DB_INFO_ACK, &CDvrConnection::RecvFn_DBInfoAck},
-    {DB48_INFO_NACK, &CDvrConnection::RecvFn_DBInfoNack},
-    {DB_UPDATE_ACK, &CDvrConnection::RecvFn_DBUpdateAck},
-    {DB_UPDATE_NACK, &CDvrConnection::RecvFn_DBUpdateNack},
-    {DST_INFO, &CDvrConnection::RecvFn_DstInfo},
-    {DVR_TIME_ACK, &CDvrConnection::RecvFn_DvrTimeAck},
-    {FW_UPDATE_ACK, &CDvrConnection::RecvFn_FwUpdateAck},
-    {NETLIVE_CH_CHANGE, &CDvrConnection::RecvFn_NetLiveChChange},
-    {REC_STATUS, &CDvrConnection::RecvFn_RecStatus},
-    {ALARM_NOTICE, &CDvrConnection::RecvFn_AlarmNotice},
-    {DB_CHANGE, &CDvrConnection::RecvFn_DBChange},
-    {SYS_ETC_INFO, &CDvrConnection::RecvFn_SysEtcInfo},
-    {PLAY_INFO_MONTH_ACK, &CDvrConnection::RecvFn_PlayInfoMonthAck},
-    {PLAY_INFO_MONTH_NACK, &CDvrConnection::RecvFn_PlayInfoMonthNack},
-    {PLAY_INFO_DAY_ACK, &CDvrConnection::RecvFn_PlayInfoDayAck},
-    {PLAY_INFO_DAY_NACK, &CDvrConnection::RecvFn_PlayInfoDayNack},
-    {PLAY_DATA, &CDvrConnection::RecvFn_PlayData},
-    {PLAY_ON_FAIL, &CDvrConnection::RecvFn_PlayOnFail},
-    {PLAY_ON_DONE, &CDvrConnection::RecvFn_PlayOnDone},
-    {RIGHT_CHANGE, &CDvrConnection::RecvFn_RightChange},
-    {RIGHT_CHANGE2, &CDvrConnection::RecvFn_RightChange2},
-    {A_LISTEN_ACK, &CDvrConnection::RecvFn_AListenAck},
-    {A_LISTEN_NACK, &CDvrConnection::RecvFn_AListenNack},
-    {A_LISTEN_STOP_ACK, &CDvrConnection::RecvFn_Ack},
-    {PTZ_CHANNEL_ACK, &CDvrConnection::RecvFn_PtzChannelAck},
-    {TRANS_INFO_MONTH_ACK, &CDvrConnection::RecvFn_TransInfoMonthAck},
-    {TRANS_INFO_MONTH_NACK, &CDvrConnection::RecvFn_TransInfoMonthNack},
-    {TRANS_INFO_DAY_ACK, &CDvrConnection::RecvFn_TransInfoDayAck},
-    {TRANS_INFO_DAY_NACK, &CDvrConnection::RecvFn_TransInfoDayNack},
-    {TRANS_ON_DATA, &CDvrConnection::RecvFn_TransOnData},
-    {TRANS_ON_DONE, &CDvrConnection::RecvFn_TransOnDone},
-    {TRANS_ON_FAIL, &CDvrConnection::RecvFn_TransOnFail},
-    {FW_UPDATE_NACK, &CDvrConnection::RecvFn_FwUpdateNack},
-    {FW_DATA_RX_DONE, &CDvrConnection::RecvFn_FwDataRxDone},
-    {FW_DATA_RX_FAIL, &CDvrConnection::RecvFn_FwDataRxFail},
-    {FW_UPDATE_DONE, &CDvrConnection::RecvFn_FwUpdateDone},
-    {FW_UPDATE_FAIL, &CDvrConnection::RecvFn_FwUpdateFail},
-    {LOG_INFO_ACK, &CDvrConnection::RecvFn_LogInfoAck},
-    {LOG_INFO_NACK, &CDvrConnection::RecvFn_LogInfoNack},
-    {SYSTEM_INFO_ACK, &CDvrConnection::RecvFn_SystemInfoAck},
-    {SYSTEM_INFO_NACK, &CDvrConnection::RecvFn_SystemInfoNack},
-    {STATUS_INFO_ACK, &CDvrConnection::RecvFn_StatusInfoAck},
-    {STATUS_INFO_NACK, &CDvrConnection::RecvFn_StatusInfoNack},
-    {EVENT_INFO_ACK, &CDvrConnection::RecvFn_EventInfoAck},
-    {EVENT_INFO_NACK, &CDvrConnection::RecvFn_EventInfoNack},
-    {DB_INIT_ACK, &CDvrConnection::RecvFn_Ack},
-    {DB_INIT_NACK, &CDvrConnection::RecvFn_DBInitNack},
-    {SEND_TEST_MAIL_ACK, &CDvrConnection::RecvFn_Ack},
-    {SEND_TEST_MAIL_NACK, &CDvrConnection::RecvFn_SendTestMailNack},
-    {REBOOT_ACK, &CDvrConnection::RecvFn_Ack},
-    {REBOOT_NACK, &CDvrConnection::RecvFn_RebootNack},
-    {POWEROFF_ACK, &CDvrConnection::RecvFn_Ack},
-    {POWEROFF_NACK, &CDvrConnection::RecvFn_PowerOffNack},
-    {DB_UPDATABLE, &CDvrConnection::RecvFn_DBUpdatable},
-    {SET_DB_UPDATABLE_ACK, &CDvrConnection::RecvFn_SetDBUpdatableAck},
-    {SET_DB_UPDATABLE_NACK, &CDvrConnection::RecvFn_SetDBUpdatableNack},
-    {CAM_INFO_CHANGE, &CDvrConnection::RecvFn_CamInfoChange},
-    {RIGHT_PRESET_CHANGE, &CDvrConnection::RecvFn_RightPresetChange},
-    {DB_CHANGE2, &CDvrConnection::RecvFn_DBChange2},
-    {CAM_TYPE_INFO, &CDvrConnection::RecvFn_CamTypeInfo},
+    {BYE48, &C::RecvFn_Bye48, Shape::Refusal, kAlways, 0},
+    {HELLO48_ACK, &C::RecvFn_HelloAck, Shape::Any, kAsked, HELLO},
+    {LIVE_CHANNEL_INFO, &C::RecvFn_LiveChannelInfo, Shape::Any, kAlways, 0},
+    {LIVE_DATA, &C::RecvFn_LiveData, Shape::Fragments, kAlways, 0},
+    // Live view is asked for again while it runs (another set of channels): a refusal may come then too.
+    {LIVE_NACK, &C::RecvFn_LiveNack, Shape::Refusal, Awaited::LiveAsked, 0},
+    {LIVE_STOP_ACK, &C::RecvFn_Ack, Shape::Empty, kAsked, LIVE_STOP},
+    {LIVE_STOP_NACK, &C::RecvFn_LiveStopNack, Shape::Refusal, kAsked, LIVE_STOP},
+    {SYS_ETC_INFO_EX, &C::RecvFn_SysEtcInfoEx, Shape::Any, kAlways, 0},
+    {REC_ON_ACK, &C::RecvFn_RecOnAck, Shape::Any, kAsked, REC_ON_REQ},
+    {REC_ON_NACK, &C::RecvFn_RecOnNack, Shape::Refusal, kAsked, REC_ON_REQ},
+    {REC_OFF_ACK, &C::RecvFn_RecOffAck, Shape::Any, kAsked, REC_OFF_REQ},
+    {REC_OFF_NACK, &C::RecvFn_RecOffNack, Shape::Refusal, kAsked, REC_OFF_REQ},
+    // A playback's own notices come while it is asked for or runs.
+    {PLAY_CHANNEL_INFO, &C::RecvFn_PlayChannelInfo, Shape::Any, Awaited::PlayAskedOrOn, 0},
+    {PLAY_ON_ACK, &C::RecvFn_PlayOnAck, Shape::Empty, Awaited::PlayAsked, 0},
+    {PLAY_ON_NACK, &C::RecvFn_PlayOnNack, Shape::Refusal, Awaited::PlayAsked, 0},
+    {PLAY_OFF_ACK, &C::RecvFn_Ack, Shape::Empty, kAsked, RPLAY_STOP},
+    {PLAY_OFF_NACK, &C::RecvFn_PlayOffNack, Shape::Refusal, kAsked, RPLAY_STOP},
+    {PLAY_DATA_FINISH, &C::RecvFn_PlayDataFinish, Shape::Any, Awaited::Playback, 0},
+    {PLAY_ABSTIME_CHANGE, &C::RecvFn_PlayAbsTimeChange, Shape::Any, Awaited::PlayAskedOrOn, 0},
+    {TRANS_ON_ACK, &C::RecvFn_TransOnAck, Shape::Any, kAsked, TRANS_ON_REQ},
+    {TRANS_ON_NACK, &C::RecvFn_TransOnNack, Shape::Refusal, kAsked, TRANS_ON_REQ},
+    {TRANS_OFF_ACK, &C::RecvFn_Ack, Shape::Empty, kAsked, TRANS_OFF_REQ},
+    {TRANS_OFF_NACK, &C::RecvFn_TransOffNack, Shape::Refusal, kAsked, TRANS_OFF_REQ},
+    {DB_INFO_ACK, &C::RecvFn_DBInfoAck, Shape::Fragments, kAsked, DB_INFO_REQ},
+    {DB48_INFO_NACK, &C::RecvFn_DBInfoNack, Shape::Refusal, kAsked, DB_INFO_REQ},
+    {DB_UPDATE_ACK, &C::RecvFn_DBUpdateAck, Shape::Empty, kAsked, DB_UPDATE_REQ},
+    {DB_UPDATE_NACK, &C::RecvFn_DBUpdateNack, Shape::Refusal, kAsked, DB_UPDATE_REQ},
+    {DST_INFO, &C::RecvFn_DstInfo, Shape::Any, kAlways, 0},
+    // The recorder tells its clock by itself: no request of the client asks for it.
+    {DVR_TIME_ACK, &C::RecvFn_DvrTimeAck, Shape::Any, kAlways, 0},
+    // The firmware replies go to the open firmware dialog, which takes only the answers to its own request.
+    {FW_UPDATE_ACK, &C::RecvFn_FwUpdateAck, Shape::Empty, kAlways, 0},
+    {NETLIVE_CH_CHANGE, &C::RecvFn_NetLiveChChange, Shape::Any, kAlways, 0},
+    {REC_STATUS, &C::RecvFn_RecStatus, Shape::Any, kAlways, 0},
+    {ALARM_NOTICE, &C::RecvFn_AlarmNotice, Shape::Any, kAlways, 0},
+    {DB_CHANGE, &C::RecvFn_DBChange, Shape::Any, kAlways, 0},
+    {SYS_ETC_INFO, &C::RecvFn_SysEtcInfo, Shape::Any, kAlways, 0},
+    {PLAY_INFO_MONTH_ACK, &C::RecvFn_PlayInfoMonthAck, Shape::Fragments, kAsked, PLAY_INFO_MONTH_REQ},
+    {PLAY_INFO_MONTH_NACK, &C::RecvFn_PlayInfoMonthNack, Shape::Refusal, kAsked, PLAY_INFO_MONTH_REQ},
+    {PLAY_INFO_DAY_ACK, &C::RecvFn_PlayInfoDayAck, Shape::Fragments, kAsked, PLAY_INFO_DAY_REQ},
+    {PLAY_INFO_DAY_NACK, &C::RecvFn_PlayInfoDayNack, Shape::Refusal, kAsked, PLAY_INFO_DAY_REQ},
+    {PLAY_DATA, &C::RecvFn_PlayData, Shape::Fragments, kAlways, 0},
+    {PLAY_ON_FAIL, &C::RecvFn_PlayOnFail, Shape::Refusal, Awaited::Playback, 0},
+    {PLAY_ON_DONE, &C::RecvFn_PlayOnDone, Shape::Empty, Awaited::Playback, 0},
+    {RIGHT_CHANGE, &C::RecvFn_RightChange, Shape::Any, kAlways, 0},
+    {RIGHT_CHANGE2, &C::RecvFn_RightChange2, Shape::Any, kAlways, 0},
+    {A_LISTEN_ACK, &C::RecvFn_AListenAck, Shape::Empty, kAsked, A_LISTEN_REQ},
+    {A_LISTEN_NACK, &C::RecvFn_AListenNack, Shape::Refusal, kAsked, A_LISTEN_REQ},
+    {A_LISTEN_STOP_ACK, &C::RecvFn_Ack, Shape::Empty, kAsked, A_LISTEN_STOP_REQ},
+    {PTZ_CHANNEL_ACK, &C::RecvFn_PtzChannelAck, Shape::Any, kAsked, PTZ_CHANNEL_REQ},
+    {TRANS_INFO_MONTH_ACK, &C::RecvFn_TransInfoMonthAck, Shape::Fragments, kAsked, TRANS_INFO_MONTH_REQ},
+    {TRANS_INFO_MONTH_NACK, &C::RecvFn_TransInfoMonthNack, Shape::Refusal, kAsked, TRANS_INFO_MONTH_REQ},
+    {TRANS_INFO_DAY_ACK, &C::RecvFn_TransInfoDayAck, Shape::Fragments, kAsked, TRANS_INFO_DAY_REQ},
+    {TRANS_INFO_DAY_NACK, &C::RecvFn_TransInfoDayNack, Shape::Refusal, kAsked, TRANS_INFO_DAY_REQ},
+    // Download data without a writer is dropped by its handler.
+    {TRANS_ON_DATA, &C::RecvFn_TransOnData, Shape::Fragments, kAlways, 0},
+    {TRANS_ON_DONE, &C::RecvFn_TransOnDone, Shape::Empty, Awaited::Download, 0},
+    {TRANS_ON_FAIL, &C::RecvFn_TransOnFail, Shape::Refusal, Awaited::Download, 0},
+    {FW_UPDATE_NACK, &C::RecvFn_FwUpdateNack, Shape::Refusal, kAlways, 0},
+    {FW_DATA_RX_DONE, &C::RecvFn_FwDataRxDone, Shape::Empty, kAlways, 0},
+    {FW_DATA_RX_FAIL, &C::RecvFn_FwDataRxFail, Shape::Refusal, kAlways, 0},
+    {FW_UPDATE_DONE, &C::RecvFn_FwUpdateDone, Shape::Empty, kAlways, 0},
+    {FW_UPDATE_FAIL, &C::RecvFn_FwUpdateFail, Shape::Refusal, kAlways, 0},
+    {LOG_INFO_ACK, &C::RecvFn_LogInfoAck, Shape::Fragments, kAsked, LOG_INFO_REQ},
+    {LOG_INFO_NACK, &C::RecvFn_LogInfoNack, Shape::Refusal, kAsked, LOG_INFO_REQ},
+    // No request of the client asks for the system information.
+    {SYSTEM_INFO_ACK, &C::RecvFn_SystemInfoAck, Shape::Fragments, Awaited::Never, 0},
+    {SYSTEM_INFO_NACK, &C::RecvFn_SystemInfoNack, Shape::Refusal, Awaited::Never, 0},
+    {STATUS_INFO_ACK, &C::RecvFn_StatusInfoAck, Shape::Fragments, kAsked, STATUS_INFO_REQ},
+    {STATUS_INFO_NACK, &C::RecvFn_StatusInfoNack, Shape::Refusal, kAsked, STATUS_INFO_REQ},
+    {EVENT_INFO_ACK, &C::RecvFn_EventInfoAck, Shape::Fragments, kAsked, INTERVAL_INFO_REQ},
+    {EVENT_INFO_NACK, &C::RecvFn_EventInfoNack, Shape::Refusal, kAsked, INTERVAL_INFO_REQ},
+    {DB_INIT_ACK, &C::RecvFn_Ack, Shape::Empty, kAsked, DB_INIT_REQ},
+    {DB_INIT_NACK, &C::RecvFn_DBInitNack, Shape::Refusal, kAsked, DB_INIT_REQ},
+    {SEND_TEST_MAIL_ACK, &C::RecvFn_Ack, Shape::Empty, kAsked, SEND_TEST_MAIL_REQ},
+    {SEND_TEST_MAIL_NACK, &C::RecvFn_SendTestMailNack, Shape::Refusal, kAsked, SEND_TEST_MAIL_REQ},
+    {REBOOT_ACK, &C::RecvFn_Ack, Shape::Empty, kAsked, REBOOT_REQ},
+    {REBOOT_NACK, &C::RecvFn_RebootNack, Shape::Refusal, kAsked, REBOOT_REQ},
+    // The recorder may answer the system-off request (a reboot) as a power-off.
+    {POWEROFF_ACK, &C::RecvFn_Ack, Shape::Empty, kAsked, REBOOT_REQ},
+    {POWEROFF_NACK, &C::RecvFn_PowerOffNack, Shape::Refusal, kAsked, REBOOT_REQ},
+    {DB_UPDATABLE, &C::RecvFn_DBUpdatable, Shape::Any, kAlways, 0},
+    {SET_DB_UPDATABLE_ACK, &C::RecvFn_SetDBUpdatableAck, Shape::Empty, kAsked, SET_DB_UPDATABLE_EX},
+    {SET_DB_UPDATABLE_NACK, &C::RecvFn_SetDBUpdatableNack, Shape::Refusal, kAsked, SET_DB_UPDATABLE_EX},
+    {CAM_INFO_CHANGE, &C::RecvFn_CamInfoChange, Shape::Any, kAlways, 0},
+    {RIGHT_PRESET_CHANGE, &C::RecvFn_RightPresetChange, Shape::Any, kAlways, 0},
+    {DB_CHANGE2, &C::RecvFn_DBChange2, Shape::Any, kAlways, 0},
+    {CAM_TYPE_INFO, &C::RecvFn_CamTypeInfo, Shape::Any, kAlways, 0},
 };
 
 // Commands are nine bits wide: the table is looked up by index.
-constexpr size_t kCommandCount = 512;
+constexpr size_t kCommandCount = CDvrConnection::kCommandCodes;
 
-constexpr std::array<CDvrConnection::RecvHandler, kCommandCount> BuildIndex()
+constexpr std::array<const DispatchRow*, kCommandCount> BuildIndex()
 {
-    std::array<CDvrConnection::RecvHandler, kCommandCount> index{};
+    std::array<const DispatchRow*, kCommandCount> index{};
     for (const DispatchRow& row : kRows)
     {
         if (row.wCommand < kCommandCount)
-            index[row.wCommand] = row.pfn;
+            index[row.wCommand] = &row;
     }
     return index;
 }
 
-constexpr std::array<CDvrConnection::RecvHandler, kCommandCount> kIndex = BuildIndex();
+constexpr std::array<const DispatchRow*, kCommandCount> kIndex = BuildIndex();
+
+const DispatchRow* FindRow(WORD wCommand)
+{
+    return wCommand < kCommandCount ? kIndex[wCommand] : nullptr;
+}
+
+// False for a packet that cannot be of its kind: the bytes read as its header were not one, and whatever
+// follows cannot be trusted either.
+bool FitsItsKind(const DispatchRow& row, const PacketHeader& h)
+{
+    switch (row.shape)
+    {
+    case Shape::Empty:
+        return h.PayloadSize() == 0;
+    case Shape::Refusal:
+        return h.PayloadSize() <= sizeof(NackReply);
+    default:
+        return true;
+    }
+}
 
 } // namespace
 
 CDvrConnection::RecvHandler CDvrConnection::FindRecvHandler(WORD wCommand)
 {
-    return wCommand < kCommandCount ? kIndex[wCommand] : nullptr;
+    const DispatchRow* pRow = FindRow(wCommand);
+    return pRow ? pRow->pfn : nullptr;
+}
+
+bool CDvrConnection::Dispatch(const PacketHeader& h)
+{
+    const WORD wCommand = h.Command();
+    TraceReceived(wCommand);
+    const DispatchRow* pRow = FindRow(wCommand);
+    if (pRow == nullptr)
+    {
+        DebugTrace("Unknown Command : 0x%x..., PayloadSize : %d...\n", wCommand, h.PayloadSize());
+        return DropPayload(this, h);
+    }
+    if (!FitsItsKind(*pRow, h))
+    {
+        DebugTrace("Command 0x%x with %d payload bytes cannot be, link ended\n", wCommand, h.PayloadSize());
+        return false;
+    }
+    // A message in fragments ends its request with its last fragment; every other reply with its packet.
+    const bool bEnds = pRow->shape != Shape::Fragments || h.IsLastFragment();
+    if (!TakeAwaited(pRow->awaited, pRow->wRequest, bEnds))
+    {
+        DebugTrace("Command 0x%x answers nothing asked, dropped\n", wCommand);
+        return DropPayload(this, h);
+    }
+    return (this->*pRow->pfn)(h);
+}
+
+void CDvrConnection::NoteRequest(WORD wRequest)
+{
+    if (wRequest < kCommandCodes)
+        ++m_nAwaited[wRequest];
+}
+
+bool CDvrConnection::TakeAwaited(Awaited awaited, WORD wRequest, bool bEnds)
+{
+    switch (awaited)
+    {
+    case Awaited::Always:
+        return true;
+    case Awaited::LiveAsked:
+        return m_bLiveReqPending || m_bLiveOn;
+    case Awaited::PlayAsked:
+        return m_bPlayReqPending != 0 || (m_bPlayOn && m_bPlayStepPending.exchange(0) != 0);
+    case Awaited::PlayAskedOrOn:
+        return m_bPlayReqPending || m_bPlayOn;
+    case Awaited::Playback:
+        return m_bPlayOn != 0;
+    case Awaited::Download:
+        return m_bTransOn != 0;
+    case Awaited::Request:
+        break;
+    default:
+        return false;
+    }
+    if (wRequest >= kCommandCodes)
+        return false;
+    // Taken only when one is outstanding: the count never falls below zero, whatever the recorder sends.
+    std::atomic<unsigned>& nAwaited = m_nAwaited[wRequest];
+    unsigned n = nAwaited.load();
+    do
+    {
+        if (n == 0)
+            return false;
+        if (!bEnds)
+            return true;
+    } while (!nAwaited.compare_exchange_weak(n, n - 1));
+    return true;
 }
 
 void CDvrConnection::TraceReceived(WORD wCommand)

@@ -114,6 +114,7 @@ void CDvrConnection::StopLive()
         // LIVE_STOP has overtaken, and a flag left set would block every later StartLive on this link.
         m_bLiveReqPending = 0;
     }
+    NoteRequest(LIVE_STOP);
     PacketHeader header = MakePacketHeader(LIVE_STOP, 0);
     SendPacket(m_hSocket, &header, nullptr, 0);
     Sleep(50);

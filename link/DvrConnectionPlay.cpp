@@ -114,6 +114,15 @@ BOOL CDvrConnection::RequestRemotePlay(DWORD dwMask, DWORD tStart, DWORD tEnd, B
     return TRUE;
 }
 
+void CDvrConnection::SendPlayStep(bool bForward, const BYTE (&payload)[16])
+{
+    if (!m_bPlayOn)
+        return;
+    m_bPlayStepPending = 1;
+    PacketHeader header = MakePacketHeader(bForward ? PLAY_STEP_FORWARD : PLAY_STEP_BACKWARD, sizeof payload);
+    SendPacket(m_hSocket, &header, payload, sizeof payload);
+}
+
 void CDvrConnection::NotePlayRequest(const SegmentRecord& rec)
 {
     m_tPlayStart = (LONG)LoadBE32(rec.m_byStart);
@@ -162,6 +171,9 @@ bool CDvrConnection::RecvFn_PlayOnAck(const PacketHeader& h)
             Media().StartDecoder(&m_csQueue, &m_pDecoder[ch], (UINT)ch);
     }
 
+    // A playback the recorder starts again (a step to another event) first ends the old pacing, so that
+    // nothing it still holds of the old position is released under the new state.
+    StopDblBufThread();
     m_nPlayCreditGranted = 0;
     m_nPlayVideoReceived = 0;
     GrantPlayWindow(PLAY_CREDIT_WINDOW);
@@ -403,6 +415,8 @@ void CDvrConnection::StopRemotePlay()
 {
     if (!m_bPlayOn.exchange(0))
         return;
+    m_bPlayStepPending = 0;
+    NoteRequest(RPLAY_STOP);
     PacketHeader header = MakePacketHeader(RPLAY_STOP, 0);
     SendPacket(m_hSocket, &header, nullptr, 0);
     m_nPlayGeneration = 0;
@@ -519,12 +533,21 @@ void CDvrConnection::ResumeFromHold(bool bForward, int nMode)
         m_nPlayState = 0;
 }
 
-// A hold that reached the last frame stays there; a re-positioning backward still awaited is taken as a hold.
-// True when the step goes no further.
+// A direction pressed while a frame step's pictures are still being released (state 3), or while a
+// re-positioning for the other direction is still awaited (state 2), starts from the hold that came before
+// them: left in those states the pacing would release every later frame at once, unpaced and without sound.
+void CDvrConnection::TakeStepAsHold(bool bForward, int nMode)
+{
+    const int nState = m_nPlayState;
+    const bool bOtherWay = bForward ? IsBackwardMode(nMode) : IsForwardMode(nMode);
+    if (nState == 3 || (nState == 2 && bOtherWay))
+        m_nPlayState = 1;
+}
+
+// A hold that reached the last frame stays there. True when the step goes no further.
 bool CDvrConnection::HeldAtEnd(int nMode)
 {
-    if (m_nPlayState == 2 && nMode == 2)
-        m_nPlayState = 1;
+    TakeStepAsHold(true, nMode);
     return m_nPlayState == 1 && m_nPlayDone == 2;
 }
 
@@ -544,6 +567,7 @@ void CDvrConnection::PlayStep_ReverseNormal(int nMode)
 
 void CDvrConnection::PlayStep_Backward(int nMode)
 {
+    TakeStepAsHold(false, nMode);
     SetAudioOutput(0);
     m_bPlayPaused = 0;
     m_nPlayMode = 2;
@@ -693,6 +717,9 @@ void CDvrConnection::ControlRemotePlay(int nCode)
     }
     const int nNewMode = m_nPlayMode;
     Sleep(nNewMode == 2 || nNewMode == 3 ? m_dwPlayControlPauseMs : m_dwPlayControlLongPauseMs);
+    // The pictures shown are drawn again, without erasing, so that their speed mark follows the new state: a
+    // pause at normal speed (or the one at the end of the recording) releases no picture that would.
+    Media().RepaintVideo();
 }
 
 void CDvrConnection::UpdatePlayChannels()

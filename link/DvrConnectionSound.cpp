@@ -61,6 +61,7 @@ void CDvrConnection::SendAListenReq()
 {
     if (!HasSoundOutput())
         return;
+    NoteRequest(A_LISTEN_REQ);
     PacketHeader header = MakePacketHeader(A_LISTEN_REQ, 0);
     SendPacket(m_hSocket, &header, nullptr, 0);
 }
@@ -71,6 +72,7 @@ void CDvrConnection::SendAListenStopReq()
         return;
     if (m_pAudioMike != nullptr)
     {
+        NoteRequest(A_LISTEN_STOP_REQ);
         PacketHeader header = MakePacketHeader(A_LISTEN_STOP_REQ, 0);
         SendPacket(m_hSocket, &header, nullptr, 0);
         Media().StopMike(&m_pAudioMike);

@@ -155,6 +155,7 @@ bool CDvrConnection::RecvFn_TransOnFail(const PacketHeader& h)
 
 void CDvrConnection::StopTransfer()
 {
+    NoteRequest(TRANS_OFF_REQ);
     PacketHeader header = MakePacketHeader(TRANS_OFF_REQ, 0);
     SendPacket(m_hSocket, &header, nullptr, 0);
     CTransferSink* pWriter = nullptr;

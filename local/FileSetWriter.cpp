@@ -145,10 +145,15 @@ public:
             m_written = nEnd;
             m_writtenRecord = m_starts[i];
         }
+        CutBack(m_written, m_writtenRecord);
+    }
+    // Cuts what reached the file back to nEnd, the end of the record at nLastRecord (the buffer is given up).
+    void CutBack(ULONGLONG nEnd, ULONGLONG nLastRecord)
+    {
         m_buffer.clear();
         m_starts.clear();
-        m_size = m_written;
-        m_lastRecord = m_writtenRecord;
+        m_size = m_written = std::min(m_written, nEnd);
+        m_lastRecord = m_writtenRecord = nLastRecord;
         if (m_hFile != INVALID_HANDLE_VALUE && Seek(m_written))
             SetEndOfFile(m_hFile);
     }
@@ -220,43 +225,130 @@ void CFileSetWriter::Fail()
     m_bFailed = TRUE;
     if (!m_bOpen)
         return;
-    // What did not reach the disk whole is given up; the entries that point at records on the disk follow
-    // them there where the disk takes them, the slots and the summary count what those entries cover, and
-    // the trailers go on where the disk still takes them.
+    // What did not reach the disk whole is given up, and the index then describes exactly what is left: the
+    // entries of the frames on the disk (pointing at audio on the disk), no frame of a second whose entry did
+    // not reach the disk, and slots and a summary that count those records. The trailers go on where the disk
+    // still takes them.
     m_vid->GiveUpUnwritten();
     m_aud->GiveUpUnwritten();
-    const std::vector<BYTE>& pending = m_idx->Buffered();
-    size_t nKeep = 0;
-    while (nKeep + IDX_ENTRY_SIZE <= pending.size() && LoadLE32(&pending[nKeep]) < m_vid->Size())
-        nKeep += IDX_ENTRY_SIZE;
-    m_idx->KeepBuffered(nKeep);
-    if (!m_idx->Flush())
-        m_idx->GiveUpUnwritten();
+    KeepEntriesOnDisk();
+    CutUnindexedVideo();
     if (m_bSegmentOpen)
         FinishSegment();
     CountSegmentsOnDisk();
     CloseFiles(0);
 }
 
+void CFileSetWriter::KeepEntriesOnDisk()
+{
+    // An entry whose frame was given up goes; one whose audio was given up points at the last audio record
+    // that is on the disk (all of them were written before its frame), or at none.
+    const std::vector<BYTE> pending = m_idx->Buffered();
+    m_idx->KeepBuffered(0);
+    for (size_t at = 0; at + IDX_ENTRY_SIZE <= pending.size(); at += IDX_ENTRY_SIZE)
+    {
+        IdxEntry entry;
+        memcpy(&entry, &pending[at], sizeof(entry));
+        if (entry.m_dwVidOffset >= m_vid->Size())
+            break;
+        if (entry.m_dwAudOffset >= m_aud->Size())
+            entry.m_dwAudOffset = (DWORD)m_aud->LastRecord();
+        m_idx->AppendRecord(&entry, sizeof(entry));
+    }
+    if (!m_idx->Flush())
+        m_idx->GiveUpUnwritten();
+}
+
+bool CFileSetWriter::ReadVideoHeader(ULONGLONG at, BYTE* pHeader) const
+{
+    return at + VIDEO_FRAME_HEADER_SIZE <= m_vid->Size() &&
+           m_vid->ReadAt(at, pHeader, VIDEO_FRAME_HEADER_SIZE);
+}
+
+void CFileSetWriter::CutUnindexedVideo()
+{
+    // The frames after the last entry on the disk stay as long as they share its second and segment (they
+    // needed no entry of their own); the first that does not lost its entry with the index's tail, and it and
+    // every later frame go.
+    ULONGLONG nKeep = FILE_HEADER_SIZE, nLast = 0;
+    IdxEntry last{};
+    BYTE first[VIDEO_FRAME_HEADER_SIZE], header[VIDEO_FRAME_HEADER_SIZE];
+    if (m_idx->Size() >= IDX_ENTRY_OFFSET + IDX_ENTRY_SIZE &&
+        m_idx->ReadAt(m_idx->Size() - IDX_ENTRY_SIZE, &last, sizeof(last)) &&
+        ReadVideoHeader(last.m_dwVidOffset, first))
+    {
+        for (ULONGLONG at = last.m_dwVidOffset; ReadVideoHeader(at, header); at = nKeep)
+        {
+            if (LoadLE32(header + 24) != LoadLE32(first + 24) ||
+                LoadLE32(header + 40) != LoadLE32(first + 40))
+                break;
+            nLast = at;
+            nKeep = at + VIDEO_FRAME_HEADER_SIZE + LoadLE32(header + 28);
+        }
+    }
+    if (nKeep < m_vid->Size())
+        m_vid->CutBack(nKeep, nLast);
+}
+
 void CFileSetWriter::CountSegmentsOnDisk()
 {
-    // The segments whose entries reached the index, the last one ending at its last entry on the disk.
+    // The segments whose entries reached the index.
     const ULONGLONG nEntryEnd = m_idx->Size();
     while (!m_slots.empty() && m_slots.back().m_dwFirstEntry >= nEntryEnd)
         m_slots.pop_back();
     m_nSlotsOnDisk = m_slots.empty() ? 0 : std::min(m_nSlotsOnDisk, m_slots.size() - 1);
-    if (m_slots.empty())
-    {
-        WriteSlotsAndSummary(true);
-        return;
-    }
-    IdxEntry last{};
-    BYTE header[VIDEO_FRAME_HEADER_SIZE];
-    IdxSegmentSlot& slot = m_slots.back();
-    if (m_idx->ReadAt(nEntryEnd - IDX_ENTRY_SIZE, &last, sizeof(last)) &&
-        m_vid->ReadAt(last.m_dwVidOffset, header, sizeof(header)) && LoadLE32(header + 24) >= slot.m_tStart)
-        slot.m_tEnd = std::min(slot.m_tEnd, LoadLE32(header + 24));
+    if (!m_slots.empty())
+        RecountLastSlot();
     WriteSlotsAndSummary(true);
+}
+
+void CFileSetWriter::RecountLastSlot()
+{
+    // Only the last segment can have lost records: every earlier one ended with a sync that took all of its
+    // own. Its slot is counted anew from its records on the disk: the video from its first entry's frame to
+    // the end of the .vid, the sound after the audio record its first entry names to the end of the .aud.
+    IdxSegmentSlot& slot = m_slots.back();
+    IdxEntry first{};
+    if (!m_idx->ReadAt(slot.m_dwFirstEntry, &first, sizeof(first)))
+        return;
+    slot.m_dwVideoMask = slot.m_dwAudioMask = 0;
+    std::fill(std::begin(slot.m_adwVideoBytes), std::end(slot.m_adwVideoBytes), 0);
+    std::fill(std::begin(slot.m_adwAudioBytes), std::end(slot.m_adwAudioBytes), 0);
+    BYTE header[VIDEO_FRAME_HEADER_SIZE];
+    for (ULONGLONG at = first.m_dwVidOffset; ReadVideoHeader(at, header);
+         at += VIDEO_FRAME_HEADER_SIZE + LoadLE32(header + 28))
+    {
+        FrameInfo info{};
+        ParseFrameHeader(header + FRAME_DESC_OFFSET, FRAME_DESC_SIZE, &info);
+        const DWORD nChannel = info.m_byChannel & 0x0F;
+        slot.m_dwVideoMask |= 1u << nChannel;
+        slot.m_adwVideoBytes[nChannel] += VIDEO_FRAME_HEADER_SIZE + LoadLE32(header + 28);
+        slot.m_tEnd = LoadLE32(header + 24);
+        slot.m_byRecInfo[0] = header[48];
+        slot.m_byRecInfo[1] = header[49];
+        slot.m_byKind = header[50];
+        slot.m_byRecInfo3 = header[51];
+        slot.m_dwRecFlags = LoadLE32(header + 44);
+    }
+    slot.m_dwChannelMask = slot.m_dwVideoMask;
+    BYTE audio[AUD_FRAME_HEADER_SIZE];
+    ULONGLONG at = FILE_HEADER_SIZE;
+    if (first.m_dwAudOffset >= FILE_HEADER_SIZE && m_aud->ReadAt(first.m_dwAudOffset, audio, sizeof(audio)))
+        at = first.m_dwAudOffset + AUD_FRAME_HEADER_SIZE + LoadLE32(audio + 28);
+    for (; at + AUD_FRAME_HEADER_SIZE <= m_aud->Size() && m_aud->ReadAt(at, audio, sizeof(audio));
+         at += AUD_FRAME_HEADER_SIZE + LoadLE32(audio + 28))
+    {
+        const DWORD dwMask = LoadLE32(audio + 48) & 0xFFFF;
+        const int n = __builtin_popcount(dwMask);
+        for (int ch = 0; ch < 16; ++ch)
+        {
+            if (dwMask & (1u << ch))
+            {
+                slot.m_dwAudioMask |= 1u << ch;
+                slot.m_adwAudioBytes[ch] = (AUD_FRAME_HEADER_SIZE + LoadLE32(audio + 28)) / (DWORD)n;
+            }
+        }
+    }
 }
 
 bool CFileSetWriter::PickBaseName(std::string* pBase)

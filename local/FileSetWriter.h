@@ -70,7 +70,11 @@ private:
     bool WriteSlotsAndSummary(bool bClosing);
     void CutSet();
     void Fail();
+    void KeepEntriesOnDisk();
+    bool ReadVideoHeader(ULONGLONG at, BYTE* pHeader) const;
+    void CutUnindexedVideo();
     void CountSegmentsOnDisk();
+    void RecountLastSlot();
     void CloseFiles(DWORD tRollOver);
     DWORD Now() const;
 

@@ -212,10 +212,16 @@ unsigned CDblBufThread::DblBufThread(void* pParam)
 
 void CDblBufThread::VideoLoop()
 {
+    int nLastState = -1;
     while (m_pConnection != nullptr && !m_bStop)
     {
         ResetEvent(m_hVideoWake);
-        switch (m_pConnection->m_nPlayState.load())
+        const int nState = m_pConnection->m_nPlayState.load();
+        // A sweep of one picture per channel starts afresh, also after one that a control cut short.
+        if (nState == 3 && nLastState != 3)
+            m_dwStillMask = 0;
+        nLastState = nState;
+        switch (nState)
         {
         case 0:
             ReleaseVideoNow();
@@ -258,8 +264,8 @@ WORD CDblBufThread::ChannelsOnPage()
     return pVideo != nullptr ? pVideo->GetChannelsOnPage() : (WORD)0xFFFF;
 }
 
-// The queue ran empty in a paced state: after the recorder's end notice the playback pauses on the last
-// picture. True when the queue was empty.
+// The queue ran empty: after the recorder's end notice the playback pauses on the last picture (also when a
+// step's pictures reach it). True when the queue was empty.
 bool CDblBufThread::QueueEmptyAtEnd()
 {
     if (GetVideoCount() > 0)
@@ -292,6 +298,13 @@ void CDblBufThread::DropFrame(POSITION pos)
     m_nVideoBytes -= pItem->m_info.m_dwDataLen;
     DeleteFrameItem(pItem);
     CountCredit();
+}
+
+// The play state moves on from the one this thread acted in; false when a control changed it meanwhile (the
+// control's state stands).
+bool CDblBufThread::AdvanceState(int nFrom, int nTo)
+{
+    return m_pConnection->m_nPlayState.compare_exchange_strong(nFrom, nTo);
 }
 
 void CDblBufThread::Reanchor(LONGLONG tickNow)
@@ -456,30 +469,30 @@ void CDblBufThread::PaceVideo()
         case 1:
             if (F > P)
                 DropFrame(pos);
-            else
-                c.m_nPlaySpeed = -2, c.m_nPlayState = 3;
+            else if (AdvanceState(2, 3))
+                c.m_nPlaySpeed = -2;
             break;
         case 2:
             if (F > P)
                 DropFrame(pos);
             else if (!bPaused)
-                c.m_nPlayState = 0;
-            else
-                c.m_nPlaySpeed = -2, c.m_nPlayState = 3;
+                AdvanceState(2, 0);
+            else if (AdvanceState(2, 3))
+                c.m_nPlaySpeed = -2;
             break;
         case 3:
             if (F < P)
                 DropFrame(pos);
             else if (!bPaused)
-                c.m_nPlayState = 0;
-            else
-                c.m_nPlaySpeed = 1, c.m_nPlayState = 3;
+                AdvanceState(2, 0);
+            else if (AdvanceState(2, 3))
+                c.m_nPlaySpeed = 1;
             break;
         case 7:
             if (F < P)
                 DropFrame(pos);
-            else
-                c.m_nPlaySpeed = 1, c.m_nPlayState = 3;
+            else if (AdvanceState(2, 3))
+                c.m_nPlaySpeed = 1;
             break;
         default:
             break;
@@ -491,6 +504,14 @@ void CDblBufThread::PaceVideo()
 // State 3: frames released at once; paused or stepping, one picture per shown channel, then hold.
 void CDblBufThread::ReleaseVideoResync()
 {
+    if (QueueEmptyAtEnd())
+    {
+        // The last picture has been shown: a step pressed while the end paused the playback has nothing
+        // more to show and holds again.
+        if (m_pConnection->m_nPlayDone == 2)
+            AdvanceState(3, 1);
+        return;
+    }
     CDvrConnection& c = *m_pConnection;
     const WORD wPage = ChannelsOnPage();
     EnterCriticalSection(&m_csVideo);
@@ -519,7 +540,7 @@ void CDblBufThread::ReleaseVideoResync()
         else if (m_dwStillMask & dwBit)
         {
             m_dwStillMask = 0;
-            c.m_nPlayState = 1;
+            AdvanceState(3, 1);
             bRelease = false;
         }
         else if (wPage & dwBit)
@@ -532,7 +553,7 @@ void CDblBufThread::ReleaseVideoResync()
         if (m_dwStillMask & dwBit)
         {
             m_dwStillMask = 0;
-            c.m_nPlayState = 1;
+            AdvanceState(3, 1);
             bRelease = false;
         }
         else

@@ -122,6 +122,7 @@ private:
     void WaitAudio(DWORD nMs);
     WORD ChannelsOnPage();
     bool WaitUntilDue(int nSpeed, ULONGLONG tickStart);
+    bool AdvanceState(int nFrom, int nTo);
     void Reanchor(LONGLONG tickNow);
 
     HANDLE m_hVideoWake = nullptr; // manual reset: a message queued, a control change, the stop

@@ -102,6 +102,7 @@ struct DecoderState
     char szTitle[128] = {};
     char szRecorderName[128] = {};
     char szLocalName[OSD_LINE_SIZE] = {}; // the user's name as last shown (a copy taken under the lock)
+    char szShownTitle[OSD_LINE_SIZE] = {}; // the recorder's name or the frame's title as cut to the cell
 
     // The item being handled: its description, the coded bytes it holds, its picture time.
     FrameInfo info{};
@@ -581,11 +582,12 @@ const char* CDecodeThread::UpdateChannelTitle(DecoderState& st, LONG nCellWidth,
     if (strncmp(pszName, st.szLastTitle, OSD_LINE_SIZE) != 0 || bCellChanged)
     {
         strncpy(st.szLastTitle, pszName, OSD_LINE_SIZE - 1);
-        char szShown[OSD_LINE_SIZE] = {};
-        snprintf(szShown, sizeof szShown, "%.127s", pszName);
-        m_pVideo->SetChannelTitle(ch, nCellWidth, szShown, 1);
+        // The window cuts the title to the cell in place; the first line shows it so cut until the name or
+        // the cell changes.
+        CopyTextField(st.szShownTitle, sizeof st.szShownTitle, pszName);
+        m_pVideo->SetChannelTitle(ch, nCellWidth, st.szShownTitle, 1);
     }
-    return pszName;
+    return st.szShownTitle;
 }
 
 // The user's own name of the channel, when it has one: compared with the last title, refreshed from the

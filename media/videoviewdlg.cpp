@@ -129,17 +129,7 @@ void CVideoViewDlg::ReleaseResources()
     }
     ClearEventPlay();
     // The zoom windows go with the video window (the split bar is a child of it and goes with its window).
-    CWnd** zoom[] = {&m_pZoomFrame, &m_pZoomView};
-    for (CWnd** ppWnd : zoom)
-    {
-        if (*ppWnd != nullptr)
-        {
-            (*ppWnd)->DestroyWindow();
-            delete *ppWnd;
-            *ppWnd = nullptr;
-        }
-    }
-    m_bZoomShown[0] = m_bZoomShown[1] = 0;
+    FreeCompanions({&m_pZoomFrame, &m_pZoomView});
     FreePlayList();
     for (int ch = 0; ch < MAX_VIDEO_CHANNELS; ++ch)
     {

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -200,7 +201,7 @@ public:
     UINT m_nOsdLen2[MAX_VIDEO_CHANNELS];
     COLORREF m_crOsdLine1[MAX_VIDEO_CHANNELS];
     COLORREF m_crOsdLine2[MAX_VIDEO_CHANNELS];
-    char m_szTitle[MAX_VIDEO_CHANNELS][OSD_LINE_SIZE];
+    char m_szTitle[MAX_VIDEO_CHANNELS][OSD_LINE_SIZE]; // each channel's title as last cut (under m_csLayout)
     BYTE m_bChannelHidden[MAX_VIDEO_CHANNELS];
     std::atomic<UINT> m_nFrameRate[MAX_VIDEO_CHANNELS];
     std::atomic<UINT> m_nFrameCount[MAX_VIDEO_CHANNELS];
@@ -419,6 +420,9 @@ public:
     void GetCellSize(SIZE* pSize, UINT nChannel);
     UINT GetOsdMode() const { return m_nOsdMode; }
     void GetOsdFontInfo(int* pnSize, int* pnWeight, char* pszFace);
+    // Edits the title in its 260-byte buffer: "CH<n> " before it for a channel with the user's own name
+    // (unless bNoPrefix), then cut to the cell width less 95 pixels with "..." after a cut. The caller shows
+    // the buffer; the window keeps a copy in m_szTitle.
     void SetChannelTitle(UINT nChannel, int nCellWidth, char* pszTitle, BYTE bNoPrefix);
     UINT GetFrameRate(UINT nChannel);
     void CountFrame(UINT nChannel, int bField);
@@ -454,6 +458,9 @@ public:
 
     // Both zoom windows hidden (when they exist) and the zoom marked as not shown.
     void HideZoomWindows();
+    // The zoom marked as not shown, the windows out of the channels' reach (each pointer cleared under every
+    // slot lock), then each destroyed and deleted.
+    void FreeCompanions(std::initializer_list<CWnd**> windows);
 
     // All 16 slot locks, entered 0 to 15 and left in the same order: held while the cells' geometry (mode,
     // page, page slots, cell rectangles) changes, so that a decoder drawing its channel (under its slot lock)

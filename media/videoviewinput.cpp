@@ -459,17 +459,7 @@ void CVideoViewDlg::LeaveFullScreen()
 {
     if (!m_bFullScreen)
         return;
-    CWnd** companions[] = {&m_pZoomFrame, &m_pZoomView, &m_pSplitBar};
-    for (CWnd** ppWnd : companions)
-    {
-        if (*ppWnd != nullptr)
-        {
-            (*ppWnd)->DestroyWindow();
-            delete *ppWnd;
-            *ppWnd = nullptr;
-        }
-    }
-    m_bZoomShown[0] = m_bZoomShown[1] = 0;
+    FreeCompanions({&m_pZoomFrame, &m_pZoomView, &m_pSplitBar});
     CWnd* pMainWnd = dynamic_cast<CWnd*>(m_pMainDlg);
     // A child again before the parent changes: a popup given a parent would only be owned by it.
     if (GetSafeHwnd() != nullptr)
@@ -547,9 +537,36 @@ void CVideoViewDlg::SetSplitBarRect(int nLeft, int nTop, int nRight, int nBottom
     m_rcSplitBar = RECT{nLeft, nTop, nRight, nBottom};
 }
 
+void CVideoViewDlg::FreeCompanions(std::initializer_list<CWnd**> windows)
+{
+    // A channel's drawing asks the zoom windows for its rectangle under its slot lock once it saw the zoom
+    // shown: the zoom goes off first, and the windows are taken out of its reach under every slot lock, so
+    // that no drawing still reads one when it is freed. They are destroyed after the locks are left: the
+    // overview's thread, which the zoom view waits for, takes a slot lock while it draws.
+    m_bZoomShown[0] = m_bZoomShown[1] = 0;
+    std::vector<CWnd*> taken;
+    {
+        AllSlotsLock slots(this);
+        for (CWnd** ppWnd : windows)
+        {
+            taken.push_back(*ppWnd);
+            *ppWnd = nullptr;
+        }
+    }
+    for (CWnd* pWnd : taken)
+    {
+        if (pWnd != nullptr)
+        {
+            pWnd->DestroyWindow();
+            delete pWnd;
+        }
+    }
+}
+
 BOOL CVideoViewDlg::IsZoomShown() const
 {
-    return m_pZoomView != nullptr && m_pZoomFrame != nullptr && m_bZoomShown[1];
+    // The flag first: the windows exist while it is set (it is cleared before they go).
+    return m_bZoomShown[1] && m_pZoomView != nullptr && m_pZoomFrame != nullptr;
 }
 
 void CVideoViewDlg::ZoomSourceRect(const RECT& V, const RECT& F, UINT nWidth, UINT nHeight, int* px, int* py,

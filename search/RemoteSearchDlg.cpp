@@ -87,6 +87,9 @@ void CRemoteSearchDlg::SetBusy(BOOL bBusy)
 
 void CRemoteSearchDlg::SendRequest(WORD wCommand, const void* pPayload, WORD nLength)
 {
+    // The link acts on the recorder's answer only when it knows the request went out.
+    if (CDvrConnection* pConn = Connection())
+        pConn->NoteRequest(wCommand);
     PacketHeader h = MakePacketHeader(wCommand, nLength);
     SendPacket(m_hSocket, &h, pPayload, nLength);
 }

@@ -63,7 +63,7 @@ class CSystemInfoDlg;
 class CStatusInfoDlg;
 
 constexpr int SEARCH_LOG_RECORDS = 2500;
-constexpr int SEARCH_LOG_TEXT_MAX = 127; // characters a log or information list cell takes
+constexpr int SEARCH_LOG_TEXT_MAX = 127; // bytes of whole characters a log or information list cell takes
 
 class CRemoteSearchDlg : public CSearchFrameDlg, public CSearchReplySink
 {

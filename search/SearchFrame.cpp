@@ -6,13 +6,13 @@
 
 #include "SkinButton.h"
 #include "SkinListCtrl.h"
+#include "TimeText.h"
 #include "afxlistview.h"
 #include "afxres.h"
 #include "mediahost.h"
 #include "videoviewdlg.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace
 {
@@ -183,9 +183,10 @@ void SetReportText(CWnd* pView, int nColumn, LPCSTR pszText, int nMaxText)
     CListCtrl* pList = FindReportList(pView);
     if (pList == nullptr || nColumn < 0)
         return;
-    char text[256] = {};
-    if (pszText != nullptr)
-        std::strncpy(text, pszText, (size_t)std::clamp(nMaxText, 0, (int)sizeof(text) - 1));
+    // The cell's buffer is cut between characters: a name from the recorder or a typed description may
+    // carry multi-byte characters across the limit.
+    char text[256];
+    CopyTextField(text, (size_t)std::clamp(nMaxText, 0, (int)sizeof(text) - 1) + 1, pszText);
     if (nColumn == 0)
     {
         pList->InsertItem(pList->GetItemCount(), text);

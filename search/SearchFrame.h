@@ -129,5 +129,5 @@ CListCtrl* FindReportList(CWnd* pView);
 // Sets the list up with nColumns columns (1 to nMaxColumns) of the widths given.
 void SetupReportList(CWnd* pView, int nColumns, const int* pWidths, int nMaxColumns);
 // Column 0 appends a row, another column sets that column of the last row; a cell takes at most nMaxText
-// characters (nMaxText below 256).
+// bytes (nMaxText below 256) of whole UTF-8 characters.
 void SetReportText(CWnd* pView, int nColumn, LPCSTR pszText, int nMaxText);

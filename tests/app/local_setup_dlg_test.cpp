@@ -5,10 +5,14 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 namespace zr
 {
 void SetDialogTemplateFolder(const std::string& folder);
+// The platform's message box seam (platform/src/wndinternal.h).
+using MessageBoxHookFn = std::function<void(HWND hBox, const char* text, const char* caption, UINT type)>;
+void SetMessageBoxHook(MessageBoxHookFn fn);
 } // namespace zr
 
 namespace
@@ -28,10 +32,67 @@ protected:
         zr::SetDialogTemplateFolder("");
         AppTestFolder::TearDown();
     }
+    // A storage root other than the first, inside the test's folder.
+    std::string Elsewhere() const { return m_root + "/home/Elsewhere"; }
+
+    // A main dialog whose storage root is root, with its four folders, and whose Log folder holds a client
+    // log of one record and the files the user keeps there (name and bytes).
+    void StartWithRoot(CMainDlg& main, const std::string& root,
+                       const std::vector<std::pair<std::string, std::string>>& logFiles)
+    {
+        for (const char* pszFolder : {"Upgrade", "Log", "Saved", "Download"})
+            std::filesystem::create_directories(root + "/" + pszFolder);
+        for (const auto& [name, bytes] : logFiles)
+            WriteFile(root + "/Log/" + name, bytes);
+        main.LoadLocalSetup();
+        main.SetStorageRoot(root.c_str());
+        main.m_bUpgradeDirOk = main.m_bLogDirOk = main.m_bSavedDirOk = main.m_bDownloadDirOk = 1;
+        main.WriteClientLog(CLIENT_LOG_RECORD_SIZE, CLIENT_LOG_PROGRAM, 1, 0, nullptr, nullptr);
+        main.FillLocalSetupRecord();
+    }
+
+    // The local setup's OK with the storage root changed to root; the boxes shown meanwhile (text, caption).
+    std::vector<std::pair<std::string, std::string>> MoveRoot(CMainDlg& main, const std::string& root)
+    {
+        std::vector<std::pair<std::string, std::string>> boxes;
+        zr::SetMessageBoxHook(
+            [&boxes](HWND hBox, const char* pszText, const char* pszCaption, UINT)
+            {
+                boxes.emplace_back(pszText, pszCaption);
+                PostMessage(hBox, WM_COMMAND, IDOK, 0);
+            });
+        CopyTextField(main.m_localSetup.m_szLocation, sizeof(main.m_localSetup.m_szLocation), root.c_str());
+        main.ApplyLocalSetup(IDOK);
+        zr::SetMessageBoxHook(nullptr);
+        return boxes;
+    }
+
+    // (class, code) of the records of the client log below root, in slot order.
+    static std::vector<std::pair<DWORD, DWORD>> LogEvents(const std::string& root)
+    {
+        const std::vector<unsigned char> bytes = ReadFileBytes(root + "/Log/zr7400.log");
+        std::vector<std::pair<DWORD, DWORD>> events;
+        ClientLogHeader header{};
+        if (bytes.size() >= sizeof header)
+            std::memcpy(&header, bytes.data(), sizeof header);
+        for (DWORD i = 0;
+             i < header.m_nNext && sizeof header + (i + 1) * sizeof(ClientLogRecord) <= bytes.size(); ++i)
+        {
+            ClientLogRecord r;
+            std::memcpy(&r, bytes.data() + sizeof header + i * sizeof r, sizeof r);
+            events.emplace_back(r.m_nClass, r.m_nCode);
+        }
+        return events;
+    }
+    static std::string FileText(const std::string& path)
+    {
+        const std::vector<unsigned char> bytes = ReadFileBytes(path);
+        return std::string(bytes.begin(), bytes.end());
+    }
 };
 
 // Edits every page of a frame over the main dialog's record, as an operator would through the pages.
-void EditEveryPage(CMainDlg& main)
+void EditEveryPage(CMainDlg& main, const std::string& location)
 {
     CLocalSetupDlg frame(&main, &main.m_localSetup, 255);
     ASSERT_TRUE(frame.Create(IDD_LOCAL_SETUP, nullptr));
@@ -40,7 +101,7 @@ void EditEveryPage(CMainDlg& main)
     ASSERT_NE(frame.m_pGlobalPage, nullptr);
     frame.m_pGlobalPage->OnListResult(CLocalGlobalPage::FIELD_SAVE_FORMAT, 1); // BMP
     frame.m_pGlobalPage->OnListResult(CLocalGlobalPage::FIELD_DATE_FORMAT, 2);
-    frame.m_pGlobalPage->SetLocation("/tmp/zr-elsewhere");
+    frame.m_pGlobalPage->SetLocation(location.c_str());
 
     frame.m_pMenu->Choose(1);
     EXPECT_EQ(frame.m_pGlobalPage, nullptr); // another page closes the first
@@ -75,11 +136,11 @@ TEST_F(LocalSetupDlgTest, PageEditsLandInTheRecordAndOkKeepsThemOverARestart)
         CMainDlg main;
         main.LoadLocalSetup();
         main.FillLocalSetupRecord();
-        EditEveryPage(main);
+        EditEveryPage(main, Elsewhere());
         const LocalSetupRecord& r = main.m_localSetup;
         EXPECT_EQ(r.m_bySaveFormat, 1);
         EXPECT_EQ(r.m_byDateFormat, 2);
-        EXPECT_STREQ(r.m_szLocation, "/tmp/zr-elsewhere");
+        EXPECT_STREQ(r.m_szLocation, Elsewhere().c_str());
         // Ticked rows 1 and 3 move together; the unticked row 2 alone.
         EXPECT_EQ(r.m_byOpacity[1], 180);
         EXPECT_EQ(r.m_byOpacity[3], 180);
@@ -95,7 +156,7 @@ TEST_F(LocalSetupDlgTest, PageEditsLandInTheRecordAndOkKeepsThemOverARestart)
     restarted.LoadLocalSetup();
     EXPECT_EQ(restarted.m_nSaveFormat, 1u);
     EXPECT_EQ(restarted.m_nDateFormat, 2u);
-    EXPECT_STREQ(restarted.m_strLocation, "/tmp/zr-elsewhere");
+    EXPECT_STREQ(restarted.m_strLocation, Elsewhere().c_str());
     EXPECT_EQ(restarted.m_byOpacity[3], 180);
     EXPECT_EQ(restarted.m_byAudioBuf[0], 2);
     EXPECT_STREQ(restarted.m_strCameraName[4], "Gate");
@@ -109,7 +170,7 @@ TEST_F(LocalSetupDlgTest, CancelChangesNothing)
     main.FillLocalSetupRecord();
     const DWORD nSaveFormat = main.m_nSaveFormat;
     const CString location = main.m_strLocation;
-    EditEveryPage(main);
+    EditEveryPage(main, Elsewhere());
     main.ApplyLocalSetup(IDCANCEL);
     EXPECT_EQ(main.m_nSaveFormat, nSaveFormat);
     EXPECT_EQ(main.m_localSetup.m_bySaveFormat, nSaveFormat);
@@ -182,4 +243,127 @@ TEST_F(LocalSetupDlgTest, TheStorageRootClickBrowsesForTheFolder)
     frame.DestroyWindow();
     FreeLibrary(main.m_hResDll);
     main.m_hResDll = nullptr;
+}
+
+// Another storage root works at once: OK makes its four folders, and what the user kept in the old root's Log
+// folder (screen layouts, recorder list, bookmarks, the client log) comes along where the new root has no
+// file of that name; a file it has is its own and stays, and the old root keeps all of its files. Pictures
+// and recordings stay in the old root, and a box says where.
+TEST_F(LocalSetupDlgTest, AnotherStorageRootWorksAtOnceAndTakesAlongWhatTheUserKept)
+{
+    const std::string oldRoot = m_root + "/home/First";
+    const std::string newRoot = Elsewhere();
+    CMainDlg main;
+    StartWithRoot(main, oldRoot,
+                  {{"ScreenePosInfo.log", "layouts"},
+                   {"ConnectInfoEx.log", "recorders"},
+                   {"BookMarkInfo.log", "marks"}});
+    WriteFile(oldRoot + "/Saved/20260601120000_0001.jpg", "picture");
+    std::filesystem::create_directories(newRoot + "/Log");
+    WriteFile(newRoot + "/Log/ConnectInfoEx.log", "its own recorders");
+
+    const auto boxes = MoveRoot(main, newRoot);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].first,
+              "The pictures and recordings saved so far stay in the old storage folder:\n" + oldRoot);
+    EXPECT_EQ(FileText(oldRoot + "/Saved/20260601120000_0001.jpg"), "picture");
+    EXPECT_STREQ(main.GetStorageRoot(), newRoot.c_str());
+    for (const char* pszFolder : {"Upgrade", "Log", "Saved", "Download"})
+        EXPECT_TRUE(std::filesystem::is_directory(newRoot + "/" + pszFolder)) << pszFolder;
+    EXPECT_EQ(main.m_bUpgradeDirOk + main.m_bLogDirOk + main.m_bSavedDirOk + main.m_bDownloadDirOk, 4);
+    EXPECT_EQ(FileText(newRoot + "/Log/ScreenePosInfo.log"), "layouts");
+    EXPECT_EQ(FileText(newRoot + "/Log/BookMarkInfo.log"), "marks");
+    EXPECT_EQ(FileText(newRoot + "/Log/ConnectInfoEx.log"), "its own recorders");
+    // The client log goes on below the new root: its start record, then the settings' change.
+    const std::vector<std::pair<DWORD, DWORD>> moved = {{CLIENT_LOG_PROGRAM, 1}, {CLIENT_LOG_SETTINGS, 1}};
+    EXPECT_EQ(LogEvents(newRoot), moved);
+    // The old root keeps everything as it was.
+    EXPECT_EQ(FileText(oldRoot + "/Log/ScreenePosInfo.log"), "layouts");
+    EXPECT_EQ(FileText(oldRoot + "/Log/ConnectInfoEx.log"), "recorders");
+    const std::vector<std::pair<DWORD, DWORD>> kept = {{CLIENT_LOG_PROGRAM, 1}};
+    EXPECT_EQ(LogEvents(oldRoot), kept);
+
+    // Back to the first root, which has files of its own: nothing is copied either way.
+    EXPECT_TRUE(MoveRoot(main, oldRoot).empty());
+    EXPECT_EQ(FileText(oldRoot + "/Log/ConnectInfoEx.log"), "recorders");
+    const std::vector<std::pair<DWORD, DWORD>> back = {{CLIENT_LOG_PROGRAM, 1}, {CLIENT_LOG_SETTINGS, 1}};
+    EXPECT_EQ(LogEvents(oldRoot), back);
+    EXPECT_EQ(LogEvents(newRoot), moved);
+}
+
+// A storage root that cannot be used says so truly: the box names the first of its folders that cannot be
+// made (a file stands where its Log folder would be), the features that need the missing folders are off, and
+// nothing is copied or written there; the old root keeps its files.
+TEST_F(LocalSetupDlgTest, AStorageRootThatCannotBeUsedNamesTheFolderItCannotMake)
+{
+    const std::string oldRoot = m_root + "/home/First";
+    const std::string newRoot = Elsewhere();
+    CMainDlg main;
+    StartWithRoot(main, oldRoot, {{"ScreenePosInfo.log", "layouts"}});
+    std::filesystem::create_directories(newRoot);
+    WriteFile(newRoot + "/Log", "not a folder");
+
+    const auto boxes = MoveRoot(main, newRoot);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].first, "The folder cannot be created:\n" + newRoot + "/Log/");
+    EXPECT_EQ(boxes[0].second, "Folder creation error...");
+    EXPECT_STREQ(main.GetStorageRoot(), newRoot.c_str());
+    EXPECT_EQ(main.m_bUpgradeDirOk, 1);
+    EXPECT_EQ(main.m_bLogDirOk + main.m_bSavedDirOk + main.m_bDownloadDirOk, 0);
+    EXPECT_FALSE(std::filesystem::exists(newRoot + "/Saved"));
+    EXPECT_EQ(FileText(newRoot + "/Log"), "not a folder");
+    EXPECT_EQ(FileText(oldRoot + "/Log/ScreenePosInfo.log"), "layouts");
+    const std::vector<std::pair<DWORD, DWORD>> kept = {{CLIENT_LOG_PROGRAM, 1}};
+    EXPECT_EQ(LogEvents(oldRoot), kept);
+}
+
+// A file of the old Log folder that cannot be copied (held open without sharing all the while, as another
+// program may hold it) is named in a box with the folder where it stays; the others are copied all the same.
+TEST_F(LocalSetupDlgTest, AFileThatCannotBeCopiedIsNamedWithWhereItStays)
+{
+    const std::string oldRoot = m_root + "/home/First";
+    const std::string newRoot = Elsewhere();
+    CMainDlg main;
+    StartWithRoot(main, oldRoot, {{"ScreenePosInfo.log", "layouts"}});
+    HANDLE hHeld = CreateFileA((oldRoot + "/Log/zr7400.log").c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(hHeld, INVALID_HANDLE_VALUE);
+    const auto boxes = MoveRoot(main, newRoot);
+    CloseHandle(hHeld);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].first, "These files cannot be copied to the new storage folder; they stay in " +
+                                  oldRoot + "/Log/:\nzr7400.log");
+    EXPECT_EQ(boxes[0].second, "Storage folder");
+    EXPECT_EQ(FileText(newRoot + "/Log/ScreenePosInfo.log"), "layouts");
+    const std::vector<std::pair<DWORD, DWORD>> kept = {{CLIENT_LOG_PROGRAM, 1}};
+    EXPECT_EQ(LogEvents(oldRoot), kept);
+}
+
+// While the video window shows pictures the Audio buffer entry of the menu is disabled and looks it (the
+// strip's disabled frame); a click on it opens nothing. With the window idle it is an entry like the others.
+TEST_F(LocalSetupDlgTest, TheAudioBufferEntryLooksDisabledWhileVideoShows)
+{
+    CMainDlg main;
+    main.LoadLocalSetup();
+    main.FillLocalSetupRecord();
+    CVideoViewDlg video{&main};
+    main.m_pVideoWnd = &video;
+    for (UINT nMode : {UINT(VIEW_LIVE), UINT(VIEW_IDLE)})
+    {
+        SCOPED_TRACE(nMode);
+        video.m_nViewMode = nMode;
+        const bool bShowing = nMode != VIEW_IDLE;
+        CLocalSetupDlg frame(&main, &main.m_localSetup, 255);
+        ASSERT_TRUE(frame.Create(IDD_LOCAL_SETUP, nullptr));
+        ASSERT_NE(frame.m_pMenu, nullptr);
+        CSkinTextButton& entry = frame.m_pMenu->m_btnEntry[2];
+        EXPECT_EQ(entry.IsWindowEnabled() != FALSE, !bShowing);
+        EXPECT_EQ(entry.m_nState.load(), bShowing ? SKIN_DISABLED : SKIN_NORMAL);
+        EXPECT_EQ(frame.m_pMenu->m_btnEntry[1].m_nState.load(), SKIN_NORMAL);
+        frame.m_pMenu->Choose(2);
+        EXPECT_EQ(frame.m_pAudioBufferPage != nullptr, !bShowing);
+        EXPECT_EQ(entry.m_nState.load(), bShowing ? SKIN_DISABLED : SKIN_SELECTED);
+        frame.DestroyWindow();
+    }
+    main.m_pVideoWnd = nullptr;
 }

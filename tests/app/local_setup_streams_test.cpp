@@ -14,9 +14,18 @@
 
 #include <cstdio>
 #include <functional>
+#include <string>
+#include <vector>
 
 using namespace std::chrono_literals;
 using zrtest::PumpUntil;
+
+namespace zr
+{
+// The platform's message box seam (platform/src/wndinternal.h).
+using MessageBoxHookFn = std::function<void(HWND hBox, const char* text, const char* caption, UINT type)>;
+void SetMessageBoxHook(MessageBoxHookFn fn);
+} // namespace zr
 
 namespace
 {
@@ -73,7 +82,15 @@ protected:
             bRan = true;
         };
         m_main->PostMessage(WM_TEST_WHILE_OPEN, 0, 0);
+        // A box the move of the root shows is answered and kept.
+        zr::SetMessageBoxHook(
+            [this](HWND hBox, const char* pszText, const char*, UINT)
+            {
+                m_boxes.push_back(pszText);
+                PostMessage(hBox, WM_COMMAND, IDOK, 0);
+            });
         Click(364);
+        zr::SetMessageBoxHook(nullptr);
         m_dlg->whileOpen = nullptr;
         ASSERT_TRUE(bRan);
         ASSERT_EQ(m_main->m_pLocalSetupDlg, nullptr);
@@ -163,6 +180,7 @@ protected:
     }
 
     StreamsMainDlg* m_dlg = nullptr;
+    std::vector<std::string> m_boxes; // the texts of the boxes shown by the local setup's OK
     std::string m_firstRoot;
     std::string m_otherRoot;
 };
@@ -186,6 +204,8 @@ TEST_F(LocalSetupStreamsTest, LiveTitlesAndTheLinksLogFollowASetupChangedWhileSt
 TEST_F(LocalSetupStreamsTest, TheLinksRecordsLandWholeWhileTheRootChangesUnderThem)
 {
     m_config.encodeVideo = false;
+    // The other root keeps a client log of its own, so the switches carry none over: each record lands once.
+    WriteFile(m_otherRoot + "/Log/zr7400.log", "");
     CDvrConnection* pConn = ConnectLive();
     ASSERT_NE(pConn, nullptr);
     // The recorder says goodbye again and again (the receive thread writes a record each time) while the
@@ -248,6 +268,11 @@ TEST_F(LocalSetupStreamsTest, LocalPlaybackTitlesAndThePlayersLogFollowASetupCha
     ASSERT_NE(m_main->m_pLocalPlayer, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return m_main->m_pVideoWnd->m_wPictureMask.load() == 0x000F; }, 30s));
     ASSERT_NO_FATAL_FAILURE(RenameWhileDrawing());
+    // The recordings stay below the first root, and the first move of the root says so.
+    EXPECT_EQ(m_boxes,
+              std::vector<std::string>{"The pictures and recordings saved so far stay in the old storage "
+                                       "folder:\n" +
+                                       Sets().root.root()});
 
     // Stop: the player's last record goes below the root now in force.
     Click(345);

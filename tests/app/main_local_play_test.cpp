@@ -93,6 +93,18 @@ protected:
                 pFrame->SendMessage(WM_LOCAL_PLAY, reinterpret_cast<WPARAM>(&request), 0);
             });
     }
+    // A play of the set from its third second, with an empty bookmark file in logDir, until its sub toolbar
+    // shows.
+    void PlayWithoutBookmarks(const std::string& logDir)
+    {
+        ASSERT_TRUE(Sets().ok);
+        std::filesystem::create_directories(logDir);
+        std::filesystem::remove(logDir + "/BookMarkInfo.log");
+        m_main->m_bLogDirOk = 1;
+        PlayFrom(T0 + 2);
+        ASSERT_NE(Player(), nullptr);
+        ASSERT_TRUE(PumpUntil([&] { return m_main->m_pSubToolbar != nullptr; }, 10s));
+    }
     CLocalPlayer* Player() { return m_main->m_pLocalPlayer; }
     bool WaitMode(int nMode) { return PumpUntil([&] { return Player()->m_nPlayMode.load() == nMode; }, 10s); }
 
@@ -247,14 +259,8 @@ TEST_F(MainLocalPlayTest, APlayRequestStartsThePlayerAndThePlayButtonsSliderAndS
 
 TEST_F(MainLocalPlayTest, TheSubToolbarsAddWritesABookmarkThatReadsBack)
 {
-    ASSERT_TRUE(Sets().ok);
     const std::string logDir = Sets().root.root() + "/Log";
-    std::filesystem::create_directories(logDir);
-    std::filesystem::remove(logDir + "/BookMarkInfo.log");
-    m_main->m_bLogDirOk = 1;
-    PlayFrom(T0 + 2);
-    ASSERT_NE(Player(), nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return m_main->m_pSubToolbar != nullptr; }, 10s));
+    ASSERT_NO_FATAL_FAILURE(PlayWithoutBookmarks(logDir));
     CSubToolbarDlg* pBar = m_main->m_pSubToolbar;
     EXPECT_EQ(pBar->m_bLocal, 1u);
     ASSERT_TRUE(PumpUntil([&] { return Player()->GetShownTime() >= (LONG)(T0 + 3); }, 10s));
@@ -298,6 +304,74 @@ TEST_F(MainLocalPlayTest, TheSubToolbarsAddWritesABookmarkThatReadsBack)
     // The player's end takes the bar with it.
     Click(345);
     EXPECT_EQ(m_main->m_pSubToolbar, nullptr);
+}
+
+TEST_F(MainLocalPlayTest, TheSubToolbarStaysWhereItWasPutWhileATitleIsTypedAndAfter)
+{
+    const std::string logDir = Sets().root.root() + "/Log";
+    ASSERT_NO_FATAL_FAILURE(PlayWithoutBookmarks(logDir));
+    CSubToolbarDlg* pBar = m_main->m_pSubToolbar;
+    Click(343);
+    ASSERT_EQ(Player()->m_nPlayMode.load(), LPLAY_PAUSE);
+    CRect rcVideo(m_main->m_pVideoWnd->m_rcVideo);
+    m_main->ClientToScreen(&rcVideo);
+    auto text = [](const CRect& rc)
+    {
+        return std::to_string(rc.left) + ", " + std::to_string(rc.top) + ", " + std::to_string(rc.right) +
+               ", " + std::to_string(rc.bottom);
+    };
+    auto barRect = [&]
+    {
+        CRect rc;
+        pBar->GetWindowRect(&rc);
+        return text(rc);
+    };
+    auto pressAdd = [&] { pBar->SendMessage(WM_COMMAND, MAKEWPARAM(1014, BN_CLICKED), 0); };
+    auto pressEscape = [&]
+    {
+        MSG msg{pBar->m_editTitle.m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0, 0, {0, 0}};
+        AfxPumpOneMessage(&msg);
+    };
+
+    // Without event buttons the bar keeps its size and its place: typing, a confirmed title, Escape.
+    pBar->MoveWindow(rcVideo.left + 100, rcVideo.top + 100, 248, 54);
+    const std::string rcPut = barRect();
+    ASSERT_EQ(rcPut,
+              text(CRect(rcVideo.left + 100, rcVideo.top + 100, rcVideo.left + 348, rcVideo.top + 154)));
+    pressAdd();
+    ASSERT_EQ(pBar->m_bEntering, 1);
+    EXPECT_EQ(barRect(), rcPut);
+    pBar->m_editTitle.SetWindowText("gate");
+    pressAdd();
+    ASSERT_EQ(pBar->m_bEntering, 0);
+    EXPECT_EQ(barRect(), rcPut);
+    pressAdd();
+    pressEscape();
+    ASSERT_EQ(pBar->m_bEntering, 0);
+    EXPECT_EQ(barRect(), rcPut);
+
+    // With event buttons typing narrows it by 71 pixels on each side where it is, and leaving widens it back.
+    m_main->m_pVideoWnd->m_nPlayKey = 1;
+    pBar->LayoutSubToolbar();
+    pBar->MoveWindow(rcVideo.left + 150, rcVideo.top + 60, 390, 54);
+    const CRect rcPutWide(rcVideo.left + 150, rcVideo.top + 60, rcVideo.left + 540, rcVideo.top + 114);
+    const std::string rcWide = text(rcPutWide);
+    ASSERT_EQ(barRect(), rcWide);
+    const std::string rcNarrow =
+        text(CRect(rcPutWide.left + 71, rcPutWide.top, rcPutWide.right - 71, rcPutWide.bottom));
+    pressAdd();
+    ASSERT_EQ(pBar->m_bEntering, 1);
+    EXPECT_EQ(barRect(), rcNarrow);
+    pressEscape();
+    ASSERT_EQ(pBar->m_bEntering, 0);
+    EXPECT_EQ(barRect(), rcWide);
+    EXPECT_TRUE(pBar->m_btnNextEvent.IsWindowVisible());
+    pressAdd();
+    EXPECT_EQ(barRect(), rcNarrow);
+    pBar->m_editTitle.SetWindowText("yard");
+    pressAdd();
+    EXPECT_EQ(barRect(), rcWide);
+    EXPECT_EQ(ReadBookmarkFile(logDir + "/BookMarkInfo.log").size(), 2u);
 }
 
 TEST_F(MainLocalPlayTest, ANewVideoWindowEndsTheLocalPlaybackThatDrewIntoTheOldOne)

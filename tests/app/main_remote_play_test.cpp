@@ -405,13 +405,14 @@ TEST_F(MainRemotePlayTest, TheSubToolbarStaysOverTheVideoAndFollowsTheMainWindow
     expectPlacedOverTheVideo("after Max again");
 }
 
-// The event steps on a recording with two sensor events on channel 1 (the kind of the event list played
-// from): the playback pauses, the recorder moves to the event, and Play goes on from there (after the pictures
-// the program already held). Backward from inside the second event goes to the first.
-TEST_F(MainRemotePlayTest, TheSubToolbarsEventStepsPlayOnFromTheNextAndThePreviousEvent)
+// The event steps of a playback from the event list, on a recording with two sensor events on channel 1 (of
+// the kind the list showed), the first one played: the playback pauses, the recorder starts it again at the
+// other event, and that event plays at once, with the event steps still on the sub toolbar. The next event
+// lies past the end of the one played, the previous one before the event the clock is in.
+TEST_F(MainRemotePlayTest, TheSubToolbarsEventStepsPlayTheNextAndThePreviousEvent)
 {
     m_config.catalog = zrsim::RecordingCatalog();
-    m_config.catalog.fps = 30; // little held back: 186 pictures of four channels are some 1.5 s
+    m_config.catalog.fps = 30;
     m_config.video.fps = 30;
     const uint32_t kEvent1 = kStart + 100, kEvent2 = kStart + 600;
     struct Part
@@ -431,24 +432,40 @@ TEST_F(MainRemotePlayTest, TheSubToolbarsEventStepsPlayOnFromTheNextAndThePrevio
         ASSERT_TRUE(m_config.catalog.Add(seg));
     }
     ConnectWithDownloadFolder();
-    PlayFrom(kStart + 10);
-    ASSERT_TRUE(PumpUntil([&] { return m_main->m_pSubToolbar != nullptr; }, 10s));
+    // As the event list's Play marks its playback: played from the list, of the kind it showed.
+    m_main->m_pVideoWnd->ClearEventPlay();
+    m_main->m_pVideoWnd->m_bEventPlay = 1;
     m_main->m_pVideoWnd->m_nEventKind = 2;
+    {
+        std::lock_guard<std::mutex> g(m_conn->m_csSearch);
+        m_conn->m_playResume.m_nSourceView = 1;
+    }
+    ASSERT_TRUE(m_conn->RequestRemotePlay(0x000F, kEvent1, kEvent1 + 29, TRUE));
+    ASSERT_TRUE(PumpUntil([&] { return m_conn->m_pPlayClock != nullptr && ClockTime() >= (LONG)kEvent1; }, 30s));
+    ASSERT_TRUE(PumpUntil([&] { return m_main->m_pSubToolbar != nullptr; }, 10s));
 
     struct Step
     {
         int nButton;
         uint32_t tEvent;
-    } steps[] = {{1017, kEvent1}, {1017, kEvent2}, {1016, kEvent1}};
+    } steps[] = {{1017, kEvent2}, {1016, kEvent1}};
     for (const Step& step : steps)
     {
         ClickSubToolbar(step.nButton);
-        EXPECT_EQ(m_conn->m_bPlayPaused.load(), 1u);
-        Press(347);
-        ASSERT_TRUE(PumpUntil([&] { return ClockTime() >= (LONG)step.tEvent && ClockTime() < (LONG)step.tEvent + 30; },
-                              30s))
-            << "button " << step.nButton << ": the clock shows " << ClockTime() - (LONG)kStart << " s into the recording, "
-            << "not the event at " << step.tEvent - kStart;
+        ASSERT_TRUE(PumpUntil(
+            [&]
+            {
+                return ClockTime() >= (LONG)step.tEvent + 1 && ClockTime() < (LONG)step.tEvent + 30 &&
+                       PressedPlayButton() == 7;
+            },
+            30s))
+            << "button " << step.nButton << ": the clock shows " << ClockTime() - (LONG)kStart
+            << " s into the recording, not the event at " << step.tEvent - kStart << "; pressed button "
+            << PressedPlayButton();
+        EXPECT_EQ(m_conn->m_bPlayPaused.load(), 0u);
+        ASSERT_TRUE(PumpUntil([&] { return m_main->m_pSubToolbar != nullptr; }, 10s));
+        EXPECT_EQ(m_main->m_pSubToolbar->m_bEventSteps, 1u);
+        EXPECT_EQ(m_main->m_pVideoWnd->m_nEventKind, 2u);
     }
 }
 

@@ -216,6 +216,42 @@ TEST_F(TransProgressTest, StepsAreClampedASecondOpenReplacesTheBarAndNothingHapp
     EXPECT_EQ(Bar(), nullptr);
 }
 
+TEST_F(TransProgressTest, TheFillRunsUnbrokenToWhereThePositionPutsIt)
+{
+    Connect();
+    m_main->SendMessage(WM_TRANS_PROGRESS_OPEN, 100, 0);
+    ASSERT_NE(Bar(), nullptr);
+    CSkinProgress& progress = Bar()->m_progress;
+    CRect rc;
+    progress.GetClientRect(&rc);
+    const int W = rc.Width();
+    const int fw = progress.m_bmBack.bmWidth / 3;
+    const int y = rc.Height() / 2;
+    auto pixel = [&](int x)
+    {
+        progress.UpdateWindow();
+        CClientDC dc(&progress);
+        return dc.GetPixel(x, y) & 0xFFFFFF;
+    };
+    // Columns 1 to right - 1 all show the fill (the percentage text in the middle third aside).
+    auto unbrokenTo = [&](int right)
+    {
+        const COLORREF fill = pixel(1);
+        int broken = 0;
+        for (int x = 1; x < right; ++x)
+            if ((x < W / 3 || x > 2 * W / 3) && pixel(x) != fill)
+                ++broken;
+        return broken;
+    };
+    m_main->SendMessage(WM_TRANS_PROGRESS_STEP, 99, 0);
+    const int right = progress.FillRight(W);
+    EXPECT_EQ(right, W - fw);
+    EXPECT_EQ(unbrokenTo(right), 0) << "99 %";
+    EXPECT_NE(pixel(right + 1), pixel(1)) << "the rest is the background";
+    m_main->SendMessage(WM_TRANS_PROGRESS_STEP, 100, 0);
+    EXPECT_EQ(unbrokenTo(W - 1), 0) << "100 %";
+}
+
 TEST_F(TransProgressTest, TheBarSnapsToTheVideoWindowsEdges)
 {
     // The rule on its own: within 20 pixels of an edge, onto it; past the right edge, back inside.

@@ -1,8 +1,10 @@
 // CDvrConnection against the recorder simulator: log-in, product refusal, the log-in timer, keep-alive,
-// dropped and split messages, the end of the link and the teardown.
+// dropped and split messages, answers to nothing asked, messages that cannot be of their kind, the end of the
+// link and the teardown.
 #include "test_support.h"
 #include "AppMessages.h"
 #include "DvrConnection.h"
+#include "RecorderPeer.h"
 
 #include "recorder_sim.h"
 
@@ -434,4 +436,205 @@ TEST(ConnectErrors, MapToNoticeCodes)
     EXPECT_EQ(ConnectErrorToNoticeCode(WSAEADDRNOTAVAIL), 2);
     EXPECT_EQ(ConnectErrorToNoticeCode(WSAEHOSTUNREACH), 3);
     EXPECT_EQ(ConnectErrorToNoticeCode(WSAECONNRESET), WSAECONNRESET);
+}
+
+namespace
+{
+
+// The remote search frame as the link sees it: the messages it is sent.
+class PeerFrame : public recpeer::RecordingWnd, public CSearchReplySink
+{
+public:
+    HWND GetReplyWindow() override { return GetSafeHwnd(); }
+};
+
+class ReplyTest : public recpeer::PeerTest
+{
+protected:
+    // What reached the main window after `from` messages, the alarm notices of Sync() left out.
+    std::vector<UINT> PostedSince(size_t from) const
+    {
+        std::vector<UINT> out;
+        for (size_t i = from; i < wnd.posted.size(); ++i)
+            if (wnd.posted[i].message != WM_RAISE_ON_ALARM)
+                out.push_back(wnd.posted[i].message);
+        return out;
+    }
+};
+
+std::vector<uint8_t> Nack(int32_t code)
+{
+    return zrsim::BuildNack(code);
+}
+
+} // namespace
+
+TEST_F(ReplyTest, AnswersToNothingAskedAreReadAndDropped)
+{
+    owner.localPlayer = false; // live view runs
+    StartLoggedIn();
+    ASSERT_TRUE(PumpUntil([&] { return conn->m_bLiveOn != 0; }));
+    PeerFrame frame;
+    ASSERT_TRUE(frame.CreateHidden("frame"));
+    conn->SetSearchDlg(&frame);
+    frame.m_bBusy = 1;
+    conn->m_bDbBusy = 1; // a setup frame is open
+    conn->m_bRecOn = 0;
+    owner.recordButton = -1;
+    const size_t nPosted = wnd.posted.size();
+    const size_t nRequests = sim->requests().size();
+
+    // Every answer, refusal and end notice a request or a running playback or download asks for, with a
+    // payload that would act; none of them was asked for.
+    const std::pair<uint16_t, std::vector<uint8_t>> replies[] = {
+        {PLAY_ON_ACK, {}},
+        {PLAY_ON_NACK, Nack(83)},
+        {PLAY_ON_FAIL, Nack(1)},
+        {PLAY_ON_DONE, {}},
+        {PLAY_DATA_FINISH, {}},
+        {PLAY_ABSTIME_CHANGE, {1, 2, 3, 4, 5, 6, 7, 8}},
+        {PLAY_OFF_NACK, Nack(1)},
+        {DB_UPDATE_ACK, {}},
+        {DB_UPDATE_NACK, Nack(1)},
+        {DB48_INFO_NACK, Nack(1)},
+        {DB_INIT_NACK, Nack(1)},
+        {SEND_TEST_MAIL_NACK, Nack(1)},
+        {SET_DB_UPDATABLE_ACK, {}},
+        {SET_DB_UPDATABLE_NACK, Nack(1)},
+        {REC_ON_ACK, {0, 0, 0, 49}},
+        {REC_OFF_ACK, {0, 0, 0, 49}},
+        {REC_ON_NACK, Nack(1)},
+        {REC_OFF_NACK, Nack(1)},
+        {LIVE_STOP_NACK, Nack(1)},
+        {A_LISTEN_ACK, {}},
+        {A_LISTEN_NACK, Nack(2)},
+        {PTZ_CHANNEL_ACK, {1}},
+        {REBOOT_NACK, Nack(1)},
+        {POWEROFF_NACK, Nack(1)},
+        {TRANS_ON_ACK, {0, 0, 0, 5}},
+        {TRANS_ON_NACK, Nack(1)},
+        {TRANS_ON_DONE, {}},
+        {TRANS_ON_FAIL, Nack(1)},
+        {TRANS_OFF_NACK, Nack(1)},
+        {PLAY_INFO_MONTH_ACK, std::vector<uint8_t>(sizeof(MonthRecord), 1)},
+        {PLAY_INFO_MONTH_NACK, Nack(1)},
+        {PLAY_INFO_DAY_NACK, Nack(1)},
+        {TRANS_INFO_MONTH_NACK, Nack(1)},
+        {TRANS_INFO_DAY_ACK, std::vector<uint8_t>(sizeof(SegmentRecord), 1)},
+        {TRANS_INFO_DAY_NACK, Nack(1)},
+        {EVENT_INFO_NACK, Nack(1)},
+        {LOG_INFO_ACK, std::vector<uint8_t>(256, 1)},
+        {LOG_INFO_NACK, Nack(1)},
+        {STATUS_INFO_ACK, std::vector<uint8_t>(28, 1)},
+        {STATUS_INFO_NACK, Nack(1)},
+        {SYSTEM_INFO_ACK, std::vector<uint8_t>(64, 1)},
+        {SYSTEM_INFO_NACK, Nack(1)},
+        {HELLO48_ACK, std::vector<uint8_t>(sizeof(HelloAck), 0)}, // a second log-in answer, of no product
+    };
+    for (const auto& [command, payload] : replies)
+        ASSERT_TRUE(sim->SendMessage(command, payload));
+    ASSERT_TRUE(Sync());
+
+    EXPECT_EQ(PostedSince(nPosted), std::vector<UINT>{}) << "no notice, no playback, no talk, no setup";
+    EXPECT_TRUE(frame.posted.empty());
+    EXPECT_EQ(frame.m_bBusy.load(), 1);
+    EXPECT_EQ(frame.m_nReplyLen, 0u);
+    EXPECT_EQ(conn->m_bLiveOn.load(), 1);
+    EXPECT_EQ(conn->m_bPlayOn.load(), 0);
+    EXPECT_EQ(conn->m_nPlayDone.load(), 0);
+    EXPECT_EQ(conn->m_dwPlayAbsTime[0], 0u);
+    EXPECT_EQ(conn->m_bDbBusy.load(), 1);
+    EXPECT_EQ(conn->m_bRecOn.load(), 0);
+    EXPECT_EQ(owner.recordButton, -1);
+    EXPECT_EQ(owner.ptzAnswer, -1);
+    EXPECT_EQ(conn->m_nModel, ZR7400_MODEL_INDEX);
+    // Nothing went to the recorder on their account: no credit, no stop of live view, download or playback.
+    std::vector<uint16_t> sent;
+    const auto requests = sim->requests();
+    for (size_t i = nRequests; i < requests.size(); ++i)
+        if (requests[i].command != KEEP_ALIVE)
+            sent.push_back(requests[i].command);
+    EXPECT_EQ(sent, std::vector<uint16_t>{});
+    EXPECT_TRUE(sim->connected());
+    conn->SetSearchDlg(nullptr);
+    frame.DestroyWindow();
+}
+
+TEST_F(ReplyTest, AnAnswerEndsItsRequestAndAnotherCopyIsDropped)
+{
+    StartLoggedIn();
+    sim->SetSetupRecord(std::vector<uint8_t>(SETUP_RECORD_SIZE, 7));
+    conn->SendDBInfoReq();
+    ASSERT_TRUE(PumpUntil([&] { return wnd.Count(WM_SETUP_RECORD_READY) == 1; }));
+    const std::vector<BYTE> record = owner.SetupRecord();
+    ASSERT_TRUE(conn->SendDBUpdateReq(record.data()));
+    ASSERT_TRUE(PumpUntil([&] { return wnd.Count(WM_SHOW_NOTICE, MAKE_NOTICE(NOTICE_SETUP_SAVED, 0)) == 1; }));
+
+    // The recorder says so again, and answers the recording request twice.
+    conn->m_bDbBusy = 1;
+    ASSERT_TRUE(sim->SendMessage(DB_UPDATE_ACK, {}));
+    conn->m_bRecOn = 0;
+    owner.recordButton = -1; // the log-in's recording state is gone: the answer sets it
+    conn->SendRecOnReq();
+    ASSERT_TRUE(PumpUntil([&] { return owner.recordButton == 1; }));
+    ASSERT_TRUE(sim->SendMessage(REC_ON_ACK, {0, 0, 0, 50}));
+    ASSERT_TRUE(Sync());
+    EXPECT_EQ(wnd.Count(WM_SHOW_NOTICE, MAKE_NOTICE(NOTICE_SETUP_SAVED, 0)), 1);
+    EXPECT_EQ(conn->m_bDbBusy.load(), 1);
+    EXPECT_EQ(owner.recordButton, 1);
+    EXPECT_EQ(conn->m_bRecOn.load(), 1);
+}
+
+TEST_F(ReplyTest, AMessageThatCannotBeOfItsKindEndsTheLinkUnread)
+{
+    // A live picture whose header claims fewer bytes than follow: the rest of the picture is read as the next
+    // packet. Each case is what those bytes make of it while its answer would be awaited.
+    struct Case
+    {
+        const char* name;
+        std::function<void(CDvrConnection*)> await;
+        std::vector<uint8_t> after; // the bytes behind the claimed length
+    };
+    auto header = [](uint32_t w0, uint32_t w1)
+    {
+        std::vector<uint8_t> v(16, 0);
+        StoreBE32(v.data(), w0);
+        StoreBE32(v.data() + 4, w1);
+        return v;
+    };
+    auto join = [](std::vector<uint8_t> a, const std::vector<uint8_t>& b)
+    {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const Case cases[] = {
+        {"no header at all", [](CDvrConnection*) {}, join(header(0x0000FF90u, 0x40000004u), {0, 0, 0, 1})},
+        {"a playback answer with a payload", [](CDvrConnection* c) { c->m_bPlayReqPending = 1; },
+         join(header(uint32_t(PLAY_ON_ACK) << 7, 0x40000000u | 40), std::vector<uint8_t>(40, 0x11))},
+        {"a refusal longer than a refusal", [](CDvrConnection* c) { c->SendRecOnReq(); },
+         join(header(uint32_t(REC_ON_NACK) << 7, 0x40000000u | 100), join(Nack(1), std::vector<uint8_t>(96, 0)))},
+    };
+    config.script.unanswered = {REC_ON_REQ};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        wnd.posted.clear();
+        StartLoggedIn();
+        c.await(conn);
+        ASSERT_TRUE(Sync());
+        const size_t nPosted = wnd.posted.size();
+        // A live message whose header claims 360 bytes, followed by the case's bytes: more of the picture, which
+        // come where the next header is read.
+        const std::vector<uint8_t> picture(360, 0x20);
+        const std::vector<uint8_t> packet =
+            join(zrsim::RecorderSim::BuildPacket(LIVE_DATA, picture.data(), picture.size(), true), c.after);
+        ASSERT_TRUE(sim->SendRaw(packet));
+        ASSERT_TRUE(PumpUntil([&] { return wnd.Count(WM_SHOW_NOTICE, MAKE_NOTICE(NOTICE_LINK_LOST, 0)) > 0; }));
+        EXPECT_EQ(PostedSince(nPosted), (std::vector<UINT>{WM_CONNECTION_CLOSED, WM_SHOW_NOTICE}));
+        EXPECT_EQ(wnd.Count(WM_SHOW_NOTICE, MAKE_NOTICE(NOTICE_LINK_LOST, 0)), 1);
+        EXPECT_EQ(conn->m_bPlayOn.load(), 0);
+        EXPECT_TRUE(sim->RequestsOf(PLAY_DATA_REQ).empty());
+        Disconnect();
+        sim->Stop();
+    }
 }

@@ -260,10 +260,34 @@ TEST_F(SetupRecordTest, RefusalsGiveTheNoticesOfTheirTables)
         {POWEROFF_NACK, 2, MAKE_NOTICE(NOTICE_NACK, 1)},
         {POWEROFF_NACK, 3, 0},
     };
+    // The request each refusal answers: it is awaited when the refusal comes.
+    auto askedBy = [](uint16_t refusal) -> uint16_t
+    {
+        switch (refusal)
+        {
+        case DB48_INFO_NACK:
+            return DB_INFO_REQ;
+        case DB_UPDATE_NACK:
+            return DB_UPDATE_REQ;
+        case DB_INIT_NACK:
+            return DB_INIT_REQ;
+        case SEND_TEST_MAIL_NACK:
+            return SEND_TEST_MAIL_REQ;
+        case SET_DB_UPDATABLE_NACK:
+            return SET_DB_UPDATABLE_EX;
+        case REC_ON_NACK:
+            return REC_ON_REQ;
+        case REC_OFF_NACK:
+            return REC_OFF_REQ;
+        default: // REBOOT_NACK, POWEROFF_NACK
+            return REBOOT_REQ;
+        }
+    };
     for (const Case& c : cases)
     {
         wnd.posted.clear();
         conn->m_bDbBusy = 1;
+        conn->NoteRequest(askedBy(c.command));
         ASSERT_TRUE(sim->SendMessage(c.command, zrsim::BuildNack(c.code)));
         ASSERT_TRUE(Sync());
         const std::vector<LPARAM> notices = wnd.Notices();

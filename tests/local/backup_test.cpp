@@ -291,7 +291,9 @@ TEST_F(BackupTest, CalculateShowsTheRecordersSizeAndBackupWritesExactlyTheSpansF
     uint64_t bytes = 0;
     const std::vector<FrameKey> sent = SentFrames(0x3, kDay + 3620, kDay + 7210, &bytes);
     ASSERT_FALSE(sent.empty());
-    const DWORD kb = (DWORD)((bytes + 1023) / 1024);
+    // Whole KB of the stream's bytes, as the bar counts what arrives.
+    ASSERT_NE(bytes % 1024, 0u) << "a span whose size falls between two KB";
+    const DWORD kb = (DWORD)(bytes / 1024);
     EXPECT_EQ(pView->m_nTransSizeKB, kb);
     EXPECT_EQ(Label(pView->m_stSize), (kb < 1024 ? std::to_string(kb) + " KByte" : std::to_string(kb / 1024) + " MByte"));
     EXPECT_FALSE(pView->m_btnCalculate.m_bEnabled);
@@ -314,12 +316,17 @@ TEST_F(BackupTest, CalculateShowsTheRecordersSizeAndBackupWritesExactlyTheSpansF
     EXPECT_EQ(conn->m_pTransfer, nullptr);
     EXPECT_EQ(dir.Files(), (std::vector<std::string>{"span.aud", "span.idx", "span.vid"}));
     EXPECT_EQ(FramesOnDisk("span"), sent);
-    // The bar's last step is the whole size.
-    ULONGLONG last = 0;
+    // The bar opens with the size shown and ends full: its last step is that size.
+    ULONGLONG opened = 0, last = 0;
     for (const auto& p : main.Posts())
+    {
+        if (p.message == WM_TRANS_PROGRESS_OPEN)
+            opened = p.wParam;
         if (p.message == WM_TRANS_PROGRESS_STEP)
             last = p.wParam;
-    EXPECT_EQ(last, bytes / 1024);
+    }
+    EXPECT_EQ(opened, kb);
+    EXPECT_EQ(last, opened) << "the bar ends full";
 }
 
 TEST_F(BackupTest, StopHalfWayLeavesAClosedReadableSetOfTheFramesReceived)

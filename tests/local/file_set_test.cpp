@@ -7,9 +7,13 @@
 
 #include "FileSetWriter.h"
 #include "protocol.h"
+#include "stream.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -66,6 +70,104 @@ std::vector<DWORD> BackChain(TempRoot& dir, const std::string& base)
         at = prev;
     }
     return chain;
+}
+
+// The index of a set against the records its .vid and .aud hold, counted anew from those records: every
+// entry's audio offset is "none" or a whole audio record, every second of video has its entry (a frame
+// without one shares the second of the entry before it), and each slot's channels, byte counts, audio shares
+// and last frame are those of the records of its segment (its video from its first entry's frame to the next
+// slot's, its audio from the record after its first entry's to the next slot's first entry's).
+void ExpectIndexDescribesTheDisk(TempRoot& dir, const std::string& base)
+{
+    SCOPED_TRACE(base);
+    const FileSetInfo info = Read(dir, base);
+    const std::vector<uint8_t> vid = ReadBytes(dir.download() + base + ".vid");
+    const std::vector<uint8_t> aud = ReadBytes(dir.download() + base + ".aud");
+    ASSERT_LE(info.vidDataEnd, vid.size());
+    ASSERT_LE(info.audDataEnd, aud.size());
+    std::vector<DWORD> audRecords;
+    for (DWORD at = 64; at + 64 <= info.audDataEnd && at + 64 + LoadLE32(&aud[at + 28]) <= info.audDataEnd;
+         at += 64 + LoadLE32(&aud[at + 28]))
+        audRecords.push_back(at);
+    auto isAudRecord = [&](DWORD at)
+    { return at < 64 || std::binary_search(audRecords.begin(), audRecords.end(), at); };
+    // The entries as the index holds them (a reader takes an audio offset that points nowhere as "none").
+    const std::vector<uint8_t> idx = ReadBytes(dir.download() + base + ".idx");
+    ASSERT_GE(idx.size(), IDX_ENTRY_OFFSET + (info.closed ? 64u : 0u));
+    EXPECT_EQ((idx.size() - IDX_ENTRY_OFFSET - (info.closed ? 64 : 0)) / IDX_ENTRY_SIZE, info.entries.size());
+    for (size_t i = 0; i < info.entries.size(); ++i)
+    {
+        const DWORD dwAud = LoadLE32(&idx[IDX_ENTRY_OFFSET + i * IDX_ENTRY_SIZE + 4]);
+        EXPECT_TRUE(isAudRecord(dwAud))
+            << "entry " << i << ": audio at " << dwAud << ", data end " << info.audDataEnd;
+    }
+    ASSERT_FALSE(info.slots.empty());
+
+    // Each slot's first entry, and the slots counted anew.
+    std::vector<IdxEntry> first;
+    for (const IdxSegmentSlot& s : info.slots)
+    {
+        const size_t i = (s.m_dwFirstEntry - IDX_ENTRY_OFFSET) / IDX_ENTRY_SIZE;
+        ASSERT_LT(i, info.entries.size());
+        first.push_back(info.entries[i]);
+    }
+    std::vector<IdxSegmentSlot> counted(info.slots.size());
+    size_t k = 0, nextEntry = 0;
+    DWORD tIndexed = 0;
+    for (DWORD at = 64; at + 192 <= info.vidDataEnd; at += 192 + LoadLE32(&vid[at + 28]))
+    {
+        const DWORD t = LoadLE32(&vid[at + 24]);
+        if (nextEntry < info.entries.size() && info.entries[nextEntry].m_dwVidOffset == at)
+        {
+            tIndexed = t;
+            ++nextEntry;
+        }
+        else
+            EXPECT_EQ(t, tIndexed) << "a frame of a second without its entry at " << at;
+        while (k + 1 < first.size() && first[k + 1].m_dwVidOffset <= at)
+            ++k;
+        FrameInfo frame{};
+        ParseFrameHeader(&vid[at + FRAME_DESC_OFFSET], FRAME_DESC_SIZE, &frame);
+        const int ch = frame.m_byChannel & 0x0F;
+        IdxSegmentSlot& c = counted[k];
+        c.m_adwVideoBytes[ch] += 192 + LoadLE32(&vid[at + 28]);
+        c.m_dwVideoMask |= 1u << ch;
+        c.m_tEnd = t;
+        c.m_byKind = vid[at + 50];
+        c.m_dwRecFlags = LoadLE32(&vid[at + 44]);
+    }
+    EXPECT_EQ(nextEntry, info.entries.size());
+    for (k = 0; k < counted.size(); ++k)
+    {
+        const DWORD dwFrom = first[k].m_dwAudOffset,
+                    dwTo = k + 1 < first.size() ? first[k + 1].m_dwAudOffset : ~0u;
+        for (DWORD at : audRecords)
+        {
+            if (at <= dwFrom || at > dwTo)
+                continue;
+            const DWORD dwMask = LoadLE32(&aud[at + 48]) & 0xFFFF;
+            for (int ch = 0; ch < 16; ++ch)
+                if (dwMask & (1u << ch))
+                {
+                    counted[k].m_dwAudioMask |= 1u << ch;
+                    counted[k].m_adwAudioBytes[ch] =
+                        (64 + LoadLE32(&aud[at + 28])) / __builtin_popcount(dwMask);
+                }
+        }
+        const IdxSegmentSlot& s = info.slots[k];
+        const IdxSegmentSlot& c = counted[k];
+        SCOPED_TRACE("slot " + std::to_string(k));
+        EXPECT_EQ(std::vector<DWORD>(s.m_adwVideoBytes, s.m_adwVideoBytes + 16),
+                  std::vector<DWORD>(c.m_adwVideoBytes, c.m_adwVideoBytes + 16));
+        EXPECT_EQ(s.m_dwVideoMask, c.m_dwVideoMask);
+        EXPECT_EQ(s.m_dwChannelMask, c.m_dwVideoMask);
+        EXPECT_EQ(s.m_dwAudioMask, c.m_dwAudioMask);
+        EXPECT_EQ(std::vector<DWORD>(s.m_adwAudioBytes, s.m_adwAudioBytes + 16),
+                  std::vector<DWORD>(c.m_adwAudioBytes, c.m_adwAudioBytes + 16));
+        EXPECT_EQ(s.m_tEnd, c.m_tEnd);
+        EXPECT_EQ(s.m_byKind, c.m_byKind);
+        EXPECT_EQ(s.m_dwRecFlags, c.m_dwRecFlags);
+    }
 }
 
 } // namespace
@@ -381,6 +483,38 @@ TEST(FileSet, AFullDiskKeepsEveryWholeRecordThatReachedIt)
     std::vector<uint8_t> vid = ReadBytes(dir.download() + "full.vid");
     ASSERT_LT(info.dwLastVideo + 28u, vid.size());
     EXPECT_EQ(LoadLE32(&vid[info.dwLastVideo + 24]), r.tLast) << "the last whole record is of the last second";
+}
+
+// A disk that fills anywhere in a download with sound (in the first segment, in the second; and, to compare,
+// never) leaves an index that describes exactly the records on the disk: no entry points at audio the disk
+// did not take, no slot counts video or sound that never reached it, no second of video lacks its entry.
+TEST(FileSet, AFullDiskLeavesAnIndexOfExactlyWhatIsOnTheDisk)
+{
+    RecordingCatalog cat;
+    cat.fps = 25;
+    cat.Add(Seg(T0, T0 + 9, 0xFFFF, 0x01));
+    cat.Add(Seg(T0 + 20, T0 + 39, 0x00FF, 0x02));
+    const auto msgs = DownloadMessages(cat, 0xFFFF, T0, T0 + 39);
+    size_t nVideo = 0;
+    for (const Message& m : msgs)
+        nVideo += m.video ? m.bytes.size() : 0;
+    for (size_t nLimit : {nVideo / 5, nVideo / 4 * 3, size_t(0)})
+    {
+        SCOPED_TRACE(nLimit);
+        TempRoot dir;
+        BOOL bFailed = FALSE;
+        {
+            std::optional<zrtest::FileSizeLimit> limit;
+            if (nLimit != 0)
+            {
+                ASSERT_TRUE(limit.emplace(nLimit).ok());
+            }
+            Write(dir, msgs, "full", SET_SEGMENT_LIMIT, SET_VIDEO_LIMIT, &bFailed);
+        }
+        EXPECT_EQ(bFailed, nLimit != 0);
+        ReadsBackWhole(dir.download(), "full");
+        ExpectIndexDescribesTheDisk(dir, "full");
+    }
 }
 
 TEST(FileSet, ReaderRefusesForeignFilesAndKeepsTheFinishedPartOfAnInterruptedSet)

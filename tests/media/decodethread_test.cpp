@@ -49,6 +49,13 @@ public:
         return st;
     }
 
+    void GetRecorderCameraName(UINT /*nChannel*/, char* pszName, int nSize) override
+    {
+        memset(pszName, 0, (size_t)nSize);
+        strncpy(pszName, m_recorderName.c_str(), (size_t)nSize - 1);
+    }
+
+    std::string m_recorderName; // the recorder's name of every channel, set before the decoder starts
     std::atomic<int> m_nRestartPosts{0};
     std::atomic<int> m_nRestartChannel{-1};
     std::atomic<bool> m_bLiveOn{false};
@@ -117,6 +124,7 @@ protected:
         info.m_wHeight = h;
         info.m_nLiveGeneration = generation;
         info.m_dwUsec = ++queued; // the frame's place in the order of queuing
+        strncpy(reinterpret_cast<char*>(info.m_szTitle), title.c_str(), sizeof info.m_szTitle);
         PacketHeader ph = MakePacketHeader(LIVE_DATA, 0, FLAG_LAST_FRAGMENT);
         ph.m_dwWord[3] = 1700000000;
         EnterCriticalSection(&producerLock);
@@ -172,6 +180,7 @@ protected:
     CDecodeThread* decoder = nullptr;
     CRITICAL_SECTION producerLock;
     BYTE waitKeyFrame = 0; // the connection's wait flag of the channel
+    std::string title;     // the camera title the frames carry
     DWORD queued = 0;      // frames queued so far
 };
 
@@ -272,6 +281,44 @@ TEST_P(DecodeThreadTest, PicturesAppearAfterTheFirstKeyFrameInTheBufferLayout)
     // The decoder that took frames frees the channel's buffer at its end.
     EXPECT_EQ(video->GetFrameBuffer(kChannel), nullptr);
     EXPECT_EQ(video->m_nAudioMark[kChannel], -1);
+}
+
+// The first line shows the recorder's camera name (live) or the frame's title (playback) as the video window
+// cut it to the cell: in a 16-split a long one ends in "..." and the picture size still follows it.
+TEST_P(DecodeThreadTest, ALongNameIsShownCutToItsCellBeforeThePictureSize)
+{
+    const std::string kLong = "Loading bay north entrance cam";
+    video->SetOsdFont(13, 700, "Arial");
+    video->SetLayout(0, 0, 800, 600, 1, RGB(150, 150, 150));
+    video->SetDivision(14);
+    for (UINT nMode : {VIEW_LIVE, VIEW_REMOTE_PLAY})
+    {
+        SCOPED_TRACE(nMode == VIEW_LIVE ? "live, the recorder's name" : "playback, the frame's title");
+        main.m_recorderName = nMode == VIEW_LIVE ? kLong : "";
+        title = nMode == VIEW_LIVE ? "" : kLong;
+        video->m_nViewMode = nMode;
+        video->ClearPictureMask();
+        waitKeyFrame = 0;
+        decoder = new CDecodeThread(&main, kChannel);
+        for (size_t i = 0; i < Frames().size(); ++i)
+            QueueFrame(i);
+        ASSERT_TRUE(WaitFor([&] { return HasPicture() && Drained(); }));
+        std::string line;
+        {
+            zr::CsLock slot(&video->m_csSlot[kChannel]);
+            line.assign(video->m_pszOsdLine1[kChannel], video->m_nOsdLen1[kChannel]);
+        }
+        const std::string kSize = " 352x240";
+        ASSERT_GT(line.size(), kSize.size() + 3) << line;
+        EXPECT_EQ(line.substr(line.size() - kSize.size()), kSize) << line;
+        const std::string name = line.substr(0, line.size() - kSize.size());
+        EXPECT_EQ(name.substr(name.size() - 3), "...") << line;
+        const std::string kept = name.substr(0, name.size() - 3);
+        EXPECT_FALSE(kept.empty()) << line;
+        EXPECT_LT(kept.size(), kLong.size()) << line;
+        EXPECT_EQ(kLong.compare(0, kept.size(), kept), 0) << line;
+        StopWorker(decoder, TRUE);
+    }
 }
 
 TEST_P(DecodeThreadTest, QueuedFramesAreShownInOrderAndAStopBusyOrIdleLeavesNothing)

@@ -980,4 +980,55 @@ TEST_F(LiveRequestTest, ChannelsThatStayOnScreenGoOnThroughASplitChange)
     EXPECT_EQ(main.m_nRestartRequests.load(), 0);
 }
 
+// Live view frozen, one channel shown alone and then all 16 again (the double click there and back): the
+// recorder is asked for the page's channels each time, while every channel keeps its decoder and its frozen
+// picture, which its cell shows again at once; after the freeze the pictures go on.
+TEST_F(LiveRequestTest, WhileFrozenChannelsLeavingThePageKeepTheirPictures)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithEncodersRunningOn());
+    // The pause button's freeze: a new generation, and the link drops the live frames.
+    conn->m_nLiveGeneration += 1;
+    conn->m_bLiveFreeze = 1;
+    auto showPage = [&](UINT nMode, UINT nPage, WORD wAsked)
+    {
+        video->SetDivisionPage(nMode, nPage);
+        const size_t nAsked = sim->RequestsOf(LIVE_REQ).size();
+        const DWORD nGeneration = conn->m_nLiveGeneration;
+        conn->RequestLiveChannels(video->GetChannelsOnPage());
+        ASSERT_TRUE(sim->WaitForRequest(LIVE_REQ, 10s, nAsked + 1));
+        EXPECT_EQ(Bits(sim->RequestsOf(LIVE_REQ).back().payload), wAsked);
+        ASSERT_TRUE(PumpUntil([&] { return conn->m_nLiveGeneration != nGeneration; }, 10s));
+    };
+    auto expectFrozenPictures = [&]
+    {
+        EXPECT_EQ(DecoderCount(), 16);
+        EXPECT_EQ(video->m_wPictureMask.load(), 0xFFFF);
+        for (UINT ch = 0; ch < 16; ++ch)
+            EXPECT_EQ(ReadChannel(ch, 1), (int)ch + 1) << "channel " << ch;
+    };
+    {
+        SCOPED_TRACE("channel 5 alone");
+        ASSERT_NO_FATAL_FAILURE(showPage(0, 4, 0x0010));
+        expectFrozenPictures();
+    }
+    {
+        SCOPED_TRACE("all 16 again");
+        ASSERT_NO_FATAL_FAILURE(showPage(14, 0, 0xFFFF));
+        expectFrozenPictures();
+    }
+    // The freeze ends: every channel is drawn again from the recorder's frames.
+    const size_t nDrawnFrom = drawn.m_drawn.Count();
+    conn->m_bLiveFreeze = 0;
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            WORD w = 0;
+            for (const SeenFrame& f : drawn.m_drawn.From(nDrawnFrom))
+                w |= (WORD)(1u << f.nChannel);
+            return w == 0xFFFF;
+        },
+        60s));
+    EXPECT_EQ(main.m_nRestartRequests.load(), 0);
+}
+
 } // namespace

@@ -110,7 +110,7 @@ public:
         std::unique_lock<std::mutex> g(m_lock);
         m_list.push_back({info.m_byChannel, PlayFrameMs(info), info.m_byFrameType == FRAME_TYPE_KEY,
                           info.m_nLiveGeneration, tick, nState});
-        if (m_bHold)
+        if (m_bHold && (m_nHoldState < 0 || m_nHoldState == nState))
         {
             m_bHeld = true;
             m_changed.notify_all();
@@ -122,8 +122,21 @@ public:
     // False, and nothing held, when no release comes within the limit.
     bool HoldNext(std::chrono::milliseconds limit)
     {
-        std::unique_lock<std::mutex> g(m_lock);
+        Arm();
+        return WaitHeld(limit);
+    }
+    // The next release (in that play state, or in any) will hold the pacing thread: for a release that
+    // something done after this brings.
+    void Arm(int nState = -1)
+    {
+        std::lock_guard<std::mutex> g(m_lock);
         m_bHold = true;
+        m_nHoldState = nState;
+    }
+    // Waits until the armed hold has caught a release; false, and nothing held, when none comes in time.
+    bool WaitHeld(std::chrono::milliseconds limit)
+    {
+        std::unique_lock<std::mutex> g(m_lock);
         if (m_changed.wait_for(g, limit, [&] { return m_bHeld; }))
             return true;
         m_bHold = false;
@@ -153,6 +166,7 @@ private:
     std::condition_variable m_changed;
     bool m_bHold = false;
     bool m_bHeld = false;
+    int m_nHoldState = -1;
     std::vector<Release> m_list;
 };
 
@@ -167,13 +181,26 @@ LONGLONG FrameUs(const FrameInfo& info)
     return (LONGLONG)info.m_dwSec * 1000000 + info.m_dwUsec;
 }
 
+// The program's video side, counting the repaints of the video window that the link asks for.
+class CountingSink : public CLiveMediaSink
+{
+public:
+    using CLiveMediaSink::CLiveMediaSink;
+    std::atomic<int> repaints{0};
+    void RepaintVideo() override
+    {
+        ++repaints;
+        CLiveMediaSink::RepaintVideo();
+    }
+};
+
 class PlaybackTest : public ::testing::Test
 {
 protected:
     zrsim::SimConfig config;
     std::unique_ptr<zrsim::RecorderSim> sim;
     PlayMainWnd main;
-    CLiveMediaSink sink{&main};
+    CountingSink sink{&main};
     PlayButtons buttons;
     Releases releases;
     CVideoViewDlg* video = nullptr;
@@ -413,9 +440,12 @@ TEST_F(PlaybackTest, PauseHoldsThePictureAndStepsMoveOnePicture)
 {
     Start();
     Play(kStart + 100);
+    int nRepaints = sink.repaints;
     Control(4);
     EXPECT_EQ(conn->GetPlaySpeed(), 0);
     EXPECT_EQ(buttons.m_nButton[3].load(), 1);
+    // The pictures shown are drawn again for their pause mark: no new picture comes that would draw it.
+    EXPECT_GT(sink.repaints.load(), nRepaints);
     // At normal speed the pause is the client's own: no PLAY_PAUSE goes out.
     EXPECT_TRUE(sim->RequestsOf(PLAY_PAUSE).empty());
     releases.Take();
@@ -426,7 +456,9 @@ TEST_F(PlaybackTest, PauseHoldsThePictureAndStepsMoveOnePicture)
         before[ch] = conn->GetPlayFrame(ch);
 
     // A step forward: one picture per shown channel, the next of each, then the hold again.
+    nRepaints = sink.repaints;
     Control(7);
+    EXPECT_GT(sink.repaints.load(), nRepaints);
     ASSERT_TRUE(PumpUntil([&] { return conn->m_nPlayState == 1; }, 10s));
     std::vector<Release> step = Watch(300ms);
     step = releases.Take();
@@ -438,11 +470,57 @@ TEST_F(PlaybackTest, PauseHoldsThePictureAndStepsMoveOnePicture)
     EXPECT_TRUE(Watch(500ms).empty());
 
     // Play goes on from there at normal speed.
+    nRepaints = sink.repaints;
     Control(8);
+    EXPECT_GT(sink.repaints.load(), nRepaints);
     std::vector<Release> list = Watch(1000ms);
     ASSERT_FALSE(list.empty());
     EXPECT_GT(list.front().ms, PlayFrameMs(before[0]));
 }
+
+struct StepCutCase
+{
+    int nCode;      // pressed while a frame step still releases its pictures
+    int nButton;    // the play button shown pressed then
+    int nDirection; // of the recorded time from then on
+};
+
+class PlaybackStepCutTest : public PlaybackTest, public ::testing::WithParamInterface<StepCutCase>
+{
+};
+
+// Play, Forward or Backward pressed while a frame step still releases its pictures: the playback goes on in
+// that direction in paced release, where normal forward play also has its sound, not on at once.
+TEST_P(PlaybackStepCutTest, ADirectionPressedDuringAStepPlaysOnAtItsPace)
+{
+    const StepCutCase c = GetParam();
+    Start();
+    Play(kStart + 100);
+    Control(4);
+    // The step's first picture holds the pacing thread until the press has been handled.
+    releases.Arm(3);
+    Control(7);
+    ASSERT_TRUE(releases.WaitHeld(10s));
+    Control(c.nCode);
+    releases.Let();
+    EXPECT_EQ(buttons.m_nButton[c.nButton].load(), 1);
+    EXPECT_EQ(conn->GetPlaySpeed(), c.nDirection > 0 ? 1 : -1);
+    ASSERT_TRUE(PumpUntil([&] { return conn->m_nPlayState == 0; }, 10s))
+        << "the play state stays " << conn->m_nPlayState.load();
+    std::vector<Release> list = Watch(2000ms);
+    ASSERT_GE(list.size(), 4u);
+    for (const Release& r : list)
+        EXPECT_EQ(r.state, 0);
+    EXPECT_TRUE(Monotonic(list, c.nDirection));
+    if (c.nDirection > 0)
+    {
+        int nDirection;
+        EXPECT_NEAR(Pace(list, &nDirection), 1.0, 0.15);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, PlaybackStepCutTest,
+                         ::testing::Values(StepCutCase{8, 7, 1}, StepCutCase{3, 2, 1}, StepCutCase{2, 1, -1}));
 
 TEST_F(PlaybackTest, RepositioningLandsOnTheAskedTime)
 {
@@ -490,15 +568,48 @@ TEST_F(PlaybackTest, TheEndOfTheRecordingPausesOnItsLastPicture)
 {
     Start();
     Play(kEnd - 1);
+    const int nRepaints = sink.repaints;
     ASSERT_TRUE(PumpUntil([&] { return conn->m_nPlayDone == 2; }, 20s));
     EXPECT_EQ(conn->GetPlaySpeed(), 0);
     EXPECT_EQ(buttons.m_nButton[3].load(), 1);
+    // The last pictures are drawn again with the pause mark.
+    EXPECT_TRUE(PumpUntil([&] { return sink.repaints > nRepaints; }, 5s));
     for (UINT ch = 0; ch < 4; ++ch)
         EXPECT_EQ(FrameUs(conn->GetPlayFrame(ch)), (LONGLONG)kEnd * 1000000 + (kFps - 1) * 1000000 / kFps);
     // Forward once the last frame is shown does nothing more.
     const size_t nForward = sim->RequestsOf(PLAY_FORWARD).size();
     Control(3);
     EXPECT_EQ(sim->RequestsOf(PLAY_FORWARD).size(), nForward);
+}
+
+// Frame steps after the recorder has sent its last picture: the step that shows the last pictures pauses the
+// playback on them, as the end of the recording does in play, and Backward plays on from there.
+TEST_F(PlaybackTest, StepsThatReachTheEndPauseThereAndBackwardPlaysOn)
+{
+    Start();
+    Play(kEnd - 1);
+    Control(4);
+    ASSERT_TRUE(PumpUntil([&] { return conn->m_nPlayDone == 1; }, 20s));
+    for (int i = 0; i < 20 && conn->m_nPlayDone != 2; ++i)
+    {
+        Control(7);
+        ASSERT_TRUE(PumpUntil([&] { return conn->m_nPlayState == 1; }, 10s))
+            << "step " << i << " leaves the play state at " << conn->m_nPlayState.load();
+    }
+    ASSERT_TRUE(PumpUntil([&] { return conn->m_nPlayDone == 2; }, 10s));
+    EXPECT_EQ(conn->GetPlaySpeed(), 0);
+    EXPECT_EQ(buttons.m_nButton[3].load(), 1);
+    for (UINT ch = 0; ch < 4; ++ch)
+        EXPECT_EQ(FrameUs(conn->GetPlayFrame(ch)), (LONGLONG)kEnd * 1000000 + (kFps - 1) * 1000000 / kFps);
+
+    Control(2);
+    ASSERT_TRUE(PumpUntil([&] { return conn->m_nPlayState == 0; }, 10s));
+    std::vector<Release> list = Watch(1500ms);
+    ASSERT_GE(list.size(), 4u);
+    for (const Release& r : list)
+        EXPECT_EQ(r.state, 0);
+    EXPECT_TRUE(Monotonic(list, -1));
+    EXPECT_LT(list.back().ms, SecMs(kEnd));
 }
 
 TEST_F(PlaybackTest, CreditIsGrantedInHalfWindowsAndStopLeavesNothing)

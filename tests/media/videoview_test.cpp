@@ -751,8 +751,10 @@ TEST_F(VideoViewTest, ChannelTitleIsCutToTheCellWidth)
 // ---- full screen
 // -------------------------------------------------------------------------------------------------
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <thread>
 
 namespace
 {
@@ -782,15 +784,18 @@ struct FullScreenCommands : FakeCommands
     void ShowSplitBar(int nShow) override { splitBarShows += nShow; }
     void EnableZoomButton(BOOL b) override { zoomButton = b; }
 };
-} // namespace
 
-TEST(VideoViewFullScreen, EnterZoomSplitBarAndLeave)
+// A video window of 400 x 300 with these commands, all 16 channels streaming, in the 16-split; monitor 1 is
+// 1024 x 768. Null when the window cannot be made.
+CVideoViewDlg* NewVideoWindow(CMainDlgMedia& main, FullScreenCommands& commands)
 {
-    CMainDlgMedia main;
-    FullScreenCommands commands;
     auto* video = new CVideoViewDlg(&main);
     commands.view = video;
-    ASSERT_TRUE(video->CreateIndirectFromText("DIALOG 104\nSTYLE WS_POPUP\nSIZE 400 300\n", nullptr));
+    if (!video->CreateIndirectFromText("DIALOG 104\nSTYLE WS_POPUP\nSIZE 400 300\n", nullptr))
+    {
+        delete video;
+        return nullptr;
+    }
     video->m_pCommands = &commands;
     video->SetLayout(0, 0, 400, 300, 1, RGB(150, 150, 150));
     MONITORINFOEXA monitors[4]{};
@@ -798,6 +803,16 @@ TEST(VideoViewFullScreen, EnterZoomSplitBarAndLeave)
     video->SetMonitorRects(monitors);
     video->SetLiveMask(0xFFFF);
     video->SetDivision(14);
+    return video;
+}
+} // namespace
+
+TEST(VideoViewFullScreen, EnterZoomSplitBarAndLeave)
+{
+    CMainDlgMedia main;
+    FullScreenCommands commands;
+    CVideoViewDlg* video = NewVideoWindow(main, commands);
+    ASSERT_NE(video, nullptr);
     ClearWatch();
 
     video->EnterFullScreen(1);
@@ -834,6 +849,80 @@ TEST(VideoViewFullScreen, EnterZoomSplitBarAndLeave)
     EXPECT_FREED(3);
     EXPECT_EQ(video->m_rcCell[14][15].right, 400 - 2);
     ClearWatch();
+
+    video->DestroyWindow();
+    delete video;
+}
+
+namespace
+{
+// Zoom windows that count their ends.
+struct CountedDialog : CDialog
+{
+    explicit CountedDialog(std::atomic<int>* pEnds) : m_pEnds(pEnds) {}
+    ~CountedDialog() override { ++*m_pEnds; }
+    std::atomic<int>* m_pEnds;
+};
+struct CountedZoomCommands : FullScreenCommands
+{
+    std::atomic<int> zoomWindowsFreed{0};
+    void CreateZoomWindows(CVideoViewDlg*, const RECT&, CWnd** ppView, CWnd** ppFrame) override
+    {
+        auto* view = new CountedDialog(&zoomWindowsFreed);
+        view->CreateIndirectFromText("DIALOG 10047\nSTYLE WS_POPUP\nSIZE 218 218\n", nullptr);
+        auto* frame = new CountedDialog(&zoomWindowsFreed);
+        frame->CreateIndirectFromText("DIALOG 10046\nSTYLE WS_POPUP\nSIZE 50 50\n", nullptr);
+        *ppView = view;
+        *ppFrame = frame;
+    }
+};
+} // namespace
+
+// A channel's drawing that saw the zoom shown asks the zoom windows for its rectangle under its slot lock.
+// Full screen left meanwhile frees them only after that drawing is done.
+TEST(VideoViewFullScreen, LeavingFreesTheZoomWindowsOnlyAfterADrawingThatSawTheZoom)
+{
+    CMainDlgMedia main;
+    CountedZoomCommands commands;
+    CVideoViewDlg* video = NewVideoWindow(main, commands);
+    ASSERT_NE(video, nullptr);
+    video->EnterFullScreen(1);
+    video->SetSingleChannelLayout(4);
+    ::SendMessage(video->GetSafeHwnd(), WM_SPLIT_COMMAND, 410, 0);
+    ASSERT_TRUE(video->IsZoomShown());
+
+    // The drawing of channel 5 goes on once leaving has begun: the zoom is off or a window is gone.
+    std::atomic<bool> inside{false}, done{false};
+    int nFreedWhileDrawing = -1;
+    BOOL bRect = FALSE;
+    std::thread drawing(
+        [&]
+        {
+            {
+                zr::CsLock slot(&video->m_csSlot[4]);
+                if (video->IsZoomShown())
+                {
+                    inside = true;
+                    while (video->m_bZoomShown[1] && commands.zoomWindowsFreed == 0)
+                        std::this_thread::yield();
+                    int x = 0, y = 0, cx = 0, cy = 0;
+                    bRect = video->GetZoomSourceRect(704, 480, &x, &y, &cx, &cy);
+                    nFreedWhileDrawing = commands.zoomWindowsFreed;
+                }
+            }
+            done = true;
+        });
+    while (!inside && !done)
+        std::this_thread::yield();
+    ASSERT_TRUE(inside.load());
+    video->LeaveFullScreen();
+    drawing.join();
+    EXPECT_EQ(nFreedWhileDrawing, 0) << "a zoom window was freed while a drawing that saw the zoom held its lock";
+    EXPECT_TRUE(bRect) << "the drawing that saw the zoom lost its windows";
+    EXPECT_EQ(commands.zoomWindowsFreed, 2);
+    EXPECT_FALSE(video->IsZoomShown());
+    EXPECT_EQ(video->m_pZoomView, nullptr);
+    EXPECT_EQ(video->m_pZoomFrame, nullptr);
 
     video->DestroyWindow();
     delete video;

@@ -326,17 +326,77 @@ TEST_F(ResourcesTest, StripFramesDifferByState)
 {
     HMODULE hRes = zr::LoadResourceModuleFromPath(BuiltModule().c_str());
     ASSERT_NE(hRes, nullptr);
-    HBITMAP h = LoadBitmap(hRes, MAKEINTRESOURCE(1570)); // Sound: 28 x 28, eight frames, two looks
+    const struct
+    {
+        UINT id;
+        int width, height, frames;
+    } strips[] = {
+        {1570, 28, 28, 8},  // Sound: eight frames, two looks
+        {2030, 170, 35, 4}, // an entry of a menu column: normal, selected, hover, disabled
+    };
+    for (const auto& s : strips)
+    {
+        SCOPED_TRACE(s.id);
+        HBITMAP h = LoadBitmap(hRes, MAKEINTRESOURCE(s.id));
+        ASSERT_NE(h, nullptr);
+        QImage strip = ImageOf(h);
+        DeleteObject(h);
+        ASSERT_EQ(strip.size(), QSize(s.width * s.frames, s.height));
+        std::vector<QImage> frames;
+        for (int f = 0; f < s.frames; ++f)
+            frames.push_back(strip.copy(f * s.width, 0, s.width, s.height));
+        for (int a = 0; a < s.frames; ++a)
+            for (int b = a + 1; b < s.frames; ++b)
+                EXPECT_NE(frames[a], frames[b]) << "frames " << a << " and " << b;
+    }
+    // A menu entry's caption keeps its light colour when the entry is disabled, so the disabled frame is the
+    // one that dims it: a flat, lighter face on which the caption stands out much less than on the dark one.
+    HBITMAP h = LoadBitmap(hRes, MAKEINTRESOURCE(2030));
     ASSERT_NE(h, nullptr);
-    QImage strip = ImageOf(h);
+    const QImage menu = ImageOf(h);
     DeleteObject(h);
-    ASSERT_EQ(strip.size(), QSize(28 * 8, 28));
-    std::vector<QImage> frames;
-    for (int f = 0; f < 8; ++f)
-        frames.push_back(strip.copy(f * 28, 0, 28, 28));
-    for (int a = 0; a < 8; ++a)
-        for (int b = a + 1; b < 8; ++b)
-            EXPECT_NE(frames[a], frames[b]) << "frames " << a << " and " << b;
+    auto luminance = [&menu](int nFrame)
+    {
+        double sum = 0;
+        for (int y = 0; y < 35; ++y)
+            for (int x = 0; x < 170; ++x)
+            {
+                const QColor c = menu.pixelColor(nFrame * 170 + x, y);
+                sum += 0.2126 * c.red() + 0.7152 * c.green() + 0.0722 * c.blue();
+            }
+        return sum / (35 * 170);
+    };
+    EXPECT_GT(luminance(3), luminance(0) + 40) << "the disabled frame (3) against the normal one (0)";
+    EXPECT_TRUE(FreeLibrary(hRes));
+}
+
+TEST_F(ResourcesTest, ProgressStripsStretchWithoutBands)
+{
+    // The download bar's and the firmware rows' strips (back, fill): left end, stretched middle, right end.
+    HMODULE hRes = zr::LoadResourceModuleFromPath(BuiltModule().c_str());
+    ASSERT_NE(hRes, nullptr);
+    for (UINT id : {1635u, 1636u, 1644u, 1645u})
+    {
+        SCOPED_TRACE("bitmap " + std::to_string(id));
+        HBITMAP h = LoadBitmap(hRes, MAKEINTRESOURCE(id));
+        ASSERT_NE(h, nullptr);
+        const QImage strip = ImageOf(h);
+        DeleteObject(h);
+        const int fw = strip.width() / 3;
+        ASSERT_GT(fw, 2);
+        auto column = [&](int x)
+        {
+            std::vector<QRgb> pixels;
+            for (int y = 0; y < strip.height(); ++y)
+                pixels.push_back(strip.pixel(x, y) & 0xFFFFFF);
+            return pixels;
+        };
+        // Every column of the middle is the same, and the ends' columns next to it continue it.
+        for (int x = fw; x < 2 * fw; ++x)
+            EXPECT_EQ(column(x), column(fw)) << "column " << x;
+        EXPECT_EQ(column(fw - 1), column(fw)) << "the left end's join";
+        EXPECT_EQ(column(2 * fw), column(fw)) << "the right end's join";
+    }
     EXPECT_TRUE(FreeLibrary(hRes));
 }
 

@@ -289,6 +289,38 @@ TEST_F(InfoViewTest, SystemInformationShowsTheSimulatorsLogInAnswer)
     EXPECT_EQ(Requests(0x143), 0);
 }
 
+TEST_F(InfoViewTest, LongTextsReachTheListsCutBetweenCharacters)
+{
+    // A description typed with a two-byte character across the cell's 127 bytes shows without it.
+    Connect();
+    const std::string description = std::string(126, 'a') + "\xC3\xA9" + "tail"; // é at bytes 126 and 127
+    std::strcpy(conn->m_szDescription, description.c_str());
+    OpenFrame();
+    frame->OnInfoButton();
+    CSystemInfoDlg* pView = frame->m_pSystemInfoView;
+    ASSERT_NE(pView, nullptr);
+    EXPECT_EQ(ListRows(pView)[2][1], std::string(126, 'a'));
+
+    // Both list services cut the same way, whatever the character's length.
+    struct Case
+    {
+        std::string text, shown;
+    } cases[] = {
+        {std::string(130, 'b'), std::string(127, 'b')},
+        {std::string(125, 'c') + "\xE2\x82\xAC" + "d", std::string(125, 'c')}, // € at bytes 125 to 127
+        {std::string(124, 'e') + "\xE2\x82\xAC", std::string(124, 'e') + "\xE2\x82\xAC"}, // 127 bytes in all
+        {std::string(124, 'f') + "\xF0\x9F\x93\xB7", std::string(124, 'f')}, // 📷 at 124 to 127
+    };
+    for (const Case& c : cases)
+    {
+        const int nRow = pView->m_listInfo.GetItemCount();
+        frame->SetInfoListText(pView, 0, c.text.c_str());
+        frame->SetLogListText(pView, 1, c.text.c_str());
+        EXPECT_EQ(std::string((LPCSTR)pView->m_listInfo.GetItemText(nRow, 0)), c.shown) << c.text;
+        EXPECT_EQ(std::string((LPCSTR)pView->m_listInfo.GetItemText(nRow, 1)), c.shown) << c.text;
+    }
+}
+
 TEST(InfoRulesTest, FirmwareNamesEndAtTheirWidthAndTimesBreakDownAsUtc)
 {
     HelloAck hello{};

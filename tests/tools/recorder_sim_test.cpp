@@ -100,7 +100,9 @@ TEST(RecorderSimLogin, RightAccountGetsHelloAckThenTheRecordsAfterLogin)
     // Cameras 0..7 present, 8..15 absent.
     for (int ch = 0; ch < 16; ++ch)
         EXPECT_EQ(got[CAM_INFO_CHANGE][size_t(ch)], ch < 8 ? 1 : 0);
-    EXPECT_STREQ(reinterpret_cast<const char*>(&got[DB_CHANGE][20 + 32 * 7]), "Camera 8");
+    // The camera names are those of the setup record the recorder keeps.
+    EXPECT_STREQ(reinterpret_cast<const char*>(&got[DB_CHANGE][20 + 32 * 7]), "CAM 08");
+    EXPECT_STREQ(reinterpret_cast<const char*>(&got[DB_CHANGE][20 + 32 * 2]), "Caméra 03");
     uint32_t now = uint32_t(time(nullptr));
     EXPECT_NEAR(double(LoadBE32(got[DVR_TIME_ACK].data())), double(now), 5.0);
 }
@@ -278,6 +280,66 @@ TEST(RecorderSimFraming, CloseMidMessageSendsExactlyThePrefix)
         EXPECT_EQ(LoadBE32(got.data()), uint32_t(HELLO48_ACK) << 7);
         EXPECT_TRUE(sim.WaitForDisconnect(3s));
     }
+}
+
+TEST(RecorderSimFraming, AStallLeavesTheLinkOpenAndSilent)
+{
+    SimConfig c = QuietConfig();
+    std::string err;
+    ASSERT_TRUE(zrsim::ParseSimOptions({"--stall", "0x005", "100"}, c, err)) << err;
+    EXPECT_TRUE(c.script.cutKeepsLink);
+    RecorderSim sim(c);
+    ASSERT_TRUE(sim.Start()) << sim.error();
+    RawClient cl;
+    ASSERT_TRUE(cl.Connect(sim.port()));
+    cl.Hello("admin", "secret");
+    std::vector<uint8_t> got(100);
+    ASSERT_TRUE(cl.ReadBytes(got.data(), got.size(), 5s));
+    EXPECT_EQ(LoadBE32(got.data()), uint32_t(HELLO48_ACK) << 7);
+    // Requests are still read, one after the other; none is answered and the link stays.
+    cl.Send(REC_OFF_REQ);
+    cl.Send(KEEP_ALIVE);
+    ASSERT_TRUE(sim.WaitForRequest(KEEP_ALIVE, 5s));
+    uint8_t b = 0;
+    EXPECT_EQ(::recv(cl.fd(), &b, 1, MSG_DONTWAIT), -1);
+    EXPECT_TRUE(sim.connected());
+}
+
+TEST(RecorderSimFraming, InjectedRepliesAnswerNothingAndPacketsClaimAnySize)
+{
+    SimConfig c = QuietConfig();
+    std::string err;
+    ASSERT_TRUE(zrsim::ParseSimOptions({"--unanswered", "0x020"}, c, err)) << err;
+    RecorderSim sim(c);
+    ASSERT_TRUE(sim.Start()) << sim.error();
+    RawClient cl;
+    LogIn(cl, sim);
+    // An unanswered request: the next answer to come is the next request's.
+    cl.Send(REC_ON_REQ);
+    cl.Send(REC_OFF_REQ);
+    std::vector<uint8_t> msg;
+    ASSERT_TRUE(cl.ReadMessage(REC_OFF_ACK, msg));
+    for (const Packet& p : cl.others)
+        EXPECT_NE(p.command(), REC_ON_ACK);
+
+    ASSERT_TRUE(zrsim::RunInjectCommand(sim, "send PLAY_ON_ACK", err));
+    EXPECT_TRUE(err.empty()) << err;
+    ASSERT_TRUE(zrsim::RunInjectCommand(sim, "packet 0x012 2 0102 0304 05", err));
+    EXPECT_TRUE(err.empty()) << err;
+    Packet pk;
+    ASSERT_TRUE(cl.Read(pk));
+    EXPECT_EQ(pk.command(), PLAY_ON_ACK);
+    EXPECT_TRUE(pk.payload.empty());
+    EXPECT_TRUE(pk.last());
+    uint8_t raw[21];
+    ASSERT_TRUE(cl.ReadBytes(raw, sizeof raw, 5s));
+    EXPECT_EQ(LoadBE32(raw), uint32_t(LIVE_DATA) << 7);
+    EXPECT_EQ(LoadBE32(raw + 4), FLAG_LAST_FRAGMENT_WORD | 2u);
+    EXPECT_EQ(std::vector<uint8_t>(raw + 16, raw + 21), (std::vector<uint8_t>{1, 2, 3, 4, 5}));
+
+    EXPECT_TRUE(zrsim::RunInjectCommand(sim, "send NO_SUCH_REPLY", err));
+    EXPECT_FALSE(err.empty());
+    EXPECT_FALSE(zrsim::RunInjectCommand(sim, "alarm", err));
 }
 
 TEST(RecorderSimFraming, UnknownCommandAndArbitraryWordsReachTheClient)

@@ -364,7 +364,9 @@ TEST(SimDownload, SizeAnswerIsTheStreamThatFollows)
         }
         msg.clear();
     }
-    EXPECT_EQ(sizeKB, (bytes + 1023) / 1024);
+    // Whole KB, as the client's progress counts the bytes that arrive.
+    ASSERT_NE(bytes % 1024, 0u) << "a span whose size falls between two KB";
+    EXPECT_EQ(sizeKB, bytes / 1024);
     EXPECT_EQ(video, 2 * 2 * 2 + 2 * 2 * 1); // 2 s of two channels, then 2 s of channel 2
     EXPECT_EQ(audio, 4 * 25);
     EXPECT_EQ(segmentNumbers.size(), 2u);

@@ -67,6 +67,16 @@ public:
         }
         return true;
     }
+    // The next message, whatever it is (one packet).
+    bool ReadNext(uint16_t* pCmd, std::vector<uint8_t>& payload)
+    {
+        uint8_t h[16];
+        if (!ReadBytes(h, 16))
+            return false;
+        *pCmd = uint16_t((LoadBE32(h) & 0xFFFF) >> 7);
+        payload.assign(LoadBE32(h + 4) & 0xFFFF, 0);
+        return payload.empty() || ReadBytes(payload.data(), payload.size());
+    }
     // The next message with `cmd` (others are skipped); the number of packets it came in.
     bool ReadMessage(uint16_t cmd, std::vector<uint8_t>& msg, int* pPackets = nullptr)
     {
@@ -236,4 +246,84 @@ TEST(SimSetup, TheSetupRightCanBeWithdrawnWhileAClientEdits)
     EXPECT_EQ(rc.m_byRights[RIGHT_ROW_SETUP][slot], 0);
     EXPECT_EQ(rc.m_byRights[RIGHT_ROW_LOGIN][slot], 1) << "the account may still log in";
     EXPECT_EQ(sim.script().rights[RIGHT_ROW_SETUP], 0);
+}
+
+// A recorder announces its camera names at log-in and whenever they change: DB_CHANGE with the text names of
+// its setup record, and DB_CHANGE2 with the UTF-16BE names when it uses those. An update or an initialisation
+// that changes a name is followed by the new names; one that changes none announces nothing.
+TEST(SimSetup, CameraNamesAreAnnouncedAtLogInAndWhenTheSetupChangesThem)
+{
+    for (bool bUtf16 : {false, true})
+    {
+        SCOPED_TRACE(bUtf16 ? "UTF-16BE names" : "text names");
+        SimConfig c = Config();
+        if (bUtf16)
+            c.hello.nameFlags = HELLO_NAME_UNICODE;
+        RecorderSim sim(c);
+        ASSERT_TRUE(sim.Start()) << sim.error();
+        Client cl;
+        ASSERT_TRUE(cl.Connect(sim.port()));
+        std::vector<uint8_t> p(32, 0);
+        std::memcpy(p.data(), c.user.data(), c.user.size());
+        std::memcpy(p.data() + 16, c.password.data(), c.password.size());
+        cl.Send(HELLO, p);
+        // What follows a message: the next message of each kind named, in order.
+        auto next = [&](std::initializer_list<uint16_t> kinds)
+        {
+            std::vector<std::vector<uint8_t>> got;
+            for (uint16_t kind : kinds)
+            {
+                uint16_t cmd = 0;
+                std::vector<uint8_t> payload;
+                EXPECT_TRUE(cl.ReadNext(&cmd, payload));
+                EXPECT_EQ(cmd, kind) << std::hex << cmd << " for " << kind;
+                got.push_back(payload);
+            }
+            return got;
+        };
+        auto textName = [](const std::vector<uint8_t>& dbChange, int ch)
+        { return std::string(reinterpret_cast<const char*>(&dbChange[20 + 32 * size_t(ch)])); };
+        auto utf16Slot = [](const std::vector<uint8_t>& v, size_t at)
+        { return std::vector<uint8_t>(v.begin() + std::ptrdiff_t(at), v.begin() + std::ptrdiff_t(at + 128)); };
+
+        std::vector<uint8_t> msg;
+        ASSERT_TRUE(cl.ReadMessage(DB_CHANGE, msg));
+        const std::vector<uint8_t> record = sim.SetupRecord();
+        EXPECT_EQ(textName(msg, 2), "Caméra 03");
+        EXPECT_EQ(textName(msg, 7), "CAM 08");
+        EXPECT_EQ(textName(msg, 8), "") << "a channel the recorder does not have";
+        if (bUtf16)
+        {
+            std::vector<std::vector<uint8_t>> names = next({DB_CHANGE2});
+            ASSERT_EQ(names[0].size(), 16u * 128);
+            EXPECT_EQ(utf16Slot(names[0], 128 * 2), utf16Slot(record, zrsim::setupfmt::kCamNameUtf16 + 128 * 2));
+        }
+        ASSERT_TRUE(cl.ReadMessage(DVR_TIME_ACK, msg));
+
+        // Camera 2 renamed in both encodings.
+        std::vector<uint8_t> renamed = record;
+        std::fill_n(renamed.begin() + std::ptrdiff_t(zrsim::setupfmt::kCamName + 32), 32, uint8_t(0));
+        std::memcpy(&renamed[zrsim::setupfmt::kCamName + 32], "Gate", 4);
+        std::fill_n(renamed.begin() + std::ptrdiff_t(zrsim::setupfmt::kCamNameUtf16 + 128), 128, uint8_t(0));
+        for (size_t i = 0; i < 4; ++i)
+            renamed[zrsim::setupfmt::kCamNameUtf16 + 128 + 2 * i + 1] = uint8_t("Gate"[i]);
+        cl.Send(DB_UPDATE_REQ, zrsim::SetupPayload(renamed));
+        std::vector<std::vector<uint8_t>> got =
+            bUtf16 ? next({DB_UPDATE_ACK, DB_CHANGE, DB_CHANGE2}) : next({DB_UPDATE_ACK, DB_CHANGE});
+        EXPECT_EQ(textName(got[1], 1), "Gate");
+        EXPECT_EQ(textName(got[1], 2), "Caméra 03");
+        if (bUtf16)
+        {
+            EXPECT_EQ(utf16Slot(got[2], 128), utf16Slot(renamed, zrsim::setupfmt::kCamNameUtf16 + 128));
+        }
+
+        // An update of another field: the answer and nothing more before the next request's answer.
+        renamed[zrsim::setupfmt::kWatermark] ^= 1;
+        cl.Send(DB_UPDATE_REQ, zrsim::SetupPayload(renamed));
+        cl.Send(DB_INIT_REQ);
+        // The factory names come back.
+        got = bUtf16 ? next({DB_UPDATE_ACK, DB_INIT_ACK, DB_CHANGE, DB_CHANGE2})
+                     : next({DB_UPDATE_ACK, DB_INIT_ACK, DB_CHANGE});
+        EXPECT_EQ(textName(got[2], 1), "CAM 02");
+    }
 }

@@ -116,7 +116,8 @@ int main(int argc, char** argv)
                         std::fflush(stdout);
                     }
                 }
-                else if (std::string error; zrsim::RunRecordCommand(sim, line, error))
+                else if (std::string error;
+                         zrsim::RunRecordCommand(sim, line, error) || zrsim::RunInjectCommand(sim, line, error))
                 {
                     if (!error.empty())
                         std::fprintf(stderr, "%s\n", error.c_str());
@@ -124,7 +125,8 @@ int main(int argc, char** argv)
                 else if (!cmd.empty())
                 {
                     std::fprintf(stderr, "commands: loss CH on|off, rights ROW on|off, rec on|off, relay N on|off, "
-                                         "alarm, setup save PATH, firmware PATH, close, quit\n");
+                                         "alarm, setup save PATH, firmware PATH, send CMD [BYTES], "
+                                         "packet CMD SIZE [BYTES], close, quit\n");
                 }
             }
         })

@@ -22,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,9 @@ struct Script
     bool fragmentEverything = false; // with fragmentSize: every recorder message is fragmented
     uint16_t cutCommand = 0;         // close the link in the middle of the next message with this command...
     size_t cutAfterBytes = 0;        // ...after this many of its wire bytes (header included)
+    bool cutKeepsLink = false;       // ...or, set, keep the link open and send nothing more on it (a recorder
+                                     // that hangs in the middle of a message)
+    std::set<uint16_t> unanswered;   // requests with these commands are read and never answered
     uint16_t unknownCommand = 0;     // > 0: sent once after log-in with unknownSize payload bytes
     size_t unknownSize = 100;
     std::map<uint16_t, size_t> recordSize; // after-log-in record command -> payload size to send instead
@@ -337,6 +341,12 @@ private:
 // A line typed into the running program that acts on the recorder's records ("rights ROW on|off", "alarm",
 // "rec on|off", "relay N on|off"); false when the line is not one of them.
 bool RunRecordCommand(RecorderSim& sim, const std::string& line, std::string& error);
+
+// A line typed into the running program that injects bytes towards the client: "send CMD [BYTES]" (one
+// message of that command, last fragment flagged, whatever the client asked) and "packet CMD SIZE [BYTES]"
+// (one packet whose header claims SIZE payload bytes, followed by exactly BYTES, so that a header can say
+// less or more than follows). BYTES is hex digits, "random N" or "zeros N". False when the line is neither.
+bool RunInjectCommand(RecorderSim& sim, const std::string& line, std::string& error);
 
 // "firmware PATH" typed into the running program: writes a firmware image file of the recorder's application
 // component, built a day after the one it runs, to PATH (a leading "~/" is the user's home; missing folders

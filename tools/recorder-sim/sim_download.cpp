@@ -274,9 +274,10 @@ bool HandleDownloadRequest(RecorderSim::Impl& sim, const RequestRecord& rec, con
     {
     case TRANS_ON_REQ:
     {
+        // Whole KB of the message bytes, as the client's progress counts what arrives (bytes >> 10): a
+        // download that delivers what was announced ends with its bar full.
         const uint64_t bytes = StreamBytes(sim, s, ReadRequest(rec));
-        const uint64_t kb = s.download.sizeOverrideKB >= 0 ? uint64_t(s.download.sizeOverrideKB)
-                                                           : (bytes + 1023) / 1024;
+        const uint64_t kb = s.download.sizeOverrideKB >= 0 ? uint64_t(s.download.sizeOverrideKB) : bytes / 1024;
         sim.SendU32(TRANS_ON_ACK, uint32_t(std::min<uint64_t>(kb, 0xFFFFFFFFu)));
         return true;
     }

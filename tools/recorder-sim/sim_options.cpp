@@ -44,11 +44,16 @@ const char* SimUsage()
            "  --download-rate B   downloads paced to B bytes per second (default: as fast as the socket takes)\n"
            "  --print-catalog     print the recordings at start: segment START END CHANNELS KINDS KIND-CHANNELS\n"
            "  --talk-file PATH    append the sound of the client's talk to PATH (8 kHz 16-bit PCM)\n"
+           "  --cut CMD N         close the link after N wire bytes of the next message with command CMD\n"
+           "  --stall CMD N       the same, but the link stays open and the recorder says nothing more on it\n"
+           "  --unanswered CMD    requests with command CMD are read and never answered (may be repeated)\n"
            "  --help\n"
            "While running, lines on standard input: 'loss CH on|off' (CH 1..16), 'rights ROW on|off' (the\n"
            "account's right of row 0..8), 'rec on|off', 'relay N on|off' (N 1..4), 'alarm', 'firmware PATH'\n"
            "(writes a newer firmware image of the recorder's application to PATH, e.g.\n"
-           "~/ZR7400/Upgrade/app.img), 'close', 'quit'.\n";
+           "~/ZR7400/Upgrade/app.img), 'send CMD [BYTES]' (a message of command CMD, name or number, asked\n"
+           "for or not), 'packet CMD SIZE [BYTES]' (one packet whose header claims SIZE payload bytes, followed\n"
+           "by BYTES: hex digits, 'random N' or 'zeros N'), 'close', 'quit'.\n";
 }
 
 bool ParseSimOptions(const std::vector<std::string>& args, SimConfig& c, std::string& error)
@@ -164,6 +169,24 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimConfig& c, std::st
         {
             if (!value(c.talkFile) || c.talkFile.empty())
                 return error.empty() ? (error = "talk file needs a path", false) : false;
+        }
+        else if (a == "--cut" || a == "--stall")
+        {
+            std::string count;
+            if (!value(v) || !ToInt(v, 1, 0x1FF, n) || !value(count))
+                return error.empty() ? (error = a + " needs a command (1..0x1FF) and a byte count", false) : false;
+            long bytes = 0;
+            if (!ToInt(count, 0, 1L << 30, bytes))
+                return error = a + " byte count must be 0 or more", false;
+            c.script.cutCommand = uint16_t(n);
+            c.script.cutAfterBytes = size_t(bytes);
+            c.script.cutKeepsLink = a == "--stall";
+        }
+        else if (a == "--unanswered")
+        {
+            if (!value(v) || !ToInt(v, 1, 0x1FF, n))
+                return error.empty() ? (error = "unanswered needs a command (1..0x1FF)", false) : false;
+            c.script.unanswered.insert(uint16_t(n));
         }
         else if (a == "--threads")
         {

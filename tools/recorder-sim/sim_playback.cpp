@@ -37,6 +37,7 @@ struct PlaybackState
     bool active = false; // a playback runs
     bool paused = false;
     bool done = false;    // PLAY_ON_DONE sent; waits for a new position
+    bool eventPlay = false; // asked for as one event (PLAY_EVENT_REQ): it ends with that event
     bool sending = false; // an item was taken and is not yet sent: a stop waits for it
     int level = 1;
     int64_t credit = 0;
@@ -494,6 +495,49 @@ uint16_t PresentMask(RecorderSim::Impl& sim, const Script& s)
     return uint16_t(all & s.cameraMask);
 }
 
+// The answer to a playback asked for (or started again at an event) and the stream from second t on: the
+// acceptance, the channels, the position record (refStart, refEnd) when scripted, then normal forward play
+// within the credit the client grants from nothing. With bAfterTaken, an item the stream has already taken
+// goes out first, so that nothing of the old position follows the acceptance.
+void BeginPlayback(RecorderSim::Impl& sim, const std::shared_ptr<PlaybackState>& st, const Script& s,
+                   uint16_t mask, uint32_t t, uint32_t last, bool eventPlay, uint32_t refStart, uint32_t refEnd,
+                   bool bAfterTaken)
+{
+    {
+        std::unique_lock<std::mutex> lk(st->lock);
+        st->active = false;
+        if (bAfterTaken)
+            st->cv.wait_for(lk, std::chrono::seconds(30), [&] { return !st->sending; });
+    }
+    sim.Send(PLAY_ON_ACK, {});
+    if (s.playback.channelInfo)
+        sim.SendU32(PLAY_CHANNEL_INFO, mask);
+    if (s.playback.absTime)
+    {
+        std::vector<uint8_t> abs(8, 0);
+        PutLE32(abs.data(), refStart);
+        PutLE32(abs.data() + 4, refEnd);
+        sim.Send(PLAY_ABSTIME_CHANGE, abs);
+    }
+    {
+        std::lock_guard<std::mutex> g(st->lock);
+        st->active = true;
+        st->paused = false;
+        st->done = false;
+        st->eventPlay = eventPlay;
+        st->level = 1;
+        st->credit = 0;
+        st->mask = mask;
+        st->first = 0;
+        st->last = last;
+        st->sec = t;
+        st->next = 0;
+        ++st->moves;
+    }
+    EnsureThread(sim, st);
+    st->cv.notify_all();
+}
+
 void StartPlayback(RecorderSim::Impl& sim, const RequestRecord& rec, const Script& s)
 {
     uint8_t p[24] = {};
@@ -510,37 +554,7 @@ void StartPlayback(RecorderSim::Impl& sim, const RequestRecord& rec, const Scrip
         sim.Send(PLAY_ON_NACK, BuildNack(NACK_NO_DATA));
         return;
     }
-    std::shared_ptr<PlaybackState> st = StateOf(sim);
-    {
-        std::lock_guard<std::mutex> g(st->lock);
-        st->active = false;
-    }
-    sim.Send(PLAY_ON_ACK, {});
-    if (s.playback.channelInfo)
-        sim.SendU32(PLAY_CHANNEL_INFO, mask);
-    if (s.playback.absTime)
-    {
-        std::vector<uint8_t> abs(8, 0);
-        PutLE32(abs.data(), start);
-        PutLE32(abs.data() + 4, end);
-        sim.Send(PLAY_ABSTIME_CHANGE, abs);
-    }
-    {
-        std::lock_guard<std::mutex> g(st->lock);
-        st->active = true;
-        st->paused = false;
-        st->done = false;
-        st->level = 1;
-        st->credit = 0;
-        st->mask = mask;
-        st->first = 0;
-        st->last = end;
-        st->sec = t;
-        st->next = 0;
-        ++st->moves;
-    }
-    EnsureThread(sim, st);
-    st->cv.notify_all();
+    BeginPlayback(sim, StateOf(sim), s, mask, t, end, rec.command == PLAY_EVENT_REQ, start, end, false);
 }
 
 // PLAY_FORWARD / PLAY_BACKWARD: with a position record a move (and the credit starts from nothing unless the
@@ -586,9 +600,11 @@ void Steer(RecorderSim::Impl& sim, const RequestRecord& rec, const Script& s, bo
 }
 
 // PLAY_STEP_FORWARD / PLAY_STEP_BACKWARD (16 bytes: the position record of PLAY_ABSTIME_CHANGE, the u32 BE
-// time shown, the u8 event kind): the playback goes to the start of the next or previous event of that kind on
-// its channels and plays on from there at normal speed forward, within the credit it has (the client keeps
-// what it holds). Without such an event nothing changes.
+// time shown, the u8 event kind): the playback starts again at the next or previous event of that kind on its
+// channels, answered as a playback asked for is. The client paused its playback before it stepped and holds
+// it until that acceptance, which starts its playback afresh (a new credit window, nothing of the old
+// position kept). A playback of one event goes on as a playback of the new event, to its end; another one
+// plays on past it, within its span. Without such an event nothing changes.
 void StepToEvent(RecorderSim::Impl& sim, const RequestRecord& rec, const Script& s, bool forward)
 {
     if (rec.payload.size() < 16)
@@ -597,27 +613,21 @@ void StepToEvent(RecorderSim::Impl& sim, const RequestRecord& rec, const Script&
     const int kind = rec.payload[12];
     std::shared_ptr<PlaybackState> st = StateOf(sim);
     const CatalogSegment* target = nullptr;
+    uint16_t mask = 0;
+    uint32_t last = 0;
+    bool eventPlay = false;
     {
         std::lock_guard<std::mutex> g(st->lock);
         if (!st->active)
             return;
         target = sim.cfg.catalog.StepEvent(st->mask, kind, t, forward);
-        if (target == nullptr || target->start > st->last)
+        if (target == nullptr || (!st->eventPlay && target->start > st->last))
             return;
-        st->sec = target->start;
-        st->level = 1;
-        st->next = 0;
-        st->done = false;
-        ++st->moves;
+        mask = st->mask;
+        eventPlay = st->eventPlay;
+        last = eventPlay ? target->end : st->last;
     }
-    if (s.playback.absTime)
-    {
-        std::vector<uint8_t> abs(8, 0);
-        PutLE32(abs.data(), target->start);
-        PutLE32(abs.data() + 4, target->end);
-        sim.Send(PLAY_ABSTIME_CHANGE, abs);
-    }
-    st->cv.notify_all();
+    BeginPlayback(sim, st, s, mask, target->start, last, eventPlay, target->start, target->end, true);
 }
 
 } // namespace

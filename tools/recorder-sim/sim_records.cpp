@@ -1,6 +1,8 @@
 // Records of the simulated recorder: the log-in answer and what follows it.
 #include "sim_records.h"
 
+#include "sim_setup.h"
+
 #include "link/protocol.h"
 
 #include <algorithm>
@@ -101,7 +103,60 @@ std::vector<uint8_t> BuildNack(int32_t code, const std::array<uint32_t, 2>* extr
     return v;
 }
 
-std::vector<Message> BuildLoginRecords(const SimConfig& config, const Script& script, uint32_t now)
+std::vector<Message> BuildCameraRecords(const SimConfig& config, const Script& script,
+                                        const std::vector<uint8_t>& setupRecord)
+{
+    std::vector<Message> out;
+    const int channels = std::min(config.channels, 16);
+    // The channel's name field of the record (what of it the record holds); zeros where it holds nothing.
+    auto field = [&](size_t at, size_t size)
+    {
+        std::vector<uint8_t> f(size, 0);
+        if (at < setupRecord.size())
+            std::copy_n(setupRecord.begin() + std::ptrdiff_t(at), std::min(size, setupRecord.size() - at), f.begin());
+        return f;
+    };
+    std::vector<uint8_t> v(sizeof(DbChange), 0);
+    for (int ch = 0; ch < 16; ++ch)
+    {
+        v[offsetof(DbChange, m_byCovert) + size_t(ch)] = script.covert[size_t(ch)] ? 1 : 0;
+        if (ch >= channels)
+            continue;
+        // The text up to its terminator; a field without one is sent whole.
+        const std::vector<uint8_t> name = field(setupfmt::kCamName + 32 * size_t(ch), 32);
+        const auto end = std::find(name.begin(), name.end(), uint8_t(0));
+        std::copy(name.begin(), end, v.begin() + std::ptrdiff_t(offsetof(DbChange, m_szCamName) + 32 * size_t(ch)));
+    }
+    PutText(v, offsetof(DbChange, m_szPassword), 8, Lower(config.password));
+    out.emplace_back(DB_CHANGE, std::move(v));
+    if (config.hello.nameFlags & HELLO_NAME_UNICODE)
+    {
+        // The UTF-16BE names, 128 bytes a channel, as the record keeps them.
+        std::vector<uint8_t> names(16 * 128, 0);
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            const std::vector<uint8_t> name = field(setupfmt::kCamNameUtf16 + 128 * size_t(ch), 128);
+            std::copy(name.begin(), name.end(), names.begin() + std::ptrdiff_t(128 * ch));
+        }
+        out.emplace_back(DB_CHANGE2, std::move(names));
+    }
+    return out;
+}
+
+bool CameraNamesDiffer(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    auto names = [](const std::vector<uint8_t>& r, size_t at, size_t size)
+    {
+        const size_t from = std::min(at, r.size());
+        const size_t to = std::min(at + size, r.size());
+        return std::vector<uint8_t>(r.begin() + std::ptrdiff_t(from), r.begin() + std::ptrdiff_t(to));
+    };
+    return names(a, setupfmt::kCamName, 16 * 32) != names(b, setupfmt::kCamName, 16 * 32) ||
+           names(a, setupfmt::kCamNameUtf16, 16 * 128) != names(b, setupfmt::kCamNameUtf16, 16 * 128);
+}
+
+std::vector<Message> BuildLoginRecords(const SimConfig& config, const Script& script, uint32_t now,
+                                       const std::vector<uint8_t>* pSetupRecord)
 {
     std::vector<Message> out;
     const int channels = config.channels;
@@ -130,21 +185,9 @@ std::vector<Message> BuildLoginRecords(const SimConfig& config, const Script& sc
         out.emplace_back(RIGHT_CHANGE2, std::vector<uint8_t>(sizeof(RightChange2), 0));
 
     // Camera names and covert channels.
-    {
-        std::vector<uint8_t> v(sizeof(DbChange), 0);
-        for (int ch = 0; ch < 16; ++ch)
-        {
-            v[offsetof(DbChange, m_byCovert) + size_t(ch)] = script.covert[size_t(ch)] ? 1 : 0;
-            if (ch < channels)
-            {
-                char name[32];
-                std::snprintf(name, sizeof name, "Camera %d", ch + 1);
-                PutText(v, offsetof(DbChange, m_szCamName) + 32 * size_t(ch), 32, name);
-            }
-        }
-        PutText(v, offsetof(DbChange, m_szPassword), 8, pass);
-        out.emplace_back(DB_CHANGE, std::move(v));
-    }
+    for (Message& m : BuildCameraRecords(config, script,
+                                         pSetupRecord != nullptr ? *pSetupRecord : InitialSetupRecord(script.setup)))
+        out.push_back(std::move(m));
 
     out.emplace_back(SYS_ETC_INFO, BuildSysEtcInfo(script.system.languageNumbers));
     {

@@ -19,8 +19,18 @@ std::vector<uint8_t> BuildHelloAck(const HelloSettings& hello, int channels, siz
 
 using Message = std::pair<uint16_t, std::vector<uint8_t>>;
 
-// The records sent right after a log-in, in the order sent.
-std::vector<Message> BuildLoginRecords(const SimConfig& config, const Script& script, uint32_t now);
+// The records sent right after a log-in, in the order sent. The camera names are those of the setup record
+// given (by default the one the recorder starts with).
+std::vector<Message> BuildLoginRecords(const SimConfig& config, const Script& script, uint32_t now,
+                                       const std::vector<uint8_t>* pSetupRecord = nullptr);
+
+// The camera records a recorder announces at log-in and whenever its camera names change: DB_CHANGE with the
+// covert flags, the text names of the setup record and the account's password; for a recorder of UTF-16BE
+// names (HelloSettings::nameFlags) DB_CHANGE2 with the record's 16 names of 128 bytes after it.
+std::vector<Message> BuildCameraRecords(const SimConfig& config, const Script& script,
+                                        const std::vector<uint8_t>& setupRecord);
+// True when the two setup records hold other camera names (text or UTF-16BE).
+bool CameraNamesDiffer(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);
 
 // A NackReply payload: 4 bytes, or 12 with the two extra values.
 std::vector<uint8_t> BuildNack(int32_t code, const std::array<uint32_t, 2>* extra = nullptr);

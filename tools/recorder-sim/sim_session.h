@@ -183,6 +183,7 @@ struct RecorderSim::Impl
     std::mutex sendLock; // one whole message at a time; guards clientFd
     int clientFd = -1;
     bool cutDone = false;
+    bool stalled = false; // a cut that keeps the link has left it silent (under sendLock)
     std::mutex fdLock; // never held while sending: lets CloseClient reach a blocked sender
     int shutFd = -1;
     std::atomic<bool> endSession{false}; // the simulator itself ends the current session
@@ -278,6 +279,7 @@ struct RecorderSim::Impl
             std::lock_guard<std::mutex> g(sendLock);
             clientFd = fd;
             cutDone = false;
+            stalled = false;
         }
         {
             std::lock_guard<std::mutex> g(fdLock);
@@ -398,20 +400,25 @@ struct RecorderSim::Impl
         return script.audioOn;
     }
 
-    // Sends one message as fragments; caller holds sendLock. Applies the scripted cut.
+    // Sends one message as fragments; caller holds sendLock. Applies the scripted cut. After a cut that keeps
+    // the link nothing goes out, though the link stands (true).
     bool WriteMessageLocked(uint16_t cmd, const uint8_t* data, size_t size, size_t fragment, bool lastFlag,
                             uint32_t word3)
     {
         if (clientFd < 0)
             return false;
+        if (stalled)
+            return true;
         bool audio;
         uint16_t cutCmd;
         size_t cutBytes;
+        bool keepLink;
         {
             std::lock_guard<std::mutex> g(scriptLock);
             audio = script.audioOn;
             cutCmd = script.cutCommand;
             cutBytes = script.cutAfterBytes;
+            keepLink = script.cutKeepsLink;
         }
         if (fragment == 0 || fragment > MAX_PAYLOAD_SIZE)
             fragment = MAX_PAYLOAD_SIZE;
@@ -443,6 +450,12 @@ struct RecorderSim::Impl
                     {
                         std::lock_guard<std::mutex> g(scriptLock);
                         script.cutCommand = 0;
+                    }
+                    if (keepLink)
+                    {
+                        // The link stays; nothing more goes out on it.
+                        stalled = true;
+                        return true;
                     }
                     ::shutdown(clientFd, SHUT_WR);
                     endSession = true;
@@ -528,6 +541,8 @@ struct RecorderSim::Impl
         if (!loggedIn)
             return true; // nothing is served before a log-in
 
+        if (s.unanswered.count(cmd) != 0)
+            return true; // read and recorded, never answered
         auto refusal = s.refuse.find(cmd);
         if (refusal != s.refuse.end() && RefusalFor(cmd) != 0)
         {
@@ -606,7 +621,12 @@ struct RecorderSim::Impl
         burst.emplace_back(HELLO48_ACK, BuildHelloAck(cfg.hello, cfg.channels, size_t(std::max(0, s.helloAckSize))));
         if (s.sendRecordsAfterLogin)
         {
-            for (Message& m : BuildLoginRecords(cfg, s, UnixNow(s.timeOffset)))
+            std::vector<uint8_t> record;
+            {
+                std::lock_guard<std::mutex> g(recordLock);
+                record = setupRecord;
+            }
+            for (Message& m : BuildLoginRecords(cfg, s, UnixNow(s.timeOffset), &record))
             {
                 if (m.first == DB_UPDATABLE)
                 {

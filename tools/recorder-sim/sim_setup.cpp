@@ -27,6 +27,15 @@ std::vector<uint8_t> FactoryRecord(const std::vector<uint8_t>& current)
     spec.seed = 0;
     return ResizeSetupRecord(MakeSetupFixture(spec), current.size());
 }
+// A recorder tells the client its camera names whenever they change, as it does at log-in.
+void AnnounceCameraNames(RecorderSim::Impl& sim, const Script& s, const std::vector<uint8_t>& before,
+                         const std::vector<uint8_t>& after)
+{
+    if (!CameraNamesDiffer(before, after))
+        return;
+    for (const Message& m : BuildCameraRecords(sim.cfg, s, after))
+        sim.Send(m.first, m.second);
+}
 } // namespace
 
 bool HandleSetupRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const Script& s, bool* /*pKeep*/)
@@ -46,13 +55,15 @@ bool HandleSetupRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const 
     case DB_UPDATE_REQ:
     {
         std::vector<uint8_t> record;
+        std::vector<uint8_t> before;
         bool bStored = false;
         {
             std::lock_guard<std::mutex> g(sim.recordLock);
             if (DecodeSetupPayload(rec.payload, record) &&
                 (!s.setup.checkUpdateLength || record.size() == sim.setupRecord.size()))
             {
-                sim.setupRecord = std::move(record);
+                before = std::move(sim.setupRecord);
+                sim.setupRecord = record;
                 bStored = true;
             }
         }
@@ -62,15 +73,21 @@ bool HandleSetupRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const 
             return true;
         }
         sim.Send(DB_UPDATE_ACK, {});
+        AnnounceCameraNames(sim, s, before, record);
         return true;
     }
     case DB_INIT_REQ:
     {
+        std::vector<uint8_t> before;
+        std::vector<uint8_t> record;
         {
             std::lock_guard<std::mutex> g(sim.recordLock);
+            before = sim.setupRecord;
             sim.setupRecord = FactoryRecord(sim.setupRecord);
+            record = sim.setupRecord;
         }
         sim.Send(DB_INIT_ACK, {});
+        AnnounceCameraNames(sim, s, before, record);
         return true;
     }
     default:
@@ -84,7 +101,8 @@ bool WithdrawSetupRight(RecorderSim& sim)
         return false;
     sim.UpdateScript([](Script& s) { s.rights[RIGHT_ROW_SETUP] = 0; });
     const Script s = sim.script();
-    for (const Message& m : BuildLoginRecords(sim.config(), s, 0))
+    const std::vector<uint8_t> record = sim.SetupRecord();
+    for (const Message& m : BuildLoginRecords(sim.config(), s, 0, &record))
     {
         if (m.first == RIGHT_CHANGE)
             return sim.SendMessage(RIGHT_CHANGE, m.second);

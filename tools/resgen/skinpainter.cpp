@@ -769,7 +769,9 @@ void PaintCommand(QPainter& p, const QRect& r, const Context& c, const FrameStat
     ButtonFace(p, r, top, bottom, s, s.state == 3);
 }
 
-// An entry of a dark menu column: an accent bar marks the selected and the hovered entry.
+// An entry of a dark menu column: an accent bar marks the selected and the hovered entry. A disabled entry
+// keeps its light caption colour, so its face is what dims it: flat and grey, the caption standing out much
+// less.
 void PaintMenu(QPainter& p, const QRect& r, const Context& c, const FrameState& s)
 {
     QColor top = kChromeTop, bottom = kChromeBottom;
@@ -783,6 +785,8 @@ void PaintMenu(QPainter& p, const QRect& r, const Context& c, const FrameState& 
         top = Mix(top, kWhite, 0.1);
         bottom = Mix(bottom, kWhite, 0.06);
     }
+    else if (s.state == 3)
+        top = bottom = kCommandDisabled;
     VerticalGradient(p, r, top, bottom);
     p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), kChromeDark);
     p.fillRect(QRect(r.left(), r.top(), r.width(), 1), Mix(top, kWhite, 0.12));
@@ -1140,6 +1144,14 @@ bool PaintBitmap(const BitmapRecipe& recipe, QImage& out, std::string& error)
     out = QImage(recipe.width * recipe.frames, recipe.height, QImage::Format_RGB32);
     out.fill(kChromeBottom);
     QPainter p(&out);
+    if ((recipe.kind == "track" || recipe.kind == "trackactive") && recipe.frames > 1)
+    {
+        // A track strip holds the pieces of one bar (left end, middle, right end) and its middle is stretched
+        // to the bar's length: painted as one bar, the middle is alike in every column and carries no edge
+        // that a stretch would widen into a band, and the ends join it seamlessly.
+        PaintTrack(p, out.rect(), recipe.kind == "trackactive", c);
+        return true;
+    }
     for (int f = 0; f < recipe.frames; ++f)
     {
         QRect r(f * recipe.width, 0, recipe.width, recipe.height);
