@@ -17,6 +17,7 @@ extern "C"
 #include <libavutil/log.h>
 }
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -27,6 +28,7 @@ extern "C"
 #include <thread>
 #include <sys/wait.h>
 #include <dirent.h>
+#include <malloc.h>
 #include <unistd.h>
 #include <vector>
 
@@ -74,6 +76,49 @@ inline double ResidentMegabytes()
     const int n = std::fscanf(f, "%ld %ld", &pages, &resident);
     std::fclose(f);
     return n == 2 ? (double)resident * (double)sysconf(_SC_PAGESIZE) / (1024.0 * 1024.0) : 0.0;
+}
+
+// This process's memory by kind, in megabytes: resident in all, resident anonymous memory and resident file
+// pages (fonts, libraries, the resource module) from /proc/self/smaps_rollup, and what malloc has handed out
+// and what it holds free (in all its arenas). What grows tells a leak (heap in use), allocator fragmentation
+// (heap free) and files read once (file pages) apart. The caller may add what its decoders' queues hold: the
+// frames of a backlog are heap in use while it lasts, so the heap apart from them is the one to watch.
+struct MemorySample
+{
+    double rss = 0, anon = 0, files = 0, heapUsed = 0, heapFree = 0;
+    int nQueuedFrames = 0;
+    double queued = 0;
+    double HeapApartFromQueues() const { return heapUsed - queued; }
+};
+inline MemorySample SampleMemory()
+{
+    MemorySample m;
+    m.rss = ResidentMegabytes();
+    if (FILE* f = std::fopen("/proc/self/smaps_rollup", "r"))
+    {
+        char line[256];
+        long kb = 0;
+        while (std::fgets(line, sizeof line, f) != nullptr)
+            if (std::sscanf(line, "Anonymous: %ld kB", &kb) == 1)
+                m.anon = (double)kb / 1024.0;
+        std::fclose(f);
+    }
+    m.files = std::max(0.0, m.rss - m.anon);
+    const struct mallinfo2 mi = mallinfo2();
+    m.heapUsed = (double)(mi.uordblks + mi.hblkhd) / (1024.0 * 1024.0);
+    m.heapFree = (double)mi.fordblks / (1024.0 * 1024.0);
+    return m;
+}
+
+// One line of a memory time series on standard error.
+inline void PrintMemory(const std::string& when, const MemorySample& m)
+{
+    std::fprintf(stderr,
+                 "memory %s: rss %6.1f  anon %6.1f  files %5.1f  heap %6.1f (queued frames %4d: %5.1f; other %6.1f)"
+                 "  heap-free %5.1f MB\n",
+                 when.c_str(), m.rss, m.anon, m.files, m.heapUsed, m.nQueuedFrames, m.queued,
+                 m.HeapApartFromQueues(), m.heapFree);
+    std::fflush(stderr);
 }
 
 // CPU seconds of this process's decoder threads (named zr-decode-NN) and of all its other threads, from

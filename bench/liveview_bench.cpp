@@ -10,10 +10,14 @@
 // The machine is shared: compare figures of one run, not across runs.
 //
 // Memory (BM_LiveMemory, YUV mode): the process's resident memory after a warm-up of 16-split live view,
-// how far it moves over ZR_BENCH_LIVE_SECONDS more of it (default 60; 600 for the ten-minute figure), and
+// how far it moves over ZR_BENCH_LIVE_SECONDS more of it (default 60; 1800 for the half-hour figure), and
 // over 30 cycles of opening and closing the remote setup frame and the remote search frame (the program's
 // own, over the same connection) and changing the split (4-split, 1-split, back to 16-split): the growth of
-// the first cycle and the growth per cycle after it.
+// the first cycle and the growth per cycle after it. Each figure is split into malloc's blocks in use (the
+// frames waiting in the decoders' queues apart), what malloc holds free and file pages; the time series
+// (every ZR_BENCH_SAMPLE_SECONDS of live view, default 60, and every cycle) goes to standard error. On a busy
+// machine the decoders fall behind and their queues fill: the heap apart from the queues stays comparable,
+// but malloc keeps what a backlog's frames freed, so the resident figure holds a backlog's peak.
 #include "live_common.h"
 
 #include "AppMessages.h"
@@ -175,6 +179,38 @@ public:
     {
         const auto until = Clock::now() + std::chrono::duration<double>(nSeconds);
         Pump([&] { return Clock::now() >= until; }, (int)nSeconds + 10);
+    }
+
+    // The process's memory with what the channel decoders' queues hold (each item: its header, the coded
+    // bytes and one spare byte, as the link makes it).
+    MemorySample Sample()
+    {
+        MemorySample m = SampleMemory();
+        size_t nBytes = 0;
+        EnterCriticalSection(&m_pConn->m_csQueue);
+        for (CDecodeThread* d : m_pConn->m_pDecoder)
+        {
+            if (d == nullptr)
+                continue;
+            EnterCriticalSection(&d->m_csQueue);
+            if (const CPtrList* pList = d->m_pFrameList)
+            {
+                // The first and the last entry are the queue's sentinels.
+                POSITION pos = pList->GetHeadPosition();
+                for (INT_PTR i = 0; pos != nullptr; ++i)
+                {
+                    const auto* pItem = static_cast<const FrameItem*>(pList->GetNext(pos));
+                    if (i == 0 || pos == nullptr)
+                        continue;
+                    nBytes += sizeof(FrameItem) + pItem->m_info.m_dwDataLen + 1;
+                    ++m.nQueuedFrames;
+                }
+            }
+            LeaveCriticalSection(&d->m_csQueue);
+        }
+        LeaveCriticalSection(&m_pConn->m_csQueue);
+        m.queued = (double)nBytes / (1024.0 * 1024.0);
+        return m;
     }
 
     // The split changed as the user changes it, without waiting for the channels to settle.
@@ -347,11 +383,20 @@ void BM_LiveWindow16x4x1(benchmark::State& state)
     }
 }
 
-double LiveSecondsFromEnvironment()
+// A number in a field of nWidth characters, right-aligned, without decimals.
+std::string Padded(double n, int nWidth)
 {
-    const char* psz = std::getenv("ZR_BENCH_LIVE_SECONDS");
+    char sz[32];
+    std::snprintf(sz, sizeof sz, "%*.0f", nWidth, n);
+    return sz;
+}
+
+// A number of seconds from the environment, or the default when unset or not above 0.
+double SecondsFromEnvironment(const char* pszName, double nDefault)
+{
+    const char* psz = std::getenv(pszName);
     const double n = psz != nullptr ? std::atof(psz) : 0.0;
-    return n > 0 ? n : 60.0;
+    return n > 0 ? n : nDefault;
 }
 
 void BM_LiveMemory(benchmark::State& state)
@@ -363,7 +408,8 @@ void BM_LiveMemory(benchmark::State& state)
     }
     av_log_set_level(AV_LOG_QUIET);
     constexpr int kCycles = 30;
-    const double nLiveSeconds = LiveSecondsFromEnvironment();
+    const double nLiveSeconds = SecondsFromEnvironment("ZR_BENCH_LIVE_SECONDS", 60);
+    const double nSampleSeconds = SecondsFromEnvironment("ZR_BENCH_SAMPLE_SECONDS", 60);
     for (auto _ : state)
     {
         LiveWindowRun run(1);
@@ -376,19 +422,34 @@ void BM_LiveMemory(benchmark::State& state)
             return;
         }
         run.RunFor(20);
-        const double rssWarm = ResidentMegabytes();
-        // Live view: the lowest and highest resident memory, sampled every second.
+        const MemorySample warm = run.Sample();
+        // Live view, sampled every second: the lowest and highest resident memory and heap apart from the
+        // decoders' queues; every nSampleSeconds a line of the time series on standard error.
         double rssLow = std::numeric_limits<double>::max(), rssHigh = 0;
+        double heapLow = std::numeric_limits<double>::max(), heapHigh = 0;
+        const auto liveStart = Clock::now();
+        auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - liveStart).count(); };
+        PrintMemory("live      0 s", warm);
+        double nNextPrint = nSampleSeconds;
         for (double t = 0; t < nLiveSeconds; t += 1)
         {
             run.RunFor(1);
-            const double r = ResidentMegabytes();
-            rssLow = std::min(rssLow, r);
-            rssHigh = std::max(rssHigh, r);
+            const MemorySample m = run.Sample();
+            rssLow = std::min(rssLow, m.rss);
+            rssHigh = std::max(rssHigh, m.rss);
+            heapLow = std::min(heapLow, m.HeapApartFromQueues());
+            heapHigh = std::max(heapHigh, m.HeapApartFromQueues());
+            if (t + 1 >= nNextPrint)
+            {
+                PrintMemory("live " + Padded(elapsed(), 6) + " s", m);
+                nNextPrint += nSampleSeconds;
+            }
         }
-        const double rssLive = ResidentMegabytes();
+        const MemorySample live = run.Sample();
+        const double rssLive = live.rss;
         // The cycles of the setup frame, the search frame and the splits.
         double rssFirst = 0;
+        MemorySample first;
         DWORD nGdiFirst = 0, nWndFirst = 0;
         for (int i = 0; i < kCycles; ++i)
         {
@@ -402,25 +463,41 @@ void BM_LiveMemory(benchmark::State& state)
                 run.ChangeSplit(nMode);
                 run.RunFor(0.5);
             }
+            // Measured, as live view was, once the 16-split's decoders run again and their queues settled.
+            run.RunFor(2);
+            const MemorySample m = run.Sample();
+            PrintMemory("cycle " + Padded(i + 1, 2), m);
             if (i == 0)
             {
-                rssFirst = ResidentMegabytes();
+                first = m;
+                rssFirst = first.rss;
                 nGdiFirst = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
                 nWndFirst = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
             }
         }
-        run.RunFor(2);
-        const double rssLast = ResidentMegabytes();
+        const MemorySample last = run.Sample();
+        const double rssLast = last.rss;
         state.SetIterationTime(1);
-        state.counters["rss_warm_mb"] = rssWarm;
+        state.counters["rss_warm_mb"] = warm.rss;
         state.counters["live_seconds"] = nLiveSeconds;
         state.counters["rss_live_low_mb"] = rssLow;
         state.counters["rss_live_high_mb"] = rssHigh;
         state.counters["rss_live_end_mb"] = rssLive;
+        state.counters["rss_live_growth_mb"] = rssLive - warm.rss;
+        // The heap in use apart from the frames waiting in the decoders' queues.
+        state.counters["heap_live_low_mb"] = heapLow;
+        state.counters["heap_live_high_mb"] = heapHigh;
+        state.counters["heap_live_growth_mb"] = live.HeapApartFromQueues() - warm.HeapApartFromQueues();
         state.counters["rss_cycle1_mb"] = rssFirst;
         state.counters["rss_cycle30_mb"] = rssLast;
         state.counters["cycle1_growth_mb"] = rssFirst - rssLive;
+        // Where the first cycle's growth lies: malloc's blocks in use and held free, and file pages.
+        state.counters["cycle1_heap_used_mb"] = first.HeapApartFromQueues() - live.HeapApartFromQueues();
+        state.counters["cycle1_heap_free_mb"] = first.heapFree - live.heapFree;
+        state.counters["cycle1_files_mb"] = first.files - live.files;
         state.counters["growth_per_cycle_mb"] = (rssLast - rssFirst) / (kCycles - 1);
+        state.counters["heap_growth_per_cycle_mb"] =
+            (last.HeapApartFromQueues() - first.HeapApartFromQueues()) / (kCycles - 1);
         // What the cycles after the first left behind: GDI objects and windows not freed.
         state.counters["gdi_objects_per_cycle"] =
             ((double)GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS) - nGdiFirst) / (kCycles - 1);

@@ -42,6 +42,10 @@ void StopDecoders(CRITICAL_SECTION* pcsProducer, CDecodeThread** ppDecoders, WOR
         if ((wChannels >> ch) & 1)
             StopWorker(ppDecoders[ch], FALSE, 1);
     }
+    // Their pictures, codec state and queues went together: without this the heap keeps that memory in
+    // the ended threads' arenas, and each split change or stop of live view would leave the client a few
+    // megabytes bigger.
+    _heapmin();
 }
 
 void ReplaceDecoder(CRITICAL_SECTION* pcsProducer, CDecodeThread** ppDecoder, CMainDlgMedia* pMain,

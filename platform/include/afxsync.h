@@ -55,6 +55,11 @@ typedef DWORD (*LPTHREAD_START_ROUTINE)(LPVOID lpThreadParameter);
 uintptr_t _beginthreadex(void* pSecurity, unsigned nStackSize, unsigned (*pfnStart)(void*), void* pArg,
                          unsigned nInitFlag, unsigned* pThreadId);
 
+// Hands the memory the heap holds free back to the system where whole pages of it lie unused. The heap keeps
+// what freed blocks it had; after many large blocks went at once (a set of decoders ended) that is memory
+// no other thread may reuse. Returns 0.
+int _heapmin();
+
 namespace zr
 {
 uintptr_t BeginThreadAtomicId(unsigned (*pfnStart)(void*), void* pArg, std::atomic<unsigned>* pThreadId);

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <csignal>
 #include <memory>
 #include <thread>
 
@@ -24,6 +25,11 @@ void PlatformStartup(int& argc, char** argv, PlatformMode mode)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     else if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    // A write to a pipe or socket whose reader has gone would end the process at once, without a word and
+    // without a core: standard error to a closed terminal or a restarted system log, a library's own socket
+    // (the display's, the sound server's, the session bus's). The write fails with EPIPE instead, and its
+    // writer handles that as any failed write.
+    std::signal(SIGPIPE, SIG_IGN);
     g_guiThread = std::this_thread::get_id();
     g_app = std::make_unique<QApplication>(argc, argv);
     zr::WindowSystemStartup();

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <iterator>
+#include <malloc.h>
 #include <optional>
 #include <pthread.h>
 #include <system_error>
@@ -334,6 +335,14 @@ void JoinEndedThreads()
 
 // ---------------------------------------------------------------------------------------------------------
 // Threads
+
+int _heapmin()
+{
+    // Every arena, the threads' own too: a thread that ended leaves its arena's free blocks to threads that
+    // may never come.
+    malloc_trim(0);
+    return 0;
+}
 
 uintptr_t _beginthreadex(void*, unsigned, unsigned (*pfnStart)(void*), void* pArg, unsigned,
                          unsigned* pThreadId)

@@ -275,7 +275,33 @@ void RunLoopUntil(const std::function<bool()>& done)
 }
 
 // ---- timers -----------------------------------------------------------------------------------------
-static void TimerFired(HWND h, UINT_PTR id)
+// The timers whose handlers run now on the GUI thread, innermost last (a handler may run a modal loop in
+// which other timers fire).
+static std::vector<const QTimer*> g_firingTimers;
+
+// Runs fn as the handler of timer t.
+template <class Fn>
+static void RunAsFiring(const QTimer* t, Fn&& fn)
+{
+    g_firingTimers.push_back(t);
+    fn();
+    g_firingTimers.pop_back();
+}
+
+// A stopped timer's QTimer goes at once. Only a timer whose handler is still running (it was killed from
+// there) waits for the handler to return: Qt deletes it then, as the kill came from inside the event's
+// delivery. Deferred deletes posted outside any delivery would wait for an event loop that this message
+// loop never starts, so a timer set and killed there each time would stay for good.
+static void DisposeTimer(QTimer* t)
+{
+    t->stop();
+    if (std::find(g_firingTimers.begin(), g_firingTimers.end(), t) != g_firingTimers.end())
+        t->deleteLater();
+    else
+        delete t;
+}
+
+static void TimerFired(HWND h, UINT_PTR id, const QTimer* t)
 {
     WndPtr rec = FindWnd(h);
     if (!rec)
@@ -286,7 +312,7 @@ static void TimerFired(HWND h, UINT_PTR id)
         return;
     proc = it->second.proc;
     MSG m{h, WM_TIMER, id, reinterpret_cast<LPARAM>(proc), 0, {0, 0}};
-    AfxPumpOneMessage(&m);
+    RunAsFiring(t, [&] { AfxPumpOneMessage(&m); });
 }
 
 static void StartTimer(HWND h, UINT_PTR id, UINT ms, TIMERPROC proc)
@@ -299,8 +325,9 @@ static void StartTimer(HWND h, UINT_PTR id, UINT ms, TIMERPROC proc)
     t.proc = proc;
     if (!t.timer)
     {
-        t.timer = new QTimer(g_dispatcher.data());
-        QObject::connect(t.timer, &QTimer::timeout, [h, id]() { TimerFired(h, id); });
+        QTimer* timer = new QTimer(g_dispatcher.data());
+        t.timer = timer;
+        QObject::connect(timer, &QTimer::timeout, [h, id, timer]() { TimerFired(h, id, timer); });
     }
     t.timer->start(interval); // an existing timer restarts its period
 }
@@ -314,10 +341,7 @@ static void StopTimer(HWND h, UINT_PTR id)
     if (it == rec->timers.end())
         return;
     if (it->second.timer)
-    {
-        it->second.timer->stop();
-        it->second.timer->deleteLater();
-    }
+        DisposeTimer(it->second.timer);
     rec->timers.erase(it);
 }
 
@@ -340,14 +364,16 @@ static bool IsLatestTimerCall(HWND h, UINT_PTR id, uint64_t nCall)
     return rec->timerCalls[id] == nCall;
 }
 
+size_t CountTimerObjects()
+{
+    return g_dispatcher ? (size_t)g_dispatcher->findChildren<QTimer*>(Qt::FindDirectChildrenOnly).size() : 0;
+}
+
 void ForgetTimers(WndRec* rec)
 {
     for (auto& t : rec->timers)
         if (t.second.timer)
-        {
-            t.second.timer->stop();
-            t.second.timer->deleteLater();
-        }
+            DisposeTimer(t.second.timer);
     rec->timers.clear();
 }
 
@@ -547,7 +573,7 @@ UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC proc)
         {
             id = ++g_nextTimerId;
             auto* t = new QTimer(g_dispatcher.data());
-            QObject::connect(t, &QTimer::timeout, [proc, id]() { proc(nullptr, WM_TIMER, id, 0); });
+            QObject::connect(t, &QTimer::timeout, [proc, id, t]() { RunAsFiring(t, [&] { proc(nullptr, WM_TIMER, id, 0); }); });
             g_threadTimers[id] = t;
             it = g_threadTimers.find(id);
         }
@@ -576,8 +602,9 @@ BOOL KillTimer(HWND hWnd, UINT_PTR id)
         auto it = g_threadTimers.find(id);
         if (it == g_threadTimers.end() || !IsGuiThread())
             return FALSE;
-        it->second->deleteLater();
+        QTimer* t = it->second;
         g_threadTimers.erase(it);
+        DisposeTimer(t);
         return TRUE;
     }
     auto rec = FindWnd(hWnd);

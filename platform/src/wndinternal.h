@@ -121,6 +121,7 @@ using WndPtr = std::shared_ptr<WndRec>;
 std::recursive_mutex& WndLock();
 WndPtr FindWnd(HWND hWnd);                 // null for a destroyed or unknown handle
 size_t CountWindows();                     // windows not yet destroyed
+size_t CountTimerObjects();                // the Qt timers behind SetTimer not yet deleted
 std::vector<WndPtr> TopLevelWindows();     // z-order, top first
 WindowSurface* SurfaceOfWindow(HWND hWnd); // null for an unknown handle
 QWidget* WidgetOfWindow(HWND hWnd);

@@ -1,7 +1,10 @@
 #include "wintypes.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 #include <thread>
+#include <unistd.h>
 
 TEST(WinTypes, ColourAndWordMacros)
 {
@@ -21,4 +24,17 @@ TEST(WinTypes, LastErrorIsPerThread)
     std::thread([&] { other = GetLastError(); }).join();
     EXPECT_EQ(other, 0u);
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_MORE_DATA);
+}
+
+// A write to a pipe or socket whose reader has gone (standard error to a closed terminal or a restarted system
+// log, a library's own socket) fails with EPIPE: it does not end the program without a word.
+TEST(Startup, AWriteNobodyReadsFailsInsteadOfEndingTheProgram)
+{
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    close(fds[0]);
+    errno = 0;
+    EXPECT_EQ(write(fds[1], "x", 1), -1);
+    EXPECT_EQ(errno, EPIPE);
+    close(fds[1]);
 }

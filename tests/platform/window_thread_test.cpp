@@ -27,6 +27,7 @@ public:
     bool sendOnGuiThread = false;
     std::vector<std::string> effects;
     int timerTicks = 0;
+    bool killInOnTimer = false; // a timer's handler kills that timer
 
     afx_msg LRESULT OnPost(WPARAM w, LPARAM l)
     {
@@ -57,6 +58,8 @@ public:
     {
         ++timerTicks;
         effects.push_back("timer " + std::to_string(id));
+        if (killInOnTimer)
+            KillTimer(id);
     }
     DECLARE_MESSAGE_MAP()
 };
@@ -250,6 +253,37 @@ TEST_F(RecorderFixture, TimersSetAndKilledByAWorker)
     int ticks = w.timerTicks;
     wtest::PumpFor(100);
     EXPECT_EQ(w.timerTicks, ticks);
+}
+
+// A long-running program sets and kills timers all the time: a killed timer is freed, whether the kill comes
+// from outside any message (a loop of the program's own), from the timer's own handler, or with its window.
+TEST_F(RecorderFixture, KilledTimersAreFreed)
+{
+    const size_t nBefore = zr::CountTimerObjects();
+    for (int i = 0; i < 20; ++i)
+    {
+        w.SetTimer(21, 10, nullptr);
+        w.KillTimer(21);
+        const UINT_PTR idThread = SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR, DWORD) {});
+        KillTimer(nullptr, idThread);
+    }
+    wtest::PumpFor(30);
+    EXPECT_EQ(zr::CountTimerObjects(), nBefore) << "killed outside any message";
+
+    w.killInOnTimer = true;
+    w.SetTimer(22, 10, nullptr);
+    ASSERT_TRUE(wtest::PumpUntil([&] { return w.timerTicks >= 1; }));
+    wtest::PumpFor(30);
+    EXPECT_EQ(w.timerTicks, 1);
+    EXPECT_EQ(zr::CountTimerObjects(), nBefore) << "killed by its own handler";
+
+    CRecorder other;
+    ASSERT_TRUE(other.CreateEx(0, nullptr, "other", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr));
+    other.SetTimer(23, 10, nullptr);
+    other.SetTimer(24, 1000, nullptr);
+    other.DestroyWindow();
+    wtest::PumpFor(30);
+    EXPECT_EQ(zr::CountTimerObjects(), nBefore) << "gone with the window";
 }
 
 TEST_F(RecorderFixture, AKillOnTheGuiThreadCancelsAWorkersStartNotYetApplied)
