@@ -304,11 +304,14 @@ start_download() { # NAME [COMMAND]
     fail "TRANS_ON_REQ asked for $(payload_word "$payload" 16) to $(payload_word "$payload" 20), not $((day_start + from)) to $((day_start + to))"
 
   step="Backup and the name prompt"
-  # Backup is enabled once the size answer is in: pressed again while no prompt shows.
+  # Backup (strip 2258, 97 x 22 at (304, 396) of the view) is enabled once the size answer is in.
+  backup_enabled() { park_pointer && look_at $((frame_x + 197 + 304)) $((frame_y + 83 + 396)) 2258 97 22 && [ "$look_frame" = 0 ]; }
+  wait_for 30 backup_enabled || fail "Backup does not look enabled within 30 s of Calculate (it shows frame ${look_frame:-?})"
+  click_view "$view_right_button_x" "$view_button_y"
   want_w=356 want_h=86
-  click_until_window $((frame_x + 197 + view_right_button_x)) $((frame_y + 83 + view_button_y)) 30 ||
-    fail "no name prompt (356x86) within 30 s of Backup"
+  wait_for 30 find_window_of_size || fail "no name prompt (356x86) within 30 s of Backup"
   prompt_id=$found_id
+  wait_keyboard "$prompt_id" "the name prompt"
   xdotool type --delay 30 -- "$1"
   xdotool key Return
   prompt_gone() { ! window_shown "$prompt_id"; }
