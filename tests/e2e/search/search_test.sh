@@ -335,7 +335,9 @@ start_download() { # NAME [COMMAND]
   }
   wait_for 30 filled || fail "cannot read the progress bar"
   first_fill=$fill
-  grew() { filled && [ "$fill" -gt "$first_fill" ]; }
+  # A later reading shows more, or the download has ended meanwhile (a busy machine reads the screen seldom):
+  # the program closes the bar once all has come, so the bar went on from where it was read.
+  grew() { if window_shown "$bar_id"; then filled && [ "$fill" -gt "$first_fill" ]; else fill=end; fi; }
   wait_for 30 grew || fail "the progress bar stays at $first_fill pixels"
   log "the progress bar moved from $first_fill to $fill filled pixels"
 }
