@@ -314,15 +314,16 @@ start_download() { # NAME [COMMAND]
   wait_keyboard "$prompt_id" "the name prompt"
   xdotool type --delay 30 -- "$1"
   xdotool key Return
-  prompt_gone() { ! window_shown "$prompt_id"; }
-  wait_for 20 prompt_gone || fail "the name prompt stayed open after Return"
-  wait_for 30 frame_gone || fail "the search frame stayed open after Backup"
-  wait_for 30 grep -q '^request TRANS_DATA_REQ ' "$tmp/sim.out" || fail "Backup sent no TRANS_DATA_REQ"
 
+  # The bar first, while the download runs; what stays once it has begun is checked after.
   step="the progress bar"
   want_w=354 want_h=40
   wait_for 30 find_window_of_size || fail "no progress bar (354x40) while the download runs"
   bar_id=$found_id
+  prompt_gone() { ! window_shown "$prompt_id"; }
+  wait_for 20 prompt_gone || fail "the name prompt stayed open after Return"
+  wait_for 30 frame_gone || fail "the search frame stayed open after Backup"
+  wait_for 30 grep -q '^request TRANS_DATA_REQ ' "$tmp/sim.out" || fail "Backup sent no TRANS_DATA_REQ"
   if [ -n "${2:-}" ]; then
     "$2"
     return
