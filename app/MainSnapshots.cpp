@@ -19,7 +19,9 @@ void CMainDlg::SaveSnapshots()
         return;
     m_pVideoWnd->CaptureShownChannels();
     SetTimer(TIMER_SNAPSHOT_JOBS, kSnapshotSweepMs, nullptr);
-    m_btnSave.EnableWindow(FALSE);
+    // Save takes no press until its pictures are written, and shows it: a button that looks ready and does
+    // nothing would leave the user wondering whether the press was taken.
+    m_btnSave.Enable(FALSE);
     WriteClientLog(CLIENT_LOG_SETTINGS, kClientLogSnapshots, nullptr, nullptr);
 }
 
@@ -28,7 +30,7 @@ void CMainDlg::OnSnapshotSweep()
     if (!SweepSnapshotJobs())
         return;
     KillTimer(TIMER_SNAPSHOT_JOBS);
-    m_btnSave.EnableWindow(TRUE);
+    m_btnSave.Enable(TRUE);
     // A picture that could not be written (a full or read-only drive, a missing folder) is told, as a
     // download that cannot be written is, instead of passing for a saved one.
     if (m_nSnapshotsNotWritten > 0)

@@ -151,6 +151,20 @@ TEST_F(ViewCommandsTest, PauseFreezesLiveViewAndLiveStopsAndStartsIt)
     EXPECT_EQ(pConn->m_bLiveFreeze, 0);
 }
 
+TEST_F(ViewCommandsTest, SaveLooksDisabledWhileItsPicturesAreWrittenAndEnabledOnceTheyAreSwept)
+{
+    Start();
+    ASSERT_NE(ConnectLive(), nullptr);
+    ASSERT_TRUE(m_main->m_bSavedDirOk);
+    m_main->m_pVideoWnd->m_pfnSnapshotPrefix = [](CVideoViewDlg*) { return CString(); };
+    Click(372);
+    EXPECT_FALSE(m_main->m_btnSave.IsWindowEnabled());
+    EXPECT_EQ(m_main->m_btnSave.m_nState, SKIN_DISABLED);
+    // The one-second sweep finds every job ended: Save takes presses again and looks it.
+    ASSERT_TRUE(PumpUntil([&] { return m_main->m_btnSave.IsWindowEnabled() != FALSE; }, 20s));
+    EXPECT_EQ(m_main->m_btnSave.m_nState, SKIN_NORMAL);
+}
+
 TEST_F(ViewCommandsTest, FullScreenOnAMonitorThatGoesAwayReturnsTheWindowToItsPlace)
 {
     Start();

@@ -97,6 +97,39 @@ inline std::vector<QImage> StripFrames(HMODULE hModule, UINT nId, int cx, int cy
     return frames;
 }
 
+// The frame of a button strip that the screenshot shows with its top left corner at (x, y): the frame most of
+// whose pixels the screenshot holds (within a small tolerance, so that a caption drawn over it only lowers the
+// share), -1 when no frame has at least minPercent of them. *pPercent (if given) gets the best frame's share.
+inline int ClosestFrameAt(const QImage& shot, int x, int y, const std::vector<QImage>& frames, int minPercent,
+                          int* pPercent = nullptr)
+{
+    int best = -1, bestPercent = 0;
+    for (size_t f = 0; f < frames.size(); ++f)
+    {
+        const QImage& frame = frames[f];
+        if (x < 0 || y < 0 || x + frame.width() > shot.width() || y + frame.height() > shot.height() ||
+            frame.width() * frame.height() == 0)
+            continue;
+        long same = 0;
+        for (int j = 0; j < frame.height(); ++j)
+            for (int i = 0; i < frame.width(); ++i)
+            {
+                const QRgb a = shot.pixel(x + i, y + j), b = frame.pixel(i, j);
+                same += std::abs(qRed(a) - qRed(b)) <= 8 && std::abs(qGreen(a) - qGreen(b)) <= 8 &&
+                        std::abs(qBlue(a) - qBlue(b)) <= 8;
+            }
+        const int percent = int(same * 100 / (long(frame.width()) * frame.height()));
+        if (percent > bestPercent)
+        {
+            best = int(f);
+            bestPercent = percent;
+        }
+    }
+    if (pPercent != nullptr)
+        *pPercent = bestPercent;
+    return bestPercent >= minPercent ? best : -1;
+}
+
 // The frame the screenshot shows with its top left corner at (x, y): exact match, else -1.
 inline int FrameAt(const QImage& shot, int x, int y, const std::vector<QImage>& frames)
 {

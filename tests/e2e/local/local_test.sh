@@ -255,8 +255,11 @@ bookmark)
   find_sub_toolbar || fail "no sub toolbar during the playback"
   read -r cx cy <<<"$(template_centre 1010 1014)"
   click_at $((bar_x + cx)) $((bar_y + cy))
-  # The title is typed into the bar, whose Add then lies at (197, 10) + half its size.
-  sleep 0.5
+  # The title is typed into the bar, whose Add (the bookmark button's strip) then lies at (197, 10), in place of
+  # the bookmark list's button.
+  taking_title() { look_at $((bar_x + 197)) $((bar_y + 10)) 2287 37 36 && [ "$look_frame" -ge 0 ] && [ "$look_percent" -ge 95 ]; }
+  wait_for 20 taking_title || fail "the sub toolbar shows no Add for a title after the bookmark button"
+  wait_keyboard "$bar_id" "the sub toolbar"
   xdotool type --delay 40 -- "gate"
   click_at $((bar_x + 197 + 18)) $((bar_y + 10 + 18))
   marks="$store/Log/BookMarkInfo.log"

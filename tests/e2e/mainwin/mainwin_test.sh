@@ -312,7 +312,8 @@ fullscreen)
     pointer_to $((zoom_x + 60)) $((zoom_y + 95))
     pointer_to $((zoom_x + 50)) $((zoom_y + 90))
     xdotool mouseup 1
-    sleep 0.3
+    zoom_frame_has_keyboard() { want_w=184 want_h=111; find_window_of_size && has_keyboard "$found_id"; }
+    wait_for 20 zoom_frame_has_keyboard || fail "the zoom frame did not take the keyboard with the drag"
     xdotool key Escape
     wait_for 20 full_gone || fail "the full-screen window stayed after Escape in the zoom frame"
   else
@@ -338,6 +339,7 @@ layout)
   wait_for 20 find_window_of_size || fail "no name prompt after S-Save"
   # The prompt wears its skin: its background and its one OK button at the right.
   wait_for 10 entry_skinned "244" || fail "the name prompt shows no skin or no OK button (skin: $entry_skin)"
+  wait_keyboard "$found_id" "the name prompt"
   xdotool type --delay 30 -- "e2e layout"
   xdotool key Return
   prompt_gone() { ! find_window_of_size; }
@@ -351,12 +353,15 @@ layout)
   # The folded top bar shows SysOff; its password prompt wears the same skin with OK and Cancel, and Cancel
   # closes it.
   click_button 1070
+  # SysOff shows in place of the first set once TogDown has been taken.
+  wait_button_enabled 1072
   click_button 1072
   want_w=356 want_h=86
   wait_for 20 find_window_of_size || fail "no password prompt after SysOff"
   wait_for 10 entry_skinned "138 244" || fail "the password prompt shows no skin or no OK and Cancel (skin: $entry_skin)"
   click_at $((found_x + 294)) $((found_y + 65))
   wait_for 20 prompt_gone || fail "Cancel left the password prompt open"
+  wait_button_enabled 1071
   click_button 1071
   log "the name and password prompts show their skin and buttons"
 
@@ -367,9 +372,12 @@ layout)
   [ -n "$saved" ] || fail "no Saved folder below the home folder"
   "$mainwin_checker" bmp "$saved/e2e picture.bmp" 704 480 || fail "cannot write a picture into $saved"
   click_button 373
-  file_dialog_open() { list_windows | awk -v m="$main_id" '$1 != m && $4 >= 600 && $5 >= 400 { f = 1 } END { exit !f }'; }
+  file_dialog_open() {
+    file_dialog_id=$(list_windows | awk -v m="$main_id" '$1 != m && $4 >= 600 && $5 >= 400 { print $1; exit }')
+    [ -n "$file_dialog_id" ]
+  }
   wait_for 20 file_dialog_open || fail "no file dialog after Load"
-  sleep 1
+  wait_keyboard "$file_dialog_id" "the file dialog"
   xdotool type --delay 30 -- "e2e picture.bmp"
   xdotool key Return
   want_w=748 want_h=556

@@ -29,6 +29,15 @@
 //       Whether the entry dialog (356 x 86) whose window lies at (LEFT, TOP) shows its skin: its face below
 //       the prompt and left of its buttons against the background bitmap 2013 of the resource module, "face N
 //       of M" pixels alike; exit code 0 when nine in ten are.
+//   zr_program_check button SHOT.png LEFT TOP W H ID MODULE
+//       The look of button ID of the main window whose client area lies at (LEFT, TOP) with the size W x H: the
+//       frame of its bitmap strip (the main window's layout tables give its place and strip) that the
+//       screenshot shows, "frame N percent P" (N: 0 normal, 1 selected, 2 hover, 3 disabled, 4 to 7 the second
+//       look's; -1 when no frame matches nine in ten of its pixels, as when another button or window covers it).
+//   zr_program_check look SHOT.png X Y MODULE STRIP W H
+//       The same for any strip button whose top left corner lies at (X, Y): the frame (W x H) of bitmap STRIP of
+//       the resource module that matches most of its pixels, "frame N percent P"; -1 below six in ten, so that
+//       a caption drawn over the frame still lets it be read.
 //   zr_program_check wm-state WINDOW add|remove STATE...
 //       Asks the window manager to add or remove the states (_NET_WM_STATE_MAXIMIZED_VERT and the like) of the
 //       window, as a pager or wmctrl asks it (an EWMH client message to the root window of $DISPLAY).
@@ -66,6 +75,8 @@ int Usage()
                          "       zr_program_check log zr7400.log ADDRESS USER\n"
                          "       zr_program_check picture FILE\n"
                          "       zr_program_check face SHOT.png LEFT TOP MODULE\n"
+                         "       zr_program_check button SHOT.png LEFT TOP W H ID MODULE\n"
+                         "       zr_program_check look SHOT.png X Y MODULE STRIP W H\n"
                          "       zr_program_check wm-state WINDOW add|remove STATE...\n");
     return 2;
 }
@@ -217,6 +228,40 @@ int Face(const char* pszShot, int left, int top, const char* pszModule)
         }
     std::printf("face %d of %d\n", alike, all);
     return alike * 10 >= all * 9 ? 0 : 1;
+}
+
+// ---- button looks -----------------------------------------------------------------------------------------
+
+// The frame of strip nStrip (frames cx x cy) shown at (x, y) of the screenshot, printed as "frame N percent P".
+int PrintLook(const char* pszShot, int x, int y, const char* pszModule, UINT nStrip, int cx, int cy,
+              int minPercent)
+{
+    const QImage shot = e2e::LoadShot(pszShot);
+    HMODULE hModule = zr::LoadResourceModuleFromPath(pszModule);
+    const std::vector<QImage> frames =
+        hModule != nullptr && cx > 0 && cy > 0 ? e2e::StripFrames(hModule, nStrip, cx, cy) : std::vector<QImage>();
+    if (shot.isNull() || frames.empty())
+    {
+        std::fprintf(stderr, "no screenshot, or no strip %u of %d x %d frames in %s\n", nStrip, cx, cy, pszModule);
+        return 1;
+    }
+    int percent = 0;
+    const int frame = e2e::ClosestFrameAt(shot, x, y, frames, minPercent, &percent);
+    std::printf("frame %d percent %d\n", frame, percent);
+    return 0;
+}
+
+int ButtonLook(const char* pszShot, int left, int top, int w, int h, int id, const char* pszModule)
+{
+    const MainControlSpec* pSpec = FindMainControl(id);
+    if (pSpec == nullptr || pSpec->nBitmap == 0)
+    {
+        std::fprintf(stderr, "the main window has no strip button %d\n", id);
+        return 1;
+    }
+    const RECT rc = GetMainControlRect(*pSpec, w, h);
+    return PrintLook(pszShot, left + int(rc.left), top + int(rc.top), pszModule, pSpec->nBitmap, pSpec->nWidth,
+                     pSpec->nHeight, 90);
 }
 
 // ---- cells ------------------------------------------------------------------------------------------------
@@ -554,6 +599,22 @@ int main(int argc, char** argv)
         if (!ToInt(argv[3], &left) || !ToInt(argv[4], &top))
             return Usage();
         return Face(argv[2], left, top, argv[5]);
+    }
+    if (command == "button" && argc == 9)
+    {
+        int v[5];
+        for (int i = 0; i < 5; ++i)
+            if (!ToInt(argv[3 + i], &v[i]))
+                return Usage();
+        return v[2] > 0 && v[3] > 0 ? ButtonLook(argv[2], v[0], v[1], v[2], v[3], v[4], argv[8]) : Usage();
+    }
+    if (command == "look" && argc == 9)
+    {
+        int x = 0, y = 0, strip = 0, cx = 0, cy = 0;
+        if (!ToInt(argv[3], &x) || !ToInt(argv[4], &y) || !ToInt(argv[6], &strip) || !ToInt(argv[7], &cx) ||
+            !ToInt(argv[8], &cy) || strip <= 0)
+            return Usage();
+        return PrintLook(argv[2], x, y, argv[5], UINT(strip), cx, cy, 60);
     }
     return Usage();
 }

@@ -123,6 +123,15 @@ window_shown() {
   list_windows | awk -v id="$1" '$1 == id { found = 1 } END { exit !found }'
 }
 
+# Whether window ID has the keyboard (the X input focus): typing goes to it.
+has_keyboard() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+
+# Waits until window ID (WHAT, for the message) has the keyboard: keys pressed before it has go elsewhere.
+wait_keyboard() { # ID WHAT
+  wait_for 20 has_keyboard "$1" ||
+    fail "the keyboard stays on window $(xdotool getwindowfocus 2>/dev/null), not on $2 ($1)"
+}
+
 # Moves the pointer to (X, Y) and waits until it is there (a move to where it already is would wait for a motion
 # that never comes).
 pointer_to() { # X Y
@@ -131,14 +140,52 @@ pointer_to() { # X Y
   [ "$X" = "$1" ] && [ "$Y" = "$2" ] || xdotool mousemove --sync "$1" "$2"
 }
 
+# A click, and nothing more: the program takes its input in order, so a next click or key is handled after
+# this one; what the click brings (a window, a look, the keyboard) is waited for by the step that needs it.
 click_at() { # X Y (screen)
   pointer_to "$1" "$2"
   xdotool click 1
-  sleep 0.2
 }
 
 grab() { # OUT.png
   "$grabber" "$1" 2>"$tmp/grab.err"
+}
+
+# ---- the looks of buttons ---------------------------------------------------------------------------------
+
+# A button's look is the frame of its bitmap strip the skin paints for its state: 0 normal, 1 selected (lit),
+# 2 hover, 3 disabled, 4 to 7 the second look's. The resource module beside the program holds the strips.
+skin_module() { echo "$(dirname "$program")/MrecRes.res"; }
+
+# The look of button ID of the main window (main_{x,y,w,h}), from its place and strip in the main window's
+# layout: sets button_frame (-1 when no frame of its strip shows there: hidden or covered).
+button_look() { # ID
+  local line
+  grab "$tmp/look.png" || return 1
+  line=$("$checker" button "$tmp/look.png" "$main_x" "$main_y" "$main_w" "$main_h" "$1" "$(skin_module)") ||
+    return 1
+  read -r _ button_frame _ _ <<<"$line"
+}
+
+# Button ID of the main window shows a look of a button that takes presses (any but the disabled one).
+button_enabled() { button_look "$1" && [ "$button_frame" -ge 0 ] && [ "$button_frame" != 3 ]; }
+
+# Waits until button ID of the main window looks enabled: a control that an earlier step disabled, or that
+# stays disabled while the program is busy, is pressed only once it shows that it takes the press.
+wait_button_enabled() { # ID [SECONDS]
+  wait_for "${2:-60}" button_enabled "$1" ||
+    fail "button $1 of the main window does not look enabled within ${2:-60} s (it shows frame ${button_frame:-?})"
+}
+
+# The look of a strip button of any window whose top left corner lies at (X, Y) on the screen, its frames
+# W x H of bitmap STRIP: sets look_frame, the frame most of whose pixels show there (-1 for none), and
+# look_percent, that share. A caption drawn over the frame lowers the share; a button of another strip that
+# lies there matches less than wholly.
+look_at() { # X Y STRIP W H
+  local line
+  grab "$tmp/look.png" || return 1
+  line=$("$checker" look "$tmp/look.png" "$1" "$2" "$(skin_module)" "$3" "$4" "$5") || return 1
+  read -r _ look_frame _ look_percent <<<"$line"
 }
 
 # The main window's clock (the sourcing script sets mainwin_checker and module): sets clock_time (seconds of
@@ -395,10 +442,13 @@ read_connect_dialog_template() {
 # sets, and takes its place once it has settled: sets dlg_id dlg_x dlg_y (and found_{id,x,y}).
 find_connect_dialog() {
   read_connect_dialog_template
-  wait_for 60 find_window_of_size || fail "no connect dialog (${want_w}x${want_h}) within 60 s"
-  # Let it settle (its start-up centres it on the monitor), then take its place once more.
-  sleep 1
-  find_window_of_size || fail "the connect dialog vanished"
+  # Its place is taken once it is drawn there (its start-up centres it on the monitor): its OK button (strip
+  # 2009, 100 x 27 at its template's place) shows where the window lies.
+  local ok_left=$((ok_x - 50)) ok_top=$((ok_y - 13))
+  connect_dialog_drawn() {
+    find_window_of_size && look_at $((found_x + ok_left)) $((found_y + ok_top)) 2009 100 27 && [ "$look_frame" -ge 0 ]
+  }
+  wait_for 60 connect_dialog_drawn || fail "no connect dialog (${want_w}x${want_h}) drawn within 60 s"
   dlg_id=$found_id dlg_x=$found_x dlg_y=$found_y
   log "connect dialog at ($dlg_x, $dlg_y)"
 }
@@ -421,8 +471,9 @@ connect_through_dialog() { # TYPED.png [password]
   fi
 
   step="typing into the connect dialog"
-  type_into() { # X Y TEXT: click into the edit field at (X, Y) of the dialog and type
+  type_into() { # X Y TEXT: click into the edit field at (X, Y) of the dialog and type once it has the keyboard
     click_at $((dlg_x + $1)) $((dlg_y + $2))
+    wait_keyboard "$dlg_id" "the connect dialog"
     xdotool type --delay 40 -- "$3"
   }
   if [ "$fields" != password ]; then

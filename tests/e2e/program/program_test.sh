@@ -92,10 +92,11 @@ cat "$tmp/moving.txt" 2>/dev/null
 
 layout=$("$checker" layout "$main_w" "$main_h") || fail "cannot compute the main window's layout"
 module="$(dirname "$program")/MrecRes.res"
-press_button() { # ID: a button of the main window, where its layout puts it
+press_button() { # ID: a button of the main window, where its layout puts it, once it looks enabled
   local bx by
   read -r _ _ bx by <<<"$(grep "^button $1 " <<<"$layout")"
   [ -n "$bx" ] || fail "no button $1 in the main window's layout"
+  wait_button_enabled "$1"
   click_at $((main_x + bx)) $((main_y + by))
 }
 all_cells_live() {
@@ -105,12 +106,14 @@ saved_dir=$(find "$tmp/home" -type d -name Saved | head -n 1)
 [ -n "$saved_dir" ] || fail "no Saved folder below the fresh home"
 
 # Save, and OK (Return) on the name prompt: one picture of EXT per channel, each read back as the picture
-# viewer reads it, 800 x 600 and showing its own channel.
+# viewer reads it, 800 x 600 and showing its own channel. Save looks disabled until its last pictures are
+# written and swept; the next Save is pressed once it looks enabled again (press_button).
 save_pictures() { # EXT
   step="Save: pictures as .$1"
   press_button 372
   want_w=356 want_h=86
   wait_for 30 find_window_of_size || fail "no name prompt (356x86) after Save"
+  wait_keyboard "$found_id" "the name prompt"
   xdotool key Return
   sixteen_saved() { [ "$(find "$saved_dir" -name "*.$1" | wc -l)" -ge 16 ]; }
   wait_for 60 sixteen_saved "$1" ||
@@ -156,6 +159,7 @@ rm -rf "$saved_dir"
 press_button 372
 want_w=356 want_h=86
 wait_for 30 find_window_of_size || fail "no name prompt (356x86) after Save"
+wait_keyboard "$found_id" "the name prompt"
 xdotool key Return
 want_w=408 want_h=136
 wait_for 60 find_window_of_size || fail "no notice (408x136) that the pictures could not be saved"
@@ -173,6 +177,7 @@ prompt_id=$found_id
 skinned_prompt() { grab "$tmp/shot.png" && "$checker" face "$tmp/shot.png" "$found_x" "$found_y" "$module"; }
 wait_for 10 skinned_prompt || { cp "$tmp/shot.png" "$out_dir/program-sysoff.png";
   fail "the password prompt shows no skin (screenshot program-sysoff.png)"; }
+wait_keyboard "$prompt_id" "the password prompt"
 xdotool type --delay 40 -- "$password"
 xdotool key Return
 step="SysOff: the confirmation"
@@ -218,7 +223,9 @@ while [ "$SECONDS" -lt "$deadline" ]; do
   other=$(list_windows | awk -v main="$main_id" '$1 != main && $5 >= 60 { print; exit }')
   if [ -n "$other" ] && [ "$answers" -lt 2 ]; then
     read -r other_id other_x other_y other_w other_h <<<"$other"
-    sleep 0.5
+    # Return goes to it once it has the keyboard (a window that closes meanwhile needs no answer).
+    keyboard_or_gone() { has_keyboard "$other_id" || other_gone; }
+    wait_for 20 keyboard_or_gone || fail "the window (${other_w}x${other_h}) on the way out never took the keyboard"
     xdotool mousemove --sync $((other_x + other_w / 2)) $((other_y + other_h / 2)) key Return 2>/dev/null || true
     answers=$((answers + 1))
     log "answered a window (${other_w}x${other_h}) on the way out with Return"

@@ -89,9 +89,10 @@ tip_names() {
 # within the time-out).
 hover_tip() { # ID [SECONDS]
   local limit=$((SECONDS + ${2:-8}))
-  # Away first, so that the tip of the control before does not count.
+  # Away first, and the tip of the control before gone, so that it does not count.
   pointer_to $((main_x + main_w / 2)) $((main_y + main_h / 2))
-  sleep 0.1
+  no_tip() { [ -z "$(tip_names | grep -v '^$')" ]; }
+  wait_for 10 no_tip || fail "a tooltip stays with the pointer away from every control: $(tip_names)"
   control_at "$1"
   pointer_to "$cx" "$cy"
   tip_text=""
@@ -152,6 +153,7 @@ expect_notice() { # WHAT
 # Clicks into a field of the connect dialog, optionally selects its text with Ctrl+A, and types.
 type_field() { # X Y TEXT [select-all]
   click_at $((dlg_x + $1)) $((dlg_y + $2))
+  wait_keyboard "$dlg_id" "the connect dialog"
   [ "${4:-}" = select-all ] && xdotool key ctrl+a
   xdotool type --delay 40 -- "$3"
 }
@@ -352,16 +354,17 @@ para_main_window_bottom_bar() {
 
 # "While the simulator runs you can type commands into it: ..."
 para_simulator_commands() {
+  readme_says '`rights 1 off` (the account loses a right, here remote setup: Remote setup then tells you that you have no right to it'
+  sim_command "rights 1 off"
+  # The loss goes out on the link after the rights: once the program shows it, it has taken the rights too (it
+  # reads its link in order).
   readme_says '`loss 5 on` (channel 5 loses its camera: the client shows the video-loss picture), `loss 5 off`'
   sim_command "loss 5 on"
   expect_cells "loss 5 on: cell 5 shows no channel code" 16 "-1 1 2 3 4 6 7 8 9 10 11 12 13 14 15 16"
   sim_command "loss 5 off"
   expect_cells "loss 5 off: channel 5 again" 16 "$(seq -s ' ' 1 16)"
 
-  readme_says '`rights 1 off` (the account loses a right, here remote setup: Remote setup then tells you that you have no right to it'
   step="rights 1 off, then Remote setup"
-  sim_command "rights 1 off"
-  sleep 1
   click_control 362
   expect_notice "no right to the remote setup"
 
@@ -384,8 +387,10 @@ open_and_cancel_frame() { # ID WHAT [storage]
   want_w=618 want_h=546
   click_until_window "$cx" "$cy" 60 || fail "no $2 frame showed"
   local frame=$found_id fx=$found_x fy=$found_y
-  sleep 1
-  grab "$out_dir/readme-$2$wm_variant.png" || true
+  # The picture is kept once the frame is drawn: its Cancel (strip 2260, 97 x 22 at (501, 516)) shows.
+  frame_drawn() { look_at $((fx + 501)) $((fy + 516)) 2260 97 22 && [ "$look_frame" -ge 0 ]; }
+  wait_for 30 frame_drawn || fail "the $2 frame shows no Cancel button"
+  cp "$tmp/look.png" "$out_dir/readme-$2$wm_variant.png"
   step="a click on the main window behind the $2 frame"
   click_owner "$frame" "$main_id" $((main_x + 30)) $((main_y + main_h - 100)) "the $2 frame"
   [ "${3:-}" != storage ] || storage_folder_chooser "$frame" "$fx" "$fy"
@@ -407,6 +412,7 @@ storage_folder_chooser() { # FRAME FX FY
   click_owner "$chooser" "$main_id" $((main_x + 30)) $((main_y + main_h - 100)) "the folder chooser"
   stacked_above "$chooser" "$1" || fail "the folder chooser lies below the local setup frame"
   step="Escape in the folder chooser"
+  wait_keyboard "$chooser" "the folder chooser"
   xdotool key Escape
   expect_gone "$chooser" "folder chooser"
   window_shown "$1" || fail "the local setup frame went with the folder chooser"
@@ -431,7 +437,9 @@ para_setup_accounts_page() {
   click_until_window "$cx" "$cy" 60 || fail "no remote setup frame showed"
   local frame=$found_id fx=$found_x fy=$found_y
   click_at $((fx + 199)) $((fy + 33))
-  sleep 1
+  # The System tab (strip 2022, 71 x 65 at (164, 1)) lit: its menu shows.
+  system_menu() { look_at $((fx + 164)) $((fy + 1)) 2022 71 65 && [ "$look_frame" = 1 ]; }
+  wait_for 30 system_menu || fail "the System tab does not look chosen (it shows frame ${look_frame:-?})"
   click_at $((fx + 77)) $((fy + 132))
   tab_cyans() { # X W: sets cyans
     cyans=$("$mainwin_checker" cyans "$tmp/tabs.png" $((fx + 199 + $1)) $((fy + 83)) "$2" 24 |
@@ -517,11 +525,11 @@ para_ptz_panels() {
     stops=$(grep -c '^request PTZ_MOVE_STOP' "$tmp/sim.out")
     step="the up arrow of the $name panel held and let go"
     pointer_to $((px + 74)) $((py + 61))
-    xdotool mousedown 1
-    sleep 0.3
-    xdotool mouseup 1
     more() { [ "$(grep -c "$1" "$tmp/sim.out")" -gt "$2" ]; }
-    wait_for 30 more '^request PTZ_MOVE_REQ ' "$moves" || fail "the $name panel's arrow sent no PTZ_MOVE_REQ"
+    # Held until the recorder has the move, then let go.
+    xdotool mousedown 1
+    wait_for 30 more '^request PTZ_MOVE_REQ ' "$moves" || { xdotool mouseup 1; fail "the $name panel's arrow sent no PTZ_MOVE_REQ"; }
+    xdotool mouseup 1
     wait_for 30 more '^request PTZ_MOVE_STOP' "$stops" || fail "letting go of the arrow sent no PTZ_MOVE_STOP"
     log "the $name panel sent a move and its stop"
     step="$name closes its panel"
@@ -543,6 +551,7 @@ para_setup_snapshots_firmware() {
   click_control 372
   expect_window 356 86 "prompt for the file name prefix"
   local prompt=$found_id
+  wait_keyboard "$prompt" "the prompt for the file name prefix"
   xdotool type --delay 30 -- "readme"
   xdotool key Return
   expect_gone "$prompt" "prompt for the file name prefix"
@@ -569,11 +578,18 @@ para_setup_snapshots_firmware() {
   expect_notice "a firmware image was found: start?"
   expect_window 398 222 "firmware upgrade dialog"
   local upgrade=$found_id upgrade_x=$found_x upgrade_y=$found_y
+  # Start and Close (strip 2012, 86 x 27 at (220, 187) and (306, 187)): Start takes the press once the image
+  # is chosen; while it goes up Stop holds Start's place and Close is disabled; when none is left Start is back,
+  # disabled, and Close enabled.
+  fw_button() { look_at $((upgrade_x + $1)) $((upgrade_y + 187)) 2012 86 27; } # X: sets look_frame
+  start_enabled() { fw_button 220 && [ "$look_frame" -ge 0 ] && [ "$look_frame" != 3 ]; }
+  wait_for 30 start_enabled || fail "Start of the firmware upgrade dialog does not look enabled (frame ${look_frame:-?})"
   click_at $((upgrade_x + 262)) $((upgrade_y + 199))
   step="the upload of the image, then Close"
-  want_w=408 want_h=136
-  click_until_window $((upgrade_x + 348)) $((upgrade_y + 199)) 60 ||
-    fail "Close of the firmware upgrade dialog asked nothing: no upload ended"
+  upload_ended() { fw_button 220 && [ "$look_frame" = 3 ] && fw_button 306 && [ "$look_frame" -ge 0 ] && [ "$look_frame" != 3 ]; }
+  wait_for 120 upload_ended || fail "the upload does not end: Start and Close do not come back (frame ${look_frame:-?})"
+  click_at $((upgrade_x + 348)) $((upgrade_y + 199))
+  expect_window 408 136 "notice after Close (the firmware has been updated: restart the recorder?)"
   local notice=$found_id
   click_at $((found_x + 257)) $((found_y + 115))
   expect_gone "$notice" "notice (the firmware has been updated: restart the recorder?)"

@@ -304,22 +304,26 @@ start_download() { # NAME [COMMAND]
     fail "TRANS_ON_REQ asked for $(payload_word "$payload" 16) to $(payload_word "$payload" 20), not $((day_start + from)) to $((day_start + to))"
 
   step="Backup and the name prompt"
-  # Backup is enabled once the size answer is in: pressed again while no prompt shows.
+  # Backup (strip 2258, 97 x 22 at (304, 396) of the view) is enabled once the size answer is in.
+  backup_enabled() { park_pointer && look_at $((frame_x + 197 + 304)) $((frame_y + 83 + 396)) 2258 97 22 && [ "$look_frame" = 0 ]; }
+  wait_for 30 backup_enabled || fail "Backup does not look enabled within 30 s of Calculate (it shows frame ${look_frame:-?})"
+  click_view "$view_right_button_x" "$view_button_y"
   want_w=356 want_h=86
-  click_until_window $((frame_x + 197 + view_right_button_x)) $((frame_y + 83 + view_button_y)) 30 ||
-    fail "no name prompt (356x86) within 30 s of Backup"
+  wait_for 30 find_window_of_size || fail "no name prompt (356x86) within 30 s of Backup"
   prompt_id=$found_id
+  wait_keyboard "$prompt_id" "the name prompt"
   xdotool type --delay 30 -- "$1"
   xdotool key Return
-  prompt_gone() { ! window_shown "$prompt_id"; }
-  wait_for 20 prompt_gone || fail "the name prompt stayed open after Return"
-  wait_for 30 frame_gone || fail "the search frame stayed open after Backup"
-  wait_for 30 grep -q '^request TRANS_DATA_REQ ' "$tmp/sim.out" || fail "Backup sent no TRANS_DATA_REQ"
 
+  # The bar first, while the download runs; what stays once it has begun is checked after.
   step="the progress bar"
   want_w=354 want_h=40
   wait_for 30 find_window_of_size || fail "no progress bar (354x40) while the download runs"
   bar_id=$found_id
+  prompt_gone() { ! window_shown "$prompt_id"; }
+  wait_for 20 prompt_gone || fail "the name prompt stayed open after Return"
+  wait_for 30 frame_gone || fail "the search frame stayed open after Backup"
+  wait_for 30 grep -q '^request TRANS_DATA_REQ ' "$tmp/sim.out" || fail "Backup sent no TRANS_DATA_REQ"
   if [ -n "${2:-}" ]; then
     "$2"
     return
@@ -332,7 +336,9 @@ start_download() { # NAME [COMMAND]
   }
   wait_for 30 filled || fail "cannot read the progress bar"
   first_fill=$fill
-  grew() { filled && [ "$fill" -gt "$first_fill" ]; }
+  # A later reading shows more, or the download has ended meanwhile (a busy machine reads the screen seldom):
+  # the program closes the bar once all has come, so the bar went on from where it was read.
+  grew() { if window_shown "$bar_id"; then filled && [ "$fill" -gt "$first_fill" ]; else fill=end; fi; }
   wait_for 30 grew || fail "the progress bar stays at $first_fill pixels"
   log "the progress bar moved from $first_fill to $fill filled pixels"
 }

@@ -180,7 +180,6 @@ live)
   xdotool mousemove --sync $((main_x + left + 3)) "$y" mousedown 1
   xdotool mousemove --sync $((main_x + (left + right) / 2)) "$y"
   xdotool mousemove --sync $((main_x + right - 3)) "$y" mouseup 1
-  ! wait_for 2 notice_shown || fail "a notice showed after Sound and the volume slider"
   # With no mixer nothing is muted: the sound goes on through all of it and what was on its way meanwhile.
   # The one break allowed is the live player's fresh start when sound reached it late (a machine under
   # load): its lead-in of silence, half a run to a run of the player (0.26 to 0.52 s at the default
@@ -188,6 +187,8 @@ live)
   after=$(seconds_of "$(stream_file 0)")
   expect_sound "the sound through Sound and the volume slider" "$(stream_file 0)" through 401 "$before" \
     $((after + 3)) 0.6
+  # Seconds of sound have played since the slider: a notice about the missing mixer would show by now.
+  ! notice_shown || fail "a notice showed after Sound and the volume slider"
 
   step="Mike"
   click_main 376
