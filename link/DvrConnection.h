@@ -366,10 +366,17 @@ public:
     // Stops every channel decoder by the worker stop sequence under m_csQueue (queued frames are decoded
     // first); nothing when there is none.
     void StopAllDecoders();
+    // The decoders of the channels outside wShown stopped together; those of wShown's channels without one
+    // started, each waiting for its channel's next key frame.
+    void StopDecodersOutside(WORD wShown);
+    void StartDecodersOf(WORD wShown);
     // Live view of the channels in wChannels only (the channels the video window shows): a decoder for each
-    // of them that has none (waiting for the channel's next key frame), none for the others, then LIVE_REQ
-    // with that mask. Main thread, while live view is on.
+    // of them that has none (waiting for the channel's next key frame), none for the others (kept while live
+    // view is frozen), then LIVE_REQ with that mask. Main thread, while live view is on.
     void RequestLiveChannels(WORD wChannels);
+    // The freeze of live view ends (the pause button again): frames are shown again, and the decoders kept
+    // through the freeze for channels outside wShown (the channels the video window shows now) go.
+    void EndLiveFreeze(WORD wShown);
     // The video side the link hands live view, frames and sound to (set by the main window before
     // StartConnect; none: nothing is shown). Media() is never null.
     CLinkMediaSink* m_pMediaSink = nullptr;

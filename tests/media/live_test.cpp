@@ -1090,4 +1090,53 @@ TEST_F(LiveRequestTest, WhileFrozenChannelsLeavingThePageKeepTheirPictures)
     EXPECT_EQ(main.m_nRestartRequests.load(), 0);
 }
 
+// The freeze ends while channels are off the page: their decoders, kept through the freeze, go with their
+// frozen pictures, so that a channel shown again later shows no picture until its own next key frame rather
+// than the picture it had when the freeze began; the channel on the page goes on.
+TEST_F(LiveRequestTest, TheEndOfAFreezeLetsGoOfTheChannelsOffThePage)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithEncodersRunningOn());
+    // The pause button's freeze, then channel 5 alone (the double click): every channel keeps its decoder.
+    conn->m_nLiveGeneration += 1;
+    conn->m_bLiveFreeze = 1;
+    video->SetDivisionPage(0, 4);
+    ASSERT_NO_FATAL_FAILURE(AskForShownChannels());
+    EXPECT_EQ(DecodedChannels(), 0xFFFF);
+    EXPECT_EQ(video->m_wPictureMask.load(), 0xFFFF);
+
+    // The pause button again.
+    const size_t nDrawnFrom = drawn.m_drawn.Count();
+    conn->EndLiveFreeze(video->GetChannelsOnPage());
+    EXPECT_EQ(DecodedChannels(), 0x0010);
+    EXPECT_EQ(video->m_wPictureMask.load(), 0x0010);
+    for (UINT ch = 0; ch < 16; ++ch)
+    {
+        if (ch != 4)
+        {
+            EXPECT_EQ(video->GetFrameBuffer(ch), nullptr) << "channel " << ch;
+        }
+    }
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            for (const SeenFrame& f : drawn.m_drawn.From(nDrawnFrom))
+                if (f.nChannel == 4)
+                    return true;
+            return false;
+        },
+        30s))
+        << "channel 5 goes on after the freeze";
+
+    // All 16 again, while the recorder sends nothing: only channel 5 has a picture to show.
+    sim->HoldLiveStream();
+    video->SetDivisionPage(14, 0);
+    ASSERT_NO_FATAL_FAILURE(AskForShownChannels());
+    EXPECT_EQ(DecodedChannels(), 0xFFFF);
+    EXPECT_EQ(video->m_wPictureMask.load(), 0x0010);
+    // The stream goes on: every channel is drawn again.
+    sim->ResumeLiveStream();
+    ASSERT_TRUE(PumpUntil([&] { return video->m_wPictureMask.load() == 0xFFFF; }, 60s));
+    EXPECT_EQ(main.m_nRestartRequests.load(), 0);
+}
+
 } // namespace
