@@ -152,6 +152,12 @@ public:
     std::atomic<BYTE> m_bPlayReanchor{0};
     std::atomic<int> m_nPlayState{0};
     std::atomic<DWORD> m_bPlayPaused{0};
+    // Makes each play control (ControlRemotePlay's step, UpdatePlayChannels) and the pacing thread's landing
+    // of a re-positioning (the play state and the speed that goes with it) one step each: a press never
+    // lands between the pacing's two writes. Taken before the pacing object's queue locks; never held while a
+    // thread is waited for. m_nPlayControlWaits counts the controls that found it taken and waited.
+    CRITICAL_SECTION m_csPlayControl;
+    std::atomic<unsigned> m_nPlayControlWaits{0};
     BYTE* m_streamBuf; // REASSEMBLY_BUFFER_SIZE bytes each
     DWORD m_nStreamFill;
     BYTE* m_transBuf;
@@ -554,6 +560,7 @@ protected:
     void ShowPlayButtons(int nPressed);
     void EndPlayback(int nCode);
     void ResumeFromHold(bool bForward, int nMode);
+    void EnterPlayControl();
     void TakeStepAsHold(bool bForward, int nMode);
     bool HeldAtEnd(int nMode);
     bool QueuePlayMessage(const PacketHeader& h, const BYTE* pMsg, DWORD nLen);
