@@ -215,10 +215,17 @@ void CMainDlg::OnPlayButton(UINT nId)
     if (nId == 343 && state.nViewMode == VIEW_LIVE && pConn != nullptr)
     {
         // Live view: the freeze. While frozen the link drops the live frames; each freeze a new generation.
+        // Its end lets go of the decoders kept for channels the page no longer shows.
         const BOOL bFrozen = pConn->m_bLiveFreeze.load() != 0;
-        if (!bFrozen)
+        if (bFrozen)
+        {
+            pConn->EndLiveFreeze(m_pVideoWnd->GetChannelsOnPage());
+        }
+        else
+        {
             pConn->m_nLiveGeneration += 1;
-        pConn->m_bLiveFreeze = bFrozen ? 0 : 1;
+            pConn->m_bLiveFreeze = 1;
+        }
         m_pPlayBtn[3]->SetState(bFrozen ? SKIN_NORMAL : SKIN_SELECTED);
         return;
     }

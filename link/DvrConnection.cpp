@@ -167,6 +167,7 @@ CDvrConnection::CDvrConnection(CWnd* pMainWnd, CLinkOwner* pOwner)
     m_bQueueLockAlive = true;
     InitializeCriticalSection(&m_csRecords);
     InitializeCriticalSection(&m_csLiveState);
+    InitializeCriticalSection(&m_csPlayControl);
 }
 
 CDvrConnection::~CDvrConnection()
@@ -182,6 +183,7 @@ CDvrConnection::~CDvrConnection()
     delete[] m_dbBuf;
     DeleteCriticalSection(&m_csRecords);
     DeleteCriticalSection(&m_csLiveState);
+    DeleteCriticalSection(&m_csPlayControl);
 }
 
 // ---- main window -------------------------------------------------------------------------------------

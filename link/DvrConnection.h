@@ -152,6 +152,12 @@ public:
     std::atomic<BYTE> m_bPlayReanchor{0};
     std::atomic<int> m_nPlayState{0};
     std::atomic<DWORD> m_bPlayPaused{0};
+    // Makes each play control (ControlRemotePlay's step, UpdatePlayChannels) and the pacing thread's landing
+    // of a re-positioning (the play state and the speed that goes with it) one step each: a press never
+    // lands between the pacing's two writes. Taken before the pacing object's queue locks; never held while a
+    // thread is waited for. m_nPlayControlWaits counts the controls that found it taken and waited.
+    CRITICAL_SECTION m_csPlayControl;
+    std::atomic<unsigned> m_nPlayControlWaits{0};
     BYTE* m_streamBuf; // REASSEMBLY_BUFFER_SIZE bytes each
     DWORD m_nStreamFill;
     BYTE* m_transBuf;
@@ -366,10 +372,17 @@ public:
     // Stops every channel decoder by the worker stop sequence under m_csQueue (queued frames are decoded
     // first); nothing when there is none.
     void StopAllDecoders();
+    // The decoders of the channels outside wShown stopped together; those of wShown's channels without one
+    // started, each waiting for its channel's next key frame.
+    void StopDecodersOutside(WORD wShown);
+    void StartDecodersOf(WORD wShown);
     // Live view of the channels in wChannels only (the channels the video window shows): a decoder for each
-    // of them that has none (waiting for the channel's next key frame), none for the others, then LIVE_REQ
-    // with that mask. Main thread, while live view is on.
+    // of them that has none (waiting for the channel's next key frame), none for the others (kept while live
+    // view is frozen), then LIVE_REQ with that mask. Main thread, while live view is on.
     void RequestLiveChannels(WORD wChannels);
+    // The freeze of live view ends (the pause button again): frames are shown again, and the decoders kept
+    // through the freeze for channels outside wShown (the channels the video window shows now) go.
+    void EndLiveFreeze(WORD wShown);
     // The video side the link hands live view, frames and sound to (set by the main window before
     // StartConnect; none: nothing is shown). Media() is never null.
     CLinkMediaSink* m_pMediaSink = nullptr;
@@ -547,6 +560,7 @@ protected:
     void ShowPlayButtons(int nPressed);
     void EndPlayback(int nCode);
     void ResumeFromHold(bool bForward, int nMode);
+    void EnterPlayControl();
     void TakeStepAsHold(bool bForward, int nMode);
     bool HeldAtEnd(int nMode);
     bool QueuePlayMessage(const PacketHeader& h, const BYTE* pMsg, DWORD nLen);

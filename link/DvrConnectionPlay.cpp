@@ -8,6 +8,8 @@
 //   m_nPlayState  0 frames released at their pace, 1 hold (requests going out, or paused), 2 a
 //                 re-positioning was sent and its data is awaited, 3 released without pacing;
 //   m_nPlayDone   0 playing, 1 the recorder reported the end, 2 the last frame has been shown.
+// A play control and the pacing's landing of a re-positioning, which sets the state and the speed, are each
+// one step under m_csPlayControl.
 #include "DvrConnection.h"
 
 #include "AppMessages.h"
@@ -709,7 +711,9 @@ void CDvrConnection::ControlRemotePlay(int nCode)
     }
     if (pRow == nullptr)
         return;
+    EnterPlayControl();
     (this->*pRow->pfn)(m_nPlayMode);
+    LeaveCriticalSection(&m_csPlayControl);
     {
         std::lock_guard<std::mutex> g(m_csPlay);
         if (m_pDblBuf != nullptr)
@@ -722,9 +726,20 @@ void CDvrConnection::ControlRemotePlay(int nCode)
     Media().RepaintVideo();
 }
 
+// The play controls' step against the pacing thread's (m_csPlayControl); a control that finds the pacing
+// deciding is counted, then waits.
+void CDvrConnection::EnterPlayControl()
+{
+    if (TryEnterCriticalSection(&m_csPlayControl))
+        return;
+    ++m_nPlayControlWaits;
+    EnterCriticalSection(&m_csPlayControl);
+}
+
 void CDvrConnection::UpdatePlayChannels()
 {
     const WORD wPage = Media().GetChannelsOnPage();
+    EnterPlayControl();
     const int nSpeed = m_nPlaySpeed;
     if (nSpeed == 1)
         SetAudioOutput(0);
@@ -748,6 +763,7 @@ void CDvrConnection::UpdatePlayChannels()
     }
     if (nSpeed == 1)
         SetAudioOutput(1);
+    LeaveCriticalSection(&m_csPlayControl);
     if (m_pOwner)
         m_pOwner->SetLastViewMask(wPage);
 }

@@ -300,11 +300,17 @@ void CDblBufThread::DropFrame(POSITION pos)
     CountCredit();
 }
 
-// The play state moves on from the one this thread acted in; false when a control changed it meanwhile (the
-// control's state stands).
-bool CDblBufThread::AdvanceState(int nFrom, int nTo)
+// The play state moves on from the one this thread acted in, and with it, unless 0, the speed; false when a
+// control changed the state meanwhile (the control's state and speed stand).
+bool CDblBufThread::AdvanceState(int nFrom, int nTo, int nSpeed)
 {
-    return m_pConnection->m_nPlayState.compare_exchange_strong(nFrom, nTo);
+    if (!m_pConnection->m_nPlayState.compare_exchange_strong(nFrom, nTo))
+        return false;
+    if (m_pObserver != nullptr)
+        m_pObserver->OnPlayStateMoved(nFrom, nTo);
+    if (nSpeed != 0)
+        m_pConnection->m_nPlaySpeed = nSpeed;
+    return true;
 }
 
 void CDblBufThread::Reanchor(LONGLONG tickNow)
@@ -447,6 +453,9 @@ void CDblBufThread::PaceVideo()
     if (QueueEmptyAtEnd())
         return;
     CDvrConnection& c = *m_pConnection;
+    // The landing (the state and its speed) is one step against the play controls, which may themselves flush
+    // the queue: their lock first.
+    zr::CsLock control(&c.m_csPlayControl);
     EnterCriticalSection(&m_csVideo);
     POSITION pos = m_pVideoList->FindIndex(2);
     if (pos != nullptr)
@@ -469,30 +478,30 @@ void CDblBufThread::PaceVideo()
         case 1:
             if (F > P)
                 DropFrame(pos);
-            else if (AdvanceState(2, 3))
-                c.m_nPlaySpeed = -2;
+            else
+                AdvanceState(2, 3, -2);
             break;
         case 2:
             if (F > P)
                 DropFrame(pos);
             else if (!bPaused)
                 AdvanceState(2, 0);
-            else if (AdvanceState(2, 3))
-                c.m_nPlaySpeed = -2;
+            else
+                AdvanceState(2, 3, -2);
             break;
         case 3:
             if (F < P)
                 DropFrame(pos);
             else if (!bPaused)
                 AdvanceState(2, 0);
-            else if (AdvanceState(2, 3))
-                c.m_nPlaySpeed = 1;
+            else
+                AdvanceState(2, 3, 1);
             break;
         case 7:
             if (F < P)
                 DropFrame(pos);
-            else if (AdvanceState(2, 3))
-                c.m_nPlaySpeed = 1;
+            else
+                AdvanceState(2, 3, 1);
             break;
         default:
             break;

@@ -7,7 +7,8 @@
 // Threads: the link's receive thread queues (QueueMessage); the main thread flushes, sets the credit window
 // and mutes (always with CDvrConnection.m_csPlay held, which also keeps the object alive); the object's two
 // threads take from the queues. Locks: m_csVideo and m_csAudio guard the queues; neither is held while
-// CDvrConnection.m_csPlay or m_csQueue is taken.
+// CDvrConnection.m_csPlay or m_csQueue is taken. The seek of a re-positioning decides under
+// CDvrConnection.m_csPlayControl (taken first), which each play control holds through its step.
 #pragma once
 
 #include "LinkMediaSink.h"
@@ -27,6 +28,9 @@ public:
     // A frame went to its decoder (or nowhere when its channel has none): its description (time, channel,
     // type, generation), the tick of the release and the play state it was released in.
     virtual void OnFrameReleased(const FrameInfo& /*info*/, ULONGLONG /*tick*/, int /*nState*/) {}
+    // The pacing moved the play state on from nFrom to nTo (a re-positioning found its place, a sweep of
+    // single pictures ended), before it set the speed that goes with the move.
+    virtual void OnPlayStateMoved(int /*nFrom*/, int /*nTo*/) {}
 };
 
 // A frame's time in milliseconds: seconds x 1000 + (microseconds >> 10), both read as signed 32-bit.
@@ -122,7 +126,7 @@ private:
     void WaitAudio(DWORD nMs);
     WORD ChannelsOnPage();
     bool WaitUntilDue(int nSpeed, ULONGLONG tickStart);
-    bool AdvanceState(int nFrom, int nTo);
+    bool AdvanceState(int nFrom, int nTo, int nSpeed = 0);
     void Reanchor(LONGLONG tickNow);
 
     HANDLE m_hVideoWake = nullptr; // manual reset: a message queued, a control change, the stop

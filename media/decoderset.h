@@ -15,8 +15,12 @@ void StartDecoder(CRITICAL_SECTION* pcsProducer, CDecodeThread** ppDecoder, CMai
 void StopDecoder(CRITICAL_SECTION* pcsProducer, CDecodeThread** ppDecoder, BOOL bDrain);
 
 // Several decoders stopped at once under the lock: the stop flags of all the channels in wChannels first,
-// then the stop sequence of each without draining; the pointers (ppDecoders[channel]) cleared.
+// then the stop sequence of each without draining; the pointers (ppDecoders[channel]) cleared. Then, with
+// the lock released, the memory they freed goes back to the system.
 void StopDecoders(CRITICAL_SECTION* pcsProducer, CDecodeThread** ppDecoders, WORD wChannels);
+
+// Test seam: pfn runs just before the heap is trimmed after a set of decoders stopped (null: nothing).
+void SetDecoderTrimHookForTesting(void (*pfn)());
 
 // The replacement of a decoder that gave up (WM_RESTART_VIDEO_THREAD): holding the producer's lock from start
 // to end, producers are stopped (m_bRestart), the old decoder drained and stopped in nStepMs steps (1 on the

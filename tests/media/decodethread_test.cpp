@@ -627,6 +627,50 @@ TEST(DecodeThreadSetup, WithoutTheLibraryTheDecoderGivesUpQuietlyAndStillDrains)
     main.m_pVideoWnd = nullptr;
 }
 
+// Decoders stopped together give their memory back to the system once the producer's lock is released: the
+// receive thread, which waits on that lock to hand the shown channels their next frames, is not held up by the
+// trim. Whether the lock is free is tried from another thread, as the receive thread would find it.
+std::atomic<CRITICAL_SECTION*> g_pTrimProducerLock{nullptr};
+std::atomic<int> g_nTrims{0};
+std::atomic<int> g_nTrimsUnderTheLock{0};
+
+TEST(DecoderSet, DecodersStoppedTogetherTrimTheHeapWithTheProducersLockReleased)
+{
+    CTestMain main;
+    CVideoViewDlg video(&main);
+    main.m_pVideoWnd = &video;
+    CRITICAL_SECTION producerLock;
+    InitializeCriticalSection(&producerLock);
+    CDecodeThread* decoders[MAX_VIDEO_CHANNELS] = {};
+    for (UINT ch : {1u, 3u, 4u})
+        StartDecoder(&producerLock, &decoders[ch], &main, ch);
+    g_pTrimProducerLock = &producerLock;
+    SetDecoderTrimHookForTesting(
+        []
+        {
+            ++g_nTrims;
+            bool bFree = false;
+            std::thread receiver(
+                [&]
+                {
+                    bFree = TryEnterCriticalSection(g_pTrimProducerLock.load()) != FALSE;
+                    if (bFree)
+                        LeaveCriticalSection(g_pTrimProducerLock.load());
+                });
+            receiver.join();
+            if (!bFree)
+                ++g_nTrimsUnderTheLock;
+        });
+    StopDecoders(&producerLock, decoders, 0x001A);
+    SetDecoderTrimHookForTesting(nullptr);
+    EXPECT_EQ(g_nTrims.load(), 1);
+    EXPECT_EQ(g_nTrimsUnderTheLock.load(), 0);
+    for (CDecodeThread* p : decoders)
+        EXPECT_EQ(p, nullptr);
+    DeleteCriticalSection(&producerLock);
+    main.m_pVideoWnd = nullptr;
+}
+
 TEST(DecodeThreadSetup, ADecoderWhoseThreadCannotStartTakesNoFrames)
 {
     CTestMain main;

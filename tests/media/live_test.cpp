@@ -676,6 +676,34 @@ protected:
     void TearDown() override { Finish(); }
     // What the decoders draw; it outlives them (they stop in TearDown).
     CDrawnFrames drawn;
+    // The main window's step after a layout change: the recorder is asked for the channels on the page;
+    // returns when its answer has been handled (every frame it sent before is handed over).
+    void AskForShownChannels()
+    {
+        const size_t nAsked = sim->RequestsOf(LIVE_REQ).size();
+        const DWORD nGeneration = conn->m_nLiveGeneration;
+        conn->RequestLiveChannels(video->GetChannelsOnPage());
+        ASSERT_TRUE(sim->WaitForRequest(LIVE_REQ, 10s, nAsked + 1));
+        ASSERT_TRUE(PumpUntil([&] { return conn->m_nLiveGeneration != nGeneration; }, 10s));
+    }
+    // The channels that have a decoder.
+    WORD DecodedChannels()
+    {
+        zr::CsLock queue(&conn->m_csQueue);
+        WORD w = 0;
+        for (UINT ch = 0; ch < 16; ++ch)
+            if (conn->m_pDecoder[ch] != nullptr)
+                w |= (WORD)(1u << ch);
+        return w;
+    }
+    // Every channel of w has a decoder, which has done with its frames.
+    bool DecodersIdle(WORD w)
+    {
+        for (UINT ch = 0; ch < 16; ++ch)
+            if (((w >> ch) & 1) && !DecoderIdle(ch))
+                return false;
+        return true;
+    }
     // Live view of 16 channels from a recorder whose encoders run on whatever is streamed (a key frame
     // every 30 frames), every channel shown, what is drawn seen by drawn.
     void StartWithEncodersRunningOn()
@@ -870,59 +898,57 @@ TEST_F(LiveRequestTest, AChannelNoCellShowsIsNeitherAskedForNorDecodedAndComesBa
     EXPECT_EQ(main.m_nRestartRequests.load(), 0);
 }
 
-// A split change with a recorder whose encoders run on: the channels that stay on screen go on being drawn
-// from the frames that follow, without waiting for a key frame; only the channels that come into view start
-// at their next key frame. In both directions: 4-split to 16-split and 16-split to one channel.
+// A split change with a recorder whose encoders run on: the channels that stay on screen keep their decoders,
+// which go on with the frames that follow, all of them drawn without waiting for a key frame; only the
+// channels that come into view start at their next key frame. In both directions: 4-split to 16-split and
+// 16-split to one channel. The recorder's stream goes in steps, so that the frames around each change are
+// known: when the split changes, every shown decoder is primed and has done with its frames, and the frames
+// that follow are not key frames.
 TEST_F(LiveRequestTest, ChannelsThatStayOnScreenGoOnThroughASplitChange)
 {
     ASSERT_NO_FATAL_FAILURE(StartWithEncodersRunningOn());
-
-    // The main window's step after a split change, asked while the encoders are between key frames; then
-    // what is drawn of each channel from the channel notice that answers the request on.
-    LONG generationsBefore[16] = {};
-    auto changeSplit = [&](UINT nMode, size_t* pnHandedFrom, size_t* pnDrawnFrom)
+    // Every channel's encoder is at the same frame of loops whose key frames lie at the same places.
+    const zrsim::ChannelLoop* loop = sim->Loop(0);
+    ASSERT_NE(loop, nullptr);
+    const uint64_t nLoop = loop->frames.size();
+    for (int ch = 1; ch < 16; ++ch)
     {
-        ASSERT_TRUE(PumpUntil(
-            [&]
-            {
-                const uint64_t nAt = sim->VideoMessagesSent(0) % 30;
-                return nAt >= 3 && nAt <= 8;
-            },
-            30s));
-        for (UINT ch = 0; ch < 16; ++ch)
-            generationsBefore[ch] = (LONG)conn->LiveGenerationOf(ch);
-        video->SetDivisionPage(nMode, 0);
-        const DWORD nGeneration = conn->m_nLiveGeneration;
-        conn->RequestLiveChannels(video->GetChannelsOnPage());
-        ASSERT_TRUE(PumpUntil([&] { return conn->m_nLiveGeneration != nGeneration; }, 10s));
-        *pnHandedFrom = sink.m_handed.Count();
-        *pnDrawnFrom = drawn.m_drawn.Count();
-    };
-    // Pictures of the channel drawn from nFrom on before its first key frame, and the type of the first one.
-    auto drawnBeforeKey = [&](UINT ch, size_t nFrom, int* pnFirstType)
+        ASSERT_EQ(sim->Loop(ch)->frames.size(), nLoop);
+        for (uint64_t i = 0; i < nLoop; ++i)
+            ASSERT_EQ(sim->Loop(ch)->frames[i].key, loop->frames[i].key) << "channel " << ch << " frame " << i;
+    }
+    // Periods from the recorder's stream position to its next key frame.
+    auto toKey = [&]
     {
-        int n = 0;
-        *pnFirstType = -1;
-        for (const SeenFrame& f : drawn.m_drawn.From(nFrom))
-        {
-            if (f.nChannel != ch)
-                continue;
-            if (*pnFirstType < 0)
-                *pnFirstType = f.byType;
-            if (f.byType == 0)
-                break;
+        const uint64_t nAt = sim->LiveFramePeriods();
+        uint64_t n = 0;
+        while (!loop->frames[(nAt + n) % nLoop].key)
             ++n;
-        }
         return n;
     };
-    auto handedOf = [&](UINT ch, size_t nFrom)
+    // The held stream lets n periods go; returns when the client has done with them: the recorder has sent
+    // them, the request for the same channels again is answered behind them, and every shown decoder has
+    // drawn what it was given.
+    auto letFrames = [&](uint64_t n)
     {
-        int n = 0;
-        for (const SeenFrame& f : sink.m_handed.From(nFrom))
-            n += f.nChannel == ch;
-        return n;
+        const uint64_t nTo = sim->LiveFramePeriods() + n;
+        sim->LetLiveFrames(n);
+        ASSERT_TRUE(PumpUntil([&] { return sim->LiveFramePeriods() == nTo; }, 30s));
+        ASSERT_NO_FATAL_FAILURE(AskForShownChannels());
+        ASSERT_TRUE(PumpUntil([&] { return DecodersIdle(video->GetChannelsOnPage()); }, 60s));
+    };
+    auto ofChannel = [](const std::vector<SeenFrame>& frames, UINT ch)
+    {
+        std::vector<SeenFrame> out;
+        for (const SeenFrame& f : frames)
+            if (f.nChannel == ch)
+                out.push_back(f);
+        return out;
     };
 
+    // The stream stops; what went before it is done with.
+    sim->HoldLiveStream();
+    ASSERT_NO_FATAL_FAILURE(letFrames(0));
     struct Change
     {
         UINT nMode;
@@ -933,48 +959,81 @@ TEST_F(LiveRequestTest, ChannelsThatStayOnScreenGoOnThroughASplitChange)
         {14, 0x000F, 0xFFF0}, // the same 4 to all 16
         {0, 0x0001, 0x0000},  // all 16 to channel 1 alone
     };
+    constexpr uint64_t kAfter = 10; // frames let go after the change, none of them a key frame
     for (const Change& c : changes)
     {
         SCOPED_TRACE("mode " + std::to_string(c.nMode));
-        size_t nHandedFrom = 0, nDrawnFrom = 0;
-        ASSERT_NO_FATAL_FAILURE(changeSplit(c.nMode, &nHandedFrom, &nDrawnFrom));
-        // Ten more frames of the channels that stay (all between key frames): they go to their decoders in
-        // the generation they had before the change, so the decoders go on with them; and they are drawn as
-        // they come (a loaded machine may drop a few, as the decoders' queues allow, and then a decoder waits
-        // for its key frame: the pictures of all staying channels together are counted).
-        ASSERT_TRUE(PumpUntil([&] { return handedOf(0, nHandedFrom) >= 10; }, 30s));
-        int nDrawnBeforeKey = 0;
+        // Through the next key frame, which primes every shown decoder, to a few frames after it.
+        ASSERT_NO_FATAL_FAILURE(letFrames(toKey() + 3));
+        ASSERT_GE(toKey(), kAfter);
+        CDecodeThread* decoders[16];
+        LONG generationsBefore[16];
+        for (UINT ch = 0; ch < 16; ++ch)
+        {
+            decoders[ch] = conn->m_pDecoder[ch];
+            generationsBefore[ch] = (LONG)conn->LiveGenerationOf(ch);
+        }
+        const size_t nHandedFrom = sink.m_handed.Count();
+        const size_t nDrawnFrom = drawn.m_drawn.Count();
+        // The main window's step after a split change.
+        video->SetDivisionPage(c.nMode, 0);
+        ASSERT_NO_FATAL_FAILURE(AskForShownChannels());
+        EXPECT_EQ(DecodedChannels(), (WORD)(c.wStaying | c.wComing));
+
+        sim->LetLiveFrames(kAfter);
+        ASSERT_TRUE(PumpUntil(
+            [&]
+            {
+                const std::vector<SeenFrame> frames = drawn.m_drawn.From(nDrawnFrom);
+                for (UINT ch = 0; ch < 16; ++ch)
+                    if (((c.wStaying >> ch) & 1) && ofChannel(frames, ch).size() < kAfter)
+                        return false;
+                return true;
+            },
+            60s))
+            << "the staying channels' frames after the change are drawn";
         for (UINT ch = 0; ch < 16; ++ch)
         {
             if (!((c.wStaying >> ch) & 1))
                 continue;
             SCOPED_TRACE("staying channel " + std::to_string(ch));
-            for (const SeenFrame& f : sink.m_handed.From(nHandedFrom))
-                if (f.nChannel == ch)
-                    EXPECT_EQ(f.nGeneration, generationsBefore[ch]);
-            int nFirstType = -1;
-            PumpUntil([&] { return drawnBeforeKey(ch, nDrawnFrom, &nFirstType) >= 5; }, 10s);
-            nDrawnBeforeKey += drawnBeforeKey(ch, nDrawnFrom, &nFirstType);
+            // The same decoder, given the frames in the generation they had before the change, draws them.
+            EXPECT_EQ(conn->m_pDecoder[ch], decoders[ch]);
+            const std::vector<SeenFrame> handed = ofChannel(sink.m_handed.From(nHandedFrom), ch);
+            EXPECT_EQ(handed.size(), kAfter);
+            for (const SeenFrame& f : handed)
+            {
+                EXPECT_NE(f.byType, 0);
+                EXPECT_EQ(f.nGeneration, generationsBefore[ch]);
+            }
+            for (const SeenFrame& f : ofChannel(drawn.m_drawn.From(nDrawnFrom), ch))
+                EXPECT_NE(f.byType, 0);
         }
-        EXPECT_GE(nDrawnBeforeKey, 5) << "pictures of the staying channels drawn before their key frames";
-        // A channel that comes into view is drawn from its key frame on.
+        // A channel that comes into view waits for its key frame: its first picture is the key frame's.
+        ASSERT_NO_FATAL_FAILURE(letFrames(toKey() + 1));
         for (UINT ch = 0; ch < 16; ++ch)
         {
             if (!((c.wComing >> ch) & 1))
                 continue;
             SCOPED_TRACE("coming channel " + std::to_string(ch));
-            int nFirstType = -1;
-            ASSERT_TRUE(PumpUntil(
-                [&]
-                {
-                    drawnBeforeKey(ch, nDrawnFrom, &nFirstType);
-                    return nFirstType >= 0;
-                },
-                30s));
-            EXPECT_EQ(nFirstType, 0);
-            for (const SeenFrame& f : sink.m_handed.From(nHandedFrom))
-                if (f.nChannel == ch)
-                    EXPECT_NE(f.nGeneration, generationsBefore[ch]);
+            const std::vector<SeenFrame> handed = ofChannel(sink.m_handed.From(nHandedFrom), ch);
+            ASSERT_FALSE(handed.empty());
+            EXPECT_NE(handed.front().byType, 0) << "the stream came back at a key frame: nothing to skip";
+            for (const SeenFrame& f : handed)
+                EXPECT_NE(f.nGeneration, generationsBefore[ch]);
+            const std::vector<SeenFrame> shown = ofChannel(drawn.m_drawn.From(nDrawnFrom), ch);
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown.front().byType, 0);
+        }
+        // The staying channels drew every frame they were given.
+        for (UINT ch = 0; ch < 16; ++ch)
+        {
+            if ((c.wStaying >> ch) & 1)
+            {
+                EXPECT_EQ(ofChannel(drawn.m_drawn.From(nDrawnFrom), ch).size(),
+                          ofChannel(sink.m_handed.From(nHandedFrom), ch).size())
+                    << "staying channel " << ch;
+            }
         }
     }
     EXPECT_EQ(main.m_nRestartRequests.load(), 0);
@@ -1028,6 +1087,55 @@ TEST_F(LiveRequestTest, WhileFrozenChannelsLeavingThePageKeepTheirPictures)
             return w == 0xFFFF;
         },
         60s));
+    EXPECT_EQ(main.m_nRestartRequests.load(), 0);
+}
+
+// The freeze ends while channels are off the page: their decoders, kept through the freeze, go with their
+// frozen pictures, so that a channel shown again later shows no picture until its own next key frame rather
+// than the picture it had when the freeze began; the channel on the page goes on.
+TEST_F(LiveRequestTest, TheEndOfAFreezeLetsGoOfTheChannelsOffThePage)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithEncodersRunningOn());
+    // The pause button's freeze, then channel 5 alone (the double click): every channel keeps its decoder.
+    conn->m_nLiveGeneration += 1;
+    conn->m_bLiveFreeze = 1;
+    video->SetDivisionPage(0, 4);
+    ASSERT_NO_FATAL_FAILURE(AskForShownChannels());
+    EXPECT_EQ(DecodedChannels(), 0xFFFF);
+    EXPECT_EQ(video->m_wPictureMask.load(), 0xFFFF);
+
+    // The pause button again.
+    const size_t nDrawnFrom = drawn.m_drawn.Count();
+    conn->EndLiveFreeze(video->GetChannelsOnPage());
+    EXPECT_EQ(DecodedChannels(), 0x0010);
+    EXPECT_EQ(video->m_wPictureMask.load(), 0x0010);
+    for (UINT ch = 0; ch < 16; ++ch)
+    {
+        if (ch != 4)
+        {
+            EXPECT_EQ(video->GetFrameBuffer(ch), nullptr) << "channel " << ch;
+        }
+    }
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            for (const SeenFrame& f : drawn.m_drawn.From(nDrawnFrom))
+                if (f.nChannel == 4)
+                    return true;
+            return false;
+        },
+        30s))
+        << "channel 5 goes on after the freeze";
+
+    // All 16 again, while the recorder sends nothing: only channel 5 has a picture to show.
+    sim->HoldLiveStream();
+    video->SetDivisionPage(14, 0);
+    ASSERT_NO_FATAL_FAILURE(AskForShownChannels());
+    EXPECT_EQ(DecodedChannels(), 0xFFFF);
+    EXPECT_EQ(video->m_wPictureMask.load(), 0x0010);
+    // The stream goes on: every channel is drawn again.
+    sim->ResumeLiveStream();
+    ASSERT_TRUE(PumpUntil([&] { return video->m_wPictureMask.load() == 0xFFFF; }, 60s));
     EXPECT_EQ(main.m_nRestartRequests.load(), 0);
 }
 

@@ -23,6 +23,7 @@
 #include <climits>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -148,6 +149,23 @@ public:
         m_bHold = false;
         m_changed.notify_all();
     }
+    // fn runs on the pacing thread each time it moves the play state on, before it sets the speed that goes
+    // with the move (null: nothing).
+    void OnPlayStateMoved(int nFrom, int nTo) override
+    {
+        std::function<void(int, int)> fn;
+        {
+            std::lock_guard<std::mutex> g(m_lock);
+            fn = m_onStateMoved;
+        }
+        if (fn)
+            fn(nFrom, nTo);
+    }
+    void SetOnStateMoved(std::function<void(int, int)> fn)
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_onStateMoved = std::move(fn);
+    }
     std::vector<Release> Take()
     {
         std::lock_guard<std::mutex> g(m_lock);
@@ -168,6 +186,7 @@ private:
     bool m_bHeld = false;
     int m_nHoldState = -1;
     std::vector<Release> m_list;
+    std::function<void(int, int)> m_onStateMoved;
 };
 
 LONGLONG SecMs(uint32_t t)
@@ -521,6 +540,68 @@ TEST_P(PlaybackStepCutTest, ADirectionPressedDuringAStepPlaysOnAtItsPace)
 
 INSTANTIATE_TEST_SUITE_P(Presses, PlaybackStepCutTest,
                          ::testing::Values(StepCutCase{8, 7, 1}, StepCutCase{3, 2, 1}, StepCutCase{2, 1, -1}));
+
+struct LandingCase
+{
+    int nCode;   // pressed as the step's re-positioning finds its place
+    int nButton; // the play button shown pressed then
+};
+
+class PlaybackLandingTest : public PlaybackTest, public ::testing::WithParamInterface<LandingCase>
+{
+};
+
+// Paused in forward play, a step back (reverse at normal speed) re-positions the playback; the pacing finds
+// the place and moves the play state on, then sets the speed of the step. Play or Forward pressed right
+// between the two: the press is one step against the pacing's, so it keeps the speed it sets, and the
+// playback goes on forward at normal speed. The pacing thread is held there until the press has either set
+// its speed or found the pacing deciding and waits for it.
+TEST_P(PlaybackLandingTest, APressAsARepositioningLandsKeepsItsSpeed)
+{
+    const LandingCase c = GetParam();
+    Start();
+    Play(kStart + 100);
+    Control(4);
+    std::atomic<bool> bLanded{false};
+    std::atomic<bool> bPressed{false};
+    std::atomic<bool> bHookGaveUp{false};
+    const unsigned nWaitsBefore = conn->m_nPlayControlWaits;
+    releases.SetOnStateMoved(
+        [&](int nFrom, int nTo)
+        {
+            if (nFrom != 2 || nTo != 3 || bLanded.exchange(true))
+                return;
+            // A guard against a hang only; the press ends the wait one way or the other.
+            const auto until = std::chrono::steady_clock::now() + 30s;
+            while (!bPressed && conn->m_nPlayControlWaits == nWaitsBefore && conn->m_nPlaySpeed != 1)
+            {
+                if (std::chrono::steady_clock::now() > until)
+                {
+                    bHookGaveUp = true;
+                    return;
+                }
+                Sleep(1);
+            }
+        });
+    Control(1);
+    ASSERT_TRUE(PumpUntil([&] { return bLanded.load(); }, 10s));
+    Control(c.nCode);
+    bPressed = true;
+    releases.SetOnStateMoved(nullptr);
+    EXPECT_FALSE(bHookGaveUp.load());
+    EXPECT_EQ(conn->m_nPlayControlWaits.load(), nWaitsBefore + 1) << "the press came while the pacing decided";
+    EXPECT_EQ(buttons.m_nButton[c.nButton].load(), 1);
+    ASSERT_TRUE(PumpUntil([&] { return conn->m_nPlayState == 0; }, 10s))
+        << "the play state stays " << conn->m_nPlayState.load();
+    EXPECT_EQ(conn->m_nPlaySpeed.load(), 1);
+    EXPECT_EQ(conn->GetPlaySpeed(), 1);
+    // Forward from the place found.
+    releases.Take();
+    ASSERT_TRUE(PumpUntil([&] { return releases.Count() >= 8; }, 10s));
+    EXPECT_TRUE(Monotonic(releases.Take(), 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, PlaybackLandingTest, ::testing::Values(LandingCase{8, 7}, LandingCase{3, 2}));
 
 TEST_F(PlaybackTest, RepositioningLandsOnTheAskedTime)
 {

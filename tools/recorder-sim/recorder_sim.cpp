@@ -243,6 +243,43 @@ uint64_t RecorderSim::AudioMessagesSent() const
     return m_impl ? m_impl->audioSent.load() : 0;
 }
 
+uint64_t RecorderSim::HoldLiveStream()
+{
+    if (!m_impl)
+        return 0;
+    // The stream thread holds liveLock through a whole frame period: taken here, no period is half sent.
+    std::lock_guard<std::mutex> g(m_impl->liveLock);
+    m_impl->liveFramesLeft = 0;
+    return m_impl->livePeriods.load();
+}
+
+void RecorderSim::LetLiveFrames(uint64_t n)
+{
+    if (!m_impl)
+        return;
+    {
+        std::lock_guard<std::mutex> g(m_impl->liveLock);
+        m_impl->liveFramesLeft = std::max<int64_t>(m_impl->liveFramesLeft, 0) + (int64_t)n;
+    }
+    m_impl->liveCv.notify_all();
+}
+
+void RecorderSim::ResumeLiveStream()
+{
+    if (!m_impl)
+        return;
+    {
+        std::lock_guard<std::mutex> g(m_impl->liveLock);
+        m_impl->liveFramesLeft = -1;
+    }
+    m_impl->liveCv.notify_all();
+}
+
+uint64_t RecorderSim::LiveFramePeriods() const
+{
+    return m_impl ? m_impl->livePeriods.load() : 0;
+}
+
 void RecorderSim::UpdateScript(const std::function<void(Script&)>& change)
 {
     if (!m_impl)

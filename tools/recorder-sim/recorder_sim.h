@@ -260,6 +260,17 @@ public:
     // LIVE_DATA messages handed to the socket so far (video, per channel) and audio messages.
     uint64_t VideoMessagesSent(int channel) const;
     uint64_t AudioMessagesSent() const;
+    // The live stream in steps, for tests that must know which frames reach the client: HoldLiveStream stops
+    // the video between two frame periods (every frame of the periods before is wholly on the socket when it
+    // returns; the encoders stand still) and returns LiveFramePeriods(); LetLiveFrames(n) lets n more periods
+    // go at the normal pace (each streamed channel one frame per period); ResumeLiveStream ends the hold.
+    // LiveFramePeriods counts the periods the current connection's stream has gone through since the video
+    // loops were ready: with encodersRunOn, every channel's encoder is at that frame of its loop (modulo the
+    // loop's length), streamed or not.
+    uint64_t HoldLiveStream();
+    void LetLiveFrames(uint64_t n);
+    void ResumeLiveStream();
+    uint64_t LiveFramePeriods() const;
     // TRANS_ON_DATA messages sent so far (the current and earlier downloads) and their bytes.
     uint64_t DownloadMessagesSent() const;
     uint64_t DownloadBytesSent() const;

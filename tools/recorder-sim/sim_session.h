@@ -195,8 +195,14 @@ struct RecorderSim::Impl
     uint16_t liveMask = 0;    // requested and present channels
     uint16_t restartMask = 0; // channels to restart at their first (key) frame
     bool streamStop = false;
+    // Frame periods the stream may still go through: -1 without a limit; at 0 it holds (HoldLiveStream), the
+    // encoders standing still, until a test lets more go (LetLiveFrames) or frees it (ResumeLiveStream). Kept
+    // across connections.
+    int64_t liveFramesLeft = -1;
     std::thread streamThread;
     std::atomic<uint64_t> videoSent[16] = {};
+    // Frame periods the live stream of the current connection has gone through since its loops were ready.
+    std::atomic<uint64_t> livePeriods{0};
     std::atomic<uint64_t> audioSent{0};
 
     // Request log.
@@ -771,7 +777,12 @@ struct RecorderSim::Impl
                 {
                     haveLoops = true;
                     std::fill(std::begin(pos), std::end(pos), 0);
+                    livePeriods = 0;
                 }
+                if (liveFramesLeft == 0)
+                    lp = nullptr; // held: nothing sent, no encoder moves on
+                else if (lp != nullptr && liveFramesLeft > 0)
+                    --liveFramesLeft;
                 bool runOn;
                 {
                     std::lock_guard<std::mutex> g(scriptLock);
@@ -796,6 +807,7 @@ struct RecorderSim::Impl
                         ++videoSent[ch]; // counted before it goes, so a reader never sees it uncounted
                         SendStream(msg);
                     }
+                    ++livePeriods;
                 }
                 nextVideo += videoPeriod;
                 if (Clock::now() - nextVideo > std::chrono::seconds(1))
