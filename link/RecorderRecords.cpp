@@ -110,7 +110,6 @@ DWORD DstPresetCount(const DstInfo& record)
 
 bool ReadExactRecord(const BYTE* pPayload, DWORD nSize, void* pRecord, size_t nRecordSize)
 {
-    memset(pRecord, 0, nRecordSize);
     if (pPayload == nullptr || nSize != nRecordSize)
     {
         return false;
