@@ -84,6 +84,9 @@ struct Script
     uint16_t unknownCommand = 0;     // > 0: sent once after log-in with unknownSize payload bytes
     size_t unknownSize = 100;
     std::map<uint16_t, size_t> recordSize; // after-log-in record command -> payload size to send instead
+    // A month, day or event search without records is answered with its ..._ACK without a payload (last
+    // fragment flagged) instead of the refusal with code 83.
+    bool emptySearchAcked = false;
 
     // Replies to the client's BYE48 (header only). By default the simulator only closes the link: the
     // client treats a BYE48 from the recorder as a refusal and would log one at every disconnect.
