@@ -114,7 +114,8 @@ std::vector<uint8_t> BuildPackets(const uint8_t* data, size_t size)
         const size_t n = (wField & 0x8000) ? kind.size : (wField & 0x7FFF);
         std::vector<uint8_t> payload(n, 0);
         const size_t nTaken = std::min(n, size - at);
-        std::memcpy(payload.data(), data + at, nTaken);
+        if (nTaken > 0)
+            std::memcpy(payload.data(), data + at, nTaken);
         at += nTaken;
         PacketHeader h = MakePacketHeader(kind.command, uint16_t(n), bLast ? FLAG_LAST_FRAGMENT : 0);
         uint8_t raw[PACKET_HEADER_SIZE];

@@ -351,11 +351,19 @@ void CDvrConnection::ReceiveLoop()
         m_hRecvEvent = hEvent;
     }
 
+    // Since when the recorder's silence is held against it: its last packet, or the last moment no stream was
+    // expected.
+    ULONGLONG tQuietSince = LinkNowMs();
     while (!m_bStopRecv && hEvent != WSA_INVALID_EVENT)
     {
         // Waits for the socket, or for a stop that sets the event, at most the loop's period.
         if (WSAWaitForMultipleEvents(1, &hEvent, FALSE, 100, FALSE) == WSA_WAIT_TIMEOUT)
         {
+            if (StreamSilentTooLong(&tQuietSince))
+            {
+                DebugTrace("No stream from the recorder for %u ms... link ended\n", (unsigned)m_dwRecvLimitMs);
+                break;
+            }
             continue;
         }
         WSANETWORKEVENTS events;
@@ -376,6 +384,7 @@ void CDvrConnection::ReceiveLoop()
             {
                 break;
             }
+            tQuietSince = LinkNowMs();
         }
     }
 
@@ -400,6 +409,30 @@ void CDvrConnection::ReceiveLoop()
     DebugTrace("Thread_Connecting... Close...\n");
     // The last access to the object: the teardown deletes it once it sees 0.
     m_nSockThreadID = 0;
+}
+
+bool CDvrConnection::IsStreamExpected() const
+{
+    // A camera in video loss sends nothing, so live view of lost cameras only is no stream.
+    if (m_bLiveOn && (m_wNoticeStreaming & ~m_wNoticeLoss) != 0)
+    {
+        return true;
+    }
+    // The recorder sends a playback's messages only as far as the client grants them. The operator's pause
+    // grants nothing more (and past normal speed tells the recorder to hold), and after the recording's end
+    // nothing follows: neither is the recorder's silence.
+    return m_bPlayOn && !m_bPlayPaused && m_nPlayDone == 0 && m_nPlayVideoReceived < m_nPlayCreditGranted;
+}
+
+bool CDvrConnection::StreamSilentTooLong(ULONGLONG* pQuietSince) const
+{
+    const ULONGLONG now = LinkNowMs();
+    if (!IsStreamExpected())
+    {
+        *pQuietSince = now;
+        return false;
+    }
+    return now - *pQuietSince >= m_dwRecvLimitMs;
 }
 
 bool CDvrConnection::ReceivePacket()

@@ -73,6 +73,12 @@ public:
     // The teardown (the connection's window itself is never created). The owner deletes the object after.
     BOOL DestroyWindow() override;
 
+    // True while live view or a remote playback waits for the recorder's stream: live view on with channels the
+    // recorder streams (not every one of them in video loss), or a playback running that the operator has not
+    // paused, short of the recording's end, with messages granted that have not come. A recorder that then sends
+    // nothing for m_dwRecvLimitMs ends the link, as a message stalled that long does: frozen pictures under a
+    // live label must not pass for live. Outside a stream the recorder may stay silent for as long as it likes.
+    bool IsStreamExpected() const;
     // One packet of the receive loop: header, audio flag, dispatch. False ends the link, also for sixteen bytes
     // that cannot be a header.
     bool ReceivePacket();
@@ -567,6 +573,9 @@ protected:
     DWORD PagePlayMask();
     void FreeLogRecords();
     void ReceiveLoop();
+    // The receive loop found nothing to read: true when a stream is expected and nothing has come since
+    // *pQuietSince (LinkNowMs) for m_dwRecvLimitMs; while none is expected the quiet time starts afresh.
+    bool StreamSilentTooLong(ULONGLONG* pQuietSince) const;
     void KeepAliveLoop();
     void RunConnect();
 

@@ -348,6 +348,8 @@ bool CDvrConnection::RecvFn_NetLiveChChange(const PacketHeader& h)
     {
         return false;
     }
+    // One of another size is no record and changes nothing: rights taken from it would block every channel's
+    // live pictures while the stream goes on.
     zr::CsLock lock(&m_csRecords);
     ReadExactRecord(payload.data(), (DWORD)payload.size(), m_netLiveChChange, sizeof(m_netLiveChChange));
     return true;
@@ -408,7 +410,8 @@ bool CDvrConnection::RecvFn_CamTypeInfo(const PacketHeader& h)
     {
         return false;
     }
-    if (m_bCamTypeOn)
+    // An empty payload has no bytes (and no buffer) to copy: the types stay as they were.
+    if (m_bCamTypeOn && !payload.empty())
     {
         zr::CsLock lock(&m_csRecords);
         memcpy(m_byCamType, payload.data(), std::min(payload.size(), sizeof(m_byCamType)));

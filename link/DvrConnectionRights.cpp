@@ -56,10 +56,7 @@ bool CDvrConnection::RecvFn_RightChange(const PacketHeader& h)
 {
     std::vector<BYTE> payload;
     const bool bRead = ReceivePayload(h, &payload);
-    {
-        zr::CsLock lock(&m_csRecords);
-        memset(&m_rightChange, 0, sizeof(m_rightChange));
-    }
+    // A payload of another size is no account table: the one held stays, as do the rights taken from it.
     if (!bRead || payload.size() != sizeof(RightChange))
     {
         WipeBytes(payload.data(), payload.size());

@@ -43,6 +43,15 @@ LONGLONG ElapsedMs(const LARGE_INTEGER& start)
 
 } // namespace
 
+ULONGLONG LinkNowMs()
+{
+    LARGE_INTEGER now, freq;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&freq);
+    const LONGLONG perMs = freq.QuadPart / 1000;
+    return perMs > 0 ? (ULONGLONG)(now.QuadPart / perMs) : 0;
+}
+
 DWORD CalcCrc32(DWORD dwSeed, const void* pData, DWORD nLength)
 {
     const BYTE* p = static_cast<const BYTE*>(pData);

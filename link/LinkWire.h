@@ -15,7 +15,8 @@ struct CLinkSocketState
     std::atomic<SOCKET> m_hSocket{INVALID_SOCKET};
     // Stop request for the receive thread and LoopReceive (1 until the receive thread runs).
     std::atomic<BYTE> m_bStopRecv{1};
-    // LoopReceive gives up after this long within one call...
+    // LoopReceive gives up after this long within one call (and the receive loop after this long without a
+    // byte of a stream the client expects)...
     DWORD m_dwRecvLimitMs = 180000;
     // ...or after more than this many empty reads in a row (the peer has closed the connection).
     int m_nEmptyReadLimit = 100;
@@ -30,6 +31,8 @@ int SendRaw(SOCKET s, const void* pData, int nLength);
 // A header with the command and the payload through SendPacket on the connection's socket, then a 50 ms
 // pause that paces the playback requests.
 void SendCommand(CLinkSocketState* pConn, WORD wCommand, const void* pPayload, DWORD nLength);
+// Milliseconds of the steady counter the receive limits are measured by.
+ULONGLONG LinkNowMs();
 // Receives exactly n bytes into the buffer. False on a stop request, a receive error, the time limit or
 // the empty-read limit.
 bool LoopReceive(CLinkSocketState* pConn, SOCKET s, void* pBuffer, DWORD n);

@@ -110,7 +110,6 @@ DWORD DstPresetCount(const DstInfo& record)
 
 bool ReadExactRecord(const BYTE* pPayload, DWORD nSize, void* pRecord, size_t nRecordSize)
 {
-    memset(pRecord, 0, nRecordSize);
     if (pPayload == nullptr || nSize != nRecordSize)
     {
         return false;
@@ -189,7 +188,7 @@ BYTE PtzMoveCode(int nDirection, int nMode)
 
 void BuildPtzPresetPayload(int nAction, int nNumber, BYTE byPayload[4])
 {
-    byPayload[0] = (BYTE)(nAction + 8);
+    byPayload[0] = (BYTE)((unsigned)nAction + 8u); // only the low byte goes: no sum may overflow on the way
     byPayload[1] = (BYTE)(nNumber & 0xFF);
     byPayload[2] = 0;
     byPayload[3] = (BYTE)((nNumber >> 8) & 0xFF);

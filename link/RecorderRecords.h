@@ -45,8 +45,8 @@ bool ReadDbChange(const BYTE* pPayload, DWORD nSize, DbChange* pRecord);
 bool ReadDstInfo(const BYTE* pPayload, DWORD nSize, DstInfo* pRecord);
 // The count of a DstInfo read by ReadDstInfo (host order).
 DWORD DstPresetCount(const DstInfo& record);
-// A record kept whole only at its exact size: the member is zeroed, then filled when the payload has that
-// size. Returns whether it was filled.
+// A record kept whole only at its exact size: the member is filled when the payload has that size. A payload
+// of another size is not a record of its kind and leaves the member as it was. Returns whether it was filled.
 bool ReadExactRecord(const BYTE* pPayload, DWORD nSize, void* pRecord, size_t nRecordSize);
 // The first min(nSize, nRecordSize) bytes into a zeroed member (DB_CHANGE2, CAM_TYPE_INFO).
 void ReadLeadingBytes(const BYTE* pPayload, DWORD nSize, void* pRecord, size_t nRecordSize);

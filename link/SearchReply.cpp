@@ -53,22 +53,33 @@ void AppendSearchReply(CSearchReplySink& sink, const BYTE* pPayload, DWORD nLeng
     }
 }
 
+namespace
+{
+// The whole records at the start of the reply buffer become the list (an empty list has no storage to copy
+// into, and needs none).
+template <typename Record>
+DWORD TakeWholeRecords(const BYTE* pReply, DWORD nLen, std::vector<Record>& list)
+{
+    const DWORD nCount = nLen / sizeof(Record);
+    list.resize(nCount);
+    if (nCount > 0)
+        memcpy(list.data(), pReply, nCount * sizeof(Record));
+    return nCount;
+}
+} // namespace
+
 DWORD FinishSearchListReply(CSearchReplySink& sink, SearchReplyKind kind)
 {
     const DWORD nLen = std::min(sink.m_nReplyLen, SEARCH_REPLY_BUFFER_SIZE);
     DWORD nCount = 0;
     if (kind == SEARCH_REPLY_MONTHS)
     {
-        nCount = nLen / sizeof(MonthRecord);
-        sink.m_pendingMonths.resize(nCount);
-        memcpy(sink.m_pendingMonths.data(), sink.m_pReplyBuf, nCount * sizeof(MonthRecord));
+        nCount = TakeWholeRecords(sink.m_pReplyBuf, nLen, sink.m_pendingMonths);
         sink.m_bMonthsPending = nCount > 0;
     }
     else if (kind == SEARCH_REPLY_SEGMENTS)
     {
-        nCount = nLen / sizeof(SegmentRecord);
-        sink.m_pendingSegments.resize(nCount);
-        memcpy(sink.m_pendingSegments.data(), sink.m_pReplyBuf, nCount * sizeof(SegmentRecord));
+        nCount = TakeWholeRecords(sink.m_pReplyBuf, nLen, sink.m_pendingSegments);
         sink.m_bSegmentsPending = true;
     }
     sink.m_nReplyLen = 0;

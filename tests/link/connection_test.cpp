@@ -1,6 +1,6 @@
 // CDvrConnection against the recorder simulator: log-in, product refusal, the log-in timer, keep-alive,
-// dropped and split messages, answers to nothing asked, messages that cannot be of their kind, the end of the
-// link and the teardown.
+// dropped and split messages, answers to nothing asked, messages that cannot be of their kind, a recorder
+// silent during live view and outside it, the end of the link and the teardown.
 #include "test_support.h"
 #include "AppMessages.h"
 #include "DvrConnection.h"
@@ -351,6 +351,71 @@ TEST_F(ConnectionTest, RecorderClosingMidMessageGivesOneCloseAndOneNotice)
     PumpFor(300ms);
     EXPECT_EQ(wnd.Count(WM_CONNECTION_CLOSED), 1);
     EXPECT_EQ(wnd.Count(WM_SHOW_NOTICE, MAKE_NOTICE(NOTICE_LINK_LOST, 0)), 1);
+}
+
+// Live view expects the recorder's stream: a recorder that sends nothing at all for the receive limit ends the
+// link with the link-lost notice, as a message stalled that long does, while a stream that flows keeps it for
+// as long as it flows.
+TEST_F(ConnectionTest, ARecorderSilentDuringLiveViewEndsTheLink)
+{
+    config.script.audioOn = true; // live view's stream: a sound message every 40 ms
+    StartSim();
+    Connect(sim->port(), [](CDvrConnection* c) { c->m_dwRecvLimitMs = 1000; });
+    ASSERT_TRUE(LoggedIn());
+    ASSERT_TRUE(PumpUntil([&] { return conn->m_bLiveOn != 0; }));
+    // Three limits of stream: the link stands.
+    const uint64_t nSent = sim->AudioMessagesSent();
+    ASSERT_TRUE(PumpUntil([&] { return sim->AudioMessagesSent() >= nSent + 75; }));
+    EXPECT_EQ(wnd.Count(WM_CONNECTION_CLOSED), 0);
+
+    sim->UpdateScript([](zrsim::Script& s) { s.silence = true; });
+    ASSERT_TRUE(PumpUntil([&] { return wnd.Count(WM_SHOW_NOTICE, MAKE_NOTICE(NOTICE_LINK_LOST, 0)) > 0; }));
+    EXPECT_EQ(wnd.Count(WM_CONNECTION_CLOSED), 1);
+    EXPECT_EQ(conn->m_hSocket.load(), INVALID_SOCKET);
+    EXPECT_TRUE(sim->WaitForDisconnect(5s));
+}
+
+// Outside a stream a silent recorder is no fault, however long it keeps silent: logged in without live view,
+// and live view of cameras that have all lost their signal (a lost camera sends nothing).
+TEST_F(ConnectionTest, OutsideAStreamASilentRecorderKeepsTheLink)
+{
+    struct Case
+    {
+        const char* name;
+        bool bLive;
+    };
+    for (const Case& c : {Case{"no live view", false}, Case{"every camera lost", true}})
+    {
+        SCOPED_TRACE(c.name);
+        config.script.videoLossMask = c.bLive ? 0xFFFF : 0;
+        owner.localPlayer = !c.bLive;
+        owner.loggedIn = 0;
+        owner.mikeDecided = 0;
+        StartSim();
+        Connect(sim->port(),
+                [](CDvrConnection* p)
+                {
+                    p->m_dwRecvLimitMs = 500;
+                    p->m_dwKeepAliveStepMs = 50;
+                    p->m_nKeepAliveSteps = 4; // a KEEP_ALIVE every 200 ms
+                });
+        ASSERT_TRUE(LoggedIn());
+        if (c.bLive)
+        {
+            ASSERT_TRUE(PumpUntil([&] { return conn->m_bLiveOn != 0; }));
+        }
+        sim->UpdateScript([](zrsim::Script& s) { s.silence = true; });
+        // Ten keep-alive periods, four limits: the link stands.
+        const size_t nKeepAlives = sim->RequestsOf(KEEP_ALIVE).size();
+        ASSERT_TRUE(sim->WaitForRequest(KEEP_ALIVE, 20s, nKeepAlives + 10));
+        PumpFor(0ms); // whatever the link has posted reaches the window
+        EXPECT_EQ(wnd.Count(WM_CONNECTION_CLOSED), 0);
+        EXPECT_NE(conn->m_nSockThreadID.load(), 0u);
+        Disconnect();
+        sim->Stop();
+        PumpFor(0ms); // the end of this link is not the next one's
+        wnd.posted.clear();
+    }
 }
 
 TEST_F(ConnectionTest, MalformedLogInAnswersEndWithTheLinkLostNotice)

@@ -1,7 +1,8 @@
 // The records the recorder sends by itself, against the recorder simulator: each lands in its fields of the
-// connection at its exact size, one of another size is read whole and changes nothing it must not (a table
-// of cases); the recorder's clock reaches the open DST page, its alarm the main window; camera presence
-// sets the live mask; covert cameras are hidden from an account without the covert right.
+// connection at its exact size, one of another size (also none at all, or one byte) is read whole and changes
+// nothing, so live view goes on (tables of cases); the recorder's clock reaches the open DST page, its alarm
+// the main window; camera presence sets the live mask; covert cameras are hidden from an account without the
+// covert right.
 #include "RecorderPeer.h"
 #include "RecorderRecords.h"
 
@@ -101,7 +102,7 @@ TEST_F(RecorderRecordsTest, EachRecordLandsInItsFieldsAndOneOfAnotherSizeChanges
         {"SYS_ETC_INFO", SYS_ETC_INFO, sysEtc, nullptr,
          [&](CDvrConnection& c) { EXPECT_EQ(0, memcmp(&c.m_sysEtcInfo, sysEtc.data(), 320)); }},
         {"SYS_ETC_INFO of 319 bytes", SYS_ETC_INFO, std::vector<uint8_t>(319, 1), nullptr,
-         [](CDvrConnection& c) { EXPECT_EQ(c.m_sysEtcInfo.m_byData[0] | c.m_sysEtcInfo.m_byData[200], 0); }},
+         [&](CDvrConnection& c) { EXPECT_EQ(0, memcmp(&c.m_sysEtcInfo, sysEtc.data(), 320)); }},
         {"SYS_ETC_INFO_EX", SYS_ETC_INFO_EX, ex,
          [](CDvrConnection& c) { c.m_bSysEtcInfoEx = 0; },
          [](CDvrConnection& c)
@@ -114,7 +115,13 @@ TEST_F(RecorderRecordsTest, EachRecordLandsInItsFieldsAndOneOfAnotherSizeChanges
              EXPECT_EQ(c.m_byExNameNo[1][0], 0);
          }},
         {"SYS_ETC_INFO_EX of 3,199 bytes", SYS_ETC_INFO_EX, std::vector<uint8_t>(3199, 'x'), nullptr,
-         [](CDvrConnection& c) { EXPECT_STREQ(c.m_sysEtcInfoEx.m_szName1[0], ""); }},
+         [](CDvrConnection& c)
+         {
+             // The record received before stays whole, and with it its numbering.
+             EXPECT_EQ(c.m_bSysEtcInfoEx, 1);
+             EXPECT_STREQ(c.m_sysEtcInfoEx.m_szName1[2], "Proto2");
+             EXPECT_EQ(c.m_byExNameNo[0][3], 3);
+         }},
         {"DST_INFO", DST_INFO, dst, nullptr,
          [&](CDvrConnection& c)
          {
@@ -126,11 +133,11 @@ TEST_F(RecorderRecordsTest, EachRecordLandsInItsFieldsAndOneOfAnotherSizeChanges
         {"NETLIVE_CH_CHANGE", NETLIVE_CH_CHANGE, netLive, nullptr,
          [&](CDvrConnection& c) { EXPECT_EQ(0, memcmp(c.m_netLiveChChange, netLive.data(), netLive.size())); }},
         {"NETLIVE_CH_CHANGE of 927 bytes", NETLIVE_CH_CHANGE, std::vector<uint8_t>(927, 1), nullptr,
-         [](CDvrConnection& c) { EXPECT_EQ(c.m_netLiveChChange[0] | c.m_netLiveChChange[500], 0); }},
+         [&](CDvrConnection& c) { EXPECT_EQ(0, memcmp(c.m_netLiveChChange, netLive.data(), netLive.size())); }},
         {"RIGHT_PRESET_CHANGE", RIGHT_PRESET_CHANGE, preset, nullptr,
          [&](CDvrConnection& c) { EXPECT_EQ(0, memcmp(c.m_rightPresetChange, preset.data(), preset.size())); }},
         {"RIGHT_PRESET_CHANGE of 59 bytes", RIGHT_PRESET_CHANGE, std::vector<uint8_t>(59, 1), nullptr,
-         [](CDvrConnection& c) { EXPECT_EQ(c.m_rightPresetChange[57], 0); }},
+         [&](CDvrConnection& c) { EXPECT_EQ(0, memcmp(c.m_rightPresetChange, preset.data(), preset.size())); }},
         {"CAM_INFO_CHANGE", CAM_INFO_CHANGE, {1, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, nullptr,
          [](CDvrConnection& c)
          {
@@ -204,6 +211,102 @@ TEST_F(RecorderRecordsTest, EachRecordLandsInItsFieldsAndOneOfAnotherSizeChanges
     // The link went on through every record.
     EXPECT_EQ(wnd.Count(WM_CONNECTION_CLOSED), 0);
     EXPECT_TRUE(conn->m_bHello);
+}
+
+namespace
+{
+// The records a message of another size must leave alone, as other threads read them.
+struct RecordsSeen
+{
+    BYTE netLive[NETLIVE_CH_CHANGE_SIZE];
+    BYTE preset[RIGHT_PRESET_CHANGE_SIZE];
+    SysEtcInfo sysEtc;
+    SysEtcInfoEx sysEtcEx;
+    BYTE exNumbers[2][64];
+    BYTE exReceived;
+    RightChange rightChange;
+    BYTE rights[RIGHT_ROWS][ACCOUNT_SLOTS];
+    BYTE camTypes[MAX_CHANNELS];
+
+    explicit RecordsSeen(const CDvrConnection& c)
+    {
+        zr::CsLock lock(&c.m_csRecords);
+        memcpy(netLive, c.m_netLiveChChange, sizeof netLive);
+        memcpy(preset, c.m_rightPresetChange, sizeof preset);
+        sysEtc = c.m_sysEtcInfo;
+        sysEtcEx = c.m_sysEtcInfoEx;
+        memcpy(exNumbers, c.m_byExNameNo, sizeof exNumbers);
+        exReceived = c.m_bSysEtcInfoEx;
+        rightChange = c.m_rightChange;
+        memcpy(rights, c.m_byRights, sizeof rights);
+        memcpy(camTypes, c.m_byCamType, sizeof camTypes);
+    }
+    bool operator==(const RecordsSeen& o) const
+    {
+        return memcmp(netLive, o.netLive, sizeof netLive) == 0 && memcmp(preset, o.preset, sizeof preset) == 0 &&
+               memcmp(&sysEtc, &o.sysEtc, sizeof sysEtc) == 0 && memcmp(&sysEtcEx, &o.sysEtcEx, sizeof sysEtcEx) == 0 &&
+               memcmp(exNumbers, o.exNumbers, sizeof exNumbers) == 0 && exReceived == o.exReceived &&
+               memcmp(&rightChange, &o.rightChange, sizeof rightChange) == 0 &&
+               memcmp(rights, o.rights, sizeof rights) == 0 && memcmp(camTypes, o.camTypes, sizeof camTypes) == 0;
+    }
+};
+} // namespace
+
+// A message whose size its record cannot have (none at all, one byte, one short or one over) is no record: it
+// changes nothing, and above all not the network-live rights, whose zeroing would freeze every live picture
+// while the stream goes on under a live label.
+TEST_F(RecorderRecordsTest, AMessageOfAnImpossibleSizeChangesNoRecordAndLiveViewGoesOn)
+{
+    StartLoggedIn();
+    // The log-in records gave every right and a system record whose extended names are numbered.
+    sim->SendMessage(SYS_ETC_INFO, Bytes(320, 1));
+    ASSERT_TRUE(Sync());
+    for (UINT ch = 0; ch < 16; ++ch)
+        ASSERT_FALSE(conn->IsLiveChannelBlocked(ch)) << "channel " << ch;
+    ASSERT_EQ(conn->m_bSysEtcInfoEx, 1);
+    const RecordsSeen before(*conn);
+
+    struct Case
+    {
+        uint16_t command;
+        size_t record; // its one size
+    };
+    const Case cases[] = {
+        {NETLIVE_CH_CHANGE, NETLIVE_CH_CHANGE_SIZE}, {RIGHT_PRESET_CHANGE, RIGHT_PRESET_CHANGE_SIZE},
+        {SYS_ETC_INFO, sizeof(SysEtcInfo)},          {SYS_ETC_INFO_EX, sizeof(SysEtcInfoEx)},
+        {RIGHT_CHANGE, sizeof(RightChange)},
+    };
+    for (const Case& c : cases)
+    {
+        for (size_t size : {size_t(0), size_t(1), c.record - 1, c.record + 1})
+        {
+            SCOPED_TRACE(std::string(CommandName(c.command, DIR_RECORDER)) + " of " + std::to_string(size) +
+                         " bytes");
+            ASSERT_TRUE(sim->SendMessage(c.command, std::vector<uint8_t>(size, 0)));
+            ASSERT_TRUE(Sync());
+            EXPECT_TRUE(RecordsSeen(*conn) == before);
+            for (UINT ch = 0; ch < 16; ++ch)
+                EXPECT_FALSE(conn->IsLiveChannelBlocked(ch)) << "channel " << ch;
+        }
+    }
+    EXPECT_TRUE(wnd.Notices().empty());
+    EXPECT_EQ(wnd.Count(WM_CONNECTION_CLOSED), 0);
+    EXPECT_TRUE(conn->m_bHello);
+}
+
+// Camera types without a payload: nothing to take, and nothing is copied from the empty buffer.
+TEST_F(RecorderRecordsTest, CameraTypesWithoutAPayloadLeaveTheTypesAsTheyWere)
+{
+    StartLoggedIn();
+    ASSERT_NE(conn->m_bCamTypeOn, 0);
+    sim->SendMessage(CAM_TYPE_INFO, {3, 2, 1, 0});
+    ASSERT_TRUE(Sync());
+    const RecordsSeen before(*conn);
+    ASSERT_EQ(before.camTypes[1], 2);
+    ASSERT_TRUE(sim->SendMessage(CAM_TYPE_INFO, {}));
+    ASSERT_TRUE(Sync());
+    EXPECT_TRUE(RecordsSeen(*conn) == before);
+    EXPECT_EQ(wnd.Count(WM_CONNECTION_CLOSED), 0);
 }
 
 TEST_F(RecorderRecordsTest, CameraTypesAreDroppedWhenTheRecorderDidNotAnnounceThem)

@@ -1,5 +1,5 @@
 // The search replies reach the open search frame: fragments collect in its reply buffer, whole records
-// become its lists, refusals and answers without records free the frame, replies for a closed frame and
+// become its lists, refusals and answers without records (also without any payload) free the frame, replies for a closed frame and
 // past the buffer's end go nowhere, and the size answer of a download goes to the frame's window.
 #include "test_support.h"
 #include "AppMessages.h"
@@ -178,6 +178,40 @@ TEST_F(SearchReplyTest, RefusalsAndEmptyAnswersFreeTheFrame)
     conn->NoteRequest(STATUS_INFO_REQ);
     sim->SendMessage(STATUS_INFO_NACK, {0, 0, 0, 1});
     ASSERT_TRUE(Got(WM_CLOSE));
+}
+
+// A recorder that answers a search without records by the answer itself, without a payload: each is the
+// recorder's "no data", as its refusal with code 83 is, and the frame is free again.
+TEST_F(SearchReplyTest, AnswersWithoutAPayloadAreNoData)
+{
+    config.catalog = zrsim::RecordingCatalog{};
+    config.demoCatalog = false;
+    config.script.emptySearchAcked = true;
+    Connect();
+    // The month flags: the calendar opens over the list held, without a notice.
+    Send(PLAY_INFO_MONTH_REQ);
+    ASSERT_TRUE(Got(WM_SEARCH_PLAY_MONTH));
+    EXPECT_EQ(frame.m_bBusy, 0);
+    EXPECT_TRUE(main.notices.empty());
+    std::vector<MonthRecord> months;
+    EXPECT_FALSE(frame.TakePendingMonths(months));
+    // A day: the no-data notice.
+    DayRequest d = Day(2026, 3, 14);
+    Send(PLAY_INFO_DAY_REQ, &d, sizeof d);
+    ASSERT_TRUE(PumpUntil([&] { return !main.notices.empty() && frame.m_bBusy == 0; }));
+    EXPECT_EQ(main.notices[0], MAKE_NOTICE(NOTICE_NO_DATA, 0));
+    // The event search: the event list opens empty.
+    SegmentRecord span{};
+    StoreBE32(span.m_byChannelMask, 0xF);
+    StoreBE32(span.m_byStart, kDay);
+    StoreBE32(span.m_byEnd, kDay + 86400);
+    Send(INTERVAL_INFO_REQ, &span, sizeof span);
+    ASSERT_TRUE(Got(WM_SEARCH_EVENT_INFO));
+    std::vector<SegmentRecord> segs(3);
+    ASSERT_TRUE(frame.TakePendingSegments(segs));
+    EXPECT_TRUE(segs.empty());
+    EXPECT_EQ(frame.m_bBusy, 0);
+    EXPECT_NE(conn->m_nSockThreadID.load(), 0u);
 }
 
 TEST_F(SearchReplyTest, RepliesPastTheBufferAndForAClosedFrameGoNowhere)

@@ -1,7 +1,7 @@
 // Remote playback through the link against the recorder simulator: the recorded times of the frames the
 // pacing releases against the wall clock at every speed level and in both directions, pause, frame steps,
-// a re-positioning, the end of the recording, the credit, the recorder's refusals and faults, and stops
-// that leave nothing behind. The pictures decoded show the recorded time of their frame.
+// a re-positioning, the end of the recording, the credit, the recorder's refusals and faults, a recorder gone
+// silent against a pause however long, and stops that leave nothing behind. The pictures decoded show the recorded time of their frame.
 #include "test_support.h"
 #include "AppMessages.h"
 #include "DvrConnection.h"
@@ -224,6 +224,9 @@ protected:
     Releases releases;
     CVideoViewDlg* video = nullptr;
     CDvrConnection* conn = nullptr;
+    // A shorter receive limit and keep-alive period for the connection (0: its own).
+    DWORD recvLimitMs = 0;
+    int keepAliveSteps = 0;
 
     void Start(bool bVideo = true)
     {
@@ -256,6 +259,13 @@ protected:
         conn->m_pMediaSink = &sink;
         conn->m_dwPlayControlPauseMs = 10;
         conn->m_dwPlayControlLongPauseMs = 10;
+        if (recvLimitMs != 0)
+            conn->m_dwRecvLimitMs = recvLimitMs;
+        if (keepAliveSteps != 0)
+        {
+            conn->m_dwKeepAliveStepMs = 50;
+            conn->m_nKeepAliveSteps = keepAliveSteps;
+        }
         main.m_pConnection = conn;
         strcpy(conn->m_szHost, "127.0.0.1");
         conn->m_nPort = sim->port();
@@ -879,6 +889,61 @@ TEST_F(PlaybackTest, ARecorderKeepingItsCreditAcrossQuickRepositioningsPlaysOnWi
     EXPECT_LE(conn->m_pDblBuf->GetVideoCount(), CDblBufThread::MAX_VIDEO_ITEMS);
     EXPECT_FALSE(Watch(600ms).empty());
 }
+
+// A playback expects the recorder's stream: a recorder that stops sending ends the link after the receive limit,
+// with the link-lost notice, rather than leave the pictures standing under a running playback.
+TEST_F(PlaybackTest, ARecorderSilentDuringPlaybackEndsTheLink)
+{
+    recvLimitMs = 1000;
+    config.script.audioOn = true; // live view before the playback has a stream of its own
+    Start(false);
+    Play(kStart + 10);
+    sim->UpdateScript([](zrsim::Script& s) { s.silence = true; });
+    EXPECT_TRUE(PumpUntil([&] { return main.HasNotice(MAKE_NOTICE(NOTICE_LINK_LOST, 0)); }, 20s));
+    EXPECT_EQ(conn->m_hSocket.load(), INVALID_SOCKET);
+}
+
+// A pause is the operator's, not the recorder's silence, however long it lasts: at normal speed the client
+// stops granting messages (the recorder sends what it was granted, then nothing), faster it tells the
+// recorder to hold with messages still granted. Play goes on after it, and the link with it.
+class PlaybackPauseTest : public PlaybackTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(PlaybackPauseTest, APausedPlaybackKeepsTheLinkHoweverLongThePause)
+{
+    const int nSpeed = GetParam();
+    recvLimitMs = 1000;
+    keepAliveSteps = 4; // a KEEP_ALIVE every 200 ms
+    config.script.audioOn = true;
+    Start(false);
+    Play(kStart + 10);
+    if (nSpeed == 2)
+        Control(3);
+    ASSERT_EQ(conn->m_nPlaySpeed.load(), nSpeed);
+    Control(4);
+    ASSERT_EQ(conn->GetPlaySpeed(), 0);
+    EXPECT_EQ(sim->RequestsOf(PLAY_PAUSE).empty(), nSpeed == 1);
+
+    // Fifteen keep-alive periods, three limits: the link stands.
+    size_t nKeepAlives = sim->RequestsOf(KEEP_ALIVE).size();
+    ASSERT_TRUE(sim->WaitForRequest(KEEP_ALIVE, 30s, nKeepAlives + 15));
+    PumpUntil([] { return false; }, 0ms); // what the link has posted reaches the window
+    EXPECT_FALSE(main.HasNotice(MAKE_NOTICE(NOTICE_LINK_LOST, 0)));
+    ASSERT_NE(conn->m_nSockThreadID.load(), 0u);
+
+    Control(8);
+    releases.Take();
+    ASSERT_TRUE(PumpUntil([&] { return releases.Count() >= 8; }, 20s));
+    nKeepAlives = sim->RequestsOf(KEEP_ALIVE).size();
+    ASSERT_TRUE(sim->WaitForRequest(KEEP_ALIVE, 30s, nKeepAlives + 10));
+    PumpUntil([] { return false; }, 0ms); // what the link has posted reaches the window
+    EXPECT_FALSE(main.HasNotice(MAKE_NOTICE(NOTICE_LINK_LOST, 0)));
+    EXPECT_NE(conn->m_nSockThreadID.load(), 0u);
+    EXPECT_NE(conn->m_bPlayOn.load(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, PlaybackPauseTest, ::testing::Values(1, 2));
 
 TEST_F(PlaybackTest, AFrameLongerThanItsMessageIsDroppedAndBadTitlesGetTheChannelName)
 {

@@ -305,6 +305,32 @@ TEST(RecorderSimFraming, AStallLeavesTheLinkOpenAndSilent)
     EXPECT_TRUE(sim.connected());
 }
 
+TEST(RecorderSimFraming, SilenceSendsNothingUntilItEndsAndTheLinkStays)
+{
+    SimConfig c = QuietConfig();
+    RecorderSim sim(c);
+    ASSERT_TRUE(sim.Start()) << sim.error();
+    RawClient cl;
+    LogIn(cl, sim);
+    cl.others.clear();
+    sim.UpdateScript([](zrsim::Script& s) { s.silence = true; });
+    // Requests are read, one after the other, but nothing goes out: neither answers nor the recorder's own
+    // notices.
+    EXPECT_TRUE(sim.SendAlarm());
+    cl.Send(REC_OFF_REQ);
+    cl.Send(KEEP_ALIVE);
+    ASSERT_TRUE(sim.WaitForRequest(KEEP_ALIVE, 5s));
+    uint8_t b = 0;
+    EXPECT_EQ(::recv(cl.fd(), &b, 1, MSG_DONTWAIT), -1);
+    EXPECT_TRUE(sim.connected());
+    // Out of the silence the next answer comes as ever.
+    sim.UpdateScript([](zrsim::Script& s) { s.silence = false; });
+    cl.Send(REC_OFF_REQ);
+    std::vector<uint8_t> msg;
+    ASSERT_TRUE(cl.ReadMessage(REC_OFF_ACK, msg));
+    EXPECT_TRUE(cl.others.empty());
+}
+
 TEST(RecorderSimFraming, InjectedRepliesAnswerNothingAndPacketsClaimAnySize)
 {
     SimConfig c = QuietConfig();

@@ -310,6 +310,15 @@ TEST(SimSearchRequests, RepliesComeInFragmentsAndEmptyAnswersAreNoData)
     cl.Send(INTERVAL_INFO_REQ, Span(0xFFFF, 0x3F, kDay0, kDay0 + 86400));
     ASSERT_TRUE(cl.ReadMessage(EVENT_INFO_ACK, msg));
     EXPECT_EQ(msg.size(), 48u);
+
+    // Scripted: the answer without records is the answer itself, without a payload.
+    sim.UpdateScript([](zrsim::Script& s) { s.emptySearchAcked = true; });
+    cl.Send(PLAY_INFO_DAY_REQ, day);
+    frags.clear();
+    ASSERT_TRUE(cl.ReadMessage(PLAY_INFO_DAY_ACK, msg, 5s, &frags));
+    EXPECT_TRUE(msg.empty());
+    ASSERT_EQ(frags.size(), 1u);
+    EXPECT_TRUE(frags[0].last());
 }
 
 TEST(SimDownload, SizeAnswerIsTheStreamThatFollows)

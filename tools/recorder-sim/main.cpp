@@ -96,6 +96,15 @@ int main(int argc, char** argv)
                     else
                         std::fprintf(stderr, "usage: loss CH on|off (CH 1..16)\n");
                 }
+                else if (cmd == "silence")
+                {
+                    std::string state;
+                    in >> state;
+                    if (state == "on" || state == "off")
+                        sim.UpdateScript([&](zrsim::Script& s) { s.silence = state == "on"; });
+                    else
+                        std::fprintf(stderr, "usage: silence on|off\n");
+                }
                 else if (cmd == "close")
                 {
                     sim.CloseClient();
@@ -126,7 +135,7 @@ int main(int argc, char** argv)
                 {
                     std::fprintf(stderr, "commands: loss CH on|off, rights ROW on|off, rec on|off, relay N on|off, "
                                          "alarm, setup save PATH, firmware PATH, send CMD [BYTES], "
-                                         "packet CMD SIZE [BYTES], close, quit\n");
+                                         "packet CMD SIZE [BYTES], silence on|off, close, quit\n");
                 }
             }
         })

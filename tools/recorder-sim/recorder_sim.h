@@ -81,9 +81,15 @@ struct Script
     bool cutKeepsLink = false;       // ...or, set, keep the link open and send nothing more on it (a recorder
                                      // that hangs in the middle of a message)
     std::set<uint16_t> unanswered;   // requests with these commands are read and never answered
+    bool silence = false;            // nothing at all goes out while set (a recorder that has hung between
+                                     // messages): answers, notices and live pictures are dropped, a playback
+                                     // stands still; the link stays open and requests are still read
     uint16_t unknownCommand = 0;     // > 0: sent once after log-in with unknownSize payload bytes
     size_t unknownSize = 100;
     std::map<uint16_t, size_t> recordSize; // after-log-in record command -> payload size to send instead
+    // A month, day or event search without records is answered with its ..._ACK without a payload (last
+    // fragment flagged) instead of the refusal with code 83.
+    bool emptySearchAcked = false;
 
     // Replies to the client's BYE48 (header only). By default the simulator only closes the link: the
     // client treats a BYE48 from the recorder as a refusal and would log one at every disconnect.

@@ -339,7 +339,7 @@ struct Streamer
     bool Next(Item* out, const Script& s)
     {
         PlaybackState& p = *st;
-        if (!p.active || p.paused || p.done || s.playback.holdStream ||
+        if (!p.active || p.paused || p.done || s.playback.holdStream || s.silence ||
             (p.credit <= 0 && !s.playback.ignoreCredit))
             return false;
         const bool forward = p.level > 0;

@@ -421,6 +421,8 @@ struct RecorderSim::Impl
         bool keepLink;
         {
             std::lock_guard<std::mutex> g(scriptLock);
+            if (script.silence)
+                return true; // dropped whole: the link stands, silent
             audio = script.audioOn;
             cutCmd = script.cutCommand;
             cutBytes = script.cutAfterBytes;
