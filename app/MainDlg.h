@@ -473,6 +473,12 @@ public:
     // cannot be copied, and the old root when it keeps pictures, recordings or bookmarks. The same folder
     // named again (in another form) only makes the folders that are missing.
     void MoveStorageRoot(const CString& strRoot);
+    // MoveStorageRoot's steps: the files carried along (with bCarry) and the root switched as one step under
+    // m_csClientLog, returning the names of the files that cannot be copied; then the boxes that tell of the
+    // move (bOtherFolder: another folder, not the same one named again).
+    CString SwitchStorageRoot(const CString& strOld, const CString& strRoot, bool bCarry);
+    void TellStorageMove(const CString& strOld, const CString& strMissing, const CString& strNotCopied,
+                         bool bOtherFolder);
     // Copies the user's files of strFrom's Log folder into strTo's where it does not hold them yet; returns the
     // names of those that cannot be copied (", " between them), empty when none.
     CString CarryLogFiles(const CString& strFrom, const CString& strTo);

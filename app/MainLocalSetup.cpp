@@ -148,17 +148,23 @@ void CMainDlg::MoveStorageRoot(const CString& strRoot)
     }
     const CString strOld = m_strLocation;
     const CString strMissing = MakeStorageFolders(strRoot);
-    CString strNotCopied;
-    {
-        // No record of the link or the local player falls between the copy of the client log and the switch.
-        std::lock_guard<std::mutex> lock(m_csClientLog);
-        if (!bSameFolder && m_bLogDirOk)
-        {
-            strNotCopied = CarryLogFiles(strOld, strRoot);
-        }
-        SetStorageRoot(strRoot);
-    }
+    const CString strNotCopied = SwitchStorageRoot(strOld, strRoot, !bSameFolder);
     // The boxes come once the new root is in force: while one is open, records go to the new root's log.
+    TellStorageMove(strOld, strMissing, strNotCopied, !bSameFolder);
+}
+
+CString CMainDlg::SwitchStorageRoot(const CString& strOld, const CString& strRoot, bool bCarry)
+{
+    // No record of the link or the local player falls between the copy of the client log and the switch.
+    std::lock_guard<std::mutex> lock(m_csClientLog);
+    const CString strNotCopied = bCarry && m_bLogDirOk ? CarryLogFiles(strOld, strRoot) : CString();
+    SetStorageRoot(strRoot);
+    return strNotCopied;
+}
+
+void CMainDlg::TellStorageMove(const CString& strOld, const CString& strMissing, const CString& strNotCopied,
+                               bool bOtherFolder)
+{
     if (!strMissing.IsEmpty())
     {
         ShowStorageNotice(STORAGE_FOLDER_NOT_MADE, strMissing, CString());
@@ -167,7 +173,7 @@ void CMainDlg::MoveStorageRoot(const CString& strRoot)
     {
         ShowStorageNotice(STORAGE_FILES_NOT_COPIED, MapWindowsPath(strOld + "\\Log").c_str(), strNotCopied);
     }
-    if (!bSameFolder && KeepsSavedWork(strOld))
+    if (bOtherFolder && KeepsSavedWork(strOld))
     {
         // Pictures and recordings can be large: they are not copied, and the user is told where they are.
         ShowStorageNotice(STORAGE_LEFT_BEHIND, FolderPath(strOld).c_str(), CString());
