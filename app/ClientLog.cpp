@@ -34,6 +34,9 @@ void CMainDlg::WriteClientLog(DWORD nLength, DWORD nClass, DWORD nCode, DWORD /*
     {
         CopyTextField(record.m_szUser, sizeof(record.m_szUser), pszUser, sizeof(record.m_szUser));
     }
+    // The root and the file as one step: the storage root's change copies this file and switches the root
+    // under the same lock.
+    std::lock_guard<std::mutex> lock(m_csClientLog);
     WriteClientLogFile(GetClientLogPath(), record);
 }
 

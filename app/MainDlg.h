@@ -238,6 +238,9 @@ public:
     void ShowNotice(CWnd* pSender, int nCategory, int nCode);
     // One NoticeAction, once the notice has decided that it is due.
     void CarryOutNoticeAction(int nAction);
+    // A box of the storage root's change (StorageNotice in NoticeTable.h) naming strFolder and strFiles, shown
+    // at once; returns when it closed.
+    void ShowStorageNotice(int nKind, const CString& strFolder, const CString& strFiles);
     // Layout, skin, tooltips and monitors (MainLayout.cpp; the tables in MainLayout.h).
     // Start-up, while the current resource handle is m_hResDll: skin bitmaps, then the controls.
     void LoadSkinBitmaps();
@@ -461,22 +464,35 @@ public:
     // storage root is moved to with MoveStorageRoot), which are saved and logged (not from removable media).
     // Any other result refills the record.
     void ApplyLocalSetup(INT_PTR nResult);
-    // Makes strRoot the storage root, usable at once: its four folders are made (a folder that cannot be is
-    // named in a box, as at start-up, and the features that need it stay off), and the files of the old
-    // root's Log folder (the client log, screen layouts, recorder list, bookmarks) are copied into the new
-    // one where it has no file of the same name; what it holds already is kept, and the old root keeps its
-    // own. Pictures and recordings stay in the old root, and a box says so when it holds any. The same folder
+    // Makes strRoot the storage root, usable at once: its four folders are made, and the files of the old
+    // root's Log folder that hold the user's own settings and history (the client log, screen layouts, the
+    // recorder list) are copied into the new one where it has no file of the same name; what it holds already
+    // is kept, and the old root keeps its own. Bookmarks stay in the old root with the pictures and recordings
+    // they belong to. The root switches before anything is shown, so that no record the link or the local
+    // player writes meanwhile is left behind; then boxes name a folder that cannot be made, the files that
+    // cannot be copied, and the old root when it keeps pictures, recordings or bookmarks. The same folder
     // named again (in another form) only makes the folders that are missing.
     void MoveStorageRoot(const CString& strRoot);
-    // Copies the files of strFrom's Log folder into strTo's that it does not hold yet; a file that cannot be
-    // copied is named in a box.
-    void CarryLogFiles(const CString& strFrom, const CString& strTo);
+    // MoveStorageRoot's steps: the files carried along (with bCarry) and the root switched as one step under
+    // m_csClientLog, returning the names of the files that cannot be copied; then the boxes that tell of the
+    // move (bOtherFolder: another folder, not the same one named again).
+    CString SwitchStorageRoot(const CString& strOld, const CString& strRoot, bool bCarry);
+    void TellStorageMove(const CString& strOld, const CString& strMissing, const CString& strNotCopied,
+                         bool bOtherFolder);
+    // Copies the user's files of strFrom's Log folder into strTo's where it does not hold them yet; returns the
+    // names of those that cannot be copied (", " between them), empty when none.
+    CString CarryLogFiles(const CString& strFrom, const CString& strTo);
+    // Held while a client log record is written (the root read and the file written as one step) and while
+    // the storage root's change copies the client log and switches the root, so that no record falls
+    // between the copy and the switch.
+    std::mutex m_csClientLog;
     // Start-up steps of InitWorkspace: the video window with its layout, and the record and folders.
     void InitVideoWindow();
     void InitWorkspaceFolders();
-    // Makes the four folders below strRoot in order and sets their flags; the first that cannot be made is
-    // named in a box and ends the chain, leaving its flag and the later ones 0.
-    void MakeStorageFolders(const CString& strRoot);
+    // Makes the four folders below strRoot in order and sets their flags; the first that cannot be made ends
+    // the chain, leaving its flag and the later ones 0, and is returned as this system writes it (empty when
+    // all four are there).
+    CString MakeStorageFolders(const CString& strRoot);
 
     // ---- remote search (MainSearch.cpp) ---------------------------------------------------------------------
     // Button 361: OpenRemoteSearch without a marked span.

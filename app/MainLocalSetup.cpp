@@ -1,8 +1,12 @@
 // The LSetup button: the local setup frame over m_localSetup, and what its OK applies.
 #include "MainDlg.h"
 
+#include "BookmarkFile.h"
+#include "ConnectHistory.h"
 #include "DvrConnection.h"
 #include "LocalSetupDlg.h"
+#include "NoticeTable.h"
+#include "ScreenLayoutFile.h"
 #include "videoviewdlg.h"
 
 #include "afxfile.h"
@@ -26,24 +30,11 @@ std::string FolderPath(const CString& strFolder)
     return path;
 }
 
-// Copies a file to a name that must not exist yet. The link's and the local player's threads hold the client
-// log for a moment while they write a record: a copy that finds it held tries again a little later.
-BOOL CopyNewFile(const CString& strFrom, const CString& strTo)
-{
-    constexpr int kTries = 50;
-    for (int nTry = 1;; ++nTry)
-    {
-        if (CopyFileA(strFrom, strTo, TRUE))
-        {
-            return TRUE;
-        }
-        if (GetLastError() != ERROR_SHARING_VIOLATION || nTry == kTries)
-        {
-            return FALSE;
-        }
-        Sleep(2);
-    }
-}
+// The files of the Log folder that hold the user's own settings and history, which a new storage root takes
+// along. The bookmarks are not among them: each marks a recording, and the bookmark list drops a bookmark
+// whose recording is not in its root's Download folder, so they stay in the old root with the recordings.
+const char* const kCarriedLogFiles[] = {"zr7400.log", SCREEN_LAYOUT_FILE, CONNECT_HISTORY_FILE,
+                                        CONNECT_HISTORY100_FILE};
 
 // Whether the folder holds a file or a folder of its own.
 bool HoldsEntries(const CString& strFolder)
@@ -62,6 +53,24 @@ bool HoldsEntries(const CString& strFolder)
     } while (!bHolds && FindNextFileA(hFind, &find));
     FindClose(hFind);
     return bHolds;
+}
+
+// Whether the root keeps what the user saved that a new root does not take along: pictures, recordings, or a
+// bookmark.
+bool KeepsSavedWork(const CString& strRoot)
+{
+    if (HoldsEntries(strRoot + "\\Saved\\") || HoldsEntries(strRoot + "\\Download\\"))
+    {
+        return true;
+    }
+    for (const BookmarkRecord& record : ReadBookmarkFile(BookmarkFilePath(std::string((LPCSTR)strRoot))))
+    {
+        if (record.m_bUsed == 1)
+        {
+            return true;
+        }
+    }
+    return false;
 }
 } // namespace
 
@@ -137,56 +146,58 @@ void CMainDlg::MoveStorageRoot(const CString& strRoot)
         SetStorageRoot(strRoot);
         return;
     }
-    // The new root's folders and the old root's files come first, and the root switches last: until then
-    // a record that the link or the local player writes still goes below the old root, whose log is the one
-    // carried over.
     const CString strOld = m_strLocation;
-    MakeStorageFolders(strRoot);
-    if (!bSameFolder && m_bLogDirOk)
-    {
-        CarryLogFiles(strOld, strRoot);
-    }
-    if (!bSameFolder && (HoldsEntries(strOld + "\\Saved\\") || HoldsEntries(strOld + "\\Download\\")))
-    {
-        // Pictures and recordings can be large: they are not copied, and the user is told where they are.
-        MessageBox(CString("The pictures and recordings saved so far stay in the old storage folder:\n") +
-                       FolderPath(strOld).c_str(),
-                   "Storage folder", MB_OK | MB_ICONINFORMATION);
-    }
-    SetStorageRoot(strRoot);
+    const CString strMissing = MakeStorageFolders(strRoot);
+    const CString strNotCopied = SwitchStorageRoot(strOld, strRoot, !bSameFolder);
+    // The boxes come once the new root is in force: while one is open, records go to the new root's log.
+    TellStorageMove(strOld, strMissing, strNotCopied, !bSameFolder);
 }
 
-void CMainDlg::CarryLogFiles(const CString& strFrom, const CString& strTo)
+CString CMainDlg::SwitchStorageRoot(const CString& strOld, const CString& strRoot, bool bCarry)
 {
-    const CString strFromLog = strFrom + "\\Log\\";
-    const CString strToLog = strTo + "\\Log\\";
-    WIN32_FIND_DATAA find;
-    HANDLE hFind = FindFirstFileA(strFromLog + "*", &find);
-    if (hFind == INVALID_HANDLE_VALUE)
+    // No record of the link or the local player falls between the copy of the client log and the switch.
+    std::lock_guard<std::mutex> lock(m_csClientLog);
+    const CString strNotCopied = bCarry && m_bLogDirOk ? CarryLogFiles(strOld, strRoot) : CString();
+    SetStorageRoot(strRoot);
+    return strNotCopied;
+}
+
+void CMainDlg::TellStorageMove(const CString& strOld, const CString& strMissing, const CString& strNotCopied,
+                               bool bOtherFolder)
+{
+    if (!strMissing.IsEmpty())
     {
-        return;
+        ShowStorageNotice(STORAGE_FOLDER_NOT_MADE, strMissing, CString());
     }
-    CString strNotCopied;
-    do
+    if (!strNotCopied.IsEmpty())
     {
-        const CString strTarget = strToLog + find.cFileName;
+        ShowStorageNotice(STORAGE_FILES_NOT_COPIED, MapWindowsPath(strOld + "\\Log").c_str(), strNotCopied);
+    }
+    if (bOtherFolder && KeepsSavedWork(strOld))
+    {
+        // Pictures and recordings can be large: they are not copied, and the user is told where they are.
+        ShowStorageNotice(STORAGE_LEFT_BEHIND, FolderPath(strOld).c_str(), CString());
+    }
+}
+
+CString CMainDlg::CarryLogFiles(const CString& strFrom, const CString& strTo)
+{
+    CString strNotCopied;
+    for (const char* pszName : kCarriedLogFiles)
+    {
+        const CString strSource = strFrom + "\\Log\\" + pszName;
+        const CString strTarget = strTo + "\\Log\\" + pszName;
         // A file the new root holds already is its own and stays as it is (so does the same folder chosen
         // again under another name).
-        if ((find.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+        if (GetFileAttributesA(strSource) == INVALID_FILE_ATTRIBUTES ||
             GetFileAttributesA(strTarget) != INVALID_FILE_ATTRIBUTES)
         {
             continue;
         }
-        if (!CopyNewFile(strFromLog + find.cFileName, strTarget))
+        if (!CopyFileA(strSource, strTarget, TRUE))
         {
-            strNotCopied += CString("\n") + find.cFileName;
+            strNotCopied += CString(strNotCopied.IsEmpty() ? "" : ", ") + pszName;
         }
-    } while (FindNextFileA(hFind, &find));
-    FindClose(hFind);
-    if (!strNotCopied.IsEmpty())
-    {
-        MessageBox(CString("These files cannot be copied to the new storage folder; they stay in ") +
-                       MapWindowsPath(strFromLog).c_str() + ":" + strNotCopied,
-                   "Storage folder", MB_OK | MB_ICONEXCLAMATION);
     }
+    return strNotCopied;
 }

@@ -17,6 +17,9 @@
 
 namespace
 {
+constexpr UINT kStringFolderNotMade = 6330;
+constexpr UINT kStringFolderErrorCaption = 6331;
+
 // Off: the desktop's screen saver is held off while the program runs. On: the hold is given back, which
 // leaves the user's own setting as it was (a saver the user had switched off stays off).
 void SetScreenSaverActive(BOOL bActive)
@@ -165,7 +168,16 @@ void CMainDlg::InitWorkspaceFolders()
     }
     else
     {
-        MakeStorageFolders(m_strLocation);
+        const CString strMissing = MakeStorageFolders(m_strLocation);
+        if (!strMissing.IsEmpty())
+        {
+            // The folder is named as this system writes it, rather than sending the user off to run the
+            // program with other rights.
+            CString strText, strCaption;
+            LoadResString(strText, kStringFolderNotMade);
+            LoadResString(strCaption, kStringFolderErrorCaption);
+            MessageBox(strText + "\n" + strMissing, strCaption, MB_OK | MB_ICONEXCLAMATION);
+        }
     }
 
     if (m_pVideoWnd != nullptr)
@@ -211,7 +223,7 @@ void CMainDlg::InitWorkspaceFolders()
     m_rcInfoArea = RECT{251, 668, 678, 682};
 }
 
-void CMainDlg::MakeStorageFolders(const CString& strRoot)
+CString CMainDlg::MakeStorageFolders(const CString& strRoot)
 {
     static const char* const kFolders[] = {"\\Upgrade\\", "\\Log\\", "\\Saved\\", "\\Download\\"};
     std::atomic<BYTE>* const pFlags[] = {&m_bUpgradeDirOk, &m_bLogDirOk, &m_bSavedDirOk, &m_bDownloadDirOk};
@@ -225,14 +237,7 @@ void CMainDlg::MakeStorageFolders(const CString& strRoot)
     {
         *pFlags[i] = i < nMade ? 1 : 0;
     }
-    if (nMade < 4)
-    {
-        // The chain stops at the first folder that cannot be made: name it as this system writes it, rather
-        // than send the user off to run the program with other rights.
-        MessageBox(CString("The folder cannot be created:\n") +
-                       MapWindowsPath(strRoot + kFolders[nMade]).c_str(),
-                   "Folder creation error...", MB_OK | MB_ICONEXCLAMATION);
-    }
+    return nMade < 4 ? CString(MapWindowsPath(strRoot + kFolders[nMade]).c_str()) : CString();
 }
 
 int CMainDlg::FindWindowMonitor(RECT* prcMonitor, RECT* prcWindow)

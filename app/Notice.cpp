@@ -180,6 +180,11 @@ private:
     CPasswordDlg* m_pPasswordDlg = nullptr;
 };
 
+CString LoadThroughHost(void* pContext, UINT nStringId)
+{
+    return static_cast<INoticeHost*>(pContext)->LoadNoticeText(nStringId);
+}
+
 } // namespace
 
 CWnd* ChooseNoticeParent(CWnd* pMain, CWnd* pSender)
@@ -242,6 +247,14 @@ void CMainDlg::ShowNotice(CWnd* pSender, int nCategory, int nCode)
         CarryOutFirmwareNoticeAction(NOTICE_ACTION_DELETE_FW_DIALOG);
     CMainNoticeHost host(*this, pSender);
     RunNotice(host, nCategory, nCode);
+}
+
+void CMainDlg::ShowStorageNotice(int nKind, const CString& strFolder, const CString& strFiles)
+{
+    CMainNoticeHost host(*this, nullptr);
+    const NoticeSpec spec = BuildStorageNotice(static_cast<StorageNotice>(nKind), strFolder, strFiles,
+                                               LoadThroughHost, &host);
+    RunNoticeBoxOnly(host, spec);
 }
 
 void CMainDlg::CarryOutNoticeAction(int nAction)

@@ -107,6 +107,42 @@ void BuildDiskSpaceNotice(NoticeSpec& spec, int nCategory, const NoticeState& st
 }
 } // namespace
 
+NoticeSpec BuildStorageNotice(StorageNotice nKind, const CString& strFolder, const CString& strFiles,
+                              NoticeTextLoader pfnLoad, void* pContext)
+{
+    constexpr UINT kFolderNotMade = 6330;
+    constexpr UINT kFilesNotCopied = 6332;
+    constexpr UINT kTheyStayIn = 6333;
+    constexpr UINT kLeftBehind[2] = {6334, 6335};
+    NoticeSpec spec;
+    spec.bShow = true;
+    spec.nMode = NOTICE_OK;
+    switch (nKind)
+    {
+    case STORAGE_FOLDER_NOT_MADE:
+        SetLine(spec, 0, pfnLoad, pContext, kFolderNotMade);
+        spec.strLine[1] = strFolder;
+        spec.nLines = 2;
+        break;
+    case STORAGE_FILES_NOT_COPIED:
+        SetLine(spec, 0, pfnLoad, pContext, kFilesNotCopied);
+        spec.strLine[1] = strFiles;
+        spec.strLine[2] = Load(pfnLoad, pContext, kTheyStayIn) + " " + strFolder;
+        spec.nLines = 3;
+        break;
+    case STORAGE_LEFT_BEHIND:
+        SetLine(spec, 0, pfnLoad, pContext, kLeftBehind[0]);
+        SetLine(spec, 1, pfnLoad, pContext, kLeftBehind[1]);
+        spec.strLine[2] = strFolder;
+        spec.nLines = 3;
+        break;
+    default:
+        spec.bShow = false;
+        break;
+    }
+    return spec;
+}
+
 bool NoticeDisconnectsFirst(int nCategory)
 {
     return nCategory == NOTICE_LINK_LOST;
@@ -341,5 +377,16 @@ void RunNotice(INoticeHost& host, int nCategory, int nCode)
         const int nResult = host.RunNoticeBox(spec);
         RunAfterBox(host, spec, nResult);
     }
+    host.EndNotice();
+}
+
+void RunNoticeBoxOnly(INoticeHost& host, const NoticeSpec& spec)
+{
+    if (!spec.bShow || host.IsNoticeOpen())
+    {
+        return;
+    }
+    host.BeginNotice();
+    host.RunNoticeBox(spec);
     host.EndNotice();
 }

@@ -77,6 +77,20 @@ struct NoticeSpec
     bool bClearTransferSizes = false; // set both megabyte figures to 0 before the box is shown
 };
 
+// The boxes of a change of the storage root. They name folders and files, so they are shown at once by the
+// local setup's OK (once the new root is in force) instead of being posted as a (category, code).
+enum StorageNotice
+{
+    STORAGE_FOLDER_NOT_MADE = 0, // strFolder: the first folder below the new root that cannot be made
+    STORAGE_FILES_NOT_COPIED,    // strFiles: the files' names; strFolder: the old Log folder where they stay
+    STORAGE_LEFT_BEHIND,         // strFolder: the old root, which keeps the pictures, recordings and bookmarks
+};
+
+// The box of a StorageNotice: OK only, its fixed lines from the resource texts, the folder and the names as
+// this system writes them.
+NoticeSpec BuildStorageNotice(StorageNotice nKind, const CString& strFolder, const CString& strFiles,
+                              NoticeTextLoader pfnLoad, void* pContext);
+
 // True for the categories that tear the link down before anything else, even when the notice is dropped.
 bool NoticeDisconnectsFirst(int nCategory);
 
@@ -122,3 +136,6 @@ CWnd* ChooseNoticeParent(CWnd* pMain, CWnd* pSender);
 
 // Runs one notice: the disconnect-first rule, the one-at-a-time rule, the box and the actions after it.
 void RunNotice(INoticeHost& host, int nCategory, int nCode);
+
+// Shows a box that asks for nothing (a StorageNotice) under the one-at-a-time rule; returns when it closed.
+void RunNoticeBoxOnly(INoticeHost& host, const NoticeSpec& spec);

@@ -260,9 +260,9 @@ void CSubToolbarDlg::OnStepForward()
         m_pMainDlg->m_pLocalPlayer->SetPlayMode(LPLAY_SLOW_FORWARD);
 }
 
-std::string CSubToolbarDlg::BookmarkPath() const
+std::string CSubToolbarDlg::BookmarkRoot(const char* pszVidPath) const
 {
-    return BookmarkFilePath(std::string((LPCSTR)m_pMainDlg->m_strLocation));
+    return BookmarkRootOf(pszVidPath, std::string((LPCSTR)m_pMainDlg->m_strLocation));
 }
 
 void CSubToolbarDlg::OnAddBookmark()
@@ -271,19 +271,19 @@ void CSubToolbarDlg::OnAddBookmark()
         return;
     if (!m_bEntering)
     {
-        m_nSlot = FindFreeBookmarkSlot(BookmarkPath());
-        if (m_nSlot < 0)
-        {
-            m_pMainDlg->PostMainMessage(WM_SHOW_NOTICE, reinterpret_cast<WPARAM>(static_cast<CWnd*>(m_pMainDlg)),
-                                        MAKE_NOTICE(NOTICE_BOOKMARK_FULL, 0));
-            return;
-        }
         // What is shown now is what the bookmark keeps, whatever time the typing takes.
         const PlayListEntry* pEntry =
             m_pMainDlg->m_pVideoWnd != nullptr ? m_pMainDlg->m_pVideoWnd->m_pPlayListHead.load() : nullptr;
         m_bookmark = MakeBookmark((DWORD)m_pMainDlg->GetPlayClockTime(VIEW_LOCAL_PLAY), "",
                                   pEntry != nullptr ? pEntry->m_szVidPath : "");
         m_bookmark.m_bUsed = 0;
+        m_nSlot = FindFreeBookmarkSlot(BookmarkFilePath(BookmarkRoot(m_bookmark.m_szFile)));
+        if (m_nSlot < 0)
+        {
+            m_pMainDlg->PostMainMessage(WM_SHOW_NOTICE, reinterpret_cast<WPARAM>(static_cast<CWnd*>(m_pMainDlg)),
+                                        MAKE_NOTICE(NOTICE_BOOKMARK_FULL, 0));
+            return;
+        }
         m_bEntering = 1;
         m_editTitle.SetWindowText("");
         ResizeInPlace();
@@ -296,10 +296,13 @@ void CSubToolbarDlg::OnAddBookmark()
         return;
     m_bEntering = 0;
     BookmarkRecord record = MakeBookmark(m_bookmark.m_tTime, title, m_bookmark.m_szFile);
-    if (m_pMainDlg->m_bLogDirOk)
+    // The bookmark goes with its recording: into the file of the root whose Download folder holds it (the
+    // storage root, unless the root has moved elsewhere since the recording began to play).
+    const std::string root = BookmarkRoot(record.m_szFile);
+    if (root != std::string((LPCSTR)m_pMainDlg->m_strLocation) || m_pMainDlg->m_bLogDirOk)
     {
         // The file is read again: the bookmark list may have changed it while the title was typed.
-        m_nSlot = AddBookmark(BookmarkPath(), record);
+        m_nSlot = AddBookmark(BookmarkFilePath(root), record);
         if (m_nSlot == -1)
             m_pMainDlg->PostMainMessage(WM_SHOW_NOTICE, reinterpret_cast<WPARAM>(static_cast<CWnd*>(m_pMainDlg)),
                                         MAKE_NOTICE(NOTICE_BOOKMARK_FULL, 0));

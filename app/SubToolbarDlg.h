@@ -82,5 +82,6 @@ private:
     void PlaceControls();
     void LeaveTyping();
     void StepToEvent(bool bForward);
-    std::string BookmarkPath() const;
+    // The storage root whose bookmark file takes a bookmark of the recording (BookmarkRootOf).
+    std::string BookmarkRoot(const char* pszVidPath) const;
 };

@@ -52,6 +52,22 @@ std::string BookmarkFilePath(const std::string& root)
     return base + "/Log/BookMarkInfo.log";
 }
 
+std::string BookmarkRootOf(const std::string& vidPath, const std::string& currentRoot)
+{
+    const size_t nName = vidPath.find_last_of("/\\");
+    if (nName == std::string::npos)
+        return currentRoot;
+    const std::string folder = vidPath.substr(0, nName);
+    const size_t nFolder = folder.find_last_of("/\\");
+    if (nFolder == std::string::npos || nFolder == 0 || folder.compare(nFolder + 1, std::string::npos, "Download") != 0)
+        return currentRoot;
+    const std::string root = folder.substr(0, nFolder);
+    const DWORD dwLog = GetFileAttributesA((root + "/Log").c_str());
+    if (dwLog == INVALID_FILE_ATTRIBUTES || (dwLog & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        return currentRoot;
+    return root;
+}
+
 std::vector<BookmarkRecord> ReadBookmarkFile(const std::string& path)
 {
     HANDLE hFile = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,

@@ -32,6 +32,11 @@ static_assert(sizeof(BookmarkRecord) == BOOKMARK_RECORD_SIZE, "the bookmark reco
 // "<root>/Log/BookMarkInfo.log".
 std::string BookmarkFilePath(const std::string& root);
 
+// The storage root whose bookmark file takes a bookmark of the recording vidPath ("<root>/Download/<set>.vid"):
+// the recording's own root when it has a Log folder, else currentRoot. A recording played on after the
+// storage folder has moved elsewhere keeps its bookmarks with it, where the bookmark list finds its set.
+std::string BookmarkRootOf(const std::string& vidPath, const std::string& currentRoot);
+
 // The records of the file as they stand (at most 64 whole ones; a missing file gives none), every text
 // terminated inside its field.
 std::vector<BookmarkRecord> ReadBookmarkFile(const std::string& path);

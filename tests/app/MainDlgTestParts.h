@@ -6,6 +6,7 @@
 #include "AppTestFolder.h"
 
 #include "DvrConnection.h"
+#include "SkinMsgBox.h"
 #include "afxsystem.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +80,38 @@ protected:
             return 0;
         }
         return RecordingMainDlg::WindowProc(message, wParam, lParam);
+    }
+};
+
+// The main dialog (Base: a kind of CMainDlg) whose notice boxes are answered with OK once nAnswerMessage has
+// been posted: the message, served by a box's modal loop, keeps the box's lines, runs whileBox while the box is
+// open, closes it and waits for the next box. Served while no box is open, it does nothing.
+template <class Base, UINT nAnswerMessage> class BoxAnsweringDlg : public Base
+{
+public:
+    std::vector<std::vector<std::string>> boxes; // the lines of each box answered
+    std::function<void()> whileBox;
+
+    void AnswerBoxes() { this->PostMessage(nAnswerMessage, 0, 0); }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message != nAnswerMessage)
+            return Base::WindowProc(message, wParam, lParam);
+        CSkinMsgBox* pBox = this->m_pNoticeDlg;
+        if (pBox != nullptr && pBox->GetSafeHwnd() != nullptr)
+        {
+            std::vector<std::string> lines;
+            for (int i = 0; i < pBox->m_nLines && i < 3; ++i)
+                lines.emplace_back(pBox->m_szLine[i]);
+            boxes.push_back(lines);
+            if (whileBox)
+                whileBox();
+            pBox->EndDialog(IDOK);
+            AnswerBoxes();
+        }
+        return 0;
     }
 };
 

@@ -2,14 +2,19 @@
 // record the settings in force and they survive a restart, Cancel changes nothing.
 #include "AppTestFolder.h"
 #include "LocalSetupDlg.h"
+#include "MainDlgTestParts.h"
+
+#include "BookmarkFile.h"
+#include "LocalSearchDlg.h"
+#include "LocalViews.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <thread>
 
 namespace zr
 {
-void SetDialogTemplateFolder(const std::string& folder);
 // The platform's message box seam (platform/src/wndinternal.h).
 using MessageBoxHookFn = std::function<void(HWND hBox, const char* text, const char* caption, UINT type)>;
 void SetMessageBoxHook(MessageBoxHookFn fn);
@@ -17,6 +22,12 @@ void SetMessageBoxHook(MessageBoxHookFn fn);
 
 namespace
 {
+constexpr UINT WM_TEST_WHILE_OPEN = WM_APP + 1;
+constexpr UINT WM_TEST_ANSWER_BOX = WM_APP + 2;
+
+// The real main window with a test step run from inside a modal loop and its notice boxes answered.
+using StorageMainDlg = BoxAnsweringDlg<ModalStepMainDlg<WM_TEST_WHILE_OPEN>, WM_TEST_ANSWER_BOX>;
+
 class LocalSetupDlgTest : public AppTestFolder
 {
 protected:
@@ -29,42 +40,71 @@ protected:
     }
     void TearDown() override
     {
+        zr::SetMessageBoxHook(nullptr);
+        if (m_main)
+        {
+            m_main->DestroyWindow();
+            m_main.reset();
+        }
         zr::SetDialogTemplateFolder("");
         AppTestFolder::TearDown();
     }
     // A storage root other than the first, inside the test's folder.
     std::string Elsewhere() const { return m_root + "/home/Elsewhere"; }
 
-    // A main dialog whose storage root is root, with its four folders, and whose Log folder holds a client
-    // log of one record and the files the user keeps there (name and bytes).
-    void StartWithRoot(CMainDlg& main, const std::string& root,
-                       const std::vector<std::pair<std::string, std::string>>& logFiles)
+    // The real main window (its template and resource module) whose storage root is root, with its four
+    // folders, and whose Log folder holds a client log of one record and the files the user keeps there (name
+    // and bytes). Boxes of the system's own kind (an unskinned message box) are kept in m_systemBoxes and
+    // closed.
+    void StartWithRoot(const std::string& root, const std::vector<std::pair<std::string, std::string>>& logFiles)
     {
+        ASSERT_NO_FATAL_FAILURE(UseBuiltProgramFiles(m_root));
+        zr::SetMessageBoxHook(
+            [this](HWND hBox, const char* pszText, const char*, UINT)
+            {
+                m_systemBoxes.emplace_back(pszText);
+                PostMessage(hBox, WM_COMMAND, IDOK, 0);
+            });
+        m_main = std::make_unique<StorageMainDlg>();
+        ASSERT_TRUE(m_main->Create(IDD_MAIN_DIALOG, nullptr));
         for (const char* pszFolder : {"Upgrade", "Log", "Saved", "Download"})
             std::filesystem::create_directories(root + "/" + pszFolder);
         for (const auto& [name, bytes] : logFiles)
             WriteFile(root + "/Log/" + name, bytes);
-        main.LoadLocalSetup();
-        main.SetStorageRoot(root.c_str());
-        main.m_bUpgradeDirOk = main.m_bLogDirOk = main.m_bSavedDirOk = main.m_bDownloadDirOk = 1;
-        main.WriteClientLog(CLIENT_LOG_RECORD_SIZE, CLIENT_LOG_PROGRAM, 1, 0, nullptr, nullptr);
-        main.FillLocalSetupRecord();
+        m_main->SetStorageRoot(root.c_str());
+        m_main->m_bUpgradeDirOk = m_main->m_bLogDirOk = m_main->m_bSavedDirOk = m_main->m_bDownloadDirOk = 1;
+        m_main->WriteClientLog(CLIENT_LOG_RECORD_SIZE, CLIENT_LOG_PROGRAM, 1, 0, nullptr, nullptr);
+        m_main->FillLocalSetupRecord();
     }
 
-    // The local setup's OK with the storage root changed to root; the boxes shown meanwhile (text, caption).
-    std::vector<std::pair<std::string, std::string>> MoveRoot(CMainDlg& main, const std::string& root)
+    // The local setup's OK with the storage root changed to root; the lines of the boxes shown meanwhile.
+    std::vector<std::vector<std::string>> MoveRoot(const std::string& root)
     {
-        std::vector<std::pair<std::string, std::string>> boxes;
-        zr::SetMessageBoxHook(
-            [&boxes](HWND hBox, const char* pszText, const char* pszCaption, UINT)
-            {
-                boxes.emplace_back(pszText, pszCaption);
-                PostMessage(hBox, WM_COMMAND, IDOK, 0);
-            });
-        CopyTextField(main.m_localSetup.m_szLocation, sizeof(main.m_localSetup.m_szLocation), root.c_str());
-        main.ApplyLocalSetup(IDOK);
-        zr::SetMessageBoxHook(nullptr);
-        return boxes;
+        m_main->boxes.clear();
+        m_main->AnswerBoxes();
+        CopyTextField(m_main->m_localSetup.m_szLocation, sizeof(m_main->m_localSetup.m_szLocation), root.c_str());
+        m_main->ApplyLocalSetup(IDOK);
+        return m_main->boxes;
+    }
+
+    // The titles the bookmark list shows, opened as Local search > Bookmark opens it.
+    std::vector<std::string> BookmarkRows()
+    {
+        std::vector<std::string> titles;
+        m_main->whileOpen = [&]
+        {
+            CLocalSearchDlg* pFrame = m_main->m_pLocalSearchDlg;
+            ASSERT_NE(pFrame, nullptr);
+            pFrame->ShowBookmarkView();
+            ASSERT_NE(pFrame->m_pBookmarkView, nullptr);
+            for (int k : pFrame->m_pBookmarkView->m_rowRecord)
+                titles.emplace_back(pFrame->m_pBookmarkView->m_records[(size_t)k].m_szTitle);
+            pFrame->PostMessage(WM_CLOSE, 0, 0);
+        };
+        m_main->PostMessage(WM_TEST_WHILE_OPEN, 0, 0);
+        m_main->SendMessage(WM_COMMAND, MAKEWPARAM(363, BN_CLICKED), 0);
+        m_main->whileOpen = nullptr;
+        return titles;
     }
 
     // (class, code) of the records of the client log below root, in slot order.
@@ -89,6 +129,9 @@ protected:
         const std::vector<unsigned char> bytes = ReadFileBytes(path);
         return std::string(bytes.begin(), bytes.end());
     }
+
+    std::unique_ptr<StorageMainDlg> m_main;
+    std::vector<std::string> m_systemBoxes;
 };
 
 // Edits every page of a frame over the main dialog's record, as an operator would through the pages.
@@ -251,71 +294,119 @@ TEST_F(LocalSetupDlgTest, TheStorageRootClickBrowsesForTheFolder)
     main.m_hResDll = nullptr;
 }
 
-// Another storage root works at once: OK makes its four folders, and what the user kept in the old root's Log
-// folder (screen layouts, recorder list, bookmarks, the client log) comes along where the new root has no
-// file of that name; a file it has is its own and stays, and the old root keeps all of its files. Pictures
-// and recordings stay in the old root, and a box says where.
+// Another storage root works at once: OK makes its four folders, and what the user keeps in the old root's Log
+// folder about the program (screen layouts, recorder list, the client log) comes along where the new root has
+// no file of that name; a file it has is its own and stays, and the old root keeps all of its files. Pictures,
+// recordings and bookmarks stay in the old root, and a notice box, once the new root is in force, says where:
+// a record the link writes while it is open goes to the new root's log.
 TEST_F(LocalSetupDlgTest, AnotherStorageRootWorksAtOnceAndTakesAlongWhatTheUserKept)
 {
     const std::string oldRoot = m_root + "/home/First";
     const std::string newRoot = Elsewhere();
-    CMainDlg main;
-    StartWithRoot(main, oldRoot,
-                  {{"ScreenePosInfo.log", "layouts"},
-                   {"ConnectInfoEx.log", "recorders"},
-                   {"BookMarkInfo.log", "marks"}});
+    const std::string marks = "marks of recordings in the first root";
+    ASSERT_NO_FATAL_FAILURE(StartWithRoot(oldRoot, {{"ScreenePosInfo.log", "layouts"},
+                                                    {"ConnectInfoEx.log", "recorders"},
+                                                    {"BookMarkInfo.log", marks}}));
     WriteFile(oldRoot + "/Saved/20260601120000_0001.jpg", "picture");
     std::filesystem::create_directories(newRoot + "/Log");
     WriteFile(newRoot + "/Log/ConnectInfoEx.log", "its own recorders");
+    m_main->whileBox = [this]
+    {
+        std::thread([this] { m_main->WriteClientLog(CLIENT_LOG_CONNECTION, 1, "10.0.0.9", "ann"); }).join();
+    };
 
-    const auto boxes = MoveRoot(main, newRoot);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].first,
-              "The pictures and recordings saved so far stay in the old storage folder:\n" + oldRoot);
+    const auto boxes = MoveRoot(newRoot);
+    m_main->whileBox = nullptr;
+    EXPECT_TRUE(m_systemBoxes.empty()) << m_systemBoxes.front();
+    const std::vector<std::vector<std::string>> told = {
+        {"The pictures, recordings and bookmarks saved so far", "stay in the old storage folder:", oldRoot}};
+    EXPECT_EQ(boxes, told);
     EXPECT_EQ(FileText(oldRoot + "/Saved/20260601120000_0001.jpg"), "picture");
-    EXPECT_STREQ(main.GetStorageRoot(), newRoot.c_str());
+    EXPECT_STREQ(m_main->GetStorageRoot(), newRoot.c_str());
     for (const char* pszFolder : {"Upgrade", "Log", "Saved", "Download"})
         EXPECT_TRUE(std::filesystem::is_directory(newRoot + "/" + pszFolder)) << pszFolder;
-    EXPECT_EQ(main.m_bUpgradeDirOk + main.m_bLogDirOk + main.m_bSavedDirOk + main.m_bDownloadDirOk, 4);
+    EXPECT_EQ(m_main->m_bUpgradeDirOk + m_main->m_bLogDirOk + m_main->m_bSavedDirOk + m_main->m_bDownloadDirOk, 4);
     EXPECT_EQ(FileText(newRoot + "/Log/ScreenePosInfo.log"), "layouts");
-    EXPECT_EQ(FileText(newRoot + "/Log/BookMarkInfo.log"), "marks");
     EXPECT_EQ(FileText(newRoot + "/Log/ConnectInfoEx.log"), "its own recorders");
-    // The client log goes on below the new root: its start record, then the settings' change.
-    const std::vector<std::pair<DWORD, DWORD>> moved = {{CLIENT_LOG_PROGRAM, 1}, {CLIENT_LOG_SETTINGS, 1}};
+    EXPECT_FALSE(std::filesystem::exists(newRoot + "/Log/BookMarkInfo.log"));
+    // The client log goes on below the new root: its start record, the link's record while the box was
+    // open, then the settings' change.
+    const std::vector<std::pair<DWORD, DWORD>> moved = {
+        {CLIENT_LOG_PROGRAM, 1}, {CLIENT_LOG_CONNECTION, 1}, {CLIENT_LOG_SETTINGS, 1}};
     EXPECT_EQ(LogEvents(newRoot), moved);
     // The old root keeps everything as it was.
     EXPECT_EQ(FileText(oldRoot + "/Log/ScreenePosInfo.log"), "layouts");
     EXPECT_EQ(FileText(oldRoot + "/Log/ConnectInfoEx.log"), "recorders");
+    EXPECT_EQ(FileText(oldRoot + "/Log/BookMarkInfo.log"), marks);
     const std::vector<std::pair<DWORD, DWORD>> kept = {{CLIENT_LOG_PROGRAM, 1}};
     EXPECT_EQ(LogEvents(oldRoot), kept);
 
-    // Back to the first root, which has files of its own: nothing is copied either way.
-    EXPECT_TRUE(MoveRoot(main, oldRoot).empty());
+    // Back to the first root, which has files of its own: nothing is copied either way, and the second root
+    // keeps nothing that is not also in the first, so no box.
+    EXPECT_TRUE(MoveRoot(oldRoot).empty());
     EXPECT_EQ(FileText(oldRoot + "/Log/ConnectInfoEx.log"), "recorders");
     const std::vector<std::pair<DWORD, DWORD>> back = {{CLIENT_LOG_PROGRAM, 1}, {CLIENT_LOG_SETTINGS, 1}};
     EXPECT_EQ(LogEvents(oldRoot), back);
     EXPECT_EQ(LogEvents(newRoot), moved);
+    EXPECT_TRUE(m_systemBoxes.empty());
 }
 
-// A storage root that cannot be used says so truly: the box names the first of its folders that cannot be
-// made (a file stands where its Log folder would be), the features that need the missing folders are off, and
-// nothing is copied or written there; the old root keeps its files.
+// The user's way with bookmarks: bookmarks of downloaded recordings, another storage root, the bookmark list,
+// and back. The list of the new root is empty and nothing is written over the bookmarks: they stay in the
+// first root with their recordings, and the list there shows them again. What the user made in the second
+// root (a screen layout, a recorder) stays there, and the first root's own files are as they were.
+TEST_F(LocalSetupDlgTest, BookmarksStayWithTheirRecordingsAndMovingBackFindsWhatEachRootHeld)
+{
+    const std::string first = m_root + "/home/First";
+    const std::string second = Elsewhere();
+    ASSERT_NO_FATAL_FAILURE(
+        StartWithRoot(first, {{"ScreenePosInfo.log", "layouts"}, {"ConnectInfoEx.log", "recorders"}}));
+    WriteFile(first + "/Download/porch.vid", "recording");
+    const std::string vid = first + "/Download/porch.vid";
+    ASSERT_EQ(AddBookmark(BookmarkFilePath(first), MakeBookmark(1000, "front door", vid.c_str())), 0);
+    ASSERT_EQ(AddBookmark(BookmarkFilePath(first), MakeBookmark(1060, "gate", vid.c_str())), 1);
+    const std::string marks = FileText(BookmarkFilePath(first));
+    const std::vector<std::string> both = {"front door", "gate"};
+    EXPECT_EQ(BookmarkRows(), both);
+
+    const std::vector<std::vector<std::string>> told = {
+        {"The pictures, recordings and bookmarks saved so far", "stay in the old storage folder:", first}};
+    EXPECT_EQ(MoveRoot(second), told);
+    EXPECT_TRUE(BookmarkRows().empty());
+    EXPECT_FALSE(std::filesystem::exists(BookmarkFilePath(second)));
+    EXPECT_EQ(FileText(BookmarkFilePath(first)), marks);
+    // Made in the second root.
+    WriteFile(second + "/Log/ScreenePosInfo.log", "layouts and one made in the second root");
+    WriteFile(second + "/Log/ConnectInfoEx.log", "recorders and one more");
+
+    EXPECT_TRUE(MoveRoot(first).empty());
+    EXPECT_EQ(BookmarkRows(), both);
+    EXPECT_EQ(FileText(BookmarkFilePath(first)), marks);
+    EXPECT_EQ(FileText(first + "/Log/ScreenePosInfo.log"), "layouts");
+    EXPECT_EQ(FileText(first + "/Log/ConnectInfoEx.log"), "recorders");
+    EXPECT_EQ(FileText(second + "/Log/ScreenePosInfo.log"), "layouts and one made in the second root");
+    EXPECT_EQ(FileText(second + "/Log/ConnectInfoEx.log"), "recorders and one more");
+    EXPECT_TRUE(m_systemBoxes.empty());
+}
+
+// A storage root that cannot be used says so truly: the notice names the first of its folders that cannot
+// be made (a file stands where its Log folder would be), the features that need the missing folders are off,
+// and nothing is copied or written there; the old root keeps its files.
 TEST_F(LocalSetupDlgTest, AStorageRootThatCannotBeUsedNamesTheFolderItCannotMake)
 {
     const std::string oldRoot = m_root + "/home/First";
     const std::string newRoot = Elsewhere();
-    CMainDlg main;
-    StartWithRoot(main, oldRoot, {{"ScreenePosInfo.log", "layouts"}});
+    ASSERT_NO_FATAL_FAILURE(StartWithRoot(oldRoot, {{"ScreenePosInfo.log", "layouts"}}));
     std::filesystem::create_directories(newRoot);
     WriteFile(newRoot + "/Log", "not a folder");
 
-    const auto boxes = MoveRoot(main, newRoot);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].first, "The folder cannot be created:\n" + newRoot + "/Log/");
-    EXPECT_EQ(boxes[0].second, "Folder creation error...");
-    EXPECT_STREQ(main.GetStorageRoot(), newRoot.c_str());
-    EXPECT_EQ(main.m_bUpgradeDirOk, 1);
-    EXPECT_EQ(main.m_bLogDirOk + main.m_bSavedDirOk + main.m_bDownloadDirOk, 0);
+    const auto boxes = MoveRoot(newRoot);
+    const std::vector<std::vector<std::string>> told = {{"The folder cannot be created:", newRoot + "/Log/"}};
+    EXPECT_EQ(boxes, told);
+    EXPECT_TRUE(m_systemBoxes.empty()) << m_systemBoxes.front();
+    EXPECT_STREQ(m_main->GetStorageRoot(), newRoot.c_str());
+    EXPECT_EQ(m_main->m_bUpgradeDirOk, 1);
+    EXPECT_EQ(m_main->m_bLogDirOk + m_main->m_bSavedDirOk + m_main->m_bDownloadDirOk, 0);
     EXPECT_FALSE(std::filesystem::exists(newRoot + "/Saved"));
     EXPECT_EQ(FileText(newRoot + "/Log"), "not a folder");
     EXPECT_EQ(FileText(oldRoot + "/Log/ScreenePosInfo.log"), "layouts");
@@ -324,22 +415,22 @@ TEST_F(LocalSetupDlgTest, AStorageRootThatCannotBeUsedNamesTheFolderItCannotMake
 }
 
 // A file of the old Log folder that cannot be copied (held open without sharing all the while, as another
-// program may hold it) is named in a box with the folder where it stays; the others are copied all the same.
+// program may hold it) is named in a notice with the folder where it stays; the others are copied all the
+// same.
 TEST_F(LocalSetupDlgTest, AFileThatCannotBeCopiedIsNamedWithWhereItStays)
 {
     const std::string oldRoot = m_root + "/home/First";
     const std::string newRoot = Elsewhere();
-    CMainDlg main;
-    StartWithRoot(main, oldRoot, {{"ScreenePosInfo.log", "layouts"}});
+    ASSERT_NO_FATAL_FAILURE(StartWithRoot(oldRoot, {{"ScreenePosInfo.log", "layouts"}}));
     HANDLE hHeld = CreateFileA((oldRoot + "/Log/zr7400.log").c_str(), GENERIC_READ | GENERIC_WRITE, 0,
                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(hHeld, INVALID_HANDLE_VALUE);
-    const auto boxes = MoveRoot(main, newRoot);
+    const auto boxes = MoveRoot(newRoot);
     CloseHandle(hHeld);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].first, "These files cannot be copied to the new storage folder; they stay in " +
-                                  oldRoot + "/Log/:\nzr7400.log");
-    EXPECT_EQ(boxes[0].second, "Storage folder");
+    const std::vector<std::vector<std::string>> told = {
+        {"These files cannot be copied to the new storage folder:", "zr7400.log", "They stay in " + oldRoot + "/Log"}};
+    EXPECT_EQ(boxes, told);
+    EXPECT_TRUE(m_systemBoxes.empty()) << m_systemBoxes.front();
     EXPECT_EQ(FileText(newRoot + "/Log/ScreenePosInfo.log"), "layouts");
     const std::vector<std::pair<DWORD, DWORD>> kept = {{CLIENT_LOG_PROGRAM, 1}};
     EXPECT_EQ(LogEvents(oldRoot), kept);

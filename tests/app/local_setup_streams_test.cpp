@@ -31,7 +31,8 @@ namespace
 {
 
 constexpr UINT WM_TEST_WHILE_OPEN = WM_APP + 1;
-using StreamsMainDlg = ModalStepMainDlg<WM_TEST_WHILE_OPEN>;
+constexpr UINT WM_TEST_ANSWER_BOX = WM_APP + 2;
+using StreamsMainDlg = BoxAnsweringDlg<ModalStepMainDlg<WM_TEST_WHILE_OPEN>, WM_TEST_ANSWER_BOX>;
 
 // The recording of the playbacks: channels 0..3.
 const uint32_t kStart = zrsim::CatalogDayStart(2026, 5, 6) + 8 * 3600;
@@ -82,15 +83,19 @@ protected:
             bRan = true;
         };
         m_main->PostMessage(WM_TEST_WHILE_OPEN, 0, 0);
-        // A box the move of the root shows is answered and kept.
+        // A notice the move of the root shows is answered and kept; so is any other box, which there should
+        // not be.
+        m_dlg->boxes.clear();
+        m_dlg->AnswerBoxes();
         zr::SetMessageBoxHook(
             [this](HWND hBox, const char* pszText, const char*, UINT)
             {
-                m_boxes.push_back(pszText);
+                m_systemBoxes.push_back(pszText);
                 PostMessage(hBox, WM_COMMAND, IDOK, 0);
             });
         Click(364);
         zr::SetMessageBoxHook(nullptr);
+        m_boxes.insert(m_boxes.end(), m_dlg->boxes.begin(), m_dlg->boxes.end());
         m_dlg->whileOpen = nullptr;
         ASSERT_TRUE(bRan);
         ASSERT_EQ(m_main->m_pLocalSetupDlg, nullptr);
@@ -180,7 +185,8 @@ protected:
     }
 
     StreamsMainDlg* m_dlg = nullptr;
-    std::vector<std::string> m_boxes; // the texts of the boxes shown by the local setup's OK
+    std::vector<std::vector<std::string>> m_boxes; // the lines of the notices shown by the local setup's OK
+    std::vector<std::string> m_systemBoxes;         // the texts of unskinned message boxes
     std::string m_firstRoot;
     std::string m_otherRoot;
 };
@@ -269,10 +275,10 @@ TEST_F(LocalSetupStreamsTest, LocalPlaybackTitlesAndThePlayersLogFollowASetupCha
     ASSERT_TRUE(PumpUntil([&] { return m_main->m_pVideoWnd->m_wPictureMask.load() == 0x000F; }, 30s));
     ASSERT_NO_FATAL_FAILURE(RenameWhileDrawing());
     // The recordings stay below the first root, and the first move of the root says so.
-    EXPECT_EQ(m_boxes,
-              std::vector<std::string>{"The pictures and recordings saved so far stay in the old storage "
-                                       "folder:\n" +
-                                       Sets().root.root()});
+    const std::vector<std::vector<std::string>> told = {
+        {"The pictures, recordings and bookmarks saved so far", "stay in the old storage folder:", Sets().root.root()}};
+    EXPECT_EQ(m_boxes, told);
+    EXPECT_TRUE(m_systemBoxes.empty());
 
     // Stop: the player's last record goes below the root now in force.
     Click(345);

@@ -12,6 +12,7 @@
 #include "../local/player_test_util.h"
 
 #include "LocalSearchDlg.h"
+#include "LocalViews.h"
 #include "afxsound.h"
 #include "afxsystem.h"
 #include "datetimewnd.h"
@@ -25,10 +26,12 @@ namespace
 {
 
 constexpr UINT WM_TEST_WHILE_OPEN = WM_APP + 1;
+constexpr UINT WM_TEST_ANSWER_BOX = WM_APP + 2;
 const uint32_t T0 = zrsim::CatalogDayStart(2026, 6, 9) + 10 * 3600;
 
-// The main dialog with a test step run from inside a modal loop and its notices recorded.
-using PlayMainDlg = ModalStepMainDlg<WM_TEST_WHILE_OPEN>;
+// The main dialog with a test step run from inside a modal loop, its posted notices recorded and the boxes
+// it shows at once answered.
+using PlayMainDlg = BoxAnsweringDlg<ModalStepMainDlg<WM_TEST_WHILE_OPEN>, WM_TEST_ANSWER_BOX>;
 
 // One download for every case: 30 s on four channels.
 const localtest::DownloadedSets& Sets()
@@ -372,6 +375,50 @@ TEST_F(MainLocalPlayTest, TheSubToolbarStaysWhereItWasPutWhileATitleIsTypedAndAf
     pressAdd();
     EXPECT_EQ(barRect(), rcWide);
     EXPECT_EQ(ReadBookmarkFile(logDir + "/BookMarkInfo.log").size(), 2u);
+}
+
+// A playback that goes on after the local setup has moved the storage root elsewhere: a bookmark added then
+// goes with its recording into the first root's bookmark file, where the bookmark list finds its set; the
+// new root's list, which cannot find it, neither shows nor removes it.
+TEST_F(MainLocalPlayTest, ABookmarkAddedAfterTheStorageRootMovedStaysWithItsRecording)
+{
+    const std::string first = Sets().root.root();
+    const std::string logDir = first + "/Log";
+    ASSERT_NO_FATAL_FAILURE(PlayWithoutBookmarks(logDir));
+    const std::string second = m_root + "/home/Elsewhere";
+    m_main->FillLocalSetupRecord();
+    CopyTextField(m_main->m_localSetup.m_szLocation, sizeof(m_main->m_localSetup.m_szLocation), second.c_str());
+    m_main->AnswerBoxes();
+    m_main->ApplyLocalSetup(IDOK);
+    ASSERT_EQ(m_main->boxes.size(), 1u) << "the recordings stay in the first root";
+    ASSERT_STREQ(m_main->GetStorageRoot(), second.c_str());
+    ASSERT_NE(Player(), nullptr);
+    CSubToolbarDlg* pBar = m_main->m_pSubToolbar;
+    ASSERT_NE(pBar, nullptr);
+
+    pBar->SendMessage(WM_COMMAND, MAKEWPARAM(1014, BN_CLICKED), 0);
+    ASSERT_EQ(pBar->m_bEntering, 1);
+    pBar->m_editTitle.SetWindowText("after the move");
+    pBar->SendMessage(WM_COMMAND, MAKEWPARAM(1014, BN_CLICKED), 0);
+    ASSERT_EQ(pBar->m_bEntering, 0);
+    EXPECT_FALSE(std::filesystem::exists(BookmarkFilePath(second)));
+    std::vector<BookmarkRecord> read = ReadBookmarkFile(BookmarkFilePath(first));
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_STREQ(read[0].m_szTitle, "after the move");
+
+    size_t nRows = 99;
+    OpenLocalSearch(
+        [&](CLocalSearchDlg* pFrame)
+        {
+            pFrame->ShowBookmarkView();
+            ASSERT_NE(pFrame->m_pBookmarkView, nullptr);
+            nRows = pFrame->m_pBookmarkView->m_rowRecord.size();
+        });
+    EXPECT_EQ(nRows, 0u);
+    read = ReadBookmarkFile(BookmarkFilePath(first));
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].m_bUsed, 1);
+    std::filesystem::remove(BookmarkFilePath(first));
 }
 
 TEST_F(MainLocalPlayTest, ANewVideoWindowEndsTheLocalPlaybackThatDrewIntoTheOldOne)

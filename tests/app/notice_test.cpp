@@ -207,6 +207,37 @@ TEST(NoticeTable, MissingStringsGiveEmptyLines)
     EXPECT_EQ(spec.nLineId[1], 5084u);
 }
 
+// The storage root's boxes: their fixed lines from the resource texts, then the folder or the names given.
+TEST(NoticeTable, StorageRootBoxesNameTheirFolderAndFiles)
+{
+    struct StorageCase
+    {
+        StorageNotice nKind;
+        std::vector<std::string> lines;
+    };
+    const StorageCase cases[] = {
+        {STORAGE_FOLDER_NOT_MADE, {"s6330", "/home/ann/New/Log/"}},
+        {STORAGE_FILES_NOT_COPIED, {"s6332", "zr7400.log, ConnectInfoEx.log", "s6333 /home/ann/Old/Log"}},
+        {STORAGE_LEFT_BEHIND, {"s6334", "s6335", "/home/ann/Old"}},
+    };
+    for (const StorageCase& c : cases)
+    {
+        SCOPED_TRACE(c.nKind);
+        const CString strFolder = c.nKind == STORAGE_FOLDER_NOT_MADE ? "/home/ann/New/Log/"
+                                  : c.nKind == STORAGE_FILES_NOT_COPIED ? "/home/ann/Old/Log"
+                                                                        : "/home/ann/Old";
+        const NoticeSpec spec =
+            BuildStorageNotice(c.nKind, strFolder, "zr7400.log, ConnectInfoEx.log", FakeText, nullptr);
+        EXPECT_TRUE(spec.bShow);
+        EXPECT_EQ(spec.nMode, NOTICE_OK);
+        EXPECT_EQ(spec.okRule, NOTICE_OK_NOTHING);
+        ASSERT_EQ(spec.nLines, static_cast<int>(c.lines.size()));
+        for (int i = 0; i < spec.nLines; ++i)
+            EXPECT_EQ(std::string(spec.strLine[i]), c.lines[(size_t)i]) << "line " << i;
+    }
+    EXPECT_FALSE(BuildStorageNotice(static_cast<StorageNotice>(3), "", "", FakeText, nullptr).bShow);
+}
+
 // ---- the sequence around the box -----------------------------------------------------------------------
 
 // Records what the runner asks of the main window; answers boxes and the password prompt from a script.
@@ -307,6 +338,21 @@ TEST(NoticeRunner, UnknownNoticesLeaveNoStateBehind)
         EXPECT_EQ(host.m_log, (Log{"begin", "end"}));
         EXPECT_FALSE(host.m_bOpen);
     }
+}
+
+TEST(NoticeRunner, ABoxThatAsksForNothingShowsOneAtATime)
+{
+    const NoticeSpec spec = BuildStorageNotice(STORAGE_LEFT_BEHIND, "/home/ann/Old", "", FakeText, nullptr);
+    FakeHost idle;
+    RunNoticeBoxOnly(idle, spec);
+    EXPECT_EQ(idle.m_log, (Log{"begin", "box s6334", "end"}));
+    EXPECT_FALSE(idle.m_bOpen);
+
+    FakeHost busy;
+    busy.m_bOpen = true;
+    RunNoticeBoxOnly(busy, spec);
+    EXPECT_EQ(busy.m_log, Log{});
+    EXPECT_TRUE(busy.m_bOpen);
 }
 
 struct ActionCase

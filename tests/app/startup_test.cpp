@@ -5,11 +5,15 @@
 #include "videoviewdlg.h"
 
 #include <cstring>
+#include <functional>
 
 namespace zr
 {
 // The platform's folder of dialog templates (platform/src/wnd_dialog.cpp); empty restores the program's own.
 void SetDialogTemplateFolder(const std::string& folder);
+// The platform's message box seam (platform/src/wndinternal.h).
+using MessageBoxHookFn = std::function<void(HWND hBox, const char* text, const char* caption, UINT type)>;
+void SetMessageBoxHook(MessageBoxHookFn fn);
 } // namespace zr
 
 namespace
@@ -94,6 +98,31 @@ TEST_F(StartupTest, StartsSkinnedWithFoldersAndStartEventThenShutsDownWithEndEve
     EXPECT_EQ(main.m_pVideoWnd, nullptr);
     const std::vector<std::pair<DWORD, DWORD>> expected = {{1, 1}, {1, 2}};
     EXPECT_EQ(LogEvents(), expected);
+}
+
+// A storage root whose Log folder cannot be made (a file stands in its place): the box at start-up names that
+// folder as it is here, with its texts from the resource module, and the folders after it stay off.
+TEST_F(StartupTest, AFolderThatCannotBeMadeIsNamedInABox)
+{
+    std::filesystem::create_directories(m_root + "/home/ZR7400");
+    WriteFile(m_root + "/home/ZR7400/Log", "not a folder");
+    std::vector<std::pair<std::string, std::string>> boxes;
+    zr::SetMessageBoxHook(
+        [&boxes](HWND hBox, const char* pszText, const char* pszCaption, UINT)
+        {
+            boxes.emplace_back(pszText, pszCaption);
+            PostMessage(hBox, WM_COMMAND, IDOK, 0);
+        });
+    StartupMainDlg main;
+    const BOOL bCreated = main.Create(IDD_MAIN_DIALOG, nullptr);
+    zr::SetMessageBoxHook(nullptr);
+    ASSERT_TRUE(bCreated);
+    const std::vector<std::pair<std::string, std::string>> told = {
+        {"The folder cannot be created:\n" + m_root + "/home/ZR7400/Log/", "Folder creation error..."}};
+    EXPECT_EQ(boxes, told);
+    EXPECT_EQ(main.m_bUpgradeDirOk, 1);
+    EXPECT_EQ(main.m_bLogDirOk + main.m_bSavedDirOk + main.m_bDownloadDirOk, 0);
+    main.DestroyWindow();
 }
 
 } // namespace

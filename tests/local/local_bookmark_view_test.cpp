@@ -163,6 +163,34 @@ TEST(BookmarkList, StaleBookmarksGoButNotWithTheirFolderAndNamesStayInsideIt)
     }
 }
 
+// A bookmark goes into the bookmark file of the root whose Download folder holds its recording, when that
+// root has a Log folder; otherwise, and for a path that is no recording of a Download folder, into the
+// storage root's.
+TEST(BookmarkList, ABookmarkBelongsToTheRootOfItsRecording)
+{
+    TempRoot current;
+    TempRoot old;
+    LogFolder(old);
+    TempRoot withoutLog;
+    const std::string& now = current.root();
+    const struct
+    {
+        std::string vid;
+        std::string root;
+    } cases[] = {
+        {current.download() + "a.vid", now},
+        {old.download() + "a.vid", old.root()},
+        {withoutLog.download() + "a.vid", now},
+        {old.root() + "/Saved/a.vid", now},
+        {old.root() + "/NotDownload/a.vid", now},
+        {"a.vid", now},
+        {"", now},
+        {"/Download/a.vid", now},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BookmarkRootOf(c.vid, now), c.root) << c.vid;
+}
+
 TEST(BookmarkList, TimesFollowTheDateFormatAndDamagedFilesReadWithinTheirFields)
 {
     const DWORD t = At(2008, 12, 31, 23, 59, 59);

@@ -3,7 +3,7 @@
 //
 //   zr_local_check layout W H
 //       For a main window of W x H: the centre of the buttons the tests press ("button ID X Y": stop 345,
-//       connect 360, local search 363), client coordinates.
+//       connect 360, local search 363, local setup 364), client coordinates.
 //   zr_local_check day-button YEAR MONTH DAY
 //       The centre of the local calendar's button of that day (MONTH 1..12) in the calendar view: "day X Y".
 //   zr_local_check day-x SECOND
@@ -69,7 +69,7 @@ QRgb At(const QImage& shot, int x, int y)
 
 int Layout(int w, int h)
 {
-    for (int id : {345, 360, 363})
+    for (int id : {345, 360, 363, 364})
     {
         const MainControlSpec* pSpec = FindMainControl(id);
         if (pSpec == nullptr)

@@ -13,6 +13,11 @@
 #              the bookmark's time.
 #   clientlog  connected through the connect dialog and disconnected with the connect button; the local
 #              search's Log tab lists the client's own log: the start, the log-in and the disconnect of this run.
+#   storageroot  a bookmark added during such a playback; the local setup's storage folder changed to another
+#              folder through its folder chooser and OK: a notice names the old folder, where the recordings and
+#              the bookmark stay (the new folder gets no bookmark file, the old one's stays as it was, also
+#              after the new folder's bookmark list has been opened); the old folder chosen again: no notice,
+#              and its bookmark list shows the bookmark.
 #
 #   local_test.sh SCENARIO PROGRAM SIMULATOR MAKESET CHECKER MAINWIN_CHECKER PROGRAM_CHECKER GRABBER OUT_DIR
 #
@@ -27,7 +32,7 @@ set -uo pipefail
 }
 scenario=$1 program=$2 simulator=$3 makeset=$4 checker=$5 mainwin_checker=$6 program_checker=$7 grabber=$8
 out_dir=$9
-case "$scenario" in local | bookmark | clientlog) ;; *) echo "unknown scenario $scenario" >&2; exit 2 ;; esac
+case "$scenario" in local | bookmark | clientlog | storageroot) ;; *) echo "unknown scenario $scenario" >&2; exit 2 ;; esac
 for f in "$program" "$simulator" "$makeset" "$checker" "$mainwin_checker" "$program_checker" "$grabber"; do
   [ -x "$f" ] || { echo "local_test: $f is not an executable" >&2; exit 2; }
 done
@@ -227,8 +232,113 @@ stop_playback() {
   log "Stop ended the playback: no pictures, the PC's clock, no sub toolbar"
 }
 
+# During a playback, the sub toolbar's Add with the title "gate" typed: the bookmark file of the storage root
+# holds it alone, at the played time. Sets marks (the file), mark_time and mark_sec.
+add_bookmark() {
+  step="adding a bookmark"
+  find_sub_toolbar || fail "no sub toolbar during the playback"
+  read -r cx cy <<<"$(template_centre 1010 1014)"
+  click_at $((bar_x + cx)) $((bar_y + cy))
+  # The title is typed into the bar, whose Add (the bookmark button's strip) then lies at (197, 10), in place of
+  # the bookmark list's button.
+  taking_title() { look_at $((bar_x + 197)) $((bar_y + 10)) 2287 37 36 && [ "$look_frame" -ge 0 ] && [ "$look_percent" -ge 95 ]; }
+  wait_for 20 taking_title || fail "the sub toolbar shows no Add for a title after the bookmark button"
+  wait_keyboard "$bar_id" "the sub toolbar"
+  xdotool type --delay 40 -- "gate"
+  click_at $((bar_x + 197 + 18)) $((bar_y + 10 + 18))
+  marks="$store/Log/BookMarkInfo.log"
+  bookmark_written() { line=$("$local_checker" bookmarks "$marks" 2>/dev/null) && [ -n "$line" ]; }
+  wait_for 20 bookmark_written || fail "no bookmark in $marks after Add"
+  [ "$(wc -l <<<"$line")" = 1 ] || fail "the bookmark file holds more than the one bookmark: $line"
+  read -r _ _ mark_time mark_title <<<"$line"
+  mark_sec=$((mark_time % 86400))
+  [ "$mark_title" = gate ] || fail "the bookmark's title is [$mark_title], not gate"
+  [ "$mark_sec" -ge $((chosen + 8)) ] && [ "$mark_sec" -le "$set_last" ] ||
+    fail "the bookmark's time $(hhmmss "$mark_sec") is not the played time"
+  log "the bookmark \"gate\" at $(hhmmss "$mark_sec")"
+}
+
+# Local search > Bookmark: sets frame_*, view_x, view_y and list_*.
+open_bookmark_list() {
+  open_local_search
+  step="the bookmark list"
+  read -r menu_x menu_y <<<"$(template_pos 131)"
+  read -r view_x view_y <<<"$(template_pos 1023)"
+  click_control 131 453 $((frame_x + menu_x)) $((frame_y + menu_y))
+  read -r list_x list_y list_w list_h <<<"$(grep '^CONTROL 914 ' "$dialogs/1023.dlg" | awk '{ print $5, $6, $7, $8 }')"
+}
+
+# The bookmark list shows the bookmark of add_bookmark (its screenshot kept as SHOT); sets row_y, the row's top.
+expect_bookmark_listed() { # SHOT
+  open_bookmark_list
+  mark_text=$(date -u -d "@$mark_time" '+%Y-%m-%d  %H:%M:%S')
+  lists_bookmark() {
+    grab "$tmp/bookmarks.png" &&
+      "$local_checker" text "$tmp/bookmarks.png" $((frame_x + view_x + list_x)) $((frame_y + view_y + list_y)) \
+        "$list_w" "$list_h" "$mark_text" gate >"$tmp/texts.txt"
+  }
+  wait_for 20 lists_bookmark || fail "the bookmark list does not show \"$mark_text\" and \"gate\": $(cat "$tmp/texts.txt")"
+  cp "$tmp/bookmarks.png" "$1"
+  read -r _ _ row_y _ < <(grep '^text ' "$tmp/texts.txt")
+  log "the bookmark list shows \"$mark_text gate\""
+}
+
+# Cancel of the local search frame (at (549, 527) of it), until the frame has gone.
+close_local_search() {
+  step="closing the local search"
+  click_at $((frame_x + 549)) $((frame_y + 527))
+  frame_gone() { ! window_shown "$frame_id"; }
+  wait_for 20 frame_gone || fail "the local search stayed open after Cancel"
+}
+
+# The local setup's storage folder changed to DIR: the LSetup button opens the frame (618 x 546), a click on
+# the storage folder (at (400, 235) of it) the folder chooser (640 x 400), whose name field takes DIR and
+# Return; then OK (at (448, 527) of the frame).
+choose_storage_folder() { # DIR
+  step="the local setup"
+  local line setup_id setup_x setup_y chooser
+  line=$(grep -m 1 "^button 364 " <<<"$main_layout") || fail "no button 364 in the main window's layout"
+  set -- "$1" $line
+  want_w=618 want_h=546
+  click_until_window $((main_x + $4)) $((main_y + $5)) 30 || fail "no local setup frame (618x546)"
+  setup_id=$found_id setup_x=$found_x setup_y=$found_y
+  step="choosing $1 as the storage folder"
+  want_w=640 want_h=400
+  click_until_window $((setup_x + 400)) $((setup_y + 235)) 30 || fail "no folder chooser (640x400)"
+  chooser=$found_id
+  chooser_gone() { ! window_shown "$chooser"; }
+  # The chooser's name field has the focus; a name typed before it took it is typed again, over what is there.
+  for _ in 1 2 3; do
+    sleep 0.5
+    xdotool key ctrl+a
+    xdotool type --delay 30 -- "$1"
+    xdotool key Return
+    wait_for 5 chooser_gone && break
+  done
+  window_shown "$chooser" && fail "the folder chooser did not take $1"
+  step="OK of the local setup"
+  click_at $((setup_x + 448)) $((setup_y + 527))
+  setup_gone() { ! window_shown "$setup_id"; }
+  wait_for 20 setup_gone || fail "the local setup stayed after OK"
+  log "the storage folder: $1"
+}
+
+# A notice box (136 high, at least 408 wide: a long line widens it) other than the main window: sets
+# box_{id,x,y,w}.
+find_notice() {
+  local line
+  while read -r line; do
+    set -- $line
+    if [ "$5" = 136 ] && [ "$4" -ge 408 ] && [ "$1" != "${main_id:-}" ]; then
+      box_id=$1 box_x=$2 box_y=$3 box_w=$4
+      return 0
+    fi
+  done < <(list_windows)
+  return 1
+}
+
 case "$scenario" in
-local | bookmark)
+local | bookmark | storageroot)
   step="cancelling the connect dialog"
   read -r cx cy <<<"$(template_centre 105 2)"
   click_at $((dlg_x + cx)) $((dlg_y + cy))
@@ -251,45 +361,9 @@ bookmark)
   # The bookmark lies well past the chosen time, so a later play of it cannot be mistaken for that one.
   expect_running_on $((chosen + 5))
 
-  step="adding a bookmark"
-  find_sub_toolbar || fail "no sub toolbar during the playback"
-  read -r cx cy <<<"$(template_centre 1010 1014)"
-  click_at $((bar_x + cx)) $((bar_y + cy))
-  # The title is typed into the bar, whose Add (the bookmark button's strip) then lies at (197, 10), in place of
-  # the bookmark list's button.
-  taking_title() { look_at $((bar_x + 197)) $((bar_y + 10)) 2287 37 36 && [ "$look_frame" -ge 0 ] && [ "$look_percent" -ge 95 ]; }
-  wait_for 20 taking_title || fail "the sub toolbar shows no Add for a title after the bookmark button"
-  wait_keyboard "$bar_id" "the sub toolbar"
-  xdotool type --delay 40 -- "gate"
-  click_at $((bar_x + 197 + 18)) $((bar_y + 10 + 18))
-  marks="$store/Log/BookMarkInfo.log"
-  bookmark_written() { line=$("$local_checker" bookmarks "$marks" 2>/dev/null) && [ -n "$line" ]; }
-  wait_for 20 bookmark_written || fail "no bookmark in $marks after Add"
-  [ "$(wc -l <<<"$line")" = 1 ] || fail "the bookmark file holds more than the one bookmark: $line"
-  read -r _ _ mark_time mark_title <<<"$line"
-  mark_sec=$((mark_time % 86400))
-  [ "$mark_title" = gate ] || fail "the bookmark's title is [$mark_title], not gate"
-  [ "$mark_sec" -ge $((chosen + 8)) ] && [ "$mark_sec" -le "$set_last" ] ||
-    fail "the bookmark's time $(hhmmss "$mark_sec") is not the played time"
-  log "the bookmark \"gate\" at $(hhmmss "$mark_sec")"
+  add_bookmark
   stop_playback
-
-  step="the bookmark list"
-  open_local_search
-  read -r menu_x menu_y <<<"$(template_pos 131)"
-  read -r view_x view_y <<<"$(template_pos 1023)"
-  click_control 131 453 $((frame_x + menu_x)) $((frame_y + menu_y))
-  mark_text=$(date -u -d "@$mark_time" '+%Y-%m-%d  %H:%M:%S')
-  read -r list_x list_y list_w list_h <<<"$(grep '^CONTROL 914 ' "$dialogs/1023.dlg" | awk '{ print $5, $6, $7, $8 }')"
-  lists_bookmark() {
-    grab "$tmp/bookmarks.png" &&
-      "$local_checker" text "$tmp/bookmarks.png" $((frame_x + view_x + list_x)) $((frame_y + view_y + list_y)) \
-        "$list_w" "$list_h" "$mark_text" gate >"$tmp/texts.txt"
-  }
-  wait_for 20 lists_bookmark || fail "the bookmark list does not show \"$mark_text\" and \"gate\": $(cat "$tmp/texts.txt")"
-  cp "$tmp/bookmarks.png" "$out_dir/local-bookmarks.png"
-  read -r _ _ row_y _ < <(grep '^text ' "$tmp/texts.txt")
-  log "the bookmark list shows \"$mark_text gate\""
+  expect_bookmark_listed "$out_dir/local-bookmarks.png"
 
   step="Play from the bookmark"
   click_at $((frame_x + view_x + list_x + 100)) $((row_y + 6))
@@ -298,6 +372,39 @@ bookmark)
   wait_for 20 frame_gone || fail "the local search stayed open after the bookmark's Play"
   play_clicked=$SECONDS
   expect_playing "local playback from the bookmark" "$mark_sec"
+  ;;
+
+storageroot)
+  play_from_day_view
+  expect_playing "local playback from $(hhmmss "$chosen")" "$chosen"
+  expect_running_on $((chosen + 5))
+  add_bookmark
+  stop_playback
+  cp "$marks" "$tmp/marks.kept"
+
+  second="$tmp/home/Second folder"
+  mkdir -p "$second"
+  choose_storage_folder "$second"
+  step="the notice of what stays in the old folder"
+  wait_for 20 find_notice || fail "no notice after the change of the storage folder"
+  grab "$out_dir/local-storage-notice.png" || true
+  close_notice "$box_id" $((box_x + box_w / 2 - 204)) "$box_y"
+  log "a notice ($box_w x 136) named the old folder"
+  [ -d "$second/Download" ] && [ -d "$second/Log" ] || fail "the new folder has no Download and Log folders"
+  [ -e "$second/Log/BookMarkInfo.log" ] && fail "the new folder got a bookmark file"
+  cmp -s "$marks" "$tmp/marks.kept" || fail "the old folder's bookmark file changed"
+
+  open_bookmark_list
+  close_local_search
+  [ -e "$second/Log/BookMarkInfo.log" ] && fail "the new folder's bookmark list made a bookmark file"
+  cmp -s "$marks" "$tmp/marks.kept" || fail "the new folder's bookmark list changed the old folder's bookmarks"
+  log "the new folder's bookmark list left the bookmarks in the old folder as they were"
+
+  choose_storage_folder "$store"
+  expect_bookmark_listed "$out_dir/local-storage-bookmarks.png"
+  find_notice && fail "a notice after choosing the old folder again, whose new folder kept nothing"
+  cmp -s "$marks" "$tmp/marks.kept" || fail "the bookmark file changed"
+  close_local_search
   ;;
 
 clientlog)
