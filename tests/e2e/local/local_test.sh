@@ -307,9 +307,10 @@ choose_storage_folder() { # DIR
   click_until_window $((setup_x + 400)) $((setup_y + 235)) 30 || fail "no folder chooser (640x400)"
   chooser=$found_id
   chooser_gone() { ! window_shown "$chooser"; }
-  # The chooser's name field has the focus; a name typed before it took it is typed again, over what is there.
+  # The chooser's name field has the focus once the chooser has the keyboard; a name that still went astray is
+  # typed again, over what is there.
+  wait_keyboard "$chooser" "the folder chooser"
   for _ in 1 2 3; do
-    sleep 0.5
     xdotool key ctrl+a
     xdotool type --delay 30 -- "$1"
     xdotool key Return
