@@ -139,6 +139,8 @@ BOOL CLocalGlobalPage::OnInitDialog()
         // The storage root from removable media keeps the plain label look.
         StyleLabel(m_value[f], value, !(f == FIELD_LOCATION && Main()->m_bRemovableMedia));
     }
+    // A path too long for its field shows its end, which names the folder.
+    m_value[FIELD_LOCATION].SetShowEnd(TRUE);
     // The drawing mode is not changed while the video window plays anything.
     m_value[FIELD_DRAW_MODE].EnableWindow(!m_pFrame->IsVideoInUse());
     MoveWindow(197, 83, 403, 417);
