@@ -138,7 +138,9 @@ void CSkinStatic::OnPaint()
 
 void CSkinStatic::PreSubclassWindow()
 {
-    ModifyStyle(0, SS_SIMPLE);
+    // A label's text is shown as it is: the system's own texts use no mnemonic marks, and the names, titles
+    // and paths that labels show may hold an ampersand.
+    ModifyStyle(0, SS_SIMPLE | SS_NOPREFIX);
     CStatic::PreSubclassWindow();
 }
 

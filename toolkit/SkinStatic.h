@@ -1,6 +1,7 @@
 // The text label of every dialog: its own font, a normal and a hover text colour on a transparent background,
 // an optional background bitmap stretched under the text and an optional mark bitmap shown in its right
-// 9 pixels while the pointer is over it. Labels get mouse messages only with SS_NOTIFY in their template.
+// 9 pixels while the pointer is over it; its text is shown as it is (an ampersand is a character). Labels get
+// mouse messages only with SS_NOTIFY in their template.
 #pragma once
 
 #include "SkinPaint.h"

@@ -273,3 +273,50 @@ TEST(CSkinStatic, ALabelThatShowsItsEndDrawsTheEndOfALongText)
     r.label.GetWindowText(text);
     EXPECT_EQ(text, path);
 }
+
+// A label shows its text as it is: names, titles and paths may hold an ampersand, which is drawn, not taken as
+// a mark that hides itself and underlines the next character.
+TEST(CSkinStatic, ALabelShowsItsTextAsItIs)
+{
+    Rig r(SS_NOTIFY, RECT{20, 20, 160, 34});
+    const COLORREF back = RGB(0, 160, 0);
+    const COLORREF ink = RGB(60, 60, 120);
+    r.SetBitmaps(back, RGB(200, 0, 0));
+    r.label.SetTextStyle(ink, ink, 0, 0, TRUE, 9, "Arial Bold");
+    for (const char* text : {"R&D yard", "Door <&> ü", "&&"})
+    {
+        SCOPED_TRACE(text);
+        r.label.SetText(text);
+        r.label.UpdateWindow();
+        // The pictures of the text drawn plainly and with mnemonic marks, on the label's background.
+        const auto picture = [&](UINT extra)
+        {
+            CClientDC screen(&r.label);
+            CDC mem;
+            mem.CreateCompatibleDC(&screen);
+            CBitmap bmp;
+            bmp.CreateCompatibleBitmap(&screen, 140, 14);
+            CBitmap* pOldBmp = mem.SelectObject(&bmp);
+            CFont* pOldFont = mem.SelectObject(&r.label.m_font);
+            CRect rc(0, 0, 140, 14);
+            mem.FillSolidRect(&rc, back);
+            mem.SetTextColor(ink);
+            mem.SetBkMode(TRANSPARENT);
+            mem.DrawText(text, &rc, DT_LEFT | DT_TOP | DT_SINGLELINE | extra);
+            std::vector<COLORREF> px;
+            for (int y = 0; y < 14; ++y)
+                for (int x = 0; x < 140; ++x)
+                    px.push_back(mem.GetPixel(x, y) & 0xFFFFFF);
+            mem.SelectObject(pOldFont);
+            mem.SelectObject(pOldBmp);
+            return px;
+        };
+        const std::vector<COLORREF> plain = picture(DT_NOPREFIX);
+        ASSERT_NE(plain, picture(0)) << "the text reads otherwise with mnemonic marks";
+        int differ = 0;
+        for (int y = 0; y < 14; ++y)
+            for (int x = 0; x < 140; ++x)
+                differ += ttest::SurfacePixel(r.h, x, y) != plain[size_t(140 * y + x)] ? 1 : 0;
+        EXPECT_EQ(differ, 0);
+    }
+}
