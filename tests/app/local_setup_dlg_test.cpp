@@ -439,3 +439,44 @@ TEST_F(LocalSetupDlgTest, ALongStorageFolderShowsTheEndOfItsPath)
     FreeLibrary(main.m_hResDll);
     main.m_hResDll = nullptr;
 }
+
+// The Global page's labels and value fields lie at their places in their rows, whatever the size of the value
+// fields' background picture: the storage folder's field 230 wide, the others 150.
+TEST_F(LocalSetupDlgTest, TheGlobalPagesFieldsLieInTheirRows)
+{
+    const std::string bin = std::getenv("ZR_BIN_DIR");
+    CMainDlg main;
+    main.LoadLocalSetup();
+    main.FillLocalSetupRecord();
+    main.m_hResDll = zr::LoadResourceModuleFromPath((bin + "/MrecRes.res").c_str());
+    ASSERT_NE(main.m_hResDll, nullptr);
+    CLocalSetupDlg frame(&main, &main.m_localSetup, 255);
+    ASSERT_TRUE(frame.Create(IDD_LOCAL_SETUP, nullptr));
+    ASSERT_NE(frame.m_pGlobalPage, nullptr);
+    CLocalGlobalPage& page = *frame.m_pGlobalPage;
+    const auto placeOf = [&](CWnd& w)
+    {
+        CRect rc;
+        w.GetWindowRect(&rc);
+        page.ScreenToClient(&rc);
+        return std::to_string(rc.left) + "," + std::to_string(rc.top) + " " + std::to_string(rc.Width()) + "x" +
+               std::to_string(rc.Height());
+    };
+    // By field: drawing mode, date format, snapshot format, storage folder, hour system, watermark, raise on
+    // alarm.
+    const char* const labels[CLocalGlobalPage::FIELD_COUNT] = {"10,9 135x14",  "10,32 135x14", "10,55 135x14",
+                                                                "10,147 135x14", "10,78 135x14", "10,101 135x14",
+                                                                "10,124 135x14"};
+    const char* const values[CLocalGlobalPage::FIELD_COUNT] = {"198,8 150x14",  "198,31 150x14", "198,54 150x14",
+                                                                "160,146 230x14", "198,77 150x14", "198,100 150x14",
+                                                                "198,123 150x14"};
+    for (int f = 0; f < CLocalGlobalPage::FIELD_COUNT; ++f)
+    {
+        SCOPED_TRACE(f);
+        EXPECT_EQ(placeOf(page.m_label[f]), labels[f]);
+        EXPECT_EQ(placeOf(page.m_value[f]), values[f]);
+    }
+    frame.DestroyWindow();
+    FreeLibrary(main.m_hResDll);
+    main.m_hResDll = nullptr;
+}
