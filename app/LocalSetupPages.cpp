@@ -15,7 +15,7 @@ constexpr int kGlobalPopupWidth[CLocalGlobalPage::FIELD_COUNT] = {100, 180, 100,
 // The value fields' places (left, top, width, height), by field code: the storage folder has the long field
 // of the last row.
 constexpr RECT kGlobalValuePlaces[CLocalGlobalPage::FIELD_COUNT] = {
-    {198, 8, 150, 14}, {198, 31, 150, 14}, {198, 54, 150, 14}, {160, 146, 230, 14},
+    {198, 8, 150, 14},  {198, 31, 150, 14},  {198, 54, 150, 14}, {160, 146, 230, 14},
     {198, 77, 150, 14}, {198, 100, 150, 14}, {198, 123, 150, 14}};
 constexpr UINT kOpacityRows[9] = {5388, 5001, 5002, 5003, 5004, 5389, 5007, 5390, 5391};
 constexpr UINT kAudioRows[3] = {5392, 5393, 5394};

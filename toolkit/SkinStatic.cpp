@@ -132,7 +132,8 @@ void CSkinStatic::OnPaint()
     CString text;
     GetWindowText(text);
     const int nWidth = rc.Width() - (m_bHoverMark == 1 ? kHoverMarkWidth : 0);
-    const CString shown = SkinTextEndToFit(text, nWidth, [&](const CString& s) { return dc.GetTextExtent(s).cx; });
+    const CString shown =
+        SkinTextEndToFit(text, nWidth, [&](const CString& s) { return dc.GetTextExtent(s).cx; });
     dc.DrawText(shown, &rc, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
 }
 

@@ -459,17 +459,17 @@ TEST_F(LocalSetupDlgTest, TheGlobalPagesFieldsLieInTheirRows)
         CRect rc;
         w.GetWindowRect(&rc);
         page.ScreenToClient(&rc);
-        return std::to_string(rc.left) + "," + std::to_string(rc.top) + " " + std::to_string(rc.Width()) + "x" +
-               std::to_string(rc.Height());
+        return std::to_string(rc.left) + "," + std::to_string(rc.top) + " " + std::to_string(rc.Width()) +
+               "x" + std::to_string(rc.Height());
     };
     // By field: drawing mode, date format, snapshot format, storage folder, hour system, watermark, raise on
     // alarm.
-    const char* const labels[CLocalGlobalPage::FIELD_COUNT] = {"10,9 135x14",  "10,32 135x14", "10,55 135x14",
-                                                                "10,147 135x14", "10,78 135x14", "10,101 135x14",
-                                                                "10,124 135x14"};
-    const char* const values[CLocalGlobalPage::FIELD_COUNT] = {"198,8 150x14",  "198,31 150x14", "198,54 150x14",
-                                                                "160,146 230x14", "198,77 150x14", "198,100 150x14",
-                                                                "198,123 150x14"};
+    const char* const labels[CLocalGlobalPage::FIELD_COUNT] = {
+        "10,9 135x14",  "10,32 135x14",  "10,55 135x14", "10,147 135x14",
+        "10,78 135x14", "10,101 135x14", "10,124 135x14"};
+    const char* const values[CLocalGlobalPage::FIELD_COUNT] = {
+        "198,8 150x14",  "198,31 150x14",  "198,54 150x14", "160,146 230x14",
+        "198,77 150x14", "198,100 150x14", "198,123 150x14"};
     for (int f = 0; f < CLocalGlobalPage::FIELD_COUNT; ++f)
     {
         SCOPED_TRACE(f);

@@ -185,7 +185,8 @@ protected:
         const size_t nUpdates = m_sim->RequestsOf(DB_UPDATE_REQ).size();
         m_main->PostMessage(WM_TEST_WHILE_OPEN, 0, 0);
         Click(362);
-        ASSERT_TRUE(PumpUntil([&] { return bRan && m_sim->RequestsOf(DB_UPDATE_REQ).size() > nUpdates; }, 20s));
+        ASSERT_TRUE(
+            PumpUntil([&] { return bRan && m_sim->RequestsOf(DB_UPDATE_REQ).size() > nUpdates; }, 20s));
         m_dlg->whileOpen = nullptr;
         const std::vector<uint8_t> record = m_sim->SetupRecord();
         ASSERT_EQ(std::string(reinterpret_cast<const char*>(&record[zrsim::setupfmt::kCamName + 32 * ch])),

@@ -3,9 +3,9 @@
 // record back byte for byte behind a fresh CRC, with any bytes the recorder sent beyond the record; Cancel,
 // Close and a withdrawn right send nothing and end the exchange; the link dropping while the frame runs
 // closes it and the frame object is still freed; a refused update's resend sends the copy that was sent,
-// even while a new frame edits the main window's record; the motion grid's still of a shown channel; the basic
-// system page with the recorder's languages. The real template and resource module run in a
-// private test folder.
+// even while a new frame edits the main window's record; the motion grid's still of a shown channel; the
+// basic system page with the recorder's languages. The real template and resource module run in a private
+// test folder.
 #include "AppTestFolder.h"
 #include "MainDlgTestParts.h"
 #include "NoticeTable.h"

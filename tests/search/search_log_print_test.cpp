@@ -212,10 +212,12 @@ TEST(LogPrinter, CellsPrintTheirTextAsItIs)
     std::filesystem::create_directories(dir);
     const std::string pdf = (dir / "local.pdf").string();
     zr::SetPrinterForTesting(zr::PRINT_TO_PDF, pdf.c_str());
-    CLogPrinter printer(LOCAL_LOG_PRINT_LAYOUT, "Local Log", "Client Log", 1, [](int, LogRowTexts& t) {
-        t = {"0001", "time", "Bookmark", "R&D", "Door <&> gate && yard"};
-        return true;
-    });
+    CLogPrinter printer(LOCAL_LOG_PRINT_LAYOUT, "Local Log", "Client Log", 1,
+                        [](int, LogRowTexts& t)
+                        {
+                            t = {"0001", "time", "Bookmark", "R&D", "Door <&> gate && yard"};
+                            return true;
+                        });
     printer.PrintLog();
     const std::string text = zrtest::SqueezedPdfText(pdf);
     EXPECT_NE(text.find("R&D"), std::string::npos) << text;

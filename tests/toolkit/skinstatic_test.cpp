@@ -225,8 +225,8 @@ TEST(CSkinStatic, TextEndToFitKeepsTheEndFromAFolderName)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::string(c.text) + " in " + std::to_string(c.width));
-        const CString shown = c.inBytes ? SkinTextEndToFit(c.text, c.width, bytes)
-                                        : SkinTextEndToFit(c.text, c.width, chars);
+        const CString shown =
+            c.inBytes ? SkinTextEndToFit(c.text, c.width, bytes) : SkinTextEndToFit(c.text, c.width, chars);
         EXPECT_STREQ(shown, c.shown);
     }
 }
@@ -274,8 +274,8 @@ TEST(CSkinStatic, ALabelThatShowsItsEndDrawsTheEndOfALongText)
     EXPECT_EQ(text, path);
 }
 
-// A label shows its text as it is: names, titles and paths may hold an ampersand, which is drawn, not taken as
-// a mark that hides itself and underlines the next character.
+// A label shows its text as it is: names, titles and paths may hold an ampersand, which is drawn, not taken
+// as a mark that hides itself and underlines the next character.
 TEST(CSkinStatic, ALabelShowsItsTextAsItIs)
 {
     Rig r(SS_NOTIFY, RECT{20, 20, 160, 34});

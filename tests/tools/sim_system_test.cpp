@@ -104,9 +104,9 @@ TEST(SimSystem, GeneratedRecordsHoldTheAccountsOfTheirLayout)
 // A list scripted empty stays empty.
 TEST(SimSystem, TheRecorderNamesItsLanguagesAndTheRecordsLanguageIsOneOfThem)
 {
-    static const char* const kBuiltIn[14] = {"",        "English", "Chinese",   "French", "German",
-                                             "Italian", "Dutch",   "Russian",   "Polish", "Spanish",
-                                             "Hungarian", "Slovak", "Portuguese", "Japanese"};
+    static const char* const kBuiltIn[14] = {"",          "English", "Chinese",    "French",  "German",
+                                             "Italian",   "Dutch",   "Russian",    "Polish",  "Spanish",
+                                             "Hungarian", "Slovak",  "Portuguese", "Japanese"};
     SimConfig config;
     Script script;
     const std::vector<Message> out = BuildLoginRecords(config, script, 1000);

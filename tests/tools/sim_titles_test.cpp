@@ -1,7 +1,7 @@
 // The camera titles the simulated recorder stamps into its frames: live, playback and download frames carry
-// the name of their channel that the recorder's setup record holds, with its CRC (a recorder of UTF-16BE names
-// stamps that name and marks the title as UTF-16); after a rename through the setup the next frames of every
-// stream carry the new name.
+// the name of their channel that the recorder's setup record holds, with its CRC (a recorder of UTF-16BE
+// names stamps that name and marks the title as UTF-16); after a rename through the setup the next frames of
+// every stream carry the new name.
 #include "sim_catalog.h"
 #include "sim_raw_client.h"
 #include "sim_setup.h"
@@ -181,7 +181,8 @@ protected:
         stamps.push_back(Played(ch));
         for (size_t i = 0; i < stamps.size(); ++i)
         {
-            SCOPED_TRACE(i + 2 >= stamps.size() ? (i + 2 == stamps.size() ? "live" : "playback") : "download");
+            SCOPED_TRACE(i + 2 >= stamps.size() ? (i + 2 == stamps.size() ? "live" : "playback")
+                                                : "download");
             EXPECT_EQ(stamps[i].bytes, title);
             EXPECT_EQ(stamps[i].utf16, bUtf16);
             EXPECT_TRUE(stamps[i].crcOk);
@@ -215,11 +216,12 @@ TEST_P(SimTitles, FramesCarryTheNamesTheSetupHoldsAndARenameShowsInTheNextFrames
 }
 
 INSTANTIATE_TEST_SUITE_P(NameKinds, SimTitles, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Utf16Names" : "TextNames"; });
+                         [](const ::testing::TestParamInfo<bool>& i)
+                         { return i.param ? "Utf16Names" : "TextNames"; });
 
 // The title of a name that fills its field: a text name of 32 bytes without terminator is stamped whole; a
-// UTF-16BE name is cut to 16 units, and a pair of surrogates that would be cut is left out whole; a record too
-// short to hold the channel's name gives an empty title.
+// UTF-16BE name is cut to 16 units, and a pair of surrogates that would be cut is left out whole; a record
+// too short to hold the channel's name gives an empty title.
 TEST(SimTitleCut, WholeFieldsAndSurrogatePairsAtTheCut)
 {
     std::vector<uint8_t> record = zrsim::MakeSetupFixture(zrsim::SetupFixtureSpec{});

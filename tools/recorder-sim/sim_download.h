@@ -4,11 +4,11 @@
 // A video message is a 192-byte VideoFrameHeader (little-endian inside: the video mark at 0, the frame time
 // at 24 and in the description at 148, the microseconds at 152 and 84, the coded length at 28, the
 // recorder segment number at 40, the channels of the kind at 44, the kind at 50, the watermark at 51..54,
-// the camera title and its CRC at 96 and 92, its UTF-16 mark at 56) and the coded picture. An audio message is a 64-byte
-// AudFrameHeader (time at 24, payload length at 28, capture time at 40 and 44, channel mask at 48) and a
-// payload of 4 bytes and one 320-byte G.711 block per channel of the mask. The coded pictures are those of
-// the channel's encoded loop (when the simulator encodes video) in loop order, else made-up bytes of the
-// scripted sizes; the recorded time is carried by the headers.
+// the camera title and its CRC at 96 and 92, its UTF-16 mark at 56) and the coded picture. An audio message
+// is a 64-byte AudFrameHeader (time at 24, payload length at 28, capture time at 40 and 44, channel mask at
+// 48) and a payload of 4 bytes and one 320-byte G.711 block per channel of the mask. The coded pictures are
+// those of the channel's encoded loop (when the simulator encodes video) in loop order, else made-up bytes of
+// the scripted sizes; the recorded time is carried by the headers.
 #pragma once
 
 #include "recorder_sim.h"

@@ -161,8 +161,10 @@ FrameTitle CameraTitle(const std::vector<uint8_t>& setupRecord, int channel, boo
     t.utf16 = utf16Names;
     if (channel < 0 || channel >= 16)
         return t;
-    const size_t at = utf16Names ? setupfmt::kCamNameUtf16 + 128 * size_t(channel) : setupfmt::kCamName + 32 * size_t(channel);
-    const size_t have = at < setupRecord.size() ? std::min<size_t>(t.bytes.size(), setupRecord.size() - at) : 0;
+    const size_t at = utf16Names ? setupfmt::kCamNameUtf16 + 128 * size_t(channel)
+                                 : setupfmt::kCamName + 32 * size_t(channel);
+    const size_t have =
+        at < setupRecord.size() ? std::min<size_t>(t.bytes.size(), setupRecord.size() - at) : 0;
     const uint8_t* name = setupRecord.data() + at;
     if (!utf16Names)
     {

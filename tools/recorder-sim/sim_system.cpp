@@ -101,7 +101,7 @@ std::vector<uint8_t> RecorderLanguageNumbers()
 
 std::vector<std::string> RecorderLanguageNames()
 {
-    return {"English", "French", "German", "Italian",  "Spanish",  "Portuguese",
+    return {"English", "French",  "German", "Italian",  "Spanish",  "Portuguese",
             "Dutch",   "Russian", "Polish", "Japanese", "S.Chinese"};
 }
 
