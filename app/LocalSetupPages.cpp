@@ -12,6 +12,11 @@ constexpr int kGlobalValueIds[CLocalGlobalPage::FIELD_COUNT] = {794, 795, 796, 7
 constexpr int kGlobalLabelIds[CLocalGlobalPage::FIELD_COUNT] = {790, 791, 792, 793, 798, 800, 802};
 constexpr UINT kGlobalLabelStrings[CLocalGlobalPage::FIELD_COUNT] = {5384, 5385, 5386, 5387, 6072, 5461, 6172};
 constexpr int kGlobalPopupWidth[CLocalGlobalPage::FIELD_COUNT] = {100, 180, 100, 0, 150, 100, 100};
+// The value fields' places (left, top, width, height), by field code: the storage folder has the long field
+// of the last row.
+constexpr RECT kGlobalValuePlaces[CLocalGlobalPage::FIELD_COUNT] = {
+    {198, 8, 150, 14},  {198, 31, 150, 14},  {198, 54, 150, 14}, {160, 146, 230, 14},
+    {198, 77, 150, 14}, {198, 100, 150, 14}, {198, 123, 150, 14}};
 constexpr UINT kOpacityRows[9] = {5388, 5001, 5002, 5003, 5004, 5389, 5007, 5390, 5391};
 constexpr UINT kAudioRows[3] = {5392, 5393, 5394};
 
@@ -138,7 +143,12 @@ BOOL CLocalGlobalPage::OnInitDialog()
             value = m_strChoice[f][v];
         // The storage root from removable media keeps the plain label look.
         StyleLabel(m_value[f], value, !(f == FIELD_LOCATION && Main()->m_bRemovableMedia));
+        // Its background picture gave the field the picture's size: back to its place in the row.
+        const RECT& rc = kGlobalValuePlaces[f];
+        m_value[f].MoveWindow(rc.left, rc.top, rc.right, rc.bottom);
     }
+    // A path too long for its field shows its end, which names the folder.
+    m_value[FIELD_LOCATION].SetShowEnd(TRUE);
     // The drawing mode is not changed while the video window plays anything.
     m_value[FIELD_DRAW_MODE].EnableWindow(!m_pFrame->IsVideoInUse());
     MoveWindow(197, 83, 403, 417);

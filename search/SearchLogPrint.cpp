@@ -13,7 +13,8 @@ constexpr int kCellShift = 300;
 constexpr int kTitleTop = -900, kTitleBottom = -1400;
 constexpr int kFirstRowTop = -1800, kRowHeight = 400;
 constexpr RECT kFooterBox = {5000, -15500, 7000, -15700};
-constexpr UINT kTextFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+// Log texts are printed as they are: an ampersand in them is a character, not a mark.
+constexpr UINT kTextFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
 
 CFont* NewFont(int nHeight)
 {

@@ -103,7 +103,8 @@ void CSkinListCtrl::DrawItem(LPDRAWITEMSTRUCT lpDIS)
             break;
         CRect rcCell(left, rcRow.top, left + col.cx, rcRow.bottom);
         CString strText = GetItemText(nItem, i);
-        pDC->DrawText(strText, &rcCell, DT_VCENTER | DT_SINGLELINE);
+        // Cells hold titles, names and log texts: an ampersand in them is a character to show, not a mark.
+        pDC->DrawText(strText, &rcCell, DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
         left += col.cx;
     }
     pDC->SelectObject(pOldFont);

@@ -12,7 +12,28 @@ void SetFace(LOGFONT& lf, const char* face)
     if (face)
         strncpy(lf.lfFaceName, face, sizeof(lf.lfFaceName) - 1);
 }
+
+bool StartsCharacter(const CString& text, int i)
+{
+    return (BYTE(text[i]) & 0xC0) != 0x80;
+}
 } // namespace
+
+CString SkinTextEndToFit(const CString& text, int nWidth, const std::function<int(const CString&)>& measure)
+{
+    if (measure(text) <= nWidth)
+        return text;
+    const CString dots = "...";
+    const int n = text.GetLength();
+    int first = -1; // the longest end that fits after the dots
+    for (int i = 1; i < n && first < 0; ++i)
+        if (StartsCharacter(text, i) && measure(dots + text.Mid(i)) <= nWidth)
+            first = i;
+    if (first < 0)
+        return dots;
+    const int slash = text.Find('/', first);
+    return dots + text.Mid(slash >= 0 && slash + 1 < n ? slash : first);
+}
 
 BEGIN_MESSAGE_MAP(CSkinStatic, CStatic)
     ON_WM_CTLCOLOR_REFLECT()
@@ -20,6 +41,7 @@ BEGIN_MESSAGE_MAP(CSkinStatic, CStatic)
     ON_WM_MOUSEMOVE()
     ON_MESSAGE(WM_MOUSELEAVE, OnMouseLeave)
     ON_WM_LBUTTONDOWN()
+    ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 CSkinStatic::CSkinStatic()
@@ -85,9 +107,41 @@ void CSkinStatic::SetText(LPCTSTR lpszText)
     Invalidate(TRUE);
 }
 
+void CSkinStatic::SetShowEnd(BOOL bShowEnd)
+{
+    m_bShowEnd = bShowEnd;
+    if (GetSafeHwnd() != nullptr)
+        Invalidate(TRUE);
+}
+
+// The ordinary label's text is drawn by the static control; one that shows its end draws it here, in the
+// same font and colours.
+void CSkinStatic::OnPaint()
+{
+    if (!m_bShowEnd)
+    {
+        Default();
+        return;
+    }
+    CPaintDC dc(this);
+    CRect rc;
+    GetClientRect(&rc);
+    CtlColor(&dc, CTLCOLOR_STATIC);
+    if (GetStyle() & WS_DISABLED)
+        dc.SetTextColor(GetSysColor(COLOR_GRAYTEXT));
+    CString text;
+    GetWindowText(text);
+    const int nWidth = rc.Width() - (m_bHoverMark == 1 ? kHoverMarkWidth : 0);
+    const CString shown =
+        SkinTextEndToFit(text, nWidth, [&](const CString& s) { return dc.GetTextExtent(s).cx; });
+    dc.DrawText(shown, &rc, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+}
+
 void CSkinStatic::PreSubclassWindow()
 {
-    ModifyStyle(0, SS_SIMPLE);
+    // A label's text is shown as it is: the system's own texts use no mnemonic marks, and the names, titles
+    // and paths that labels show may hold an ampersand.
+    ModifyStyle(0, SS_SIMPLE | SS_NOPREFIX);
     CStatic::PreSubclassWindow();
 }
 

@@ -1,9 +1,17 @@
 // The text label of every dialog: its own font, a normal and a hover text colour on a transparent background,
 // an optional background bitmap stretched under the text and an optional mark bitmap shown in its right
-// 9 pixels while the pointer is over it. Labels get mouse messages only with SS_NOTIFY in their template.
+// 9 pixels while the pointer is over it; its text is shown as it is (an ampersand is a character). Labels get
+// mouse messages only with SS_NOTIFY in their template.
 #pragma once
 
 #include "SkinPaint.h"
+
+#include <functional>
+
+// What a label shows of a text that may be wider than nWidth (widths as measure gives them): the whole text
+// when it fits; else "..." and the longest end of it that fits, starting at a "/" where the end holds one
+// (so a path shows whole folder names and always the folder it names), never inside a character.
+CString SkinTextEndToFit(const CString& text, int nWidth, const std::function<int(const CString&)>& measure);
 
 class CSkinStatic : public CStatic
 {
@@ -22,6 +30,9 @@ public:
     BOOL SetBitmap(int nIndex, UINT nBitmapId);
     // Sets the text and repaints the background under it.
     void SetText(LPCTSTR lpszText);
+    // With bShowEnd, a text wider than the label (less its hover mark) shows its end after "..." and is drawn
+    // as it is (an ampersand is a character); the window text stays whole.
+    void SetShowEnd(BOOL bShowEnd);
 
     void PreSubclassWindow() override;
 
@@ -35,8 +46,10 @@ public:
     BOOL m_bHover = FALSE;
     BYTE m_bHoverMark = 0;
     POINT m_ptClick{0, 0};
+    BOOL m_bShowEnd = FALSE;
 
 protected:
+    afx_msg void OnPaint();
     afx_msg HBRUSH CtlColor(CDC* pDC, UINT nCtlColor);
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);

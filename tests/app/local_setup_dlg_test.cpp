@@ -464,3 +464,110 @@ TEST_F(LocalSetupDlgTest, TheAudioBufferEntryLooksDisabledWhileVideoShows)
     }
     main.m_pVideoWnd = nullptr;
 }
+
+// A storage folder too long for its field shows its end, which names the folder: "..." and the end of the
+// path from a folder name, drawn as it is in the field's font and colour; the field's text and the record
+// keep the whole path.
+TEST_F(LocalSetupDlgTest, ALongStorageFolderShowsTheEndOfItsPath)
+{
+    const std::string bin = std::getenv("ZR_BIN_DIR");
+    const std::string root = m_root + "/home/recordings & pictures of the yard/kept for the insurance/ZR7400";
+    CMainDlg main;
+    main.LoadLocalSetup();
+    main.FillLocalSetupRecord();
+    CopyTextField(main.m_localSetup.m_szLocation, sizeof(main.m_localSetup.m_szLocation), root.c_str());
+    main.m_hResDll = zr::LoadResourceModuleFromPath((bin + "/MrecRes.res").c_str());
+    ASSERT_NE(main.m_hResDll, nullptr);
+    CLocalSetupDlg frame(&main, &main.m_localSetup, 255);
+    ASSERT_TRUE(frame.Create(IDD_LOCAL_SETUP, nullptr));
+    frame.ShowWindow(SW_SHOW);
+    ASSERT_NE(frame.m_pGlobalPage, nullptr);
+    CSkinStatic& value = frame.m_pGlobalPage->m_value[CLocalGlobalPage::FIELD_LOCATION];
+    value.UpdateWindow();
+    CRect rc;
+    value.GetClientRect(&rc);
+
+    // Where the text's ink lies: in the field, and in a picture of the expected text.
+    const COLORREF ink = value.m_crNormal & 0xFFFFFF;
+    std::vector<POINT> shown, expected;
+    {
+        CClientDC dc(&value);
+        for (int y = 0; y < rc.Height(); ++y)
+            for (int x = 0; x < rc.Width(); ++x)
+                if ((dc.GetPixel(x, y) & 0xFFFFFF) == ink)
+                    shown.push_back(POINT{x, y});
+        CDC mem;
+        mem.CreateCompatibleDC(&dc);
+        CBitmap bmp;
+        bmp.CreateCompatibleBitmap(&dc, rc.Width(), rc.Height());
+        CBitmap* pOldBmp = mem.SelectObject(&bmp);
+        CFont* pOldFont = mem.SelectObject(&value.m_font);
+        const CString text = SkinTextEndToFit(root.c_str(), rc.Width() - 9,
+                                              [&](const CString& s) { return mem.GetTextExtent(s).cx; });
+        EXPECT_EQ(text.Left(4), ".../");
+        EXPECT_EQ(text.Right(7), "/ZR7400");
+        mem.FillSolidRect(&rc, RGB(255, 255, 255));
+        mem.SetTextColor(ink);
+        mem.SetBkMode(TRANSPARENT);
+        mem.DrawText(text, &rc, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+        for (int y = 0; y < rc.Height(); ++y)
+            for (int x = 0; x < rc.Width(); ++x)
+                if ((mem.GetPixel(x, y) & 0xFFFFFF) == ink)
+                    expected.push_back(POINT{x, y});
+        mem.SelectObject(pOldFont);
+        mem.SelectObject(pOldBmp);
+    }
+    ASSERT_GT(expected.size(), 20u);
+    bool bSame = shown.size() == expected.size();
+    for (size_t i = 0; bSame && i < shown.size(); ++i)
+        bSame = shown[i].x == expected[i].x && shown[i].y == expected[i].y;
+    EXPECT_TRUE(bSame) << shown.size() << " ink pixels shown, " << expected.size() << " expected";
+    CString text;
+    value.GetWindowText(text);
+    EXPECT_EQ(std::string(text), root);
+    EXPECT_EQ(std::string(main.m_localSetup.m_szLocation), root);
+    frame.DestroyWindow();
+    FreeLibrary(main.m_hResDll);
+    main.m_hResDll = nullptr;
+}
+
+// The Global page's labels and value fields lie at their places in their rows, whatever the size of the value
+// fields' background picture: the storage folder's field 230 wide, the others 150.
+TEST_F(LocalSetupDlgTest, TheGlobalPagesFieldsLieInTheirRows)
+{
+    const std::string bin = std::getenv("ZR_BIN_DIR");
+    CMainDlg main;
+    main.LoadLocalSetup();
+    main.FillLocalSetupRecord();
+    main.m_hResDll = zr::LoadResourceModuleFromPath((bin + "/MrecRes.res").c_str());
+    ASSERT_NE(main.m_hResDll, nullptr);
+    CLocalSetupDlg frame(&main, &main.m_localSetup, 255);
+    ASSERT_TRUE(frame.Create(IDD_LOCAL_SETUP, nullptr));
+    ASSERT_NE(frame.m_pGlobalPage, nullptr);
+    CLocalGlobalPage& page = *frame.m_pGlobalPage;
+    const auto placeOf = [&](CWnd& w)
+    {
+        CRect rc;
+        w.GetWindowRect(&rc);
+        page.ScreenToClient(&rc);
+        return std::to_string(rc.left) + "," + std::to_string(rc.top) + " " + std::to_string(rc.Width()) +
+               "x" + std::to_string(rc.Height());
+    };
+    // By field: drawing mode, date format, snapshot format, storage folder, hour system, watermark, raise on
+    // alarm.
+    const char* const labels[CLocalGlobalPage::FIELD_COUNT] = {
+        "10,9 135x14",  "10,32 135x14",  "10,55 135x14", "10,147 135x14",
+        "10,78 135x14", "10,101 135x14", "10,124 135x14"};
+    const char* const values[CLocalGlobalPage::FIELD_COUNT] = {
+        "198,8 150x14",  "198,31 150x14",  "198,54 150x14", "160,146 230x14",
+        "198,77 150x14", "198,100 150x14", "198,123 150x14"};
+    for (int f = 0; f < CLocalGlobalPage::FIELD_COUNT; ++f)
+    {
+        SCOPED_TRACE(f);
+        EXPECT_EQ(placeOf(page.m_label[f]), labels[f]);
+        EXPECT_EQ(placeOf(page.m_value[f]), values[f]);
+    }
+    frame.DestroyWindow();
+    FreeLibrary(main.m_hResDll);
+    main.m_hResDll = nullptr;
+}

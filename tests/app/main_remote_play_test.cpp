@@ -6,11 +6,15 @@
 // recorder fails) leaves no clock, toolbar or enabled play button behind, and live view starts again.
 #include "RealMainWindow.h"
 
+#include "DisplayPages.h"
+#include "RemoteSetupDlg.h"
+
 #include "RemoteSearchDlg.h"
 #include "SearchDateTimeViews.h"
 #include "SearchMenus.h"
 #include "SubToolbarDlg.h"
 #include "datetimewnd.h"
+#include "sim_setup_fixtures.h"
 
 #include <functional>
 
@@ -139,6 +143,54 @@ protected:
     {
         ASSERT_NE(m_main->m_pSubToolbar, nullptr);
         m_main->m_pSubToolbar->SendMessage(WM_COMMAND, MAKEWPARAM(nId, BN_CLICKED), 0);
+    }
+
+    // The title the video window shows for a channel.
+    std::string Title(int ch)
+    {
+        CVideoViewDlg* pVideo = m_main->m_pVideoWnd;
+        EnterCriticalSection(&pVideo->m_csLayout);
+        const std::string title = pVideo->m_szTitle[ch];
+        LeaveCriticalSection(&pVideo->m_csLayout);
+        return title;
+    }
+
+    // RSetup, the camera name of channel ch typed anew on the Display name page, OK, as a user does it;
+    // returns once the recorder holds the record sent.
+    void RenameThroughTheSetup(int ch, const char* pszName)
+    {
+        bool bRan = false;
+        m_dlg->whileOpen = [&]
+        {
+            CRemoteSetupDlg* pFrame = m_conn->m_pSetupDlg;
+            if (pFrame == nullptr || pFrame->GetSafeHwnd() == nullptr)
+            {
+                // The frame opens when the record has come: look again from its loop.
+                m_main->PostMessage(WM_TEST_WHILE_OPEN, 0, 0);
+                return;
+            }
+            pFrame->OpenDispCamNamePage();
+            CDispCamNamePage* pPage = pFrame->m_pDispCamNamePage;
+            if (pPage != nullptr)
+            {
+                CEdit& edit = pPage->m_editName[ch];
+                edit.SetFocus();
+                edit.SetSel(0, -1);
+                for (const char* p = pszName; *p != '\0'; ++p)
+                    edit.SendMessage(WM_CHAR, WPARAM(BYTE(*p)), 1);
+            }
+            pFrame->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            bRan = true;
+        };
+        const size_t nUpdates = m_sim->RequestsOf(DB_UPDATE_REQ).size();
+        m_main->PostMessage(WM_TEST_WHILE_OPEN, 0, 0);
+        Click(362);
+        ASSERT_TRUE(
+            PumpUntil([&] { return bRan && m_sim->RequestsOf(DB_UPDATE_REQ).size() > nUpdates; }, 20s));
+        m_dlg->whileOpen = nullptr;
+        const std::vector<uint8_t> record = m_sim->SetupRecord();
+        ASSERT_EQ(std::string(reinterpret_cast<const char*>(&record[zrsim::setupfmt::kCamName + 32 * ch])),
+                  pszName);
     }
 
     RemotePlayMainDlg* m_dlg = nullptr;
@@ -497,3 +549,21 @@ TEST_F(MainRemotePlayTest, APlaybackTheRecorderFailsLeavesNoClockOrToolbarAndLiv
 }
 
 } // namespace
+
+// A played cell shows the camera title its frames carry: the recorder's name of the channel, as live view
+// shows it. A camera renamed through the remote setup shows its new name in the next playback.
+TEST_F(MainRemotePlayTest, PlayedCellsShowTheRecordersCameraNamesAndARenameInTheNextPlayback)
+{
+    ConnectWithDownloadFolder();
+    PlayFrom(kStart + 60);
+    EXPECT_TRUE(PumpUntil([&] { return Title(2) == "Caméra 03" && Title(0) == "CAM 01"; }, 20s))
+        << "[" << Title(0) << "] [" << Title(2) << "]";
+    Click(345);
+    ASSERT_TRUE(m_sim->WaitForRequest(RPLAY_STOP, 10s));
+    ASSERT_TRUE(PumpUntil([&] { return m_conn->m_bPlayOn == 0; }, 10s));
+
+    ASSERT_NO_FATAL_FAILURE(RenameThroughTheSetup(2, "GATE 3"));
+    PlayFrom(kStart + 60);
+    EXPECT_TRUE(PumpUntil([&] { return Title(2) == "GATE 3"; }, 20s)) << "[" << Title(2) << "]";
+    EXPECT_EQ(Title(0), "CAM 01");
+}

@@ -3,8 +3,9 @@
 // record back byte for byte behind a fresh CRC, with any bytes the recorder sent beyond the record; Cancel,
 // Close and a withdrawn right send nothing and end the exchange; the link dropping while the frame runs
 // closes it and the frame object is still freed; a refused update's resend sends the copy that was sent,
-// even while a new frame edits the main window's record; the motion grid's still of a shown channel. The real template and resource module run in a
-// private test folder.
+// even while a new frame edits the main window's record; the motion grid's still of a shown channel; the
+// basic system page with the recorder's languages. The real template and resource module run in a private
+// test folder.
 #include "AppTestFolder.h"
 #include "MainDlgTestParts.h"
 #include "NoticeTable.h"
@@ -12,11 +13,14 @@
 #include "DvrConnection.h"
 #include "GridView.h"
 #include "RemoteSetupDlg.h"
+#include "SetupPopups.h"
 #include "SkinMsgBox.h"
+#include "SystemPages.h"
 #include "recorder_sim.h"
 #include "sim_setup.h"
 #include "sim_records.h"
 #include "sim_setup_fixtures.h"
+#include "sim_system.h"
 #include "test_support.h"
 #include "videoviewdlg.h"
 #include "yuv.h"
@@ -560,4 +564,57 @@ TEST_F(MainSetupTest, TheMotionGridGetsAStillOfAShownChannelWithoutItsTopRows)
     const BYTE* y = pVideo->GetFrameBuffer(kChannel);
     Yuv420ToRgbMmx(expected.data(), w, y, y + w * h, y + w * h + w * h / 4, w, w / 2, w, -int(h));
     EXPECT_EQ(0, memcmp(grid.m_pPicture, expected.data(), size_t(w) * 3 * (h - 8)));
+}
+
+// The basic system page with the languages the recorder names after log-in: the field shows the language at
+// the record's position, a click on it lists the recorder's languages, and the one chosen goes back to the
+// recorder as its position in the recorder's list.
+TEST_F(MainSetupTest, TheBasicPageOffersTheRecordersLanguagesAndSendsTheChosenPosition)
+{
+    const std::vector<uint8_t> record = Record(SETUP_RECORD_SIZE);
+    ASSERT_EQ(record[zrsim::setupfmt::kLanguage], 2);
+    StartLoggedIn(record);
+    const auto text = [](CWnd* p)
+    {
+        CString s;
+        if (p != nullptr)
+            p->GetWindowText(s);
+        return std::string(s);
+    };
+    std::string shown, chosen;
+    std::vector<std::string> items;
+    // Shows the basic page, opens the language list and picks its second item.
+    const auto chooseSecond = [&](CRemoteSetupDlg& frame)
+    {
+        frame.OpenSysBasicPage();
+        ASSERT_NE(frame.m_pSysBasicPage, nullptr);
+        CSysBasicPage& page = *frame.m_pSysBasicPage;
+        shown = text(page.GetDlgItem(795));
+        ClickControl(page, 795);
+        ASSERT_NE(frame.m_pListPopup, nullptr) << "the language list opens";
+        CRemoteListPopupDlg& popup = *frame.m_pListPopup;
+        for (DWORD i = 0; i < popup.m_pRequest->nCount; ++i)
+            items.emplace_back(popup.m_pRequest->szText[i]);
+        int label = -1;
+        for (int l = 0; l < SETUP_LIST_LABELS; ++l)
+            if (popup.ItemOfLabel(l) == 1)
+                label = l;
+        ASSERT_GE(label, 0);
+        ClickControl(popup, 790 + label);
+        chosen = text(page.GetDlgItem(795));
+    };
+    ASSERT_TRUE(PressSetupAndRunFrame(
+        [&](CRemoteSetupDlg& frame)
+        {
+            chooseSecond(frame);
+            ClickControl(frame, IDOK);
+        }));
+    EXPECT_EQ(shown, "Deutsch") << "position 2 of the recorder's list, German";
+    ASSERT_EQ(items.size(), 11u);
+    EXPECT_EQ(items[0], "English");
+    EXPECT_EQ(items[1], "Français");
+    EXPECT_EQ(items[10], "简体中文");
+    EXPECT_EQ(chosen, "Français");
+    ASSERT_TRUE(sim->WaitForRequest(DB_UPDATE_REQ, 5s));
+    EXPECT_EQ(sim->SetupRecord()[zrsim::setupfmt::kLanguage], 1);
 }

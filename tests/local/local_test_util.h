@@ -68,13 +68,14 @@ inline std::vector<Message> DownloadMessages(const zrsim::RecordingCatalog& cat,
     std::vector<uint8_t> coded, msg;
     const zrsim::VideoFormat fmt = format;
     std::vector<std::vector<uint8_t>> tones(16, std::vector<uint8_t>(8000, 0x7F));
+    const std::vector<uint8_t> record = zrsim::DefaultSetupRecord(); // the names the frames are stamped with
     cat.Walk(
         cat.Span(mask, 0, start, end),
         [&](const zrsim::RecordedFrame& f)
         {
             bool key;
             zrsim::RecordedFrameBytes(f, loops, d, coded, &key);
-            zrsim::BuildDownloadVideo(f, coded, key, fmt, msg);
+            zrsim::BuildDownloadVideo(f, coded, key, fmt, zrsim::CameraTitle(record, f.channel, false), msg);
             out.push_back({1, msg});
             return true;
         },

@@ -203,3 +203,25 @@ TEST(LogPrinter, SkippedRowsCountOnTheirPageAndTheLocalLayout)
     zr::SetPrinterForTesting(zr::PRINT_TO_SYSTEM);
     std::filesystem::remove_all(dir);
 }
+
+// A printed row reads as the list shows it: an ampersand in a log text is printed, not taken as a mark.
+TEST(LogPrinter, CellsPrintTheirTextAsItIs)
+{
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("zr_log_printer_amp_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string pdf = (dir / "local.pdf").string();
+    zr::SetPrinterForTesting(zr::PRINT_TO_PDF, pdf.c_str());
+    CLogPrinter printer(LOCAL_LOG_PRINT_LAYOUT, "Local Log", "Client Log", 1,
+                        [](int, LogRowTexts& t)
+                        {
+                            t = {"0001", "time", "Bookmark", "R&D", "Door <&> gate && yard"};
+                            return true;
+                        });
+    printer.PrintLog();
+    const std::string text = zrtest::SqueezedPdfText(pdf);
+    EXPECT_NE(text.find("R&D"), std::string::npos) << text;
+    EXPECT_NE(text.find("Door<&>gate&&yard"), std::string::npos) << text;
+    zr::SetPrinterForTesting(zr::PRINT_TO_SYSTEM);
+    std::filesystem::remove_all(dir);
+}

@@ -200,6 +200,62 @@ TEST_F(ListTest, SkinListPaintsOnlyItsColumnCount)
     EXPECT_EQ(t2::PixelOf(list, row.right - 2, row.top + 1), GetSysColor(COLOR_WINDOW) & 0xFFFFFF);
 }
 
+// A cell shows its text as it is: an ampersand is a character of a title, not a mark that hides itself and
+// underlines the next character. The cell's pixels are those of the text drawn plainly in the list's font.
+TEST_F(ListTest, SkinListCellsShowTheirTextAsItIs)
+{
+    CSkinListCtrl list;
+    Make(list, LVS_REPORT | LVS_SINGLESEL, 2, 3);
+    list.SetStyle(1, TEXT, TRUE, 9, "Arial Bold");
+    const char* const texts[] = {"Door <&> ü", "&Gate", "a && b &"};
+    for (int r = 0; r < 3; ++r)
+        list.SetItemText(r, 0, texts[r]);
+    // The pixels of a cell-sized picture with the row's colours and text drawn with the given flags.
+    auto drawn = [&](const char* text, const CRect& cell, UINT extra)
+    {
+        CClientDC screen(&list);
+        CDC mem;
+        mem.CreateCompatibleDC(&screen);
+        CBitmap bmp;
+        bmp.CreateCompatibleBitmap(&screen, cell.Width(), cell.Height());
+        CBitmap* pOldBmp = mem.SelectObject(&bmp);
+        CFont* pOldFont = mem.SelectObject(&list.m_font);
+        CRect rc(0, 0, cell.Width(), cell.Height());
+        mem.FillSolidRect(&rc, GetSysColor(COLOR_WINDOW));
+        mem.SetTextColor(TEXT);
+        mem.SetBkMode(TRANSPARENT);
+        mem.DrawText(text, &rc, DT_VCENTER | DT_SINGLELINE | extra);
+        std::vector<COLORREF> px;
+        for (int y = 0; y < rc.Height(); ++y)
+            for (int x = 0; x < rc.Width(); ++x)
+                px.push_back(mem.GetPixel(x, y) & 0xFFFFFF);
+        mem.SelectObject(pOldFont);
+        mem.SelectObject(pOldBmp);
+        return px;
+    };
+    list.UpdateWindow();
+    for (int r = 0; r < 3; ++r)
+    {
+        SCOPED_TRACE(texts[r]);
+        CRect row;
+        ASSERT_TRUE(list.GetItemRect(r, &row, LVIR_BOUNDS));
+        const CRect cell(row.left, row.top, row.left + 80, row.bottom);
+        std::vector<COLORREF> shown;
+        {
+            CClientDC dc(&list);
+            for (int y = cell.top; y < cell.bottom; ++y)
+                for (int x = cell.left; x < cell.right; ++x)
+                    shown.push_back(dc.GetPixel(x, y) & 0xFFFFFF);
+        }
+        const std::vector<COLORREF> plain = drawn(texts[r], cell, DT_NOPREFIX);
+        ASSERT_NE(plain, drawn(texts[r], cell, 0)) << "the text reads otherwise with mnemonic marks";
+        size_t differ = 0;
+        for (size_t i = 0; i < shown.size() && i < plain.size(); ++i)
+            differ += shown[i] != plain[i] ? 1 : 0;
+        EXPECT_TRUE(shown.size() == plain.size() && differ == 0) << differ << " pixels differ";
+    }
+}
+
 TEST_F(ListTest, SkinListHighlightFollowsFocusAndShowSelAlways)
 {
     const COLORREF HIGH = GetSysColor(COLOR_ACTIVECAPTION) & 0xFFFFFF;

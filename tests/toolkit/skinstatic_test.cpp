@@ -190,3 +190,133 @@ TEST(CSkinStatic, SetBitmapRefusesAMissingIdAndABadSlot)
     r.label.GetClientRect(&rc);
     EXPECT_EQ(rc.Size(), CSize(60, 14));
 }
+
+// What a label shows of a text too wide for it: the whole text when it fits, else "..." and the longest end
+// that fits, from a "/" where that end holds one (whole folder names), never half of a character.
+TEST(CSkinStatic, TextEndToFitKeepsTheEndFromAFolderName)
+{
+    // Widths in characters, or in bytes (so that a cut could fall inside a character).
+    const auto chars = [](const CString& s)
+    {
+        int n = 0;
+        for (int i = 0; i < s.GetLength(); ++i)
+            n += (BYTE(s[i]) & 0xC0) != 0x80 ? 1 : 0;
+        return n;
+    };
+    const auto bytes = [](const CString& s) { return s.GetLength(); };
+    struct Case
+    {
+        const char* text;
+        int width;
+        bool inBytes;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"/home/ann/ZR7400", 16, false, "/home/ann/ZR7400"},
+        {"/home/ann/Videos/ZR7400", 20, false, ".../Videos/ZR7400"},
+        {"/home/ann/Videos/ZR7400", 16, false, ".../ZR7400"},
+        {"/srv/AVeryLongFolderName", 12, false, "...olderName"},
+        {"/data/Überwachung", 10, false, "...wachung"},
+        {"/ab/Üb", 6, true, "...Üb"},
+        {"/ab/Üb", 5, true, "...b"},
+        {"/abc/b/", 5, false, "...b/"},
+        {"abc", 2, false, "..."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.text) + " in " + std::to_string(c.width));
+        const CString shown =
+            c.inBytes ? SkinTextEndToFit(c.text, c.width, bytes) : SkinTextEndToFit(c.text, c.width, chars);
+        EXPECT_STREQ(shown, c.shown);
+    }
+}
+
+// A label that shows its end draws "..." and the end of a text too wide for it, as it is, in its font and
+// colour, where the label's width less its hover mark holds it; its window text stays whole.
+TEST(CSkinStatic, ALabelThatShowsItsEndDrawsTheEndOfALongText)
+{
+    Rig r(SS_NOTIFY, RECT{20, 20, 160, 34});
+    const COLORREF back = RGB(0, 160, 0);
+    const COLORREF ink = RGB(60, 60, 120);
+    r.SetBitmaps(back, RGB(200, 0, 0));
+    r.label.SetTextStyle(RGB(0, 210, 230), ink, 0, 1, TRUE, 9, "Arial Bold");
+    const CString path = "/home/ann/recordings & pictures/yard cameras/ZR7400";
+    r.label.SetText(path);
+    r.label.SetShowEnd(TRUE);
+    r.label.UpdateWindow();
+
+    // The picture of the expected text on the label's background.
+    CClientDC screen(&r.label);
+    CDC mem;
+    mem.CreateCompatibleDC(&screen);
+    CBitmap bmp;
+    bmp.CreateCompatibleBitmap(&screen, 140, 14);
+    CBitmap* pOldBmp = mem.SelectObject(&bmp);
+    CFont* pOldFont = mem.SelectObject(&r.label.m_font);
+    const CString shown =
+        SkinTextEndToFit(path, 140 - 9, [&](const CString& s) { return mem.GetTextExtent(s).cx; });
+    EXPECT_EQ(shown.Left(4), ".../");
+    EXPECT_EQ(shown.Right(7), "/ZR7400");
+    CRect rc(0, 0, 140, 14);
+    mem.FillSolidRect(&rc, back);
+    mem.SetTextColor(ink);
+    mem.SetBkMode(TRANSPARENT);
+    mem.DrawText(shown, &rc, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+    int differ = 0;
+    for (int y = 0; y < 14; ++y)
+        for (int x = 0; x < 140; ++x)
+            differ += ttest::SurfacePixel(r.h, x, y) != (mem.GetPixel(x, y) & 0xFFFFFF) ? 1 : 0;
+    mem.SelectObject(pOldFont);
+    mem.SelectObject(pOldBmp);
+    EXPECT_EQ(differ, 0);
+    CString text;
+    r.label.GetWindowText(text);
+    EXPECT_EQ(text, path);
+}
+
+// A label shows its text as it is: names, titles and paths may hold an ampersand, which is drawn, not taken
+// as a mark that hides itself and underlines the next character.
+TEST(CSkinStatic, ALabelShowsItsTextAsItIs)
+{
+    Rig r(SS_NOTIFY, RECT{20, 20, 160, 34});
+    const COLORREF back = RGB(0, 160, 0);
+    const COLORREF ink = RGB(60, 60, 120);
+    r.SetBitmaps(back, RGB(200, 0, 0));
+    r.label.SetTextStyle(ink, ink, 0, 0, TRUE, 9, "Arial Bold");
+    for (const char* text : {"R&D yard", "Door <&> ü", "&&"})
+    {
+        SCOPED_TRACE(text);
+        r.label.SetText(text);
+        r.label.UpdateWindow();
+        // The pictures of the text drawn plainly and with mnemonic marks, on the label's background.
+        const auto picture = [&](UINT extra)
+        {
+            CClientDC screen(&r.label);
+            CDC mem;
+            mem.CreateCompatibleDC(&screen);
+            CBitmap bmp;
+            bmp.CreateCompatibleBitmap(&screen, 140, 14);
+            CBitmap* pOldBmp = mem.SelectObject(&bmp);
+            CFont* pOldFont = mem.SelectObject(&r.label.m_font);
+            CRect rc(0, 0, 140, 14);
+            mem.FillSolidRect(&rc, back);
+            mem.SetTextColor(ink);
+            mem.SetBkMode(TRANSPARENT);
+            mem.DrawText(text, &rc, DT_LEFT | DT_TOP | DT_SINGLELINE | extra);
+            std::vector<COLORREF> px;
+            for (int y = 0; y < 14; ++y)
+                for (int x = 0; x < 140; ++x)
+                    px.push_back(mem.GetPixel(x, y) & 0xFFFFFF);
+            mem.SelectObject(pOldFont);
+            mem.SelectObject(pOldBmp);
+            return px;
+        };
+        const std::vector<COLORREF> plain = picture(DT_NOPREFIX);
+        ASSERT_NE(plain, picture(0)) << "the text reads otherwise with mnemonic marks";
+        int differ = 0;
+        for (int y = 0; y < 14; ++y)
+            for (int x = 0; x < 140; ++x)
+                differ += ttest::SurfacePixel(r.h, x, y) != plain[size_t(140 * y + x)] ? 1 : 0;
+        EXPECT_EQ(differ, 0);
+    }
+}

@@ -98,3 +98,44 @@ TEST(SimSystem, GeneratedRecordsHoldTheAccountsOfTheirLayout)
     EXPECT_EQ(Text(r, fmt::kUserName + 32 * 5, 32), "USER5");
     EXPECT_NE(Text(r, fmt::kUserNameEx, 32), "USER6");
 }
+
+// A recorder names the languages of its own menus: unless a test scripts other lists, both records carry the
+// same languages at the same positions, the language position of the generated setup records among them.
+// A list scripted empty stays empty.
+TEST(SimSystem, TheRecorderNamesItsLanguagesAndTheRecordsLanguageIsOneOfThem)
+{
+    static const char* const kBuiltIn[14] = {"",          "English", "Chinese",    "French",  "German",
+                                             "Italian",   "Dutch",   "Russian",    "Polish",  "Spanish",
+                                             "Hungarian", "Slovak",  "Portuguese", "Japanese"};
+    SimConfig config;
+    Script script;
+    const std::vector<Message> out = BuildLoginRecords(config, script, 1000);
+    const auto* info = Find(out, SYS_ETC_INFO);
+    const auto* ex = Find(out, SYS_ETC_INFO_EX);
+    ASSERT_NE(info, nullptr);
+    ASSERT_NE(ex, nullptr);
+    int named = 0;
+    for (size_t i = 0; i < 64; ++i)
+    {
+        const uint8_t n = (*info)[i];
+        const std::string name = Text(*ex, 16 * i, 16);
+        ASSERT_LE(n, 13) << "position " << i;
+        EXPECT_EQ(name.empty(), n == 0) << "position " << i << ": both lists name it or neither";
+        if (n == 2)
+            EXPECT_EQ(name, "S.Chinese");
+        else if (n != 0)
+            EXPECT_EQ(name, kBuiltIn[n]) << "position " << i;
+        named += n != 0 ? 1 : 0;
+    }
+    EXPECT_GT(named, 1);
+    const size_t position = MakeSetupFixture(SetupFixtureSpec{})[fmt::kLanguage];
+    ASSERT_LT(position, 64u);
+    EXPECT_EQ(Text(*ex, 16 * position, 16), "German") << "the generated records' language";
+    EXPECT_EQ((*info)[position], 4);
+
+    script.system.languageNumbers.clear();
+    script.system.languageNames.clear();
+    const std::vector<Message> none = BuildLoginRecords(config, script, 1000);
+    EXPECT_EQ(*Find(none, SYS_ETC_INFO), std::vector<uint8_t>(sizeof(SysEtcInfo), 0));
+    EXPECT_EQ(Text(*Find(none, SYS_ETC_INFO_EX), 0, 16), "");
+}

@@ -149,7 +149,7 @@ void StreamLoop(RecorderSim::Impl& sim, std::shared_ptr<DownloadState> st, Reque
         {
             bool key;
             RecordedFrameBytes(f, loops, s.download, coded, &key);
-            BuildDownloadVideo(f, coded, key, sim.cfg.video, msg);
+            BuildDownloadVideo(f, coded, key, sim.cfg.video, sim.TitleOf(f.channel), msg);
             if (s.download.wrongMarkSecond != 0 && f.sec == s.download.wrongMarkSecond &&
                 (s.download.wrongMarkChannel < 0 || s.download.wrongMarkChannel == f.channel))
                 msg[53] ^= 0x5A; // the check value no longer matches the picture
@@ -212,7 +212,7 @@ void RecordedFrameBytes(const RecordedFrame& f, const std::vector<ChannelLoop>* 
 }
 
 void BuildDownloadVideo(const RecordedFrame& f, const std::vector<uint8_t>& coded, bool key,
-                        const VideoFormat& fmt, std::vector<uint8_t>& msg)
+                        const VideoFormat& fmt, const FrameTitle& title, std::vector<uint8_t>& msg)
 {
     msg.assign(VIDEO_FRAME_HEADER_SIZE, 0);
     msg.insert(msg.end(), coded.begin(), coded.end());
@@ -229,9 +229,7 @@ void BuildDownloadVideo(const RecordedFrame& f, const std::vector<uint8_t>& code
     h[53] = uint8_t(mark);
     h[54] = uint8_t(mark >> 8);
     PutLE32(h + 84, f.usec);
-    uint8_t* title = h + 96;
-    std::snprintf(reinterpret_cast<char*>(title), 32, "Camera %d", f.channel + 1);
-    PutLE32(h + 92, SimCrc32(title, 32));
+    PutFrameTitle(h, title);
     uint8_t* d = h + FRAME_DESC_OFFSET;
     const uint32_t size = uint32_t(coded.size());
     d[0] = uint8_t(size);

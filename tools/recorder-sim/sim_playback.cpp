@@ -328,7 +328,7 @@ struct Streamer
             RecordedFrameBytes(f, loops, s.download, coded, &key);
         else
             key = true;
-        BuildDownloadVideo(f, coded, key, sim.cfg.video, msg);
+        BuildDownloadVideo(f, coded, key, sim.cfg.video, sim.TitleOf(f.channel), msg);
         if (s.playback.badTitleCrcChannel == f.channel)
             PutLE32(msg.data() + 92, 0xBAD0C0DEu);
         if (s.playback.badLengthAt >= 0 && uint64_t(s.playback.badLengthAt) == videoSent)

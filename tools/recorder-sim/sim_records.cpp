@@ -155,6 +155,41 @@ bool CameraNamesDiffer(const std::vector<uint8_t>& a, const std::vector<uint8_t>
            names(a, setupfmt::kCamNameUtf16, 16 * 128) != names(b, setupfmt::kCamNameUtf16, 16 * 128);
 }
 
+FrameTitle CameraTitle(const std::vector<uint8_t>& setupRecord, int channel, bool utf16Names)
+{
+    FrameTitle t;
+    t.utf16 = utf16Names;
+    if (channel < 0 || channel >= 16)
+        return t;
+    const size_t at = utf16Names ? setupfmt::kCamNameUtf16 + 128 * size_t(channel)
+                                 : setupfmt::kCamName + 32 * size_t(channel);
+    const size_t have =
+        at < setupRecord.size() ? std::min<size_t>(t.bytes.size(), setupRecord.size() - at) : 0;
+    const uint8_t* name = setupRecord.data() + at;
+    if (!utf16Names)
+    {
+        for (size_t i = 0; i < have && name[i] != 0; ++i)
+            t.bytes[i] = name[i];
+        return t;
+    }
+    size_t units = 0;
+    while (2 * units + 1 < have && (name[2 * units] | name[2 * units + 1]) != 0)
+        ++units;
+    if (units > 0 && (name[2 * (units - 1)] & 0xFC) == 0xD8)
+        --units; // a high surrogate whose pair does not fit
+    std::copy_n(name, 2 * units, t.bytes.begin());
+    return t;
+}
+
+void PutFrameTitle(uint8_t* header, const FrameTitle& title)
+{
+    header[56] = title.utf16 ? 1 : 0;
+    std::copy(title.bytes.begin(), title.bytes.end(), header + 96);
+    const uint32_t crc = SimCrc32(title.bytes.data(), title.bytes.size());
+    for (int i = 0; i < 4; ++i)
+        header[92 + i] = uint8_t(crc >> (8 * i));
+}
+
 std::vector<Message> BuildLoginRecords(const SimConfig& config, const Script& script, uint32_t now,
                                        const std::vector<uint8_t>* pSetupRecord)
 {

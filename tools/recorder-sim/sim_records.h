@@ -3,6 +3,7 @@
 
 #include "recorder_sim.h"
 
+#include <array>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -31,6 +32,20 @@ std::vector<Message> BuildCameraRecords(const SimConfig& config, const Script& s
                                         const std::vector<uint8_t>& setupRecord);
 // True when the two setup records hold other camera names (text or UTF-16BE).
 bool CameraNamesDiffer(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);
+
+// The title a recorder stamps into a channel's frames (live, playback, download): the camera name its setup
+// record holds at that moment. A recorder of text names stamps the text name up to its terminator; one of
+// UTF-16BE names (HelloSettings::nameFlags) stamps the first 16 units of that name, never half of a surrogate
+// pair, and marks the title as UTF-16. The rest of the 32 bytes is zero.
+struct FrameTitle
+{
+    std::array<uint8_t, 32> bytes{};
+    bool utf16 = false;
+};
+FrameTitle CameraTitle(const std::vector<uint8_t>& setupRecord, int channel, bool utf16Names);
+// Puts a title into a 192-byte frame header: the UTF-16 mark at 56, the CRC-32 of the 32 title bytes at 92
+// and the title at 96.
+void PutFrameTitle(uint8_t* header, const FrameTitle& title);
 
 // A NackReply payload: 4 bytes, or 12 with the two extra values.
 std::vector<uint8_t> BuildNack(int32_t code, const std::array<uint32_t, 2>* extra = nullptr);

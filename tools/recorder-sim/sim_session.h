@@ -219,6 +219,13 @@ struct RecorderSim::Impl
     std::vector<uint8_t> setupRecord = InitialSetupRecord(cfg.script.setup);
     std::vector<uint8_t> relays = std::vector<uint8_t>(sizeof(DbUpdatable), 0);
 
+    // The title the recorder stamps into channel ch's frames now: the name its setup record holds.
+    FrameTitle TitleOf(int ch) const
+    {
+        std::lock_guard<std::mutex> g(recordLock);
+        return CameraTitle(setupRecord, ch, (cfg.hello.nameFlags & HELLO_NAME_UNICODE) != 0);
+    }
+
     // State kept by the feature files, each under its own name (they cast it back themselves).
     std::mutex featureLock;
     std::map<std::string, std::shared_ptr<void>> featureState;
@@ -874,9 +881,7 @@ struct RecorderSim::Impl
         PutLE32(vh + offsetof(VideoFrameHeader, m_dwMark), VIDEO_FRAME_MARK);
         PutLE32(vh + offsetof(VideoFrameHeader, m_dwTime), sec);
         PutLE32(vh + offsetof(VideoFrameHeader, m_dwCodedLength), uint32_t(f.data.size()));
-        uint8_t* title = vh + offsetof(VideoFrameHeader, m_szTitle);
-        std::snprintf(reinterpret_cast<char*>(title), 32, "Camera %d", ch + 1);
-        PutLE32(vh + offsetof(VideoFrameHeader, m_dwTitleCrc), SimCrc32(title, 32));
+        PutFrameTitle(vh, TitleOf(ch));
         uint8_t* d = vh + offsetof(VideoFrameHeader, m_byFrameDesc);
         uint32_t size = uint32_t(f.data.size());
         d[0] = uint8_t(size);

@@ -94,6 +94,17 @@ void WriteAccounts(std::vector<uint8_t>& r, int count, bool quirks)
 }
 } // namespace
 
+std::vector<uint8_t> RecorderLanguageNumbers()
+{
+    return {1, 3, 4, 5, 9, 12, 6, 7, 8, 13, 2};
+}
+
+std::vector<std::string> RecorderLanguageNames()
+{
+    return {"English", "French",  "German", "Italian",  "Spanish",  "Portuguese",
+            "Dutch",   "Russian", "Polish", "Japanese", "S.Chinese"};
+}
+
 std::vector<uint8_t> BuildSysEtcInfo(const std::vector<uint8_t>& languageNumbers)
 {
     std::vector<uint8_t> v(sizeof(SysEtcInfo), 0);

@@ -29,12 +29,18 @@ struct SimDstPreset
     uint8_t end[5] = {9, 4, 0, 3, 0};
 };
 
+// The languages of the recorder's own menus as a recorder names them when nothing else is scripted: eleven
+// languages, the same at each position in both lists (English, French, German, Italian, Spanish, Portuguese,
+// Dutch, Russian, Polish, Japanese, Chinese), so position 2 of the generated setup records is German.
+std::vector<uint8_t> RecorderLanguageNumbers();
+std::vector<std::string> RecorderLanguageNames();
+
 struct SystemScript
 {
     // SYS_ETC_INFO language numbers by list position (0 = empty position); empty: none.
-    std::vector<uint8_t> languageNumbers;
+    std::vector<uint8_t> languageNumbers = RecorderLanguageNumbers();
     // SYS_ETC_INFO_EX language names by list position ("" = empty position); empty: none.
-    std::vector<std::string> languageNames;
+    std::vector<std::string> languageNames = RecorderLanguageNames();
     // DST_INFO presets (at most 100).
     std::vector<SimDstPreset> dstPresets;
     // The recorder's accounts 0..55 (RIGHT_CHANGE holds 0..7, RIGHT_CHANGE2 6..55 as slots 0..49). Empty:
