@@ -77,8 +77,7 @@ bool IsBackwardMode(int nMode)
 
 void CDvrConnection::SendPlayRequest(WORD wCommand, const void* pPayload, DWORD nLength)
 {
-    PacketHeader header = MakePacketHeader(wCommand, (WORD)nLength);
-    SendPacket(m_hSocket, &header, pPayload, nLength);
+    SendRequest(wCommand, pPayload, nLength);
     Sleep(m_dwPlayRequestPauseMs);
 }
 
@@ -88,8 +87,7 @@ void CDvrConnection::SendPlayCredit(int nCount)
     m_nPlayCreditGranted += (ULONGLONG)nCount;
     BYTE credit[4];
     StoreBE32(credit, (DWORD)nCount);
-    PacketHeader header = MakePacketHeader(PLAY_DATA_REQ, sizeof credit);
-    SendPacket(m_hSocket, &header, credit, sizeof credit);
+    SendRequest(PLAY_DATA_REQ, credit, sizeof credit);
 }
 
 void CDvrConnection::GrantPlayWindow(int nCount)
@@ -109,7 +107,6 @@ BOOL CDvrConnection::RequestRemotePlay(DWORD dwMask, DWORD tStart, DWORD tEnd, B
     StoreBE32(rec.m_byChannelMask, dwMask);
     StoreBE32(rec.m_byStart, tStart);
     StoreBE32(rec.m_byEnd, tEnd);
-    NotePlayRequest(rec);
     SendPlayRequest(bEvent ? PLAY_EVENT_REQ : PLAY_ON_REQ, &rec, sizeof rec);
     return TRUE;
 }
@@ -118,14 +115,7 @@ void CDvrConnection::SendPlayStep(bool bForward, const BYTE (&payload)[16])
 {
     if (!m_bPlayOn)
         return;
-    m_bPlayStepPending = 1;
-    PacketHeader header = MakePacketHeader(bForward ? PLAY_STEP_FORWARD : PLAY_STEP_BACKWARD, sizeof payload);
-    SendPacket(m_hSocket, &header, payload, sizeof payload);
-}
-
-void CDvrConnection::NotePlayRequest(const SegmentRecord& rec)
-{
-    m_tPlayStart = (LONG)LoadBE32(rec.m_byStart);
+    SendRequest(bForward ? PLAY_STEP_FORWARD : PLAY_STEP_BACKWARD, payload, sizeof payload);
 }
 
 // The channels below the recorder's channel count on the video window's current page.
@@ -415,10 +405,7 @@ void CDvrConnection::StopRemotePlay()
 {
     if (!m_bPlayOn.exchange(0))
         return;
-    m_bPlayStepPending = 0;
-    NoteRequest(RPLAY_STOP);
-    PacketHeader header = MakePacketHeader(RPLAY_STOP, 0);
-    SendPacket(m_hSocket, &header, nullptr, 0);
+    SendRequest(RPLAY_STOP);
     m_nPlayGeneration = 0;
 
     // The sound still queued is dropped, not played, and the audio thread goes.
@@ -756,8 +743,7 @@ void CDvrConnection::SendPlayChannelChange()
 {
     BYTE mask[4];
     StoreBE32(mask, m_dwPlayChannelMask & PagePlayMask());
-    PacketHeader header = MakePacketHeader(PLAY_CHANNEL_CHANGE, sizeof mask);
-    SendPacket(m_hSocket, &header, mask, sizeof mask);
+    SendRequest(PLAY_CHANNEL_CHANGE, mask, sizeof mask);
 }
 
 void CDvrConnection::SetAudioOutput(int nOn)
