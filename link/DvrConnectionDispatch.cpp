@@ -74,7 +74,8 @@ constexpr DispatchRow kRows[] = {
     {PLAY_INFO_DAY_ACK, &C::RecvFn_PlayInfoDayAck, Shape::Fragments, kAsked, PLAY_INFO_DAY_REQ},
     {PLAY_INFO_DAY_NACK, &C::RecvFn_PlayInfoDayNack, Shape::Refusal, kAsked, PLAY_INFO_DAY_REQ},
     {PLAY_DATA, &C::RecvFn_PlayData, Shape::Fragments, kAlways, 0},
-    {PLAY_ON_FAIL, &C::RecvFn_PlayOnFail, Shape::Refusal, Awaited::Playback, 0},
+    // The recorder refuses a playback request with it as well as ending a running playback.
+    {PLAY_ON_FAIL, &C::RecvFn_PlayOnFail, Shape::Refusal, Awaited::PlayAskedOrOn, 0},
     {PLAY_ON_DONE, &C::RecvFn_PlayOnDone, Shape::Empty, Awaited::Playback, 0},
     {RIGHT_CHANGE, &C::RecvFn_RightChange, Shape::Any, kAlways, 0},
     {RIGHT_CHANGE2, &C::RecvFn_RightChange2, Shape::Any, kAlways, 0},

@@ -218,7 +218,8 @@ bool CDvrConnection::RecvFn_PlayOnNack(const PacketHeader& h)
 }
 
 // A failed playback (the recorder's PLAY_ON_FAIL, or a recorder that ignores the credit): the sub toolbar
-// closes, the resume record is forgotten, playback stops with its notice and live view comes back.
+// closes, the resume record is forgotten, playback stops with its notice and live view comes back. A playback
+// refused before it started ends the same way: only live view was running.
 void CDvrConnection::EndPlayback(int nCode)
 {
     PostToMain(WM_SUB_TOOLBAR_CLOSE, 0, 0);
@@ -246,6 +247,8 @@ bool CDvrConnection::RecvFn_PlayOnFail(const PacketHeader& h)
     int nCode = ReadNackCode(this, m_hSocket, h);
     if (nCode == NACK_RECEIVE_FAILED)
         return false;
+    // The refusal answers a request still waiting: left set, it would keep live view from starting again.
+    m_bPlayReqPending = 0;
     EndPlayback(nCode);
     return true;
 }

@@ -1,11 +1,10 @@
-// What the link awaits from the recorder, against the simulator: the answers to event steps, a cancelled size
-// calculation and the end of the link. Each request leaves through SendRequest, which says what it asks for and
-// what it gives up.
+// What the link awaits from the recorder, against the simulator: a playback refused at its request, the
+// answers to event steps, a cancelled size calculation and the end of the link. Each
+// request leaves through SendRequest, which says what it asks for and what it gives up.
 #include "RecorderPeer.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,11 @@ using recpeer::PumpUntil;
 
 namespace
 {
+
+std::vector<uint8_t> Nack(int32_t code)
+{
+    return zrsim::BuildNack(code);
+}
 
 // The remote search frame as the link sees it: the messages it is sent.
 class PeerFrame : public recpeer::RecordingWnd, public CSearchReplySink
@@ -62,6 +66,45 @@ protected:
 };
 
 } // namespace
+
+// The recorder may refuse a playback request with PLAY_ON_FAIL, having dropped live view for it: the refusal
+// ends the request, its notice shows, and live view is asked for again, so it comes back; another playback
+// may be asked for at once.
+TEST_F(AwaitedTest, APlaybackRefusedAtItsRequestShowsItsNoticeAndLiveViewComesBack)
+{
+    struct Case
+    {
+        int32_t code;
+        LPARAM notice; // 0: none
+    };
+    const Case cases[] = {
+        {83, MAKE_NOTICE(NOTICE_NO_DATA, 0)},
+        {86, MAKE_NOTICE(NOTICE_NACK, 3)},
+        {1, MAKE_NOTICE(NOTICE_NACK, 0)},
+        {7, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.code);
+        config.script.playback.refuseRequestsCode = c.code;
+        StartLive();
+        const size_t nLive = sim->RequestsOf(LIVE_REQ).size();
+        ASSERT_TRUE(conn->RequestRemotePlay(0xF, zrsim::CatalogDayStart(2026, 3, 14) + 3600, 0, FALSE));
+        ASSERT_TRUE(sim->WaitForRequest(LIVE_REQ, 10s, nLive + 1)) << "live view is not asked for again";
+        ASSERT_TRUE(PumpUntil([&] { return conn->m_bLiveReqPending == 0; })) << "its answer did not come";
+        ASSERT_TRUE(Sync());
+        EXPECT_EQ(wnd.Notices(), c.notice == 0 ? std::vector<LPARAM>{} : std::vector<LPARAM>{c.notice});
+        EXPECT_EQ(wnd.Count(WM_SUB_TOOLBAR_CLOSE), 1);
+        EXPECT_EQ(wnd.Count(WM_PLAY_STARTED), 0);
+        EXPECT_EQ(conn->m_bPlayReqPending.load(), 0);
+        EXPECT_EQ(conn->m_bPlayOn.load(), 0);
+        EXPECT_EQ(conn->m_bLiveOn.load(), 1);
+        EXPECT_TRUE(sim->RequestsOf(RPLAY_STOP).empty()) << "no playback ran";
+        EXPECT_TRUE(conn->RequestRemotePlay(0xF, zrsim::CatalogDayStart(2026, 3, 14) + 3600, 0, FALSE))
+            << "the refused request still holds back the next one";
+        EndLink();
+    }
+}
 
 // The recorder answers an event step as a playback request, or not at all where there is no such event. Every
 // answer of a step still awaited starts the playback afresh; once the playback has been moved since, a step's
