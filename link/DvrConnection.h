@@ -100,7 +100,8 @@ public:
     {
         Always,        // a notice the recorder sends by itself, or a stream whose handler looks for itself
         Request,       // the answer to the row's request, while one is outstanding
-        LiveAsked,     // live view asked for or running
+        Notice,        // a notice the recorder also sends by itself; as the answer to the row's request, it
+                       // ends one that is outstanding
         PlayAsked,     // a playback request, or an event step during a playback, waiting for its answer
         PlayAskedOrOn, // a playback asked for or running
         Playback,      // a playback running

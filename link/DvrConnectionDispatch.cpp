@@ -32,10 +32,11 @@ constexpr Awaited kAsked = Awaited::Request;
 constexpr DispatchRow kRows[] = {
     {BYE48, &C::RecvFn_Bye48, Shape::Refusal, kAlways, 0},
     {HELLO48_ACK, &C::RecvFn_HelloAck, Shape::Any, kAsked, HELLO},
-    {LIVE_CHANNEL_INFO, &C::RecvFn_LiveChannelInfo, Shape::Any, kAlways, 0},
+    // Every LIVE_REQ (live view started, or another set of channels while it runs) is answered by the channel
+    // notice or by the refusal; the recorder also sends the notice by itself when its cameras change.
+    {LIVE_CHANNEL_INFO, &C::RecvFn_LiveChannelInfo, Shape::Any, Awaited::Notice, LIVE_REQ},
     {LIVE_DATA, &C::RecvFn_LiveData, Shape::Fragments, kAlways, 0},
-    // Live view is asked for again while it runs (another set of channels): a refusal may come then too.
-    {LIVE_NACK, &C::RecvFn_LiveNack, Shape::Refusal, Awaited::LiveAsked, 0},
+    {LIVE_NACK, &C::RecvFn_LiveNack, Shape::Refusal, kAsked, LIVE_REQ},
     {LIVE_STOP_ACK, &C::RecvFn_Ack, Shape::Empty, kAsked, LIVE_STOP},
     {LIVE_STOP_NACK, &C::RecvFn_LiveStopNack, Shape::Refusal, kAsked, LIVE_STOP},
     {SYS_ETC_INFO_EX, &C::RecvFn_SysEtcInfoEx, Shape::Any, kAlways, 0},
@@ -145,7 +146,7 @@ constexpr std::array<bool, kCommandCount> BuildAnswered()
     std::array<bool, kCommandCount> answered{};
     for (const DispatchRow& row : kRows)
     {
-        if (row.awaited == Awaited::Request && row.wRequest < kCommandCount)
+        if ((row.awaited == Awaited::Request || row.awaited == Awaited::Notice) && row.wRequest < kCommandCount)
             answered[row.wRequest] = true;
     }
     return answered;
@@ -153,8 +154,8 @@ constexpr std::array<bool, kCommandCount> BuildAnswered()
 
 constexpr std::array<bool, kCommandCount> kAnswered = BuildAnswered();
 
-// A request after which the answer to an earlier one no longer comes: the recorder does not answer a size
-// calculation that has been cancelled.
+// A request after which the answer to an earlier one no longer comes: the recorder need not answer a LIVE_REQ
+// that LIVE_STOP has overtaken, and does not answer a size calculation that has been cancelled.
 struct GivesUp
 {
     WORD wRequest;
@@ -162,6 +163,7 @@ struct GivesUp
 };
 
 constexpr GivesUp kGivesUp[] = {
+    {LIVE_STOP, LIVE_REQ},
     {CAPA_CAL_CANCEL, TRANS_ON_REQ},
 };
 
@@ -301,8 +303,10 @@ bool CDvrConnection::TakeAwaited(Awaited awaited, WORD wRequest, bool bEnds)
         return true;
     case Awaited::Request:
         return bCounted && TakeOne(m_nAwaited[wRequest], bEnds);
-    case Awaited::LiveAsked:
-        return m_bLiveReqPending || m_bLiveOn;
+    case Awaited::Notice:
+        if (bCounted)
+            TakeOne(m_nAwaited[wRequest], bEnds);
+        return true;
     case Awaited::PlayAsked:
         return m_bPlayReqPending != 0 || (m_bPlayOn && TakeOne(m_nPlayStepsAwaited, bEnds));
     case Awaited::PlayAskedOrOn:

@@ -1,10 +1,11 @@
 // What the link awaits from the recorder, against the simulator: a playback refused at its request, the
-// answers to event steps, a cancelled size calculation and the end of the link. Each
+// answers to event steps, the refusal of live view, a cancelled size calculation and the end of the link. Each
 // request leaves through SendRequest, which says what it asks for and what it gives up.
 #include "RecorderPeer.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,42 @@ TEST_F(AwaitedTest, EventStepsAreAnsweredOnceEachUntilThePlaybackMovesOn)
         ASSERT_TRUE(Sync());
         EXPECT_EQ(wnd.Count(WM_PLAY_STARTED), 1 + c.starts);
         EXPECT_EQ(conn->m_bPlayOn.load(), 1);
+        EndLink();
+    }
+}
+
+// A refusal of live view answers the LIVE_REQ it follows (live view started, or another set of channels while
+// it runs) and logs the user out of live view; one that answers nothing asked is read and dropped, and the user
+// stays logged in.
+TEST_F(AwaitedTest, ALiveRefusalActsOnlyAsTheAnswerToALiveRequest)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(CDvrConnection*)> ask; // what the client asked before the refusal came
+        bool acted;
+    };
+    const Case cases[] = {
+        {"live view running, nothing asked", [](CDvrConnection*) {}, false},
+        {"other channels asked for", [](CDvrConnection* c) { c->RequestLiveChannels(0x3); }, true},
+        {"live view stopped after its request", [](CDvrConnection* c)
+         {
+             c->RequestLiveChannels(0x3);
+             c->StopLive();
+         },
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // The log-in's own request is answered; the test answers the later ones.
+        StartLive();
+        sim->UpdateScript([](zrsim::Script& s) { s.unanswered = {LIVE_REQ}; });
+        c.ask(conn);
+        ASSERT_TRUE(sim->SendMessage(LIVE_NACK, Nack(2)));
+        ASSERT_TRUE(Sync());
+        EXPECT_EQ(conn->m_bHello.load(), c.acted ? 0 : 1);
+        EXPECT_TRUE(sim->connected());
         EndLink();
     }
 }
