@@ -146,18 +146,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CDvrConnection* conn = Connection();
     u_long on = 1;
     ioctlsocket(p.client, FIONBIO, &on);
-    conn->m_hSocket = p.client;
     conn->m_bStopRecv = 0;
     // A setup-record exchange under way, so that its answer is collected, and every request whose answers
-    // the kinds above include awaited, so that the answers reach their handlers.
+    // the kinds above include awaited, so that the answers reach their handlers (sent nowhere: the recorder's
+    // side is only the input).
+    conn->m_hSocket = INVALID_SOCKET;
     conn->m_bDbBusy = 0;
     conn->SendDBInfoReq();
     for (uint16_t request : {DB_INFO_REQ, DB_UPDATE_REQ, DB_INIT_REQ, SEND_TEST_MAIL_REQ, SET_DB_UPDATABLE_EX,
                              REC_ON_REQ, REC_OFF_REQ, PTZ_CHANNEL_REQ, REBOOT_REQ})
     {
         for (int i = 0; i < 256; ++i)
-            conn->NoteRequest(request);
+            conn->SendRequest(request);
     }
+    conn->m_hSocket = p.client;
     closesocket(p.server);
     while (!conn->m_bStopRecv && conn->ReceivePacket())
     {

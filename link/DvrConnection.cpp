@@ -129,7 +129,7 @@ CDvrConnection::CDvrConnection(CWnd* pMainWnd, CLinkOwner* pOwner)
     memset(m_rightPresetChange, 1, sizeof(m_rightPresetChange));
     m_bNewFirmware = 0;
     m_nModel = 0;
-    m_bDbBusy = m_bLiveReqPending = m_bPlayReqPending = m_bPlayStepPending = 0;
+    m_bDbBusy = m_bLiveReqPending = m_bPlayReqPending = 0;
     m_bChannelMask = m_bHelloAccepted = m_bLiveFreeze = 0;
     m_dwPlayAbsTime[0] = m_dwPlayAbsTime[1] = 0;
     memset(m_camInfoChange, 1, sizeof(m_camInfoChange));
@@ -319,9 +319,7 @@ void CDvrConnection::RunConnect()
 
     // The answer timer stands before HELLO leaves, so a quick answer always finds it to kill.
     SetMainTimer(TIMER_HELLO_WAIT, m_dwHelloWaitMs);
-    NoteRequest(HELLO);
-    PacketHeader header = MakePacketHeader(HELLO, sizeof(HelloReq));
-    SendPacket(s, &header, &hello, sizeof(hello));
+    SendRequest(HELLO, &hello, sizeof(hello));
     DebugTrace("Send... HELLO\n");
     WipeSecret(&hello, sizeof(hello));
     m_bConnecting = 0;
@@ -399,6 +397,7 @@ void CDvrConnection::ReceiveLoop()
     closesocket(s);
     m_hSocket = INVALID_SOCKET;
     m_bStopRecv = 1;
+    ForgetAwaited();
     m_bAudioFlag = 0;
     if (m_pOwner)
     {
@@ -667,8 +666,7 @@ void CDvrConnection::KeepAliveLoop()
 {
     for (;;)
     {
-        PacketHeader header = MakePacketHeader(KEEP_ALIVE, 0);
-        SendPacket(m_hSocket, &header, nullptr, 0);
+        SendRequest(KEEP_ALIVE);
         for (int i = 0; i < m_nKeepAliveSteps; ++i)
         {
             if (m_bStopKeepAlive)
@@ -768,8 +766,7 @@ BOOL CDvrConnection::DestroyWindow()
     FreePlayResumeLists();
     FreeLogRecords();
     // 8.
-    PacketHeader bye = MakePacketHeader(BYE48, 0);
-    SendPacket(m_hSocket, &bye, nullptr, 0);
+    SendRequest(BYE48);
     // 9.
     while (m_nSockThreadID != 0)
     {

@@ -89,13 +89,16 @@ public:
     bool Dispatch(const PacketHeader& header);
     // A reply handler: reads the payload of the header it is given. False ends the link.
     using RecvHandler = bool (CDvrConnection::*)(const PacketHeader& header);
-    // The handler of a command (the dispatch table's row), null for a command without one.
-    static RecvHandler FindRecvHandler(WORD wCommand);
     static void TraceReceived(WORD wCommand);
-    // A request is going out (any thread, before it is sent): its answer is awaited. The recorder's answers
-    // are acted on only while their request is awaited; one that answers nothing the client asked is read and
-    // dropped (DvrConnectionDispatch.cpp says which answer ends which request).
-    void NoteRequest(WORD wRequest);
+    // Sends one request to the recorder (any thread): the command's header (with the audio flag when bAudio)
+    // and the payload as one packet on the link's socket. Every request of the client goes out here. Before it
+    // leaves, the answers it asks for become awaited (an answer can never come ahead of that) and the answers
+    // it makes impossible stop being awaited. The recorder's answers are acted on only while awaited; one that
+    // answers nothing the client asked is read and dropped (DvrConnectionDispatch.cpp says which request each
+    // answer ends and which request gives up which).
+    void SendRequest(WORD wCommand, const void* pPayload = nullptr, DWORD nLength = 0, bool bAudio = false);
+    // Whether an answer to the request is awaited now.
+    bool AwaitsAnswerTo(WORD wRequest) const;
     // Commands are nine bits wide.
     static constexpr size_t kCommandCodes = 512;
     // What makes a reply of the recorder awaited (a row of the dispatch table).
@@ -103,7 +106,8 @@ public:
     {
         Always,        // a notice the recorder sends by itself, or a stream whose handler looks for itself
         Request,       // the answer to the row's request, while one is outstanding
-        LiveAsked,     // live view asked for or running
+        Notice,        // a notice the recorder also sends by itself; as the answer to the row's request, it
+                       // ends one that is outstanding
         PlayAsked,     // a playback request, or an event step during a playback, waiting for its answer
         PlayAskedOrOn, // a playback asked for or running
         Playback,      // a playback running
@@ -204,10 +208,6 @@ public:
     std::atomic<BYTE> m_bDbBusy{0};
     std::atomic<BYTE> m_bLiveReqPending{0};
     std::atomic<BYTE> m_bPlayReqPending{0};
-    // An event step sent during a playback; the recorder answers it as a playback request (or not at all
-    // where there is no such event), so it makes one acceptance or refusal expected without holding back
-    // live view or another playback request as m_bPlayReqPending does.
-    std::atomic<BYTE> m_bPlayStepPending{0};
     std::atomic<BYTE> m_bChannelMask{0};
     std::atomic<BYTE> m_bHelloAccepted{0};
     std::atomic<BYTE> m_bLiveFreeze{0};
@@ -415,10 +415,6 @@ public:
     // The sub toolbar's previous or next event: the 16-byte step record goes out as PLAY_STEP_BACKWARD or
     // PLAY_STEP_FORWARD during a playback.
     void SendPlayStep(bool bForward, const BYTE (&payload)[16]);
-    // A playback request (PLAY_ON_REQ / PLAY_EVENT_REQ with its SegmentRecord) is going out from elsewhere
-    // (the search views send theirs themselves): its start is where the playback stands until its first
-    // picture.
-    void NotePlayRequest(const SegmentRecord& rec);
     // The operator's playback control (play buttons 1 backward, 2 forward, 3 pause, 7 play; codes below).
     void ControlRemotePlay(int nCode);
     // One play code's step, given the direction asked last (DvrConnectionPlay.cpp holds the table).
@@ -608,6 +604,16 @@ private:
     // Requests whose answers are awaited: a count per request command, raised as one goes out and lowered by
     // the answer that ends it.
     std::atomic<unsigned> m_nAwaited[kCommandCodes] = {};
+    // Event steps sent during the playback whose answer may still come. The recorder answers a step as a
+    // playback request, or not at all where there is no such event; a step no longer counts once the
+    // playback has been moved or stopped since.
+    std::atomic<unsigned> m_nPlayStepsAwaited{0};
+    // What a request going out makes awaited, and what it gives up (SendRequest, before the packet leaves).
+    void NoteRequest(WORD wRequest, const void* pPayload, DWORD nLength);
+    // A playback request's start: where the playback stands until its first picture.
+    void NotePlayStart(const void* pPayload, DWORD nLength);
+    // The link is over: nothing it asked for can be answered any more.
+    void ForgetAwaited();
     // Whether a reply of the given rule is awaited now; an awaited answer that ends its request (bEnds)
     // takes it.
     bool TakeAwaited(Awaited awaited, WORD wRequest, bool bEnds);

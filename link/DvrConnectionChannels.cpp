@@ -30,8 +30,7 @@ void CDvrConnection::RequestLiveChannels(WORD wChannels)
     }
     BYTE mask[4];
     StoreBE32(mask, wChannels);
-    PacketHeader header = MakePacketHeader(LIVE_REQ, sizeof(mask));
-    SendPacket(m_hSocket, &header, mask, sizeof(mask));
+    SendRequest(LIVE_REQ, mask, sizeof(mask));
 }
 
 void CDvrConnection::EndLiveFreeze(WORD wShown)

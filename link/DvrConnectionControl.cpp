@@ -9,17 +9,13 @@
 
 void CDvrConnection::SendRecOnReq()
 {
-    NoteRequest(REC_ON_REQ);
-    PacketHeader header = MakePacketHeader(REC_ON_REQ, 0);
-    SendPacket(m_hSocket, &header, nullptr, 0);
+    SendRequest(REC_ON_REQ);
     DebugTrace("Send... REC_ON_REQ\n");
 }
 
 void CDvrConnection::SendRecOffReq()
 {
-    NoteRequest(REC_OFF_REQ);
-    PacketHeader header = MakePacketHeader(REC_OFF_REQ, 0);
-    SendPacket(m_hSocket, &header, nullptr, 0);
+    SendRequest(REC_OFF_REQ);
     DebugTrace("Send... REC_OFF_REQ\n");
 }
 
@@ -95,8 +91,7 @@ void CDvrConnection::SendAudioOnReq()
     {
         return;
     }
-    PacketHeader header = MakePacketHeader(AUDIO_ONOFF_REQ, 0, 0, true);
-    SendPacket(m_hSocket, &header, nullptr, 0);
+    SendRequest(AUDIO_ONOFF_REQ, nullptr, 0, true);
     DebugTrace("Send... AUDIO_ONOFF_REQ (on)\n");
     if (m_bPlayOn)
     {
@@ -115,8 +110,7 @@ void CDvrConnection::SendAudioOffReq()
     {
         return;
     }
-    PacketHeader header = MakePacketHeader(AUDIO_ONOFF_REQ, 0);
-    SendPacket(m_hSocket, &header, nullptr, 0);
+    SendRequest(AUDIO_ONOFF_REQ);
     DebugTrace("Send... AUDIO_ONOFF_REQ (off)\n");
     if (m_bPlayOn)
     {
@@ -129,9 +123,7 @@ void CDvrConnection::SendAudioOffReq()
 void CDvrConnection::SendPtzChannelReq()
 {
     const BYTE byPayload[4] = {(BYTE)m_nPtzChannel, (BYTE)(m_nPtzPanelMode == 0 ? 0 : 1), 0, 0};
-    NoteRequest(PTZ_CHANNEL_REQ);
-    PacketHeader header = MakePacketHeader(PTZ_CHANNEL_REQ, sizeof(byPayload));
-    SendPacket(m_hSocket, &header, byPayload, sizeof(byPayload));
+    SendRequest(PTZ_CHANNEL_REQ, byPayload, sizeof(byPayload));
     DebugTrace("Send... PTZ_CHANNEL_REQ\n");
 }
 
@@ -139,13 +131,11 @@ void CDvrConnection::SendPtzMoveReq(int nRelease, int nDirection)
 {
     if (nRelease != 0)
     {
-        PacketHeader header = MakePacketHeader(PTZ_MOVE_STOP, 0);
-        SendPacket(m_hSocket, &header, nullptr, 0);
+        SendRequest(PTZ_MOVE_STOP);
         return;
     }
     const BYTE byPayload[4] = {PtzMoveCode(nDirection, m_nPtzPanelMode), 0, 0, 0};
-    PacketHeader header = MakePacketHeader(PTZ_MOVE_REQ, sizeof(byPayload));
-    SendPacket(m_hSocket, &header, byPayload, sizeof(byPayload));
+    SendRequest(PTZ_MOVE_REQ, byPayload, sizeof(byPayload));
 }
 
 void CDvrConnection::SendPtzPresetReq(int nAction, int nNumber)
@@ -156,8 +146,7 @@ void CDvrConnection::SendPtzPresetReq(int nAction, int nNumber)
     }
     BYTE byPayload[4];
     BuildPtzPresetPayload(nAction, nNumber, byPayload);
-    PacketHeader header = MakePacketHeader(PTZ_MOVE_REQ, sizeof(byPayload));
-    SendPacket(m_hSocket, &header, byPayload, sizeof(byPayload));
+    SendRequest(PTZ_MOVE_REQ, byPayload, sizeof(byPayload));
 }
 
 bool CDvrConnection::RecvFn_PtzChannelAck(const PacketHeader& h)
@@ -185,9 +174,7 @@ bool CDvrConnection::RecvFn_PtzChannelAck(const PacketHeader& h)
 
 void CDvrConnection::SendRebootReq()
 {
-    NoteRequest(REBOOT_REQ);
-    PacketHeader header = MakePacketHeader(REBOOT_REQ, 0);
-    SendPacket(m_hSocket, &header, nullptr, 0);
+    SendRequest(REBOOT_REQ);
     DebugTrace("Send... REBOOT_REQ\n");
 }
 

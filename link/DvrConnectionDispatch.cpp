@@ -3,6 +3,9 @@
 // the stream stays in step; so is an answer to a request the client has not sent (or whose answer has come):
 // the recorder's word is acted on only where the client asked for it. A message whose size its kind cannot
 // have ends the link: its bytes, and everything after them, are out of step.
+//
+// The other side: every request leaves through SendRequest, which notes what it asks for (the rows that
+// name it) and what it gives up (kGivesUp below) before the packet goes.
 #include "DvrConnection.h"
 
 #include <array>
@@ -29,10 +32,11 @@ constexpr Awaited kAsked = Awaited::Request;
 constexpr DispatchRow kRows[] = {
     {BYE48, &C::RecvFn_Bye48, Shape::Refusal, kAlways, 0},
     {HELLO48_ACK, &C::RecvFn_HelloAck, Shape::Any, kAsked, HELLO},
-    {LIVE_CHANNEL_INFO, &C::RecvFn_LiveChannelInfo, Shape::Any, kAlways, 0},
+    // Every LIVE_REQ (live view started, or another set of channels while it runs) is answered by the channel
+    // notice or by the refusal; the recorder also sends the notice by itself when its cameras change.
+    {LIVE_CHANNEL_INFO, &C::RecvFn_LiveChannelInfo, Shape::Any, Awaited::Notice, LIVE_REQ},
     {LIVE_DATA, &C::RecvFn_LiveData, Shape::Fragments, kAlways, 0},
-    // Live view is asked for again while it runs (another set of channels): a refusal may come then too.
-    {LIVE_NACK, &C::RecvFn_LiveNack, Shape::Refusal, Awaited::LiveAsked, 0},
+    {LIVE_NACK, &C::RecvFn_LiveNack, Shape::Refusal, kAsked, LIVE_REQ},
     {LIVE_STOP_ACK, &C::RecvFn_Ack, Shape::Empty, kAsked, LIVE_STOP},
     {LIVE_STOP_NACK, &C::RecvFn_LiveStopNack, Shape::Refusal, kAsked, LIVE_STOP},
     {SYS_ETC_INFO_EX, &C::RecvFn_SysEtcInfoEx, Shape::Any, kAlways, 0},
@@ -71,7 +75,8 @@ constexpr DispatchRow kRows[] = {
     {PLAY_INFO_DAY_ACK, &C::RecvFn_PlayInfoDayAck, Shape::Fragments, kAsked, PLAY_INFO_DAY_REQ},
     {PLAY_INFO_DAY_NACK, &C::RecvFn_PlayInfoDayNack, Shape::Refusal, kAsked, PLAY_INFO_DAY_REQ},
     {PLAY_DATA, &C::RecvFn_PlayData, Shape::Fragments, kAlways, 0},
-    {PLAY_ON_FAIL, &C::RecvFn_PlayOnFail, Shape::Refusal, Awaited::Playback, 0},
+    // The recorder refuses a playback request with it as well as ending a running playback.
+    {PLAY_ON_FAIL, &C::RecvFn_PlayOnFail, Shape::Refusal, Awaited::PlayAskedOrOn, 0},
     {PLAY_ON_DONE, &C::RecvFn_PlayOnDone, Shape::Empty, Awaited::Playback, 0},
     {RIGHT_CHANGE, &C::RecvFn_RightChange, Shape::Any, kAlways, 0},
     {RIGHT_CHANGE2, &C::RecvFn_RightChange2, Shape::Any, kAlways, 0},
@@ -135,6 +140,53 @@ constexpr std::array<const DispatchRow*, kCommandCount> BuildIndex()
 
 constexpr std::array<const DispatchRow*, kCommandCount> kIndex = BuildIndex();
 
+// The requests that a row names: their answers are counted while outstanding.
+constexpr std::array<bool, kCommandCount> BuildAnswered()
+{
+    std::array<bool, kCommandCount> answered{};
+    for (const DispatchRow& row : kRows)
+    {
+        if ((row.awaited == Awaited::Request || row.awaited == Awaited::Notice) && row.wRequest < kCommandCount)
+            answered[row.wRequest] = true;
+    }
+    return answered;
+}
+
+constexpr std::array<bool, kCommandCount> kAnswered = BuildAnswered();
+
+// A request after which the answer to an earlier one no longer comes: the recorder need not answer a LIVE_REQ
+// that LIVE_STOP has overtaken, and does not answer a size calculation that has been cancelled.
+struct GivesUp
+{
+    WORD wRequest;
+    WORD wEarlier;
+};
+
+constexpr GivesUp kGivesUp[] = {
+    {LIVE_STOP, LIVE_REQ},
+    {CAPA_CAL_CANCEL, TRANS_ON_REQ},
+};
+
+// Takes one from an awaited count when it is above zero (only when the answer ends its request, bEnds); the
+// count never falls below zero, whatever the recorder sends. False when nothing was awaited.
+bool TakeOne(std::atomic<unsigned>& nAwaited, bool bEnds)
+{
+    unsigned n = nAwaited.load();
+    do
+    {
+        if (n == 0)
+            return false;
+        if (!bEnds)
+            return true;
+    } while (!nAwaited.compare_exchange_weak(n, n - 1));
+    return true;
+}
+
+DWORD LoadBE32(const BYTE* p)
+{
+    return (DWORD(p[0]) << 24) | (DWORD(p[1]) << 16) | (DWORD(p[2]) << 8) | DWORD(p[3]);
+}
+
 const DispatchRow* FindRow(WORD wCommand)
 {
     return wCommand < kCommandCount ? kIndex[wCommand] : nullptr;
@@ -156,12 +208,6 @@ bool FitsItsKind(const DispatchRow& row, const PacketHeader& h)
 }
 
 } // namespace
-
-CDvrConnection::RecvHandler CDvrConnection::FindRecvHandler(WORD wCommand)
-{
-    const DispatchRow* pRow = FindRow(wCommand);
-    return pRow ? pRow->pfn : nullptr;
-}
 
 bool CDvrConnection::Dispatch(const PacketHeader& h)
 {
@@ -188,46 +234,90 @@ bool CDvrConnection::Dispatch(const PacketHeader& h)
     return (this->*pRow->pfn)(h);
 }
 
-void CDvrConnection::NoteRequest(WORD wRequest)
+void CDvrConnection::SendRequest(WORD wCommand, const void* pPayload, DWORD nLength, bool bAudio)
 {
-    if (wRequest < kCommandCodes)
+    NoteRequest(wCommand, pPayload, nLength);
+    PacketHeader header = MakePacketHeader(wCommand, (WORD)nLength, 0, bAudio);
+    SendPacket(m_hSocket, &header, pPayload, nLength);
+}
+
+void CDvrConnection::NoteRequest(WORD wRequest, const void* pPayload, DWORD nLength)
+{
+    if (wRequest >= kCommandCodes)
+        return;
+    for (const GivesUp& row : kGivesUp)
+    {
+        if (row.wRequest == wRequest)
+            m_nAwaited[row.wEarlier] = 0;
+    }
+    switch (wRequest)
+    {
+    case PLAY_ON_REQ:
+    case PLAY_EVENT_REQ:
+        m_bPlayReqPending = 1;
+        NotePlayStart(pPayload, nLength);
+        break;
+    case PLAY_STEP_FORWARD:
+    case PLAY_STEP_BACKWARD:
+        ++m_nPlayStepsAwaited;
+        break;
+    case PLAY_FORWARD:
+    case PLAY_BACKWARD:
+    case RPLAY_STOP:
+        // The playback has moved on, or ends: a step's late answer would start it again behind the move.
+        m_nPlayStepsAwaited = 0;
+        break;
+    default:
+        break;
+    }
+    if (kAnswered[wRequest])
         ++m_nAwaited[wRequest];
+}
+
+void CDvrConnection::NotePlayStart(const void* pPayload, DWORD nLength)
+{
+    if (pPayload != nullptr && nLength >= sizeof(SegmentRecord))
+        m_tPlayStart = (LONG)LoadBE32(static_cast<const SegmentRecord*>(pPayload)->m_byStart);
+}
+
+bool CDvrConnection::AwaitsAnswerTo(WORD wRequest) const
+{
+    return wRequest < kCommandCodes && m_nAwaited[wRequest].load() != 0;
+}
+
+void CDvrConnection::ForgetAwaited()
+{
+    for (std::atomic<unsigned>& nAwaited : m_nAwaited)
+        nAwaited = 0;
+    m_nPlayStepsAwaited = 0;
+    m_bPlayReqPending = 0;
+    m_bLiveReqPending = 0;
 }
 
 bool CDvrConnection::TakeAwaited(Awaited awaited, WORD wRequest, bool bEnds)
 {
+    const bool bCounted = wRequest < kCommandCodes;
     switch (awaited)
     {
     case Awaited::Always:
         return true;
-    case Awaited::LiveAsked:
-        return m_bLiveReqPending || m_bLiveOn;
+    case Awaited::Request:
+        return bCounted && TakeOne(m_nAwaited[wRequest], bEnds);
+    case Awaited::Notice:
+        if (bCounted)
+            TakeOne(m_nAwaited[wRequest], bEnds);
+        return true;
     case Awaited::PlayAsked:
-        return m_bPlayReqPending != 0 || (m_bPlayOn && m_bPlayStepPending.exchange(0) != 0);
+        return m_bPlayReqPending != 0 || (m_bPlayOn && TakeOne(m_nPlayStepsAwaited, bEnds));
     case Awaited::PlayAskedOrOn:
         return m_bPlayReqPending || m_bPlayOn;
     case Awaited::Playback:
         return m_bPlayOn != 0;
     case Awaited::Download:
         return m_bTransOn != 0;
-    case Awaited::Request:
-        break;
     default:
         return false;
     }
-    if (wRequest >= kCommandCodes)
-        return false;
-    // Taken only when one is outstanding: the count never falls below zero, whatever the recorder sends.
-    std::atomic<unsigned>& nAwaited = m_nAwaited[wRequest];
-    unsigned n = nAwaited.load();
-    do
-    {
-        if (n == 0)
-            return false;
-        if (!bEnds)
-            return true;
-    } while (!nAwaited.compare_exchange_weak(n, n - 1));
-    return true;
 }
 
 void CDvrConnection::TraceReceived(WORD wCommand)

@@ -77,9 +77,8 @@ void CDvrConnection::StartLive()
     // The audio thread starts before the request leaves: the receive thread stops it on a refusal, which can be
     // back before this thread goes on, and would otherwise find nothing to stop and leave the sound running.
     StartAudioThread(true);
-    BYTE mask[4] = {0x00, 0x00, 0xFF, 0xFF};
-    PacketHeader header = MakePacketHeader(LIVE_REQ, sizeof(mask));
-    SendPacket(m_hSocket, &header, mask, sizeof(mask));
+    const BYTE mask[4] = {0x00, 0x00, 0xFF, 0xFF};
+    SendRequest(LIVE_REQ, mask, sizeof(mask));
 
     if (m_pOwner)
         m_pOwner->SetLiveButton(1);
@@ -114,9 +113,7 @@ void CDvrConnection::StopLive()
         // LIVE_STOP has overtaken, and a flag left set would block every later StartLive on this link.
         m_bLiveReqPending = 0;
     }
-    NoteRequest(LIVE_STOP);
-    PacketHeader header = MakePacketHeader(LIVE_STOP, 0);
-    SendPacket(m_hSocket, &header, nullptr, 0);
+    SendRequest(LIVE_STOP);
     Sleep(50);
     if (m_pOwner)
         m_pOwner->EnablePauseButton(false);

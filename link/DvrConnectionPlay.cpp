@@ -79,8 +79,7 @@ bool IsBackwardMode(int nMode)
 
 void CDvrConnection::SendPlayRequest(WORD wCommand, const void* pPayload, DWORD nLength)
 {
-    PacketHeader header = MakePacketHeader(wCommand, (WORD)nLength);
-    SendPacket(m_hSocket, &header, pPayload, nLength);
+    SendRequest(wCommand, pPayload, nLength);
     Sleep(m_dwPlayRequestPauseMs);
 }
 
@@ -90,8 +89,7 @@ void CDvrConnection::SendPlayCredit(int nCount)
     m_nPlayCreditGranted += (ULONGLONG)nCount;
     BYTE credit[4];
     StoreBE32(credit, (DWORD)nCount);
-    PacketHeader header = MakePacketHeader(PLAY_DATA_REQ, sizeof credit);
-    SendPacket(m_hSocket, &header, credit, sizeof credit);
+    SendRequest(PLAY_DATA_REQ, credit, sizeof credit);
 }
 
 void CDvrConnection::GrantPlayWindow(int nCount)
@@ -111,7 +109,6 @@ BOOL CDvrConnection::RequestRemotePlay(DWORD dwMask, DWORD tStart, DWORD tEnd, B
     StoreBE32(rec.m_byChannelMask, dwMask);
     StoreBE32(rec.m_byStart, tStart);
     StoreBE32(rec.m_byEnd, tEnd);
-    NotePlayRequest(rec);
     SendPlayRequest(bEvent ? PLAY_EVENT_REQ : PLAY_ON_REQ, &rec, sizeof rec);
     return TRUE;
 }
@@ -120,14 +117,7 @@ void CDvrConnection::SendPlayStep(bool bForward, const BYTE (&payload)[16])
 {
     if (!m_bPlayOn)
         return;
-    m_bPlayStepPending = 1;
-    PacketHeader header = MakePacketHeader(bForward ? PLAY_STEP_FORWARD : PLAY_STEP_BACKWARD, sizeof payload);
-    SendPacket(m_hSocket, &header, payload, sizeof payload);
-}
-
-void CDvrConnection::NotePlayRequest(const SegmentRecord& rec)
-{
-    m_tPlayStart = (LONG)LoadBE32(rec.m_byStart);
+    SendRequest(bForward ? PLAY_STEP_FORWARD : PLAY_STEP_BACKWARD, payload, sizeof payload);
 }
 
 // The channels below the recorder's channel count on the video window's current page.
@@ -230,7 +220,8 @@ bool CDvrConnection::RecvFn_PlayOnNack(const PacketHeader& h)
 }
 
 // A failed playback (the recorder's PLAY_ON_FAIL, or a recorder that ignores the credit): the sub toolbar
-// closes, the resume record is forgotten, playback stops with its notice and live view comes back.
+// closes, the resume record is forgotten, playback stops with its notice and live view comes back. A playback
+// refused before it started ends the same way: only live view was running.
 void CDvrConnection::EndPlayback(int nCode)
 {
     PostToMain(WM_SUB_TOOLBAR_CLOSE, 0, 0);
@@ -258,6 +249,8 @@ bool CDvrConnection::RecvFn_PlayOnFail(const PacketHeader& h)
     int nCode = ReadNackCode(this, m_hSocket, h);
     if (nCode == NACK_RECEIVE_FAILED)
         return false;
+    // The refusal answers a request still waiting: left set, it would keep live view from starting again.
+    m_bPlayReqPending = 0;
     EndPlayback(nCode);
     return true;
 }
@@ -417,10 +410,7 @@ void CDvrConnection::StopRemotePlay()
 {
     if (!m_bPlayOn.exchange(0))
         return;
-    m_bPlayStepPending = 0;
-    NoteRequest(RPLAY_STOP);
-    PacketHeader header = MakePacketHeader(RPLAY_STOP, 0);
-    SendPacket(m_hSocket, &header, nullptr, 0);
+    SendRequest(RPLAY_STOP);
     m_nPlayGeneration = 0;
 
     // The sound still queued is dropped, not played, and the audio thread goes.
@@ -772,8 +762,7 @@ void CDvrConnection::SendPlayChannelChange()
 {
     BYTE mask[4];
     StoreBE32(mask, m_dwPlayChannelMask & PagePlayMask());
-    PacketHeader header = MakePacketHeader(PLAY_CHANNEL_CHANGE, sizeof mask);
-    SendPacket(m_hSocket, &header, mask, sizeof mask);
+    SendRequest(PLAY_CHANNEL_CHANGE, mask, sizeof mask);
 }
 
 void CDvrConnection::SetAudioOutput(int nOn)

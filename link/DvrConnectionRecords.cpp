@@ -58,9 +58,7 @@ void CDvrConnection::SendDBInfoReq()
     m_nDbFill = 0;
     // From here the receive thread collects the answer (and nothing before it).
     m_bDbInfoPending = true;
-    NoteRequest(DB_INFO_REQ);
-    PacketHeader header = MakePacketHeader(DB_INFO_REQ, 0);
-    SendPacket(m_hSocket, &header, nullptr, 0);
+    SendRequest(DB_INFO_REQ);
     DebugTrace("Send... DB_INFO_REQ\n");
 }
 
@@ -144,9 +142,7 @@ bool CDvrConnection::ResendDBUpdateReq()
         return false;
     }
     m_bDbBusy = 1;
-    NoteRequest(DB_UPDATE_REQ);
-    PacketHeader header = MakePacketHeader(DB_UPDATE_REQ, (WORD)m_dbSentCopy.size());
-    SendPacket(m_hSocket, &header, m_dbSentCopy.data(), (DWORD)m_dbSentCopy.size());
+    SendRequest(DB_UPDATE_REQ, m_dbSentCopy.data(), (DWORD)m_dbSentCopy.size());
     DebugTrace("Send... DB_UPDATE_REQ\n");
     return true;
 }
@@ -171,9 +167,7 @@ bool CDvrConnection::RecvFn_DBUpdateNack(const PacketHeader& h)
 
 void CDvrConnection::SendDBInitReq()
 {
-    NoteRequest(DB_INIT_REQ);
-    PacketHeader header = MakePacketHeader(DB_INIT_REQ, 0);
-    SendPacket(m_hSocket, &header, nullptr, 0);
+    SendRequest(DB_INIT_REQ);
     DebugTrace("Send... DB_INIT_REQ\n");
     Sleep(50);
     PostToLinkWindow(LINK_WND_SETUP, WM_CLOSE, 0, 0);
@@ -470,9 +464,7 @@ void CDvrConnection::SendSetDBUpdatableEx(int nRelay, BYTE byState)
     }
     // Busy before the request leaves: a quick answer must find the flag to clear.
     m_bDbBusy = 1;
-    NoteRequest(SET_DB_UPDATABLE_EX);
-    PacketHeader header = MakePacketHeader(SET_DB_UPDATABLE_EX, (WORD)sizeof(record));
-    SendPacket(m_hSocket, &header, &record, sizeof(record));
+    SendRequest(SET_DB_UPDATABLE_EX, &record, sizeof(record));
     DebugTrace("Send... SET_DB_UPDATABLE_EX\n");
 }
 

@@ -61,9 +61,7 @@ void CDvrConnection::SendAListenReq()
 {
     if (!HasSoundOutput())
         return;
-    NoteRequest(A_LISTEN_REQ);
-    PacketHeader header = MakePacketHeader(A_LISTEN_REQ, 0);
-    SendPacket(m_hSocket, &header, nullptr, 0);
+    SendRequest(A_LISTEN_REQ);
 }
 
 void CDvrConnection::SendAListenStopReq()
@@ -72,9 +70,7 @@ void CDvrConnection::SendAListenStopReq()
         return;
     if (m_pAudioMike != nullptr)
     {
-        NoteRequest(A_LISTEN_STOP_REQ);
-        PacketHeader header = MakePacketHeader(A_LISTEN_STOP_REQ, 0);
-        SendPacket(m_hSocket, &header, nullptr, 0);
+        SendRequest(A_LISTEN_STOP_REQ);
         Media().StopMike(&m_pAudioMike);
     }
     if (m_pOwner)

@@ -155,9 +155,7 @@ bool CDvrConnection::RecvFn_TransOnFail(const PacketHeader& h)
 
 void CDvrConnection::StopTransfer()
 {
-    NoteRequest(TRANS_OFF_REQ);
-    PacketHeader header = MakePacketHeader(TRANS_OFF_REQ, 0);
-    SendPacket(m_hSocket, &header, nullptr, 0);
+    SendRequest(TRANS_OFF_REQ);
     CTransferSink* pWriter = nullptr;
     {
         std::lock_guard<std::mutex> g(m_csTransfer);

@@ -161,8 +161,7 @@ void CPtzPanelControl::SendPtzCode(BYTE byCode) const
         return;
     }
     const BYTE byPayload[4] = {byCode, 0, 0, 0};
-    PacketHeader header = MakePacketHeader(PTZ_MOVE_REQ, sizeof(byPayload));
-    SendPacket(pConn->m_hSocket, &header, byPayload, sizeof(byPayload));
+    pConn->SendRequest(PTZ_MOVE_REQ, byPayload, sizeof(byPayload));
     DebugTrace("Send...PTZ_MOVE_REQ(%s)...%d %d %d...\n",
                byCode == PTZ_MENU_ENTER ? "MENU_ENTER" : byCode == PTZ_MENU_ESC ? "MENU_ESC" : "DOME_MENU_ACCESS",
                byPayload[1], byPayload[2], byPayload[3]);

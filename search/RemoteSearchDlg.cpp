@@ -87,20 +87,13 @@ void CRemoteSearchDlg::SetBusy(BOOL bBusy)
 
 void CRemoteSearchDlg::SendRequest(WORD wCommand, const void* pPayload, WORD nLength)
 {
-    // The link acts on the recorder's answer only when it knows the request went out.
+    // The link sends it: it acts on the recorder's answer only when it knows the request went out.
     if (CDvrConnection* pConn = Connection())
-        pConn->NoteRequest(wCommand);
-    PacketHeader h = MakePacketHeader(wCommand, nLength);
-    SendPacket(m_hSocket, &h, pPayload, nLength);
+        pConn->SendRequest(wCommand, pPayload, nLength);
 }
 
 void CRemoteSearchDlg::SendPlayRequest(WORD wCommand, const SegmentRecord& rec)
 {
-    if (CDvrConnection* pConn = Connection())
-    {
-        pConn->m_bPlayReqPending = 1;
-        pConn->NotePlayRequest(rec);
-    }
     SendRequest(wCommand, &rec, sizeof(rec));
 }
 

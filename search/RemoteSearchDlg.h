@@ -151,7 +151,7 @@ public:
     // ---- what the views and menus use (CSearchFrame and more) -----------------------------------------------
     BOOL IsBusy() const override { return m_bBusy.load() != 0; }
     void SetBusy(BOOL bBusy);
-    // One request on the frame's socket (header and payload).
+    // One request on the frame's link (header and payload); nothing without a connection.
     void SendRequest(WORD wCommand, const void* pPayload = nullptr, WORD nLength = 0);
     // A playback request (PLAY_ON_REQ or PLAY_EVENT_REQ): the link marks it pending and notes its start
     // before it leaves, as the answer may arrive before the next line runs.

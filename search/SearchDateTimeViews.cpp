@@ -302,8 +302,9 @@ void CPlayDateTimeDlg::SendPlayOnReq()
     StoreBE32(rec.m_byChannelMask, pFrame->m_dwChannelMask);
     rec.m_byKinds[0] = 0x3F;
     StoreBE32(rec.m_byStart, tStart);
-    pFrame->SendPlayRequest(PLAY_ON_REQ, rec);
+    // Recorded before the request leaves: a refusal that comes at once forgets it again.
     RecordResume(tStart);
+    pFrame->SendPlayRequest(PLAY_ON_REQ, rec);
     if (Main() != nullptr && Main()->GetMainWindow() != nullptr && Main()->GetMainWindow()->GetSafeHwnd() != nullptr)
         Main()->GetMainWindow()->Invalidate(TRUE);
     pFrame->PostMessage(WM_CLOSE, 0, 0);

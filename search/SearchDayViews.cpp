@@ -539,8 +539,9 @@ void CPlayDayDlg::SendPlayOnReq()
     SegmentRecord rec{};
     StoreBE32(rec.m_byChannelMask, pFrame->m_dwChannelMask);
     StoreBE32(rec.m_byStart, tStart);
-    pFrame->SendPlayRequest(PLAY_ON_REQ, rec);
+    // Recorded before the request leaves: a refusal that comes at once forgets it again.
     RecordResume(tStart);
+    pFrame->SendPlayRequest(PLAY_ON_REQ, rec);
     if (Main() != nullptr && Main()->GetMainWindow() != nullptr && Main()->GetMainWindow()->GetSafeHwnd() != nullptr)
         Main()->GetMainWindow()->Invalidate(FALSE);
     pFrame->PostMessage(WM_CLOSE, 0, 0);

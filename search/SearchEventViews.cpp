@@ -396,8 +396,9 @@ void CPlayEventListDlg::SendPlayEventReq()
             pConn->m_dwPlayAbsTime[0] = pItem->m_dwRef1;
             pConn->m_dwPlayAbsTime[1] = pItem->m_dwRef2;
         }
-        pFrame->SendPlayRequest(PLAY_EVENT_REQ, rec);
+        // Recorded before the request leaves: a refusal that comes at once forgets it again.
         RecordResume(*pItem);
+        pFrame->SendPlayRequest(PLAY_EVENT_REQ, rec);
     }
     InvalidateInfoArea(Main());
     pFrame->PostMessage(WM_CLOSE, 0, 0);

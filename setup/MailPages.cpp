@@ -35,9 +35,7 @@ void SendTestMailRequest(CDvrConnection* pConn, const BYTE* pMailBlock, DWORD nL
     if (pConn == nullptr || pConn->m_bHello != 1 || pMailBlock == nullptr || nLength != sizeof(SetupMailBlock))
         return;
     // Word 0 = 0xA980: the command in bits 7..15; a single packet without the last-fragment flag.
-    pConn->NoteRequest(SEND_TEST_MAIL_REQ);
-    PacketHeader header = MakePacketHeader(SEND_TEST_MAIL_REQ, WORD(nLength));
-    SendPacket(pConn->m_hSocket, &header, pMailBlock, nLength);
+    pConn->SendRequest(SEND_TEST_MAIL_REQ, pMailBlock, nLength);
     DebugTrace("Send... SEND_TEST_MAIL_REQ...\n");
 }
 

@@ -132,8 +132,7 @@ TEST_F(MainSearchTest, ButtonOpensTheFrameModallyOverTheConnectionAndLetsItGoAft
     EXPECT_EQ(pConn->m_dwPlayChannelMask, 0xFFu) << "the frame's channels go to the playback";
 
     // A reply for the frame that is gone is read and dropped; the link goes on.
-    PacketHeader h = MakePacketHeader(PLAY_INFO_MONTH_REQ, 0);
-    SendPacket(pConn->m_hSocket, &h, nullptr, 0);
+    pConn->SendRequest(PLAY_INFO_MONTH_REQ);
     ASSERT_TRUE(sim->WaitForRequest(PLAY_INFO_MONTH_REQ, 5s, 2));
     PumpUntil([] { return false; }, 200ms);
     EXPECT_EQ(m_main->m_pConnection, pConn);

@@ -571,6 +571,7 @@ TEST_F(ReplyTest, AnswersToNothingAskedAreReadAndDropped)
         {REC_ON_NACK, Nack(1)},
         {REC_OFF_NACK, Nack(1)},
         {LIVE_STOP_NACK, Nack(1)},
+        {LIVE_NACK, Nack(2)}, // live view runs, but no LIVE_REQ waits for its answer
         {A_LISTEN_ACK, {}},
         {A_LISTEN_NACK, Nack(2)},
         {PTZ_CHANNEL_ACK, {1}},
@@ -613,6 +614,7 @@ TEST_F(ReplyTest, AnswersToNothingAskedAreReadAndDropped)
     EXPECT_EQ(owner.recordButton, -1);
     EXPECT_EQ(owner.ptzAnswer, -1);
     EXPECT_EQ(conn->m_nModel, ZR7400_MODEL_INDEX);
+    EXPECT_EQ(conn->m_bHello.load(), 1) << "still logged in";
     // Nothing went to the recorder on their account: no credit, no stop of live view, download or playback.
     std::vector<uint16_t> sent;
     const auto requests = sim->requests();

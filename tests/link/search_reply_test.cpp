@@ -109,9 +109,13 @@ protected:
     void Send(WORD cmd, const void* p = nullptr, DWORD n = 0)
     {
         frame.m_bBusy = 1;
-        conn->NoteRequest(cmd);
-        PacketHeader h = MakePacketHeader(cmd, (WORD)n);
-        SendPacket(conn->m_hSocket, &h, p, n);
+        conn->SendRequest(cmd, p, n);
+    }
+    // A request the recorder keeps silent about: the test sends its answer.
+    void SendUnanswered(WORD cmd)
+    {
+        sim->UpdateScript([cmd](zrsim::Script& s) { s.unanswered.insert(cmd); });
+        conn->SendRequest(cmd);
     }
     bool Got(UINT message, size_t count = 1)
     {
@@ -166,7 +170,7 @@ TEST_F(SearchReplyTest, RefusalsAndEmptyAnswersFreeTheFrame)
     EXPECT_EQ(main.notices[0], MAKE_NOTICE(NOTICE_NO_DATA, 0));
     // An event reply with no whole record (10 bytes) is no data too: the event list opens empty.
     frame.m_bBusy = 1; // before the reply, which may be handled at once
-    conn->NoteRequest(INTERVAL_INFO_REQ);
+    SendUnanswered(INTERVAL_INFO_REQ);
     sim->SendMessage(EVENT_INFO_ACK, std::vector<uint8_t>(10, 1));
     ASSERT_TRUE(Got(WM_SEARCH_EVENT_INFO));
     std::vector<SegmentRecord> segs(3);
@@ -175,7 +179,7 @@ TEST_F(SearchReplyTest, RefusalsAndEmptyAnswersFreeTheFrame)
     EXPECT_EQ(frame.m_bBusy, 0);
     EXPECT_EQ(frame.m_nReplyLen, 0u) << "nothing is left to precede the next reply";
     // A refused status request closes the frame.
-    conn->NoteRequest(STATUS_INFO_REQ);
+    SendUnanswered(STATUS_INFO_REQ);
     sim->SendMessage(STATUS_INFO_NACK, {0, 0, 0, 1});
     ASSERT_TRUE(Got(WM_CLOSE));
 }
@@ -219,7 +223,7 @@ TEST_F(SearchReplyTest, RepliesPastTheBufferAndForAClosedFrameGoNowhere)
     Connect();
     // 2,400,100 bytes of log records: the buffer keeps its 2,400,000 and the message still comes.
     std::vector<uint8_t> big(SEARCH_REPLY_BUFFER_SIZE + 100, 0x5A);
-    conn->NoteRequest(LOG_INFO_REQ);
+    SendUnanswered(LOG_INFO_REQ);
     sim->SendMessage(LOG_INFO_ACK, big);
     ASSERT_TRUE(Got(WM_SEARCH_LOG_INFO));
     EXPECT_EQ(frame.m_nReplyLen, SEARCH_REPLY_BUFFER_SIZE);
@@ -227,7 +231,7 @@ TEST_F(SearchReplyTest, RepliesPastTheBufferAndForAClosedFrameGoNowhere)
     frame.messages.clear();
 
     // Closed frame: a late reply is read and dropped, and the link goes on.
-    conn->NoteRequest(PLAY_INFO_DAY_REQ);
+    SendUnanswered(PLAY_INFO_DAY_REQ);
     conn->SetSearchDlg(nullptr);
     sim->SendMessage(PLAY_INFO_DAY_ACK, std::vector<uint8_t>(48, 2));
     Send(PLAY_INFO_MONTH_REQ);

@@ -283,11 +283,18 @@ TEST_F(SetupRecordTest, RefusalsGiveTheNoticesOfTheirTables)
             return REBOOT_REQ;
         }
     };
+    // The requests go out and the recorder keeps silent: each refusal below is its only answer.
+    sim->UpdateScript(
+        [&](zrsim::Script& s)
+        {
+            for (const Case& c : cases)
+                s.unanswered.insert(askedBy(c.command));
+        });
     for (const Case& c : cases)
     {
         wnd.posted.clear();
         conn->m_bDbBusy = 1;
-        conn->NoteRequest(askedBy(c.command));
+        conn->SendRequest(askedBy(c.command));
         ASSERT_TRUE(sim->SendMessage(c.command, zrsim::BuildNack(c.code)));
         ASSERT_TRUE(Sync());
         const std::vector<LPARAM> notices = wnd.Notices();

@@ -72,9 +72,7 @@ protected:
     void SendMail(BYTE fill, WORD nLength = 516)
     {
         std::vector<BYTE> block(nLength, fill);
-        conn->NoteRequest(SEND_TEST_MAIL_REQ);
-        PacketHeader h = MakePacketHeader(SEND_TEST_MAIL_REQ, nLength);
-        SendPacket(conn->m_hSocket, &h, block.data(), nLength);
+        conn->SendRequest(SEND_TEST_MAIL_REQ, block.data(), nLength);
     }
 };
 

@@ -318,8 +318,7 @@ protected:
         const DWORD nGeneration = conn->m_nLiveGeneration;
         WORD wShown = video->GetChannelsOnPage();
         BYTE mask[4] = {0, 0, (BYTE)(wShown >> 8), (BYTE)wShown};
-        PacketHeader header = MakePacketHeader(LIVE_REQ, sizeof(mask));
-        SendPacket(conn->m_hSocket, &header, mask, sizeof(mask));
+        conn->SendRequest(LIVE_REQ, mask, sizeof(mask));
         ASSERT_TRUE(sim->WaitForRequest(LIVE_REQ, 10s, nAsked + 1));
         ASSERT_TRUE(PumpUntil([&] { return conn->m_nLiveGeneration != nGeneration; }, 10s));
     }

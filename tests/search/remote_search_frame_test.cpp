@@ -291,12 +291,10 @@ TEST_F(RemoteSearchFrameTest, AFrameThatIsGoneGetsNoReplyAndHandsItsChannelsToTh
     EXPECT_EQ(conn->m_dwPlayChannelMask, 0x5u);
     EXPECT_EQ(frame->GetReplyWindow(), nullptr);
 
-    PacketHeader h = MakePacketHeader(PLAY_INFO_MONTH_REQ, 0);
-    SendPacket(conn->m_hSocket, &h, nullptr, 0);
+    conn->SendRequest(PLAY_INFO_MONTH_REQ);
     ASSERT_TRUE(sim->WaitForRequest(PLAY_INFO_MONTH_REQ, 5s));
     // A later request is answered too, so the month reply has been read (and dropped) before it.
-    h = MakePacketHeader(STATUS_INFO_REQ, 0);
-    SendPacket(conn->m_hSocket, &h, nullptr, 0);
+    conn->SendRequest(STATUS_INFO_REQ);
     ASSERT_TRUE(sim->WaitForRequest(STATUS_INFO_REQ, 5s));
     zrtest::PumpUntil([] { return false; }, 200ms);
     std::vector<MonthRecord> months;

@@ -486,6 +486,51 @@ TEST(RecorderSimRequests, RequestRefusalsUseTheirNackCommand)
     EXPECT_EQ(LoadBE32(&msg[8]), 20u);
 }
 
+// A recorder that refuses playback requests with PLAY_ON_FAIL (from the start, or from a typed line on) in
+// place of PLAY_ON_ACK, and plays again once told.
+TEST(RecorderSimRequests, PlaybackRequestsRefusedWithPlayOnFailOnCommand)
+{
+    SimConfig c = QuietConfig();
+    std::string err;
+    ASSERT_TRUE(zrsim::ParseSimOptions({"--play-fail", "83"}, c, err)) << err;
+    EXPECT_EQ(c.script.playback.refuseRequestsCode, 83);
+    SimConfig bad = QuietConfig();
+    EXPECT_FALSE(zrsim::ParseSimOptions({"--play-fail", "-1"}, bad, err));
+    RecorderSim sim(c);
+    ASSERT_TRUE(sim.Start()) << sim.error();
+    RawClient cl;
+    LogIn(cl, sim);
+    const std::vector<uint8_t> request(24, 0); // all channels from the start of the recordings
+    std::vector<uint8_t> msg;
+    cl.Send(PLAY_ON_REQ, request);
+    ASSERT_TRUE(cl.ReadMessage(PLAY_ON_FAIL, msg));
+    EXPECT_EQ(Code(msg), 83);
+
+    struct Line
+    {
+        const char* text;
+        bool taken;
+        bool error;
+    };
+    for (const Line& l : {Line{"play-fail 86", true, false}, Line{"play-fail", true, true},
+                          Line{"play-fail soon", true, true}, Line{"alarm", false, false}})
+    {
+        err.clear();
+        EXPECT_EQ(zrsim::RunPlaybackCommand(sim, l.text, err), l.taken) << l.text;
+        EXPECT_EQ(!err.empty(), l.error) << l.text;
+    }
+    cl.Send(PLAY_EVENT_REQ, request);
+    ASSERT_TRUE(cl.ReadMessage(PLAY_ON_FAIL, msg));
+    EXPECT_EQ(Code(msg), 86);
+
+    ASSERT_TRUE(zrsim::RunPlaybackCommand(sim, "play-fail off", err));
+    cl.others.clear();
+    cl.Send(PLAY_ON_REQ, request);
+    ASSERT_TRUE(cl.ReadMessage(PLAY_ON_ACK, msg));
+    for (const Packet& p : cl.others)
+        EXPECT_NE(p.command(), PLAY_ON_FAIL);
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Pictures and live view.
 

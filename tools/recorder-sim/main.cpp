@@ -126,7 +126,8 @@ int main(int argc, char** argv)
                     }
                 }
                 else if (std::string error;
-                         zrsim::RunRecordCommand(sim, line, error) || zrsim::RunInjectCommand(sim, line, error))
+                         zrsim::RunRecordCommand(sim, line, error) || zrsim::RunInjectCommand(sim, line, error) ||
+                         zrsim::RunPlaybackCommand(sim, line, error))
                 {
                     if (!error.empty())
                         std::fprintf(stderr, "%s\n", error.c_str());
@@ -135,7 +136,7 @@ int main(int argc, char** argv)
                 {
                     std::fprintf(stderr, "commands: loss CH on|off, rights ROW on|off, rec on|off, relay N on|off, "
                                          "alarm, setup save PATH, firmware PATH, send CMD [BYTES], "
-                                         "packet CMD SIZE [BYTES], silence on|off, close, quit\n");
+                                         "packet CMD SIZE [BYTES], play-fail CODE|off, silence on|off, close, quit\n");
                 }
             }
         })

@@ -160,6 +160,10 @@ struct Script
         bool audio = true;           // audio messages in normal forward play (segments with sound)
         int failAfterMessages = -1;  // >= 0: PLAY_ON_FAIL (failCode) after this many video messages
         int32_t failCode = 1;
+        // >= 0: a playback request (PLAY_ON_REQ, PLAY_EVENT_REQ) is refused with PLAY_ON_FAIL and this code
+        // (83: no data) in place of PLAY_ON_ACK; the client's live stream stops first, as on a recorder that
+        // gave up live view for the playback it then could not start.
+        int32_t refuseRequestsCode = -1;
         bool ignoreCredit = false;   // send without waiting for credit (a faulty recorder)
         bool keepCreditOnSeek = false; // a position record keeps the credit not spent yet (the new window
                                        // adds to it): quick re-positionings leave the recorder owed more
@@ -358,6 +362,11 @@ private:
 // A line typed into the running program that acts on the recorder's records ("rights ROW on|off", "alarm",
 // "rec on|off", "relay N on|off"); false when the line is not one of them.
 bool RunRecordCommand(RecorderSim& sim, const std::string& line, std::string& error);
+
+// "play-fail CODE|off" typed into the running program: playback requests are refused with PLAY_ON_FAIL and
+// CODE from now on (Script::Playback::refuseRequestsCode), or played again; false when the line is not this
+// command.
+bool RunPlaybackCommand(RecorderSim& sim, const std::string& line, std::string& error);
 
 // A line typed into the running program that injects bytes towards the client: "send CMD [BYTES]" (one
 // message of that command, last fragment flagged, whatever the client asked) and "packet CMD SIZE [BYTES]"

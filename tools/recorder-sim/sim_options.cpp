@@ -47,13 +47,15 @@ const char* SimUsage()
            "  --cut CMD N         close the link after N wire bytes of the next message with command CMD\n"
            "  --stall CMD N       the same, but the link stays open and the recorder says nothing more on it\n"
            "  --unanswered CMD    requests with command CMD are read and never answered (may be repeated)\n"
+           "  --play-fail CODE    playback requests are refused with PLAY_ON_FAIL and CODE (e.g. 83, no data)\n"
            "  --help\n"
            "While running, lines on standard input: 'loss CH on|off' (CH 1..16), 'rights ROW on|off' (the\n"
            "account's right of row 0..8), 'rec on|off', 'relay N on|off' (N 1..4), 'alarm', 'firmware PATH'\n"
            "(writes a newer firmware image of the recorder's application to PATH, e.g.\n"
            "~/ZR7400/Upgrade/app.img), 'send CMD [BYTES]' (a message of command CMD, name or number, asked\n"
            "for or not), 'packet CMD SIZE [BYTES]' (one packet whose header claims SIZE payload bytes, followed\n"
-           "by BYTES: hex digits, 'random N' or 'zeros N'), 'close', 'quit'.\n";
+           "by BYTES: hex digits, 'random N' or 'zeros N'), 'play-fail CODE|off' (playback requests refused with\n"
+           "PLAY_ON_FAIL and CODE, or played again), 'close', 'quit'.\n";
 }
 
 bool ParseSimOptions(const std::vector<std::string>& args, SimConfig& c, std::string& error)
@@ -187,6 +189,12 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimConfig& c, std::st
             if (!value(v) || !ToInt(v, 1, 0x1FF, n))
                 return error.empty() ? (error = "unanswered needs a command (1..0x1FF)", false) : false;
             c.script.unanswered.insert(uint16_t(n));
+        }
+        else if (a == "--play-fail")
+        {
+            if (!value(v) || !ToInt(v, 0, 0x7FFFFFFF, n))
+                return error.empty() ? (error = "play-fail needs a refusal code (0 or more)", false) : false;
+            c.script.playback.refuseRequestsCode = int32_t(n);
         }
         else if (a == "--threads")
         {

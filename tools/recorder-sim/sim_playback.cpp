@@ -15,6 +15,10 @@
 #include "sim_session.h"
 #include "time_code.h"
 
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
 extern "C"
 {
 #include <libavcodec/avcodec.h>
@@ -540,6 +544,13 @@ void BeginPlayback(RecorderSim::Impl& sim, const std::shared_ptr<PlaybackState>&
 
 void StartPlayback(RecorderSim::Impl& sim, const RequestRecord& rec, const Script& s)
 {
+    if (s.playback.refuseRequestsCode >= 0)
+    {
+        // A recorder that has given up the client's live view for the playback, and then cannot start it.
+        sim.StopLive();
+        sim.Send(PLAY_ON_FAIL, BuildNack(s.playback.refuseRequestsCode));
+        return;
+    }
     uint8_t p[24] = {};
     std::memcpy(p, rec.payload.data(), std::min<size_t>(sizeof p, rec.payload.size()));
     uint16_t mask = uint16_t(LoadWord(p) & 0xFFFF);
@@ -709,6 +720,24 @@ void EndPlaybackSession(RecorderSim::Impl& sim)
 uint64_t RecorderSim::PlaybackVideoSent() const
 {
     return m_impl ? StateOf(*m_impl)->video.load() : 0;
+}
+
+bool RunPlaybackCommand(RecorderSim& sim, const std::string& line, std::string& error)
+{
+    std::istringstream in(line);
+    std::string cmd, value;
+    in >> cmd >> value;
+    if (cmd != "play-fail")
+        return false;
+    char* end = nullptr;
+    const long code = std::strtol(value.c_str(), &end, 0);
+    if (value == "off")
+        sim.UpdateScript([](Script& s) { s.playback.refuseRequestsCode = -1; });
+    else if (!value.empty() && *end == '\0' && code >= 0 && code <= 0x7FFFFFFF)
+        sim.UpdateScript([code](Script& s) { s.playback.refuseRequestsCode = int32_t(code); });
+    else
+        error = "usage: play-fail CODE|off (CODE 0 or more, e.g. 83: no data)";
+    return true;
 }
 
 uint64_t RecorderSim::PlaybackAudioSent() const

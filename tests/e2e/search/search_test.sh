@@ -25,6 +25,9 @@
 #             queue, print/print_queue.sh): Print on each of the seven log lists of the Log menu, and then on
 #             the local search's Log tab, each gives its job on the queue, whose PDF reads back with the
 #             list's document name, title, numbered rows and the footers "- n / m -" of its pages.
+#   refused   a recorder that refuses playback (PLAY_ON_FAIL with code 83, no data, after dropping live view):
+#             Play from a time on the day's bars shows the no-data notice, and once it is closed the live
+#             pictures of the four channels move again.
 #
 #   search_test.sh SCENARIO PROGRAM SIMULATOR CHECKER MAINWIN_CHECKER PROGRAM_CHECKER GRABBER OUT_DIR
 #
@@ -40,7 +43,7 @@ set -uo pipefail
   exit 2
 }
 scenario=$1 program=$2 simulator=$3 search_checker=$4 mainwin_checker=$5 checker=$6 grabber=$7 out_dir=$8
-case "$scenario" in search | download | kill | diskfull | log | print) ;; *) echo "unknown scenario $scenario" >&2; exit 2 ;; esac
+case "$scenario" in search | download | kill | diskfull | log | print | refused) ;; *) echo "unknown scenario $scenario" >&2; exit 2 ;; esac
 for f in "$program" "$simulator" "$search_checker" "$mainwin_checker" "$checker" "$grabber"; do
   [ -x "$f" ] || { echo "search_test: $f is not an executable" >&2; exit 2; }
 done
@@ -399,6 +402,7 @@ sim_args=(--channels 4 --size 352x240 --fps 5 --threads 2 --time-offset $((recor
 case "$scenario" in
 download | diskfull) sim_args+=(--download-rate 3000000) ;;
 kill) sim_args+=(--download-rate 1500000) ;;
+refused) sim_args+=(--play-fail 83) ;;
 esac
 start_simulator "${sim_args[@]}"
 step="reading the simulator's catalogue"
@@ -695,6 +699,40 @@ print)
   click_view "$view_left_button_x" "$view_button_y"
   # The client's own log of this run: its start and the log-in as the simulator's user from its address.
   expect_job $((job + 1)) "Local Log" 5527 0001 0002 "$user" "$host"
+  ;;
+
+refused)
+  open_calendar 0
+  open_day "$test_day"
+  step="choosing 08:30:00 on the bars and Play"
+  from=$((8 * 3600 + 30 * 60))
+  live_requests=$(request_count LIVE_REQ)
+  click_view "$(bar_x $from)" "$bar_y"
+  click_view "$view_right_button_x" "$view_button_y"
+  wait_for 30 grep -q '^request PLAY_ON_REQ ' "$tmp/sim.out" || fail "Play sent no PLAY_ON_REQ"
+
+  # The refusal may come before the frame has closed: its notice then shows over the frame, which goes with it.
+  step="the notice of the refused playback"
+  want_w=408 want_h=136
+  wait_for 30 find_window_of_size || fail "no notice (408x136) after the recorder refused the playback"
+  notice_id=$found_id notice_x=$found_x notice_y=$found_y
+  shot && keep_shot "search-refused$wm_variant.png"
+  log "the recorder refused the playback: a notice at ($notice_x, $notice_y)"
+  close_notice "$notice_id" "$notice_x" "$notice_y"
+  wait_for 30 frame_gone || fail "the search frame stayed open after Play and the notice"
+
+  step="live view after the refusal"
+  asked_again() { [ "$(request_count LIVE_REQ)" -gt "$live_requests" ]; }
+  wait_for 30 asked_again || fail "live view was not asked for again after the refusal"
+  wait_for 45 live_view || fail "no live view after the refusal: cells [$cells_channels], times [$cells_times]"
+  # The pictures run: each part of the video window changes from one screenshot to a later one.
+  cp "$tmp/shot.png" "$tmp/first.png"
+  pictures_move() {
+    grab "$tmp/later.png" &&
+      "$checker" moving "$tmp/first.png" "$tmp/later.png" "$main_x" "$main_y" "$main_w" "$main_h" >"$tmp/moving.txt" 2>&1
+  }
+  wait_for 30 pictures_move || fail "the live pictures stand still after the refusal: $(cat "$tmp/moving.txt")"
+  log "live view of channels 1-4 runs again: $(cat "$tmp/moving.txt")"
   ;;
 esac
 
