@@ -17,6 +17,7 @@
 #include <vector>
 
 class QTimer;
+class QWindow;
 
 namespace zr
 {
@@ -228,6 +229,13 @@ void PrepareTopLevelShow(WndRec* rec);
 void MarkModalForWindowManager(QWidget* w);
 // Whether a compositing manager runs on the display (a layered window's opacity shows).
 bool CompositionAvailable();
+// Whether a window manager runs on the display: only one can minimise a window (the offscreen platform keeps the
+// state itself, as one does).
+bool WindowManagerRunning();
+// Tests: -1 asks the display, 0 or 1 is the answer.
+void SetWindowManagerForTest(int state);
+// Asks the window manager to minimise a shown window, its other states (maximised) left as they are.
+void IconifyMappedWindow(QWindow* window);
 // Whether a button of the pointer is held (a window manager's drag is on).
 bool PointerButtonsDown();
 // Tests: -1 asks the display, 0 or 1 is the answer.
