@@ -659,9 +659,9 @@ void ApplyWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags
 }
 
 // A window manager minimises a window (X only asks it to). Without one nothing would take the window off the
-// screen, and it would stay there called minimised: it stays as it is instead. Qt's own minimise of a shown window
-// takes its maximise off and puts it back, and on the way forgets it was maximised: the window manager is asked as
-// ICCCM has it, and the window's states follow what it does.
+// screen, and it would stay there called minimised: it stays as it is instead. Qt's own minimise of a shown
+// window takes its maximise off and puts it back, and on the way forgets it was maximised: the window manager
+// is asked as ICCCM has it, and the window's states follow what it does.
 static void ShowMinimized(QWidget* w)
 {
     if (!WindowManagerRunning())
@@ -673,8 +673,8 @@ static void ShowMinimized(QWidget* w)
 }
 
 // A minimised window comes back as it was before: maximised when it was (the window manager's maximise; the
-// program's own fills the monitor with a normal window, whose size stays anyway). Any other window goes back to
-// its normal size.
+// program's own fills the monitor with a normal window, whose size stays anyway). Any other window goes back
+// to its normal size.
 static void ShowRestored(QWidget* w)
 {
     if (!w->isMinimized())

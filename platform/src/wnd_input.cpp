@@ -141,8 +141,8 @@ HWND HitTestTree(const WndPtr& rec, QPoint pt, int* hitOut)
     return rec->hwnd;
 }
 
-// X gives the pointer to the window that shows at its point. A window of the program's above that one which shows
-// only part of itself (SetWindowShownRgn) takes the pointer in the part it does not show as well.
+// X gives the pointer to the window that shows at its point. A window of the program's above that one which
+// shows only part of itself (SetWindowShownRgn) takes the pointer in the part it does not show as well.
 HWND TopLevelTakingPointer(HWND hTop, QPoint global)
 {
     for (const WndPtr& t : TopLevelWindows())

@@ -182,8 +182,8 @@ void SetCompositionForTest(int state)
     g_compositorForTest = state;
 }
 
-// ICCCM: a window manager owns the selection WM_S<screen>. The offscreen platform keeps window states itself, as
-// a window manager would.
+// ICCCM: a window manager owns the selection WM_S<screen>. The offscreen platform keeps window states itself,
+// as a window manager would.
 bool WindowManagerRunning()
 {
     if (g_windowManagerForTest >= 0)

@@ -201,7 +201,8 @@ void SurfaceResizeOf(WndRec* rec); // the surface to the window's size (and its 
 void UpdateShapeIfDirty(WndRec* rec);
 QRegion ShapeOfWindow(HWND hWnd); // window coordinates; empty region: no shape
 // What of the window the window system shows (its shape cut to the part it shows, SetWindowShownRgn), window
-// coordinates; an empty region: the whole window. Offscreen the window system is not given it, tests read it here.
+// coordinates; an empty region: the whole window. Offscreen the window system is not given it, tests read it
+// here.
 QRegion ShownShapeOfWindow(HWND hWnd);
 // Gives the window system the window's shape cut to the part it shows (nothing offscreen).
 void ApplyShapeToWidget(WndRec* rec);
@@ -229,8 +230,8 @@ void PrepareTopLevelShow(WndRec* rec);
 void MarkModalForWindowManager(QWidget* w);
 // Whether a compositing manager runs on the display (a layered window's opacity shows).
 bool CompositionAvailable();
-// Whether a window manager runs on the display: only one can minimise a window (the offscreen platform keeps the
-// state itself, as one does).
+// Whether a window manager runs on the display: only one can minimise a window (the offscreen platform keeps
+// the state itself, as one does).
 bool WindowManagerRunning();
 // Tests: -1 asks the display, 0 or 1 is the answer.
 void SetWindowManagerForTest(int state);

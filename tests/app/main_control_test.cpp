@@ -401,8 +401,8 @@ TEST_F(MainControlTest, NoticeRequestsNeedALoggedInConnection)
     EXPECT_TRUE(m_main->notices.empty());
 }
 
-// The alarm brings a minimised main window back as it was: maximised by the window manager, or at its own size
-// and place.
+// The alarm brings a minimised main window back as it was: maximised by the window manager, or at its own
+// size and place.
 TEST_F(MainControlTest, AlarmRestoresAMinimizedWindowAsItWasWhenMaxAlarmIsOn)
 {
     StartLoggedIn();

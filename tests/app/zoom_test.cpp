@@ -16,8 +16,8 @@
 namespace zr
 {
 // The platform's seams of the window system (platform/src/wndinternal.h): a compositing manager (-1 asks the
-// display), the widget that takes a window's input events, the window's shape (where it takes the pointer) and
-// what of it goes to the screen.
+// display), the widget that takes a window's input events, the window's shape (where it takes the pointer)
+// and what of it goes to the screen.
 void SetCompositionForTest(int state);
 QWidget* WidgetOfWindow(HWND hWnd);
 QRegion ShapeOfWindow(HWND hWnd);
@@ -184,9 +184,9 @@ TEST_F(ZoomTest, TheFrameStaysInsideTheOverviewWhenDraggedOrPlacedByAClick)
 }
 
 // Where the frame's translucency does not show (no compositor), an opaque frame would hide exactly the part
-// being zoomed: only its border shows, with the overview's picture inside it. The window system then gives the
-// pointer inside the border to the overview, and the frame takes it all the same: the wheel there changes its
-// size and a drag from its middle moves it, so the video window zooms into another part. A click in the
+// being zoomed: only its border shows, with the overview's picture inside it. The window system then gives
+// the pointer inside the border to the overview, and the frame takes it all the same: the wheel there changes
+// its size and a drag from its middle moves it, so the video window zooms into another part. A click in the
 // overview outside the frame still brings the frame there.
 TEST_F(ZoomTest, WithoutTranslucencyTheFrameShowsOnlyItsBorderAndItsBodyTakesTheWheelAndTheDrag)
 {

@@ -426,16 +426,17 @@ TEST(WindowState, EnableShowAndTextReportTheirPreviousState)
     w.DestroyWindow();
 }
 
-// SW_RESTORE brings a minimised window back as it was before: maximised when it was, else at its normal size; a
-// maximised window that is not minimised goes back to its normal size. Without a window manager nothing can take
-// a window off the screen: SW_MINIMIZE leaves it shown as it is, and it is not called minimised.
+// SW_RESTORE brings a minimised window back as it was before: maximised when it was, else at its normal size;
+// a maximised window that is not minimised goes back to its normal size. Without a window manager nothing can
+// take a window off the screen: SW_MINIMIZE leaves it shown as it is, and it is not called minimised.
 TEST(WindowState, ARestoredWindowComesBackAsItWasBeforeItWasMinimised)
 {
     CWnd w;
     ASSERT_TRUE(w.CreateEx(0, nullptr, "top", WS_POPUP | WS_VISIBLE, 100, 100, 300, 200, nullptr, nullptr));
     const HWND h = w.m_hWnd;
     const CRect rcNormal(100, 100, 400, 300);
-    auto rect = [&] {
+    auto rect = [&]
+    {
         CRect rc;
         w.GetWindowRect(&rc);
         return rc;

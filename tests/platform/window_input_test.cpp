@@ -256,9 +256,9 @@ TEST(WindowMouse, QtEventsBecomeClientMessagesAndLeaveIsReportedOnce)
     top.DestroyWindow();
 }
 
-// A frame that shows only its border (SetWindowShownRgn) over a window of the program's: the window system gives
-// the pointer inside the border to the window under it, and the frame still takes it there: its wheel, and a
-// drag by its body. Outside the frame the window under it has the pointer.
+// A frame that shows only its border (SetWindowShownRgn) over a window of the program's: the window system
+// gives the pointer inside the border to the window under it, and the frame still takes it there: its wheel,
+// and a drag by its body. Outside the frame the window under it has the pointer.
 class CHollowFrameWnd : public CDragWnd
 {
 public:
@@ -277,9 +277,11 @@ END_MESSAGE_MAP()
 TEST(WindowMouse, AFrameThatShowsOnlyItsBorderTakesThePointerOverItsWholeBody)
 {
     CMouseWnd below;
-    ASSERT_TRUE(below.CreateEx(0, nullptr, "below", WS_POPUP | WS_VISIBLE, 100, 100, 400, 300, nullptr, nullptr));
+    ASSERT_TRUE(
+        below.CreateEx(0, nullptr, "below", WS_POPUP | WS_VISIBLE, 100, 100, 400, 300, nullptr, nullptr));
     CHollowFrameWnd frame;
-    ASSERT_TRUE(frame.CreateEx(0, nullptr, "frame", WS_POPUP | WS_VISIBLE, 200, 150, 100, 80, below.m_hWnd, nullptr));
+    ASSERT_TRUE(
+        frame.CreateEx(0, nullptr, "frame", WS_POPUP | WS_VISIBLE, 200, 150, 100, 80, below.m_hWnd, nullptr));
     HRGN hRing = CreateRectRgn(0, 0, 100, 80);
     HRGN hInner = CreateRectRgn(4, 4, 96, 76);
     CombineRgn(hRing, hRing, hInner, RGN_DIFF);
@@ -295,8 +297,8 @@ TEST(WindowMouse, AFrameThatShowsOnlyItsBorderTakesThePointerOverItsWholeBody)
     // The wheel in the middle of the frame, as the window system delivers it: to the window under it.
     QWidget* pBelow = zr::WidgetOfWindow(below.m_hWnd);
     ASSERT_NE(pBelow, nullptr);
-    QWheelEvent wheel(QPointF(150, 90), QPointF(250, 190), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
+    QWheelEvent wheel(QPointF(150, 90), QPointF(250, 190), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(pBelow, &wheel);
     EXPECT_EQ(frame.log, (std::vector<std::string>{"wheel 120"}));
     // A drag from the frame's middle moves it by the pointer's offset (held at x >= 100 by its WM_MOVING).
