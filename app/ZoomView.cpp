@@ -320,16 +320,16 @@ void CZoomFrameDlg::ShapeForDisplay()
     DwmIsCompositionEnabled(&bComposed);
     if (bComposed || m_nWidth <= 2 * kFrameRing || m_nHeight <= 2 * kFrameRing)
     {
-        SetWindowRgn(nullptr, TRUE);
+        SetWindowShownRgn(m_hWnd, nullptr);
         return;
     }
-    // A translucent frame drawn opaque would hide exactly the part of the picture that is zoomed: the frame
-    // is cut down to its border, through which the overview shows.
+    // A translucent frame drawn opaque would hide exactly the part of the picture that is zoomed: only its
+    // border shows, through which the overview shows, and its whole body still takes the wheel and the drag.
     HRGN hRing = CreateRectRgn(0, 0, m_nWidth, m_nHeight);
     HRGN hInner = CreateRectRgn(kFrameRing, kFrameRing, m_nWidth - kFrameRing, m_nHeight - kFrameRing);
     CombineRgn(hRing, hRing, hInner, RGN_DIFF);
     DeleteObject(hInner);
-    SetWindowRgn(hRing, TRUE); // the window owns the region from now on
+    SetWindowShownRgn(m_hWnd, hRing); // the window owns the region from now on
 }
 
 void CZoomFrameDlg::OnOK()

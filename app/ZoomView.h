@@ -111,7 +111,8 @@ private:
     CZoomViewDlg* View() const;
     // The frame, hidden, centred on pt (screen) with its size, kept inside the view, shown again.
     void PlaceCentredOn(POINT pt);
-    // The whole frame where its translucency shows, else only its border (the window's region).
+    // The whole frame shows where its translucency does, else only its border; its whole body takes the
+    // pointer either way.
     void ShapeForDisplay();
     void RepaintVideo();
 };

@@ -823,6 +823,14 @@ void UpdateLayeredShape(HWND hwnd);
 // first. Its pixels have no transparency (they are black until painted) and its repaints erase nothing
 // before WM_ERASEBKGND. Any thread; from a worker the change applies on the GUI thread.
 BOOL SetWindowOpaque(HWND hWnd, BOOL bOpaque);
+// The part of a top-level window that goes to the screen, when it is to be less than the part that takes the
+// pointer (the window's rectangle, or its SetWindowRgn region): a translucent frame that cannot be
+// translucent (no compositor) keeps only its border, say, so that the window under it shows through, and is
+// still wheeled and dragged by its whole body. Where the part it does not show lies over another window of
+// this program, the pointer there is the frame's, not that window's. A null region shows the whole window
+// again. The window owns the region from the call on (also when the call fails: 0 for a child or an unknown
+// window). Any thread; from a worker the change applies on the GUI thread.
+int SetWindowShownRgn(HWND hWnd, HRGN hRgn);
 
 // The count of the process's GDI objects (GR_GDIOBJECTS: bitmaps, fonts, pens, brushes, regions and DCs
 // not yet deleted, stock objects included) or windows (GR_USEROBJECTS: windows not yet destroyed).

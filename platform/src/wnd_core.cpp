@@ -658,6 +658,34 @@ void ApplyWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags
     }
 }
 
+// A window manager minimises a window (X only asks it to). Without one nothing would take the window off the
+// screen, and it would stay there called minimised: it stays as it is instead. Qt's own minimise of a shown
+// window takes its maximise off and puts it back, and on the way forgets it was maximised: the window manager
+// is asked as ICCCM has it, and the window's states follow what it does.
+static void ShowMinimized(QWidget* w)
+{
+    if (!WindowManagerRunning())
+        w->show();
+    else if (OffscreenPlatform() || w->isHidden() || w->windowHandle() == nullptr)
+        w->showMinimized();
+    else
+        IconifyMappedWindow(w->windowHandle());
+}
+
+// A minimised window comes back as it was before: maximised when it was (the window manager's maximise; the
+// program's own fills the monitor with a normal window, whose size stays anyway). Any other window goes back
+// to its normal size.
+static void ShowRestored(QWidget* w)
+{
+    if (!w->isMinimized())
+    {
+        w->showNormal();
+        return;
+    }
+    w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+    w->show();
+}
+
 void ApplyShow(HWND h, int cmd)
 {
     WndPtr rec = FindWnd(h);
@@ -704,11 +732,11 @@ void ApplyShow(HWND h, int cmd)
             PrepareTopLevelShow(rec.get());
         w->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
         if (cmd == SW_MINIMIZE || cmd == SW_SHOWMINIMIZED || cmd == SW_SHOWMINNOACTIVE)
-            w->showMinimized();
+            ShowMinimized(w);
         else if (cmd == SW_MAXIMIZE)
             w->showMaximized();
         else if (cmd == SW_RESTORE || cmd == SW_SHOWNORMAL)
-            w->showNormal();
+            ShowRestored(w);
         else
             w->show();
         if (activate)

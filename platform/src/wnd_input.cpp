@@ -141,6 +141,21 @@ HWND HitTestTree(const WndPtr& rec, QPoint pt, int* hitOut)
     return rec->hwnd;
 }
 
+// X gives the pointer to the window that shows at its point. A window of the program's above that one which
+// shows only part of itself (SetWindowShownRgn) takes the pointer in the part it does not show as well.
+HWND TopLevelTakingPointer(HWND hTop, QPoint global)
+{
+    for (const WndPtr& t : TopLevelWindows())
+    {
+        if (t->hwnd == hTop)
+            break; // the windows below the one that has the pointer are hidden by it
+        if (t->hasShown && t->widget != nullptr && t->widget->isVisible() && VisibleStyle(t) &&
+            ContainsOnScreen(t, global))
+            return t->hwnd;
+    }
+    return hTop;
+}
+
 UINT MkFlags()
 {
     UINT f = UINT(g_buttons);
@@ -524,6 +539,8 @@ void RouteMouse(HWND hTop, MouseKind kind, QPoint global, int button, int wheelD
         MoveLoopMouse(kind, global);
         return;
     }
+    if (kind != MouseKind::Leave && !CaptureWindow())
+        hTop = TopLevelTakingPointer(hTop, global);
     auto top = FindWnd(hTop);
     if (!top)
         return;

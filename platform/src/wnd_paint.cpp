@@ -114,8 +114,7 @@ void UpdateShapeIfDirty(WndRec* rec)
         return; // unchanged: the window system is not asked again
     rec->mask = mask;
     rec->hasMask = true;
-    if (rec->widget && !OffscreenPlatform())
-        rec->widget->setMask(mask.isEmpty() ? QRegion(0, 0, 1, 1) : mask);
+    ApplyShapeToWidget(rec);
 }
 
 QRegion ShapeOfWindow(HWND h)
@@ -124,6 +123,35 @@ QRegion ShapeOfWindow(HWND h)
     if (!rec || !rec->hasMask)
         return QRegion();
     return rec->mask;
+}
+
+// The shape, cut to the part the window shows (an empty region: the whole window).
+static QRegion ShownShape(const WndRec& rec)
+{
+    QRegion r = rec.hasMask ? rec.mask : QRegion();
+    if (rec.hasShown)
+        r = rec.hasMask ? r & rec.shown : rec.shown;
+    return r;
+}
+
+QRegion ShownShapeOfWindow(HWND h)
+{
+    auto rec = FindWnd(h);
+    return rec ? ShownShape(*rec) : QRegion();
+}
+
+void ApplyShapeToWidget(WndRec* rec)
+{
+    if (!rec->widget || OffscreenPlatform())
+        return;
+    if (!rec->hasMask && !rec->hasShown)
+    {
+        rec->widget->clearMask();
+        return;
+    }
+    // Qt takes an empty mask for none at all: a window that shows nothing keeps one pixel.
+    const QRegion r = ShownShape(*rec);
+    rec->widget->setMask(r.isEmpty() ? QRegion(0, 0, 1, 1) : r);
 }
 
 static void PaintOne(HWND h)
@@ -430,20 +458,31 @@ int SetWindowRgn(HWND hWnd, HRGN hRgn, BOOL)
         if (hRgn || !rec->maskDirty)
             return 1;
     }
-    if (hRgn)
+    rec->hasMask = hRgn != nullptr;
+    rec->mask = hRgn != nullptr ? RegionOfHandle(hRgn) : QRegion();
+    ApplyShapeToWidget(rec.get());
+    return 1;
+}
+
+int SetWindowShownRgn(HWND hWnd, HRGN hRgn)
+{
+    auto rec = FindWnd(hWnd);
+    if (!rec || rec->isChild())
     {
-        rec->mask = RegionOfHandle(hRgn);
-        rec->hasMask = true;
-        if (rec->widget && !OffscreenPlatform())
-            rec->widget->setMask(rec->mask.isEmpty() ? QRegion(0, 0, 1, 1) : rec->mask);
+        if (hRgn != nullptr)
+            DeleteObject(hRgn);
+        return 0;
     }
-    else
+    if (!IsGuiThread())
     {
-        rec->hasMask = false;
-        rec->mask = QRegion();
-        if (rec->widget && !OffscreenPlatform())
-            rec->widget->clearMask();
+        PostEffect([=]() { SetWindowShownRgn(hWnd, hRgn); });
+        return 1;
     }
+    rec->hasShown = hRgn != nullptr;
+    rec->shown = hRgn != nullptr ? RegionOfHandle(hRgn) : QRegion();
+    if (hRgn != nullptr)
+        DeleteObject(hRgn); // the window owns it: it keeps only its copy
+    ApplyShapeToWidget(rec.get());
     return 1;
 }
 
@@ -485,8 +524,7 @@ BOOL SetLayeredWindowAttributes(HWND hWnd, COLORREF crKey, BYTE bAlpha, DWORD dw
         rec->layeredKey = false;
         rec->hasMask = false;
         rec->mask = QRegion();
-        if (rec->widget && !OffscreenPlatform())
-            rec->widget->clearMask();
+        ApplyShapeToWidget(rec.get());
     }
     return TRUE;
 }

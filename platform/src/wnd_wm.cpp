@@ -27,6 +27,7 @@ namespace
 {
 // -1: ask the X server; 0 or 1: what a test says.
 int g_compositorForTest = -1;
+int g_windowManagerForTest = -1;
 
 xcb_connection_t* Connection()
 {
@@ -179,6 +180,47 @@ bool CompositionAvailable()
 void SetCompositionForTest(int state)
 {
     g_compositorForTest = state;
+}
+
+// ICCCM: a window manager owns the selection WM_S<screen>. The offscreen platform keeps window states itself,
+// as a window manager would.
+bool WindowManagerRunning()
+{
+    if (g_windowManagerForTest >= 0)
+        return g_windowManagerForTest == 1;
+    if (OffscreenPlatform())
+        return true;
+    xcb_connection_t* c = Connection();
+    if (c == nullptr)
+        return false;
+    xcb_get_selection_owner_reply_t* r =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, Atom(c, "WM_S0")), nullptr);
+    const bool owned = r != nullptr && r->owner != XCB_WINDOW_NONE;
+    free(r);
+    return owned;
+}
+
+void SetWindowManagerForTest(int state)
+{
+    g_windowManagerForTest = state;
+}
+
+// ICCCM: a client asks for its window to be iconified with WM_CHANGE_STATE (IconicState) to the root window.
+void IconifyMappedWindow(QWindow* window)
+{
+    xcb_connection_t* c = Connection();
+    if (c == nullptr || window == nullptr)
+        return;
+    xcb_client_message_event_t ev;
+    std::memset(&ev, 0, sizeof ev);
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = xcb_window_t(window->winId());
+    ev.type = Atom(c, "WM_CHANGE_STATE");
+    ev.data.data32[0] = 3; // IconicState
+    xcb_send_event(c, 0, RootOf(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&ev));
+    xcb_flush(c);
 }
 
 bool PointerButtonsDown()

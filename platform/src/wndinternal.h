@@ -17,6 +17,7 @@
 #include <vector>
 
 class QTimer;
+class QWindow;
 
 namespace zr
 {
@@ -87,6 +88,10 @@ struct WndRec
     bool hasMask = false;
     QRegion mask; // window coordinates; valid when hasMask
     HRGN windowRgn = nullptr;
+    // The part of the window that goes to the screen where it is less than the part that takes the pointer
+    // (SetWindowShownRgn): window coordinates; valid when hasShown.
+    bool hasShown = false;
+    QRegion shown;
 
     std::map<UINT_PTR, TimerRec> timers;
     // The number of SetTimer and KillTimer calls per id (under WndLock): a start that a worker posted is
@@ -195,6 +200,12 @@ void ScheduleRepaint(WndRec* rec);
 void SurfaceResizeOf(WndRec* rec); // the surface to the window's size (and its shape to be made again)
 void UpdateShapeIfDirty(WndRec* rec);
 QRegion ShapeOfWindow(HWND hWnd); // window coordinates; empty region: no shape
+// What of the window the window system shows (its shape cut to the part it shows, SetWindowShownRgn), window
+// coordinates; an empty region: the whole window. Offscreen the window system is not given it, tests read it
+// here.
+QRegion ShownShapeOfWindow(HWND hWnd);
+// Gives the window system the window's shape cut to the part it shows (nothing offscreen).
+void ApplyShapeToWidget(WndRec* rec);
 
 // The window manager (wnd_wm.cpp). What the window is to a window manager: modal (for its owner); kept above the
 // program's full-screen window (an ownerless topmost window other than the main window: transient for that
@@ -219,6 +230,13 @@ void PrepareTopLevelShow(WndRec* rec);
 void MarkModalForWindowManager(QWidget* w);
 // Whether a compositing manager runs on the display (a layered window's opacity shows).
 bool CompositionAvailable();
+// Whether a window manager runs on the display: only one can minimise a window (the offscreen platform keeps
+// the state itself, as one does).
+bool WindowManagerRunning();
+// Tests: -1 asks the display, 0 or 1 is the answer.
+void SetWindowManagerForTest(int state);
+// Asks the window manager to minimise a shown window, its other states (maximised) left as they are.
+void IconifyMappedWindow(QWindow* window);
 // Whether a button of the pointer is held (a window manager's drag is on).
 bool PointerButtonsDown();
 // Tests: -1 asks the display, 0 or 1 is the answer.

@@ -401,17 +401,31 @@ TEST_F(MainControlTest, NoticeRequestsNeedALoggedInConnection)
     EXPECT_TRUE(m_main->notices.empty());
 }
 
-TEST_F(MainControlTest, AlarmRestoresAMinimizedWindowWhenMaxAlarmIsOn)
+// The alarm brings a minimised main window back as it was: maximised by the window manager, or at its own
+// size and place.
+TEST_F(MainControlTest, AlarmRestoresAMinimizedWindowAsItWasWhenMaxAlarmIsOn)
 {
     StartLoggedIn();
-    m_main->ShowWindow(SW_MINIMIZE);
-    ASSERT_TRUE(m_main->IsIconic());
-    m_main->m_bMaxAlarm = 0;
-    ASSERT_TRUE(Sync());
-    EXPECT_TRUE(m_main->IsIconic());
-    m_main->m_bMaxAlarm = 1;
-    ASSERT_TRUE(Sync());
-    EXPECT_TRUE(PumpUntil([&] { return !m_main->IsIconic(); }));
+    for (const bool bMaximised : {false, true})
+    {
+        m_main->ShowWindow(bMaximised ? SW_MAXIMIZE : SW_SHOWNORMAL);
+        ASSERT_TRUE(PumpUntil([&] { return (m_main->IsZoomed() != FALSE) == bMaximised; }));
+        CRect rcBefore;
+        m_main->GetWindowRect(&rcBefore);
+        m_main->ShowWindow(SW_MINIMIZE);
+        ASSERT_TRUE(m_main->IsIconic());
+        m_main->m_bMaxAlarm = 0;
+        ASSERT_TRUE(Sync());
+        EXPECT_TRUE(m_main->IsIconic());
+        m_main->m_bMaxAlarm = 1;
+        ASSERT_TRUE(Sync());
+        const char* pszBefore = bMaximised ? "maximised" : "normal";
+        EXPECT_TRUE(PumpUntil([&] { return !m_main->IsIconic(); })) << pszBefore;
+        EXPECT_EQ(m_main->IsZoomed() != FALSE, bMaximised) << pszBefore;
+        CRect rc;
+        m_main->GetWindowRect(&rc);
+        EXPECT_EQ(rc, rcBefore) << pszBefore;
+    }
 }
 
 TEST_F(MainControlTest, WithdrawnLogInRightEndsTheSessionWithItsNotice)

@@ -6,10 +6,22 @@
 #include "SplitBarDlg.h"
 #include "ZoomView.h"
 
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QRegion>
+#include <QTimer>
+#include <QWheelEvent>
+#include <QWidget>
+
 namespace zr
 {
-// The platform's seam of a compositing manager (platform/src/wndinternal.h): -1 asks the display.
+// The platform's seams of the window system (platform/src/wndinternal.h): a compositing manager (-1 asks the
+// display), the widget that takes a window's input events, the window's shape (where it takes the pointer)
+// and what of it goes to the screen.
 void SetCompositionForTest(int state);
+QWidget* WidgetOfWindow(HWND hWnd);
+QRegion ShapeOfWindow(HWND hWnd);
+QRegion ShownShapeOfWindow(HWND hWnd);
 } // namespace zr
 
 using namespace std::chrono_literals;
@@ -42,6 +54,47 @@ protected:
     CVideoViewDlg* pVideo = nullptr;
     CZoomViewDlg* pView = nullptr;
     CZoomFrameDlg* pFrame = nullptr;
+};
+
+// Mouse events at screen points, given one at a time from a timer to the widget of a top-level window as the
+// window system gives them: a press that starts a drag does not return until its release.
+class MouseScript
+{
+public:
+    struct Step
+    {
+        QEvent::Type type;
+        QPoint global;
+        Qt::MouseButtons buttons;
+    };
+    MouseScript(HWND hTop, std::vector<Step> steps) : m_hTop(hTop), m_steps(std::move(steps))
+    {
+        QTimer::singleShot(5, &m_context, [this] { Next(); });
+    }
+    bool Done() const { return m_next >= m_steps.size(); }
+
+private:
+    void Next()
+    {
+        if (Done())
+            return;
+        const Step s = m_steps[m_next++];
+        QTimer::singleShot(5, &m_context, [this] { Next(); });
+        QWidget* pWidget = zr::WidgetOfWindow(m_hTop);
+        if (pWidget == nullptr)
+            return;
+        RECT rc;
+        ::GetWindowRect(m_hTop, &rc);
+        const QPointF local(s.global.x() - rc.left, s.global.y() - rc.top);
+        const Qt::MouseButton button = s.type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(s.type, local, local, QPointF(s.global), button, s.buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(pWidget, &e);
+    }
+
+    HWND m_hTop;
+    std::vector<Step> m_steps;
+    size_t m_next = 0;
+    QObject m_context;
 };
 } // namespace
 
@@ -131,28 +184,65 @@ TEST_F(ZoomTest, TheFrameStaysInsideTheOverviewWhenDraggedOrPlacedByAClick)
 }
 
 // Where the frame's translucency does not show (no compositor), an opaque frame would hide exactly the part
-// being zoomed: only its border stays, and the overview shows (and takes clicks) inside it.
-TEST_F(ZoomTest, WithoutTranslucencyTheFrameKeepsOnlyItsBorderOverTheOverview)
+// being zoomed: only its border shows, with the overview's picture inside it. The window system then gives
+// the pointer inside the border to the overview, and the frame takes it all the same: the wheel there changes
+// its size and a drag from its middle moves it, so the video window zooms into another part. A click in the
+// overview outside the frame still brings the frame there.
+TEST_F(ZoomTest, WithoutTranslucencyTheFrameShowsOnlyItsBorderAndItsBodyTakesTheWheelAndTheDrag)
 {
+    zr::SetCompositionForTest(0);
     Start();
     EnterFullScreenOnSecondMonitor();
     ASSERT_NE(pFrame, nullptr);
     pVideo->SendMessage(WM_SPLIT_COMMAND, IDC_SPLIT_BAR_ZOOM, 0);
-    zrtest::PumpUntil([] { return false; }, 200ms); // the frame painted (its colour key's shape made)
-    const RECT rc = WindowRectOf(pFrame);
-    const POINT centre{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
-    EXPECT_EQ(WindowFromPoint(centre), pView->m_hWnd);
-    EXPECT_EQ(WindowFromPoint(POINT{rc.left + 1, centre.y}), pFrame->m_hWnd);
-    EXPECT_EQ(WindowFromPoint(POINT{centre.x, rc.bottom - 2}), pFrame->m_hWnd);
+    const RECT rc = WindowRectOf(pFrame); // 281 x 153 at (2820, 59)
+    const int w = rc.right - rc.left, h = rc.bottom - rc.top;
+    EXPECT_TRUE(zr::ShownShapeOfWindow(pFrame->m_hWnd)
+                    .xored(QRegion(0, 0, w, h).subtracted(QRegion(4, 4, w - 8, h - 8)))
+                    .isEmpty());
+    const QPoint centre{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+    EXPECT_EQ(WindowFromPoint(POINT{centre.x(), centre.y()}), pFrame->m_hWnd);
+    int x0 = -1, y0 = -1, cx0 = -1, cy0 = -1;
+    ASSERT_TRUE(pVideo->GetZoomSourceRect(640, 480, &x0, &y0, &cx0, &cy0));
+
+    // The wheel forward in the frame's middle, where the overview has the pointer: level 4, 240 x 131 about
+    // the same centre.
+    QWidget* pOverview = zr::WidgetOfWindow(pView->m_hWnd);
+    ASSERT_NE(pOverview, nullptr);
+    const QPointF local(centre.x() - 2720, centre.y());
+    QWheelEvent wheel(local, QPointF(centre), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(pOverview, &wheel);
+    EXPECT_EQ(pFrame->m_nLevel, 4);
+    EXPECT_EQ(Text(WindowRectOf(pFrame)), Text(RECT{2840, 70, 3080, 201}));
+
+    // A drag from the middle, 40 pixels to the left and 20 up.
+    MouseScript drag(pView->m_hWnd, {{QEvent::MouseMove, centre, Qt::NoButton},
+                                     {QEvent::MouseButtonPress, centre, Qt::LeftButton},
+                                     {QEvent::MouseMove, centre + QPoint(-20, -10), Qt::LeftButton},
+                                     {QEvent::MouseMove, centre + QPoint(-40, -20), Qt::LeftButton},
+                                     {QEvent::MouseButtonRelease, centre + QPoint(-40, -20), Qt::NoButton}});
+    const std::string moved = Text(RECT{2800, 50, 3040, 181});
+    EXPECT_TRUE(PumpUntil([&] { return drag.Done() && Text(WindowRectOf(pFrame)) == moved; }))
+        << Text(WindowRectOf(pFrame));
+    int x = -1, y = -1, cx = -1, cy = -1;
+    ASSERT_TRUE(pVideo->GetZoomSourceRect(640, 480, &x, &y, &cx, &cy));
+    EXPECT_LT(x, x0);
+    EXPECT_LT(y, y0);
+    EXPECT_LT(cx, cx0);
+
+    // A click in the overview beside the frame puts the frame there, against the inner area's bottom-left.
+    const QPoint beside{2750, 240};
+    MouseScript click(pView->m_hWnd, {{QEvent::MouseButtonPress, beside, Qt::LeftButton},
+                                      {QEvent::MouseButtonRelease, beside, Qt::NoButton}});
+    const std::string placed = Text(RECT{2729, 130, 2969, 261});
+    EXPECT_TRUE(PumpUntil([&] { return click.Done() && Text(WindowRectOf(pFrame)) == placed; }))
+        << Text(WindowRectOf(pFrame));
 
     // With a compositor the whole frame shows, translucent; a new size is shaped again.
     zr::SetCompositionForTest(1);
     Wheel(120);
-    zrtest::PumpUntil([] { return false; }, 200ms);
-    const RECT rcSmaller = WindowRectOf(pFrame);
-    EXPECT_EQ(WindowFromPoint(
-                  POINT{(rcSmaller.left + rcSmaller.right) / 2, (rcSmaller.top + rcSmaller.bottom) / 2}),
-              pFrame->m_hWnd);
+    EXPECT_TRUE(zr::ShownShapeOfWindow(pFrame->m_hWnd).xored(zr::ShapeOfWindow(pFrame->m_hWnd)).isEmpty());
     zr::SetCompositionForTest(-1);
     pVideo->LeaveFullScreen();
 }

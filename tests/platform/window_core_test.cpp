@@ -426,6 +426,48 @@ TEST(WindowState, EnableShowAndTextReportTheirPreviousState)
     w.DestroyWindow();
 }
 
+// SW_RESTORE brings a minimised window back as it was before: maximised when it was, else at its normal size;
+// a maximised window that is not minimised goes back to its normal size. Without a window manager nothing can
+// take a window off the screen: SW_MINIMIZE leaves it shown as it is, and it is not called minimised.
+TEST(WindowState, ARestoredWindowComesBackAsItWasBeforeItWasMinimised)
+{
+    CWnd w;
+    ASSERT_TRUE(w.CreateEx(0, nullptr, "top", WS_POPUP | WS_VISIBLE, 100, 100, 300, 200, nullptr, nullptr));
+    const HWND h = w.m_hWnd;
+    const CRect rcNormal(100, 100, 400, 300);
+    auto rect = [&]
+    {
+        CRect rc;
+        w.GetWindowRect(&rc);
+        return rc;
+    };
+    for (const bool bMaximised : {true, false})
+    {
+        w.ShowWindow(bMaximised ? SW_MAXIMIZE : SW_SHOWNORMAL);
+        ASSERT_TRUE(wtest::PumpUntil([&] { return (IsZoomed(h) != FALSE) == bMaximised; }));
+        w.ShowWindow(SW_MINIMIZE);
+        ASSERT_TRUE(wtest::PumpUntil([&] { return IsIconic(h) != FALSE; }));
+        w.ShowWindow(SW_RESTORE);
+        EXPECT_TRUE(wtest::PumpUntil([&] { return !IsIconic(h) && (IsZoomed(h) != FALSE) == bMaximised; }))
+            << (bMaximised ? "maximised" : "normal") << " before it was minimised";
+        EXPECT_TRUE(w.IsWindowVisible());
+    }
+    // Maximised, then restored without a minimise between: the normal size.
+    w.ShowWindow(SW_MAXIMIZE);
+    ASSERT_TRUE(wtest::PumpUntil([&] { return IsZoomed(h) != FALSE; }));
+    w.ShowWindow(SW_RESTORE);
+    EXPECT_TRUE(wtest::PumpUntil([&] { return !IsZoomed(h) && rect() == rcNormal; })) << rect().left;
+
+    zr::SetWindowManagerForTest(0);
+    w.ShowWindow(SW_MINIMIZE);
+    wtest::PumpFor(50);
+    EXPECT_FALSE(IsIconic(h));
+    EXPECT_TRUE(w.IsWindowVisible());
+    EXPECT_EQ(rect(), rcNormal);
+    zr::SetWindowManagerForTest(-1);
+    w.DestroyWindow();
+}
+
 // ---- hit testing ---------------------------------------------------------------------------------------
 TEST(WindowHitTest, StaticsWithoutNotifyAreTransparentAndZOrderIsCreationOrder)
 {

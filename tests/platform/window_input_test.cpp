@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWidget>
 #include <algorithm>
 #include <mutex>
@@ -253,6 +254,76 @@ TEST(WindowMouse, QtEventsBecomeClientMessagesAndLeaveIsReportedOnce)
     wtest::PumpFor(30);
     EXPECT_EQ(child.log, (std::vector<std::string>{"down 10,10 L", "up 10,10", "leave"}));
     top.DestroyWindow();
+}
+
+// A frame that shows only its border (SetWindowShownRgn) over a window of the program's: the window system
+// gives the pointer inside the border to the window under it, and the frame still takes it there: its wheel,
+// and a drag by its body. Outside the frame the window under it has the pointer.
+class CHollowFrameWnd : public CDragWnd
+{
+public:
+    afx_msg BOOL OnMouseWheel(UINT, short delta, CPoint)
+    {
+        log.push_back("wheel " + std::to_string(delta));
+        return TRUE;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CHollowFrameWnd, CDragWnd)
+    ON_WM_MOUSEWHEEL()
+END_MESSAGE_MAP()
+
+TEST(WindowMouse, AFrameThatShowsOnlyItsBorderTakesThePointerOverItsWholeBody)
+{
+    CMouseWnd below;
+    ASSERT_TRUE(
+        below.CreateEx(0, nullptr, "below", WS_POPUP | WS_VISIBLE, 100, 100, 400, 300, nullptr, nullptr));
+    CHollowFrameWnd frame;
+    ASSERT_TRUE(
+        frame.CreateEx(0, nullptr, "frame", WS_POPUP | WS_VISIBLE, 200, 150, 100, 80, below.m_hWnd, nullptr));
+    HRGN hRing = CreateRectRgn(0, 0, 100, 80);
+    HRGN hInner = CreateRectRgn(4, 4, 96, 76);
+    CombineRgn(hRing, hRing, hInner, RGN_DIFF);
+    DeleteObject(hInner);
+    EXPECT_EQ(SetWindowShownRgn(frame.m_hWnd, hRing), 1);
+    // The screen shows the ring; the pointer reaches the whole frame.
+    EXPECT_TRUE(zr::ShownShapeOfWindow(frame.m_hWnd)
+                    .xored(QRegion(0, 0, 100, 80).subtracted(QRegion(4, 4, 92, 72)))
+                    .isEmpty());
+    EXPECT_TRUE(zr::ShapeOfWindow(frame.m_hWnd).isEmpty());
+    EXPECT_EQ(WindowFromPoint(POINT{250, 190}), frame.m_hWnd);
+
+    // The wheel in the middle of the frame, as the window system delivers it: to the window under it.
+    QWidget* pBelow = zr::WidgetOfWindow(below.m_hWnd);
+    ASSERT_NE(pBelow, nullptr);
+    QWheelEvent wheel(QPointF(150, 90), QPointF(250, 190), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(pBelow, &wheel);
+    EXPECT_EQ(frame.log, (std::vector<std::string>{"wheel 120"}));
+    // A drag from the frame's middle moves it by the pointer's offset (held at x >= 100 by its WM_MOVING).
+    frame.log.clear();
+    MouseScript script(below.m_hWnd, {{kMove, {250, 190}, Qt::NoButton, Qt::NoButton},
+                                      {kPress, {250, 190}, Qt::LeftButton, Qt::LeftButton},
+                                      {kMove, {240, 200}, Qt::NoButton, Qt::LeftButton},
+                                      {kMove, {230, 210}, Qt::NoButton, Qt::LeftButton},
+                                      {kRelease, {230, 210}, Qt::LeftButton, Qt::NoButton}});
+    ASSERT_TRUE(
+        wtest::PumpUntil([&] { return script.Done() && !frame.log.empty() && frame.log.back() == "exit"; }));
+    CRect r;
+    frame.GetWindowRect(&r);
+    EXPECT_EQ(r, CRect(180, 170, 280, 250));
+    EXPECT_TRUE(below.log.empty());
+
+    // Outside the frame the window under it takes the press; without a shown part the frame is whole again.
+    MouseScript click(below.m_hWnd, {{kPress, {450, 350}, Qt::LeftButton, Qt::LeftButton},
+                                     {kRelease, {450, 350}, Qt::LeftButton, Qt::NoButton}});
+    ASSERT_TRUE(wtest::PumpUntil([&] { return click.Done() && below.log.size() >= 2; }));
+    EXPECT_EQ(below.log[0], "down 350,250 L");
+    EXPECT_EQ(SetWindowShownRgn(frame.m_hWnd, nullptr), 1);
+    EXPECT_TRUE(zr::ShownShapeOfWindow(frame.m_hWnd).isEmpty());
+    frame.DestroyWindow();
+    below.DestroyWindow();
 }
 
 TEST(WindowKeys, KeysGoToTheFocusAndAltF4ClosesTheTopLevelWindow)

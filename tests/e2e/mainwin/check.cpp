@@ -24,6 +24,11 @@
 //       How many pixels of the W x H rectangle of the screenshot at (X, Y) are plainly red (red above 150,
 //       green and blue below 110) or plainly cyan (red below 90, green above 160, blue above 190): "reds N",
 //       "cyans N". A red dot is the recorder's sign for recording; a cyan frame marks a chosen button.
+//   zr_mainwin_check greytop SHOT.png X Y W H
+//       The first row of the W x H rectangle of the screenshot at (X, Y) where the simulator's test picture shows
+//       the top edge of its code's mid-grey margin: four rows running with at least 80 % of their W pixels mid
+//       grey (neither dark nor light, no hue). "greytop ROW" (screen row), or "greytop -1" when none does. A
+//       zoomed picture puts that edge lower the more it magnifies and moves it when the zoomed part moves.
 //   zr_mainwin_check bmp PATH W H
 //       Writes a W x H picture (a colour gradient) as a BMP file, as a saved picture to look at.
 #include "../check_common.h"
@@ -53,6 +58,7 @@ int Usage()
                          "       zr_mainwin_check clock SHOT.png LEFT TOP W H MODULE\n"
                          "       zr_mainwin_check skin SHOT.png X Y W H MODULE ID\n"
                          "       zr_mainwin_check reds|cyans SHOT.png X Y W H\n"
+                         "       zr_mainwin_check greytop SHOT.png X Y W H\n"
                          "       zr_mainwin_check bmp PATH W H\n");
     return 2;
 }
@@ -309,6 +315,39 @@ int Tint(const std::string& tint, const char* path, int x, int y, int w, int h)
     return 0;
 }
 
+bool MidGrey(QRgb c)
+{
+    const int r = qRed(c), g = qGreen(c), b = qBlue(c);
+    const int lo = std::min({r, g, b}), hi = std::max({r, g, b});
+    return lo >= 95 && hi <= 165 && hi - lo <= 24;
+}
+
+int GreyTop(const char* path, int x, int y, int w, int h)
+{
+    const QImage shot = LoadShot(path);
+    if (shot.isNull() || w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > shot.width() || y + h > shot.height())
+    {
+        std::fprintf(stderr, "cannot read the screenshot, or the rectangle leaves it\n");
+        return 1;
+    }
+    constexpr int kRun = 4;
+    int run = 0;
+    for (int j = 0; j < h; ++j)
+    {
+        int grey = 0;
+        for (int i = 0; i < w; ++i)
+            grey += MidGrey(shot.pixel(x + i, y + j));
+        run = grey * 5 >= w * 4 ? run + 1 : 0;
+        if (run == kRun)
+        {
+            std::printf("greytop %d\n", y + j - kRun + 1);
+            return 0;
+        }
+    }
+    std::printf("greytop -1\n");
+    return 0;
+}
+
 int WriteBmp(const char* path, int w, int h)
 {
     if (w <= 0 || h <= 0 || w > 8192 || h > 8192)
@@ -339,6 +378,8 @@ int main(int argc, char** argv)
         return Skin(argv[2], v[0], v[1], v[2], v[3], argv[7], argv[8]);
     if ((command == "reds" || command == "cyans") && argc == 7 && ToInts(argv + 3, 4, v))
         return Tint(command, argv[2], v[0], v[1], v[2], v[3]);
+    if (command == "greytop" && argc == 7 && ToInts(argv + 3, 4, v))
+        return GreyTop(argv[2], v[0], v[1], v[2], v[3]);
     if (command == "bmp" && argc == 5 && ToInts(argv + 3, 2, v))
         return WriteBmp(argv[2], v[0], v[1]);
     return Usage();

@@ -9,9 +9,10 @@
 #   fullscreen  the live clock shows the recorder's time; Full puts the video on the whole screen with the
 #               split bar over it; Escape brings it back into the main window, and FirmUp's notice shows and
 #               closes; again with the bar's single view and digital zoom (the picture shows inside the zoom
-#               frame) and Esc, after which the notice shows too and the split buttons work. Under a window
-#               manager (ZR_E2E_WINDOW_MANAGER) first its resize, move and maximise of the main window, each
-#               laid out at once, and Escape after a drag of the zoom frame in place of the bar's Esc.
+#               frame; the wheel in the frame magnifies the full screen more and a drag from its middle moves
+#               the zoomed part) and Esc, after which the notice shows too and the split buttons work. Under a
+#               window manager (ZR_E2E_WINDOW_MANAGER) first its resize, move and maximise of the main window,
+#               each laid out at once, and Escape in the dragged zoom frame in place of the bar's Esc.
 #   layout      S-Save's name prompt shows its skin and OK button and stores the 4-split's second page; SysOff's
 #               password prompt shows its skin with OK and Cancel; Load shows a saved picture in a viewer
 #               centred on the screen; after a restart of the program live view starts in the saved layout.
@@ -303,16 +304,40 @@ fullscreen)
     [ "${reds:-0}" -ge 40 ]
   }
   wait_for 20 frame_shows_picture || fail "the zoom frame hides the overview's picture (${reds:-?} red pixels of 800 at its middle)"
+  # The frame's body takes the pointer although the overview shows there: the wheel in it makes the frame
+  # smaller (the full screen magnifies more), a drag from its middle moves it (the full screen shows another
+  # part). The top edge of the picture's grey code margin, low on the full screen at the left, shows both: it
+  # goes down as the magnification grows and up as the frame goes down over the picture.
+  step="the zoomed picture before the wheel"
+  margin_top() {
+    grab "$tmp/zoomed.png" || return 1
+    margin=$("$mainwin_checker" greytop "$tmp/zoomed.png" 100 300 60 500 | awk '{ print $2 }')
+    [ "${margin:--1}" -ge 0 ]
+  }
+  wait_for 20 margin_top || fail "the zoomed picture shows no code margin at the screen's left"
+  margin_before=$margin
+  step="the wheel in the middle of the zoom frame"
+  frame_x=$((zoom_x + 160)) frame_y=$((zoom_y + 100))
+  pointer_to "$frame_x" "$frame_y"
+  xdotool click 4
+  magnified() { margin_top && [ "$margin" -ge $((margin_before + 15)) ]; }
+  wait_for 20 magnified || fail "the wheel in the zoom frame left the zoomed picture as it was (its code margin at row ${margin:-?}, before $margin_before)"
+  log "the wheel in the zoom frame magnified the picture: its code margin from row $margin_before to $margin"
+  margin_before=$margin
+  # A drag of the frame from its middle (157 x 94 now), 30 pixels to the left and 20 down; the frame has the
+  # keyboard then.
+  step="a drag of the zoom frame from its middle"
+  xdotool mousedown 1
+  pointer_to $((frame_x - 15)) $((frame_y + 10))
+  pointer_to $((frame_x - 30)) $((frame_y + 20))
+  xdotool mouseup 1
+  moved_down() { margin_top && [ "$margin" -le $((margin_before - 60)) ]; }
+  wait_for 20 moved_down || fail "the drag of the zoom frame left the zoomed part where it was (its code margin at row ${margin:-?}, before $margin_before)"
+  log "the drag of the zoom frame moved the zoomed part: its code margin from row $margin_before to $margin"
   if under_wm; then
-    # A drag of the frame by its border (184 x 111, centred on the overview) gives it the keyboard; Escape then
-    # ends full screen, as in the full-screen video.
-    step="a drag of the zoom frame, then Escape"
-    pointer_to $((zoom_x + 70)) $((zoom_y + 100))
-    xdotool mousedown 1
-    pointer_to $((zoom_x + 60)) $((zoom_y + 95))
-    pointer_to $((zoom_x + 50)) $((zoom_y + 90))
-    xdotool mouseup 1
-    zoom_frame_has_keyboard() { want_w=184 want_h=111; find_window_of_size && has_keyboard "$found_id"; }
+    # The drag gave the frame the keyboard; Escape in it ends full screen, as in the full-screen video.
+    step="Escape in the zoom frame"
+    zoom_frame_has_keyboard() { want_w=157 want_h=94; find_window_of_size && has_keyboard "$found_id"; }
     wait_for 20 zoom_frame_has_keyboard || fail "the zoom frame did not take the keyboard with the drag"
     xdotool key Escape
     wait_for 20 full_gone || fail "the full-screen window stayed after Escape in the zoom frame"
