@@ -52,6 +52,17 @@ enum
 class CAudioThread;
 struct LocalAudioRecord;
 
+// The clock the pictures are paced by: Now() in milliseconds; Wait lets up to nMs go by, ending early when
+// hWake is set. Without one the player uses the tick count and waits on hWake; a test gives its own, which
+// moves when the test says so.
+class CLocalPaceClock
+{
+public:
+    virtual ~CLocalPaceClock() = default;
+    virtual DWORD Now() = 0;
+    virtual void Wait(HANDLE hWake, DWORD nMs) = 0;
+};
+
 // The largest coded frame a .vid record may carry (the frame buffer's size).
 constexpr DWORD LOCAL_FRAME_BUFFER_SIZE = 6266880;
 
@@ -162,6 +173,8 @@ public:
     BOOL m_bFreeRun = FALSE;
     // Fuzzing seam: Start makes no decoders (the frames are read, checked and dropped).
     BOOL m_bNoDecoders = FALSE;
+    // Test seam: the pacing clock (set before Start; null: the tick count).
+    CLocalPaceClock* m_pPaceClock = nullptr;
     // Test seam: called on the playback thread for every frame handed to a decoder (or that would be, had
     // the channel a decoder on the page), before pacing.
     std::function<void(const FrameInfo&)> m_onDeliver;
@@ -228,6 +241,8 @@ private:
     void QueueToDecoder(FrameItem* pItem);
     void CheckWatermark(const BYTE* pData, DWORD nLength);
     void Pace();
+    DWORD PaceNow() const { return m_pPaceClock ? m_pPaceClock->Now() : GetTickCount(); }
+    void PaceWait(DWORD nMs);
     bool PacingInterrupted(int nMode, int nSpeed);
     void WaitDecoderRoom(UINT nChannel);
 

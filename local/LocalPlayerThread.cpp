@@ -613,7 +613,7 @@ bool CLocalPlayer::Deliver()
     if (m_bResyncFwd || m_bResyncBack)
     {
         p.llMediaAnchor = (LONGLONG)info.m_dwSec * 1000 + info.m_dwUsec / 1024 - 100;
-        p.dwWallAnchor = GetTickCount();
+        p.dwWallAnchor = PaceNow();
         if (m_bResyncFwd)
         {
             ++m_nGeneration;
@@ -734,22 +734,30 @@ void CLocalPlayer::Pace()
         p.llDue = llBehind;
     else if (nSpeed <= -3 && nSpeed >= -6)
         p.llDue = llBehind / (1LL << kBackShift[-nSpeed - 3]);
-    const DWORD dwStart = GetTickCount();
+    const DWORD dwStart = PaceNow();
     for (;;)
     {
-        const LONGLONG llElapsed = (LONGLONG)(DWORD)(GetTickCount() - p.dwWallAnchor);
+        const LONGLONG llElapsed = (LONGLONG)(DWORD)(PaceNow() - p.dwWallAnchor);
         if (llElapsed >= p.llDue || PacingInterrupted(nMode, nSpeed))
             return;
-        if (GetTickCount() - dwStart > kPacingGiveUpMs)
+        if (PaceNow() - dwStart > kPacingGiveUpMs)
         {
             // A gap in the recording (or a clock that jumped): go on from this frame.
             p.llMediaAnchor = t;
-            p.dwWallAnchor = GetTickCount();
+            p.dwWallAnchor = PaceNow();
             p.llDue = 0;
             return;
         }
-        WaitWake((DWORD)std::min<LONGLONG>(p.llDue - llElapsed, 50));
+        PaceWait((DWORD)std::min<LONGLONG>(p.llDue - llElapsed, 50));
     }
+}
+
+void CLocalPlayer::PaceWait(DWORD nMs)
+{
+    if (m_pPaceClock != nullptr)
+        m_pPaceClock->Wait(m_hWake, nMs);
+    else
+        WaitWake(nMs);
 }
 
 // ---- seeking --------------------------------------------------------------------------------------------

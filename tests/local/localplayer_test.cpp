@@ -1,8 +1,8 @@
 // The local player on file sets made by a real download from the recorder simulator, decoded by real
-// decoders into a video window: every speed forward and backward moves the recorded time at its rate and in
-// its direction, with the key frames the speed shows; pause and single pictures; a seek lands on the asked
-// second; the play goes on across the sets of a cut download and jumps to another entry; the ends pause;
-// a wrong watermark pauses with the warning.
+// decoders into a video window: every speed forward and backward paces the pictures by the recorded time at
+// its rate and in its direction, with the key frames the speed shows; pause and single pictures; a seek lands
+// on the asked second; the play goes on across the sets of a cut download and jumps to another entry; the ends
+// pause; a wrong watermark pauses with the warning.
 #include "player_test_util.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +53,7 @@ private:
 class LocalPlayerTest : public ::testing::Test
 {
 protected:
+    StepClock clock; // outlives the rig's player
     PlayerRig rig;
 
     void SetUp() override { ASSERT_TRUE(Downloads::Get().ok); }
@@ -92,22 +93,45 @@ class SpeedTest : public LocalPlayerTest, public ::testing::WithParamInterface<S
 
 } // namespace
 
-TEST_P(SpeedTest, RecordedTimeMovesAtTheSpeedsRateAndDirection)
+TEST_P(SpeedTest, PicturesArePacedByTheRecordedTimeAtTheSpeedsRateAndDirection)
 {
     const SpeedCase& c = GetParam();
+    rig.paceClock = &clock;
     ASSERT_TRUE(StartAt(Downloads::Get().rec, "rec", T0 + c.start));
-    ASSERT_TRUE(rig.WaitCount(4)); // normal play has shown every channel
+    ASSERT_TRUE(rig.WaitCount(1)); // normal play has begun; the held clock keeps it at its first picture
     for (int code : c.codes)
         rig.player->SetPlayMode(code);
-    const size_t mark = rig.Count();
+    // A seek back to the start begins the speed's pictures afresh: a new generation, anchored at its first.
+    rig.player->RequestSeek(T0 + c.start);
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return rig.player->m_nSeekState == LSEEK_IDLE; }));
     // Enough pictures for the rate and the spacing: three or four steps, or up to the end of the recording.
     const double wallMs = std::min(6000.0, std::max(1500.0, (c.keyEvery ? c.keyEvery * 3.5 : 3.0) * 1000 / c.factor));
-    zrtest::PumpUntil([&] { return rig.player->m_nPlayMode == LPLAY_PAUSE; },
-                      std::chrono::milliseconds((LONGLONG)wallMs));
-    std::vector<Delivered> ch0 = OfChannel(mark, 0);
-    // The first frame after the change is the new anchor.
+    clock.Run((DWORD)wallMs);
+    ASSERT_TRUE(
+        zrtest::PumpUntil([&] { return rig.player->m_nPlayMode == LPLAY_PAUSE || clock.AtLimit(); }, 60s));
+    std::vector<Delivered> run = rig.Delivered_();
+    const LONG gen = run.back().generation;
+    std::erase_if(run, [&](const Delivered& d) { return d.generation != gen; });
+    ASSERT_GE(run.size(), 3u) << "too few pictures";
+
+    // Each picture is handed on when the one before it falls due: the anchor's clock time plus the recorded
+    // time from the anchor (less 100 ms) at the speed's rate, in its direction. The recorded time counts
+    // microseconds in 1/1024 of a millisecond, as the player's pacing does.
+    auto media = [](const Delivered& d) { return (double)d.sec * 1000 + d.usec / 1024; };
+    const double anchor = media(run.front()) - 100;
+    for (size_t i = 1; i < run.size(); ++i)
+    {
+        const double due = std::max(0.0, (media(run[i - 1]) - anchor) * c.direction / c.factor);
+        EXPECT_NEAR(double(run[i].tick - run.front().tick), due, 1.0)
+            << "picture " << i << " of channel " << run[i].channel << " at " << run[i].sec - T0 << " s";
+    }
+
+    // Channel 0's pictures: every frame, or every n-th key frame, in the speed's direction.
+    std::vector<Delivered> ch0;
+    for (const Delivered& d : run)
+        if (d.channel == 0)
+            ch0.push_back(d);
     ASSERT_GE(ch0.size(), 3u) << "too few pictures";
-    ch0.erase(ch0.begin());
     auto segment = [](DWORD sec) { return sec < T0 + 40 ? 0 : 1; };
     for (size_t i = 1; i < ch0.size(); ++i)
     {
@@ -124,18 +148,10 @@ TEST_P(SpeedTest, RecordedTimeMovesAtTheSpeedsRateAndDirection)
             EXPECT_EQ(step, 1000 * c.keyEvery) << i;
         }
     }
-    const double media = double(ch0.back().Ms() - ch0.front().Ms()) * c.direction;
-    const double spanMs = double(ch0.back().tick - ch0.front().tick);
-    // Never faster than asked; at the rates a test can time, not much slower either.
-    EXPECT_GE(spanMs * 1.05 + 20, media / c.factor) << "ahead of the recording";
-    if (c.factor <= 4)
-    {
-        EXPECT_LE(spanMs, media / c.factor * 1.6 + 200) << "far behind the recording";
-    }
     // The pictures are the channels' own, stamped with the player's clock.
     for (UINT ch = 0; ch < 4; ++ch)
     {
-        EXPECT_EQ(rig.PictureChannel(ch), (int)ch + 1) << ch;
+        EXPECT_TRUE(zrtest::PumpUntil([&] { return rig.PictureChannel(ch) == (int)ch + 1; })) << ch;
         EXPECT_GE(rig.video->m_tFrameTime[ch].load(), (LONG)T0);
     }
 }

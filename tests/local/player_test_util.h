@@ -13,6 +13,8 @@
 #include "recorder_sim.h"
 #include "test_support.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <initializer_list>
@@ -117,8 +119,40 @@ struct Delivered
     DWORD usec;
     bool key;
     LONG generation;
-    ULONGLONG tick; // when it was handed on
+    ULONGLONG tick; // when it was handed on (on the rig's pacing clock when it has one)
     LONGLONG Ms() const { return (LONGLONG)sec * 1000 + usec / 1000; }
+};
+
+// A pacing clock that moves only while the player waits on it, and only once the test lets it run, up to a
+// limit: such a wait takes no real time, so the time on this clock at which each picture is handed on is what
+// the pacing asked for, however busy the machine is. Held, or at its limit, a wait is a short real one that
+// the player's wake event ends, so the player still notices mode changes, seeks and its stop.
+class StepClock : public CLocalPaceClock
+{
+public:
+    DWORD Now() override { return m_now; }
+    void Wait(HANDLE hWake, DWORD nMs) override
+    {
+        const DWORD now = m_now, limit = m_limit;
+        if (m_running && now < limit)
+        {
+            m_now = std::min(now + nMs, limit);
+            return;
+        }
+        WaitForSingleObject(hWake, 10);
+    }
+    // Lets the clock run for nMs more.
+    void Run(DWORD nMs)
+    {
+        m_limit = m_now + nMs;
+        m_running = true;
+    }
+    bool AtLimit() const { return m_running && m_now >= m_limit; }
+
+private:
+    std::atomic<DWORD> m_now{1000};
+    std::atomic<DWORD> m_limit{0};
+    std::atomic<bool> m_running{false};
 };
 
 // The main window of the player tests: it carries the player's posts out on this (the UI) thread, answers
@@ -200,6 +234,7 @@ public:
     PlayerMain main;
     CVideoViewDlg* video = nullptr;
     CLocalPlayer* player = nullptr;
+    CLocalPaceClock* paceClock = nullptr; // the players' pacing clock (null: the tick count)
 
     PlayerRig()
     {
@@ -232,11 +267,13 @@ public:
     {
         player = new CLocalPlayer(&main, &main);
         player->m_bFreeRun = bFreeRun;
+        player->m_pPaceClock = paceClock;
         player->m_onDeliver = [this](const FrameInfo& info)
         {
+            const ULONGLONG tick = paceClock ? paceClock->Now() : GetTickCount64();
             std::lock_guard<std::mutex> g(m_lock);
             m_delivered.push_back({info.m_byChannel, info.m_dwSec, info.m_dwUsec, info.m_byFrameType == 0,
-                                   info.m_nLiveGeneration, GetTickCount64()});
+                                   info.m_nLiveGeneration, tick});
         };
         main.m_pLocalPlayer = player;
         if (!player->Start())
