@@ -221,6 +221,13 @@ private:
     bool ReadFrameHeader();
     bool ReadPrevFrameHeader();
     bool ReadBackwardStart(const PlayListEntry* e, DWORD* pdwOffset);
+    // Reading goes on at a .vid offset of the entry (both directions start with the record there).
+    void SetReadPosition(DWORD dwAt);
+    // The run of index entries of the current entry's segment, [*pk0, *pk1); FALSE when it has none.
+    bool SegmentRun(size_t* pk0, size_t* pk1) const;
+    // Forward reading stopped short of the entry's end (a damaged record): go on at the next indexed frame
+    // after what was read. FALSE when none is left.
+    bool ResumeAfterDamage();
     Turn ForwardTurn(int nMode);
     Turn BackwardTurn(int nMode);
     Turn ForwardEntryDone(int nMode);

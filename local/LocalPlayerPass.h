@@ -30,6 +30,10 @@ struct CLocalPlayer::Pass
     DWORD dwFwd = 0;
     DWORD dwBack = 0;
     DWORD dwBackLimit = 0;
+    // Forward play past a damaged record: the records up to dwPassed were read or given up, and dwResumeAt is
+    // the indexed frame play went on at last (0: none). A resumption never goes back to dwPassed or before.
+    DWORD dwPassed = 0;
+    DWORD dwResumeAt = 0;
 
     // The header read last.
     DWORD dwHeaderPos = 0;

@@ -255,10 +255,18 @@ void CLocalPlayer::PositionInEntry(const PlayListEntry* e)
         tSlider = e->m_tEnd;
         break;
     }
-    p.dwFwd = p.dwBack = dwAt;
-    p.dwBackLimit = dwAt + 1;
+    SetReadPosition(dwAt);
     if (tSlider >= m_tSeekBase && tSlider <= m_tSeekEnd)
         PostUi(LPUI_SLIDER_POS, (LPARAM)(tSlider - m_tSeekBase));
+}
+
+void CLocalPlayer::SetReadPosition(DWORD dwAt)
+{
+    Pass& p = *m_pass;
+    p.dwFwd = p.dwBack = dwAt;
+    p.dwBackLimit = dwAt + 1;
+    p.dwPassed = dwAt;
+    p.dwResumeAt = 0;
 }
 
 bool CLocalPlayer::ReadBackwardStart(const PlayListEntry* e, DWORD* pdwOffset)
@@ -370,6 +378,7 @@ bool CLocalPlayer::ReadFrameHeader()
     p.dwFwd = dwHere + VIDEO_FRAME_HEADER_SIZE + p.info.m_dwDataLen;
     p.dwBack = LoadLE32(p.header + 32);
     p.dwBackLimit = dwHere;
+    p.dwPassed = std::max(p.dwPassed, dwHere);
     return true;
 }
 
@@ -383,6 +392,8 @@ bool CLocalPlayer::ReadPrevFrameHeader()
     p.dwBackLimit = dwHere;
     p.dwBack = LoadLE32(p.header + 32);
     p.dwFwd = dwHere + VIDEO_FRAME_HEADER_SIZE + p.info.m_dwDataLen;
+    p.dwPassed = dwHere;
+    p.dwResumeAt = 0;
     return true;
 }
 
@@ -390,7 +401,10 @@ CLocalPlayer::Turn CLocalPlayer::ForwardTurn(int nMode)
 {
     Pass& p = *m_pass;
     if (!ReadFrameHeader())
-        return ForwardEntryDone(nMode); // the end, or a damaged record: the rest of the entry is skipped
+    {
+        // The end of the entry; or a damaged record, after which play goes on at the next indexed frame.
+        return ResumeAfterDamage() ? Turn::Continue : ForwardEntryDone(nMode);
+    }
     const DWORD dwHere = p.dwHeaderPos;
     const int nSpeed = m_nSpeed;
     if (!WantForward(nMode, nSpeed))
@@ -398,6 +412,59 @@ CLocalPlayer::Turn CLocalPlayer::ForwardTurn(int nMode)
     if (nMode == LPLAY_FORWARD && nSpeed == 1 && p.pEntry->m_bAudio && m_bAudioResync && m_nAudioThreadID == 0)
         StartAudio(LoadLE32(p.header + 24), dwHere, TRUE);
     return Deliver() ? Turn::Continue : ForwardEntryDone(nMode);
+}
+
+bool CLocalPlayer::SegmentRun(size_t* pk0, size_t* pk1) const
+{
+    const Pass& p = *m_pass;
+    const PlayListEntry* e = p.pEntry;
+    if (e->m_nSegment >= p.set.slots.size())
+        return false;
+    // The segment's run of index entries: up to the next segment's first, or the end of the index.
+    const size_t k0 = (p.set.slots[e->m_nSegment].m_dwFirstEntry - IDX_ENTRY_OFFSET) / IDX_ENTRY_SIZE;
+    size_t k1 = p.set.entries.size();
+    if (e->m_nSegment + 1 < p.set.slots.size())
+        k1 = std::min(k1, (size_t)(p.set.slots[e->m_nSegment + 1].m_dwFirstEntry - IDX_ENTRY_OFFSET) / IDX_ENTRY_SIZE);
+    *pk0 = k0;
+    *pk1 = k1;
+    return k0 < k1;
+}
+
+bool CLocalPlayer::ResumeAfterDamage()
+{
+    Pass& p = *m_pass;
+    const DWORD dwFailed = p.dwFwd;
+    size_t k0 = 0, k1 = 0;
+    if (dwFailed >= p.dwEnd || !SegmentRun(&k0, &k1))
+        return false;
+    // An indexed frame that cannot be read either is given up too, so every resumption moves on.
+    if (dwFailed == p.dwResumeAt)
+        p.dwPassed = std::max(p.dwPassed, dwFailed);
+    // The writer's entries ascend: the first one after dwPassed by halving, then on to one inside the entry's
+    // part of the .vid (a damaged index may not ascend; the search still ends and still moves on).
+    const std::vector<IdxEntry>& entries = p.set.entries;
+    size_t lo = k0, hi = k1;
+    while (lo < hi)
+    {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (entries[mid].m_dwVidOffset <= p.dwPassed)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    for (; lo < k1; ++lo)
+    {
+        const DWORD off = entries[lo].m_dwVidOffset;
+        if (off > p.dwPassed && off >= p.dwBegin && off < p.dwEnd)
+        {
+            p.dwFwd = p.dwResumeAt = off;
+            // The frames passed over may be what the next ones refer to: each channel waits for a key frame.
+            zr::CsLock lock(&m_csQueue);
+            memset(m_bWaitKey, 1, sizeof(m_bWaitKey));
+            return true;
+        }
+    }
+    return false;
 }
 
 CLocalPlayer::Turn CLocalPlayer::BackwardTurn(int nMode)
@@ -783,10 +850,7 @@ CLocalPlayer::Turn CLocalPlayer::SeekStep()
     }
     DWORD dwFound = 0;
     if (SeekByIndex(tTarget, &dwFound))
-    {
-        p.dwFwd = p.dwBack = dwFound;
-        p.dwBackLimit = dwFound + 1;
-    }
+        SetReadPosition(dwFound);
     p.wStepShown = 0;
     m_bSeekKeyOnly = nMode == LPLAY_STEP_FORWARD;
     int nExpected = LSEEK_RUNNING;
@@ -836,17 +900,10 @@ PlayListEntry* CLocalPlayer::MoveToTargetEntry(DWORD* ptTarget, bool bBackward)
 bool CLocalPlayer::SeekByIndex(DWORD tTarget, DWORD* pdwFound)
 {
     Pass& p = *m_pass;
-    const PlayListEntry* e = p.pEntry;
-    if (e->m_nSegment >= p.set.slots.size())
+    size_t k0 = 0, k1 = 0;
+    if (!SegmentRun(&k0, &k1))
         return false;
-    const IdxSegmentSlot& slot = p.set.slots[e->m_nSegment];
-    // The segment's run of index entries: up to the next segment's first, or the end of the index.
-    const size_t k0 = (slot.m_dwFirstEntry - IDX_ENTRY_OFFSET) / IDX_ENTRY_SIZE;
-    size_t k1 = p.set.entries.size();
-    if (e->m_nSegment + 1 < p.set.slots.size())
-        k1 = std::min(k1, (size_t)(p.set.slots[e->m_nSegment + 1].m_dwFirstEntry - IDX_ENTRY_OFFSET) / IDX_ENTRY_SIZE);
-    if (k0 >= k1)
-        return false;
+    const IdxSegmentSlot& slot = p.set.slots[p.pEntry->m_nSegment];
     // The guess: one entry per second from the segment's start (never before the run, never past it).
     size_t k = k0 + (tTarget > slot.m_tStart ? std::min<size_t>(tTarget - slot.m_tStart, k1 - 1 - k0) : 0);
     auto timeOf = [&](size_t i) -> LONGLONG

@@ -1,14 +1,16 @@
 // The local player on file sets made by a real download from the recorder simulator, decoded by real
 // decoders into a video window: every speed forward and backward paces the pictures by the recorded time at
 // its rate and in its direction, with the key frames the speed shows; pause and single pictures; a seek lands
-// on the asked second; the play goes on across the sets of a cut download and jumps to another entry; the ends
-// pause; a wrong watermark pauses with the warning.
+// on the asked second; the play goes on past a damaged record and across the sets of a cut download, and jumps
+// to another entry; the ends pause; a wrong watermark pauses with the warning.
 #include "player_test_util.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <set>
 
 using namespace localtest;
 using namespace std::chrono_literals;
@@ -18,6 +20,9 @@ namespace
 
 constexpr int kFps = 5;
 const uint32_t T0 = zrsim::CatalogDayStart(2026, 4, 7) + 14 * 3600;
+// "sparse": 30 s on four channels from T1 with a key frame every 5 s.
+const uint32_t T1 = T0 + 3600;
+constexpr int kSparseKeySeconds = 5;
 
 // The downloads made once for every case, each in a folder of its own: "rec" (40 s on four channels, a
 // gap, 20 s on two), "cut" (30 s on two channels, cut into several sets by the size limit) and "marked"
@@ -28,6 +33,7 @@ public:
     TempRoot rec;
     TempRoot cut;
     TempRoot marked;
+    TempRoot sparse;
     bool ok = false;
 
     static Downloads& Get()
@@ -47,13 +53,20 @@ private:
         config.script.download.wrongMarkSecond = T0 + 6;
         config.script.download.wrongMarkChannel = 2;
         ok = ok && DownloadFromSimulator(config, marked.root(), T0, T0 + 9, "rec");
+        zrsim::SimConfig sparseConfig = PlayerSimConfig(kFps);
+        sparseConfig.video.gopFrames = kSparseKeySeconds * kFps;
+        sparseConfig.video.loopSeconds = 2 * kSparseKeySeconds;
+        sparseConfig.catalog.Add(Seg(T1, T1 + 29, 0xF, 0x01));
+        ok = ok && DownloadFromSimulator(sparseConfig, sparse.root(), T1, T1 + 29, "sparse");
     }
 };
 
 class LocalPlayerTest : public ::testing::Test
 {
 protected:
-    StepClock clock; // outlives the rig's player
+    // Both outlive the rig's player and decoders.
+    StepClock clock;
+    DrawnPictures drawn;
     PlayerRig rig;
 
     void SetUp() override { ASSERT_TRUE(Downloads::Get().ok); }
@@ -270,6 +283,47 @@ TEST_F(LocalPlayerTest, ASeekLandsOnTheAskedSecond)
     ASSERT_EQ(shown.size(), 4u);
     for (const Delivered& d : shown)
         EXPECT_EQ(d.sec, T0 + 25);
+}
+
+// A record at 7 s whose coded length was raised (it still ends inside the file): play goes on at the next
+// second; the frames passed over held what the following ones refer to, so each channel shows no picture
+// again before its next key frame (at 10 s), none made from missing references.
+TEST_F(LocalPlayerTest, AfterADamagedRecordEachChannelShowsAgainFromItsNextKeyFrame)
+{
+    TempRoot damaged;
+    for (const std::string& file : Downloads::Get().sparse.Files())
+        std::filesystem::copy_file(Downloads::Get().sparse.download() + file, damaged.download() + file);
+    const std::string vidPath = damaged.download() + "sparse.vid";
+    std::vector<uint8_t> vid = ReadBytes(vidPath);
+    size_t at = 64;
+    while (at + 192 <= vid.size() - 64 && LoadLE32(&vid[at + 24]) != T1 + 7)
+        at += 192 + LoadLE32(&vid[at + 28]);
+    ASSERT_LE(at + 192, vid.size() - 64);
+    StoreLE32(&vid[at + 28], LoadLE32(&vid[at + 28]) + 5000);
+    ASSERT_LE(at + 192 + LoadLE32(&vid[at + 28]), vid.size() - 64);
+    std::ofstream(vidPath, std::ios::binary | std::ios::trunc).write((const char*)vid.data(), (std::streamsize)vid.size());
+
+    rig.paceClock = &clock;
+    clock.Run(3600 * 1000);
+    rig.main.m_pPictureObserver = &drawn;
+    ASSERT_TRUE(StartAt(damaged, "sparse", T1 + 5));
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return rig.player->m_nPlayMode == LPLAY_PAUSE; }, 30s));
+    std::set<DWORD> played;
+    for (const Delivered& d : rig.Delivered_())
+        played.insert(d.sec);
+    EXPECT_TRUE(played.count(T1 + 8) && played.count(T1 + 9)) << "play did not go on after the damaged record";
+    EXPECT_EQ(rig.Delivered_().back().sec, T1 + 29);
+    // Every channel draws 10 s; none draws 8 s or 9 s.
+    ASSERT_TRUE(zrtest::PumpUntil([&] {
+        int channels = 0;
+        for (const Delivered& d : drawn.All())
+            if (d.sec == T1 + 10)
+                channels |= 1 << d.channel;
+        return channels == 0xF;
+    })) << "not every channel drew its key frame at 10 s";
+    for (const Delivered& d : drawn.All())
+        EXPECT_FALSE(d.sec == T1 + 8 || d.sec == T1 + 9) << "channel " << d.channel << " drew " << d.sec - T1 << " s";
+    rig.Stop();
 }
 
 TEST_F(LocalPlayerTest, TheEndsOfTheListPause)

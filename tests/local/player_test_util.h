@@ -155,6 +155,36 @@ private:
     std::atomic<bool> m_running{false};
 };
 
+// The pictures the decoders drew, in order (the main window's picture observer).
+class DrawnPictures : public CPictureObserver
+{
+public:
+    void OnPictureDrawn(UINT nChannel, const FrameInfo& info) override
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_drawn.push_back({(int)nChannel, info.m_dwSec, info.m_dwUsec, info.m_byFrameType == 0,
+                           info.m_nLiveGeneration, 0});
+    }
+    // The first picture of a generation drawn on a channel (sec 0 when none yet).
+    Delivered First(int nChannel, LONG nGeneration)
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        for (const Delivered& d : m_drawn)
+            if (d.channel == nChannel && d.generation == nGeneration)
+                return d;
+        return Delivered{nChannel, 0, 0, false, nGeneration, 0};
+    }
+    std::vector<Delivered> All()
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        return m_drawn;
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<Delivered> m_drawn;
+};
+
 // The main window of the player tests: it carries the player's posts out on this (the UI) thread, answers
 // the decoders' questions about local play, and records the controls it was asked to set.
 class PlayerMain : public CWnd, public CMainDlgMedia, public CLocalPlayerOwner
