@@ -19,6 +19,12 @@ constexpr DWORD kUiWaitMs = 2000;       // the longest wait for the UI thread to
 constexpr DWORD kDrainWaitMs = 2000;    // the longest wait for the decoders to empty their queues
 constexpr UINT kDecoderQueueLimit = 10; // fast and backward play: items a decoder may hold
 constexpr DWORD kPacingGiveUpMs = 3000; // a frame waited for longer re-anchors the pacing
+// A start at an asked time: the records looked at from the asked frame on for each shown channel's first
+// frame (within the asked second and the next), and back for the key frames before it (at most a minute).
+constexpr int kAskedPeekRecords = 4096;
+constexpr DWORD kAskedPeekSeconds = 1;
+constexpr int kKeyLookBackRecords = 65536;
+constexpr DWORD kKeyLookBackSeconds = 60;
 
 bool IsForwardMode(int nMode)
 {
@@ -239,9 +245,11 @@ void CLocalPlayer::PositionInEntry(const PlayListEntry* e)
     Pass& p = *m_pass;
     DWORD dwAt = p.dwBegin;
     DWORD tSlider = e->m_tStart;
-    switch (SeekPending() ? StartAt::Keep : p.how)
+    const StartAt how = SeekPending() ? StartAt::Keep : p.how;
+    switch (how)
     {
     case StartAt::Keep:
+        p.dwShowFrom = 0;
         return; // the seek places the position
     case StartAt::PlayPos:
         dwAt = p.dwStartPos;
@@ -255,7 +263,10 @@ void CLocalPlayer::PositionInEntry(const PlayListEntry* e)
         tSlider = e->m_tEnd;
         break;
     }
-    SetReadPosition(dwAt);
+    if (how == StartAt::PlayPos)
+        StartAtAskedFrame(dwAt);
+    else
+        SetReadPosition(dwAt);
     if (tSlider >= m_tSeekBase && tSlider <= m_tSeekEnd)
         PostUi(LPUI_SLIDER_POS, (LPARAM)(tSlider - m_tSeekBase));
 }
@@ -267,6 +278,100 @@ void CLocalPlayer::SetReadPosition(DWORD dwAt)
     p.dwBackLimit = dwAt + 1;
     p.dwPassed = dwAt;
     p.dwResumeAt = 0;
+    p.dwShowFrom = 0;
+    p.wDecodeOnly = 0;
+    p.wDecodeKeyed = 0;
+}
+
+void CLocalPlayer::StartAtAskedFrame(DWORD dwAsked)
+{
+    Pass& p = *m_pass;
+    // The picture at the asked time needs, on each shown channel whose frames from there on begin with one
+    // that refers to earlier ones, that channel's last key frame before it and what follows.
+    const WORD wShown = m_pMain->m_pVideoWnd->GetChannelsOnPage() & (WORD)p.pEntry->m_dwVideoMask;
+    WORD wChannels = ChannelsWithoutKeyFrom(dwAsked, wShown);
+    const DWORD dwStart = wChannels ? LastKeyFramesBefore(dwAsked, &wChannels) : dwAsked;
+    SetReadPosition(dwStart);
+    if (dwStart != dwAsked)
+    {
+        p.dwShowFrom = dwAsked;
+        p.wDecodeOnly = wChannels;
+    }
+}
+
+bool CLocalPlayer::PeekHeader(DWORD dwOffset, BYTE header[VIDEO_FRAME_HEADER_SIZE], FrameInfo* pInfo) const
+{
+    const Pass& p = *m_pass;
+    if (dwOffset < p.dwBegin || dwOffset >= p.dwEnd ||
+        !ReadVideoRecordHeader(p.vid.Handle(), p.set.vidSize, dwOffset, header))
+        return false;
+    const DWORD nLength = LoadLE32(header + 28);
+    // The frame must fit the frame buffer and lie inside the entry's part of the file.
+    if (nLength > LOCAL_FRAME_BUFFER_SIZE || (ULONGLONG)dwOffset + VIDEO_FRAME_HEADER_SIZE + nLength > p.dwEnd)
+        return false;
+    FrameInfo info{};
+    ParseFrameHeader(header + FRAME_DESC_OFFSET, FRAME_DESC_SIZE, &info);
+    info.m_dwDataLen = nLength;
+    info.m_dwFrameSize = std::min(info.m_dwFrameSize, nLength);
+    info.m_byTitleUnicode = header[56];
+    *pInfo = info;
+    return true;
+}
+
+WORD CLocalPlayer::ChannelsWithoutKeyFrom(DWORD dwAsked, WORD wChannels) const
+{
+    BYTE header[VIDEO_FRAME_HEADER_SIZE];
+    FrameInfo info{};
+    WORD wSeen = 0, wWithout = 0;
+    DWORD dwAt = dwAsked;
+    DWORD tFirst = 0;
+    for (int n = 0; n < kAskedPeekRecords && (wSeen & wChannels) != wChannels; ++n)
+    {
+        if (!PeekHeader(dwAt, header, &info))
+            break;
+        const DWORD tFrame = LoadLE32(header + 24);
+        if (n == 0)
+            tFirst = tFrame;
+        else if (tFrame > tFirst + kAskedPeekSeconds)
+            break; // a channel without frames near the asked time needs nothing before it
+        const WORD wBit = (WORD)(1u << (info.m_byChannel & 0x0F));
+        if (!(wSeen & wBit) && info.m_byFrameType != FRAME_TYPE_KEY)
+            wWithout |= wBit;
+        wSeen |= wBit;
+        dwAt += VIDEO_FRAME_HEADER_SIZE + info.m_dwDataLen;
+    }
+    return wWithout & wChannels;
+}
+
+DWORD CLocalPlayer::LastKeyFramesBefore(DWORD dwAsked, WORD* pwChannels) const
+{
+    BYTE header[VIDEO_FRAME_HEADER_SIZE];
+    FrameInfo info{};
+    WORD wLeft = *pwChannels, wFound = 0;
+    *pwChannels = 0;
+    if (!PeekHeader(dwAsked, header, &info))
+        return dwAsked;
+    const LONGLONG tAsked = LoadLE32(header + 24);
+    DWORD dwStart = dwAsked, dwAt = dwAsked, dwLink = LoadLE32(header + 32);
+    // Back links fall strictly and stay inside the entry, so the walk ends on any chain.
+    for (int n = 0; n < kKeyLookBackRecords && wLeft != 0; ++n)
+    {
+        if (dwLink >= dwAt || !PeekHeader(dwLink, header, &info))
+            break;
+        dwAt = dwLink;
+        dwLink = LoadLE32(header + 32);
+        if ((LONGLONG)LoadLE32(header + 24) + kKeyLookBackSeconds < tAsked)
+            break;
+        const WORD wBit = (WORD)(1u << (info.m_byChannel & 0x0F));
+        if ((wLeft & wBit) && info.m_byFrameType == FRAME_TYPE_KEY)
+        {
+            wLeft &= (WORD)~wBit;
+            wFound |= wBit;
+            dwStart = dwAt;
+        }
+    }
+    *pwChannels = wFound;
+    return dwStart;
 }
 
 bool CLocalPlayer::ReadBackwardStart(const PlayListEntry* e, DWORD* pdwOffset)
@@ -351,20 +456,9 @@ PlayListEntry* CLocalPlayer::TakeJump()
 bool CLocalPlayer::ReadHeaderAt(DWORD dwOffset)
 {
     Pass& p = *m_pass;
-    if (dwOffset < p.dwBegin || dwOffset >= p.dwEnd ||
-        !ReadVideoRecordHeader(p.vid.Handle(), p.set.vidSize, dwOffset, p.header))
+    if (!PeekHeader(dwOffset, p.header, &p.info))
         return false;
-    const DWORD nLength = LoadLE32(p.header + 28);
-    // The frame must fit the frame buffer and lie inside the entry's part of the file.
-    if (nLength > LOCAL_FRAME_BUFFER_SIZE || (ULONGLONG)dwOffset + VIDEO_FRAME_HEADER_SIZE + nLength > p.dwEnd)
-        return false;
-    FrameInfo info{};
-    ParseFrameHeader(p.header + FRAME_DESC_OFFSET, FRAME_DESC_SIZE, &info);
-    info.m_dwDataLen = nLength;
-    info.m_dwFrameSize = std::min(info.m_dwFrameSize, nLength);
-    info.m_byTitleUnicode = p.header[56];
-    info.m_nLiveGeneration = m_nGeneration;
-    p.info = info;
+    p.info.m_nLiveGeneration = m_nGeneration;
     p.dwHeaderPos = dwOffset;
     return true;
 }
@@ -406,12 +500,39 @@ CLocalPlayer::Turn CLocalPlayer::ForwardTurn(int nMode)
         return ResumeAfterDamage() ? Turn::Continue : ForwardEntryDone(nMode);
     }
     const DWORD dwHere = p.dwHeaderPos;
+    if (p.dwShowFrom != 0)
+    {
+        if (dwHere < p.dwShowFrom)
+            return ForwardDecodeOnly(nMode);
+        // The asked frame: the pictures and their pacing start here.
+        p.dwShowFrom = 0;
+        m_bResyncBack = 1;
+    }
     const int nSpeed = m_nSpeed;
     if (!WantForward(nMode, nSpeed))
         return Turn::Continue;
     if (nMode == LPLAY_FORWARD && nSpeed == 1 && p.pEntry->m_bAudio && m_bAudioResync && m_nAudioThreadID == 0)
         StartAudio(LoadLE32(p.header + 24), dwHere, TRUE);
     return Deliver() ? Turn::Continue : ForwardEntryDone(nMode);
+}
+
+CLocalPlayer::Turn CLocalPlayer::ForwardDecodeOnly(int nMode)
+{
+    Pass& p = *m_pass;
+    const int nSpeed = m_nSpeed;
+    const WORD wBit = (WORD)(1u << (p.info.m_byChannel & 0x0F));
+    // Fast play shows key frames alone, which need nothing before them; so do channels that need no key
+    // frame from before the asked time; and a channel's frames before its key frame cannot be decoded.
+    if ((nMode == LPLAY_FORWARD && nSpeed >= 2 && nSpeed <= 6) || !(p.wDecodeOnly & wBit))
+        return Turn::Continue;
+    if (!(p.wDecodeKeyed & wBit))
+    {
+        if (p.info.m_byFrameType != FRAME_TYPE_KEY)
+            return Turn::Continue;
+        p.wDecodeKeyed |= wBit;
+    }
+    WaitDecoderRoom(p.info.m_byChannel);
+    return Deliver(false) ? Turn::Continue : ForwardEntryDone(nMode);
 }
 
 bool CLocalPlayer::SegmentRun(size_t* pk0, size_t* pk1) const
@@ -469,6 +590,7 @@ bool CLocalPlayer::ResumeAfterDamage()
 
 CLocalPlayer::Turn CLocalPlayer::BackwardTurn(int nMode)
 {
+    m_pass->dwShowFrom = 0; // backward from an asked time shows every picture it reads
     if (!ReadPrevFrameHeader())
         return BackwardEntryDone(nMode);
     if (!WantBackward(nMode, m_nSpeed))
@@ -671,27 +793,37 @@ void CLocalPlayer::NameFrame()
     p.info.m_byTitleUnicode = 0; // our own name is plain text
 }
 
-bool CLocalPlayer::Deliver()
+bool CLocalPlayer::TakeResync()
+{
+    Pass& p = *m_pass;
+    const FrameInfo& info = p.info;
+    if (!m_bResyncFwd && !m_bResyncBack)
+        return true;
+    p.llMediaAnchor = (LONGLONG)info.m_dwSec * 1000 + info.m_dwUsec / 1024 - 100;
+    p.dwWallAnchor = PaceNow();
+    if (m_bResyncFwd)
+    {
+        ++m_nGeneration;
+        const WORD wShown = m_pMain->m_pVideoWnd->GetChannelsOnPage();
+        if (!((wShown >> (info.m_byChannel & 0x0F)) & 1) || info.m_byFrameType != FRAME_TYPE_KEY)
+            return false;
+        m_bResyncFwd = 0;
+    }
+    m_bResyncBack = 0;
+    return true;
+}
+
+bool CLocalPlayer::Deliver(bool bShow)
 {
     Pass& p = *m_pass;
     FrameInfo& info = p.info;
-    ShowTime(LoadLE32(p.header + 24));
+    if (bShow)
+        ShowTime(LoadLE32(p.header + 24));
     NameFrame();
-    if (m_bResyncFwd || m_bResyncBack)
-    {
-        p.llMediaAnchor = (LONGLONG)info.m_dwSec * 1000 + info.m_dwUsec / 1024 - 100;
-        p.dwWallAnchor = PaceNow();
-        if (m_bResyncFwd)
-        {
-            ++m_nGeneration;
-            const WORD wShown = m_pMain->m_pVideoWnd->GetChannelsOnPage();
-            if (!((wShown >> (info.m_byChannel & 0x0F)) & 1) || info.m_byFrameType != FRAME_TYPE_KEY)
-                return true; // still looking for a key frame of a shown channel
-            m_bResyncFwd = 0;
-        }
-        m_bResyncBack = 0;
-    }
+    if (!TakeResync())
+        return true; // still looking for a key frame of a shown channel
     info.m_nLiveGeneration = m_nGeneration;
+    info.m_byDecodeOnly = bShow ? 0 : 1;
     FrameItem* pItem = NewFrameItem(info.m_dwDataLen);
     if (pItem == nullptr)
         return true;
@@ -703,11 +835,13 @@ bool CLocalPlayer::Deliver()
     pItem->m_info = info;
     pItem->m_header.m_dwWord[0] = 0x00000901;
     pItem->m_header.m_dwWord[1] = (DWORD)((info.m_byChannel & 0x0F) * 64) << 16;
-    CheckWatermark(pItem->GetData(), info.m_dwDataLen);
+    if (bShow)
+        CheckWatermark(pItem->GetData(), info.m_dwDataLen);
     if (m_onDeliver)
         m_onDeliver(info);
     QueueToDecoder(pItem);
-    Pace();
+    if (bShow)
+        Pace();
     return true;
 }
 
@@ -849,6 +983,7 @@ CLocalPlayer::Turn CLocalPlayer::SeekStep()
         return Turn::NewPass;
     }
     DWORD dwFound = 0;
+    p.dwShowFrom = 0;
     if (SeekByIndex(tTarget, &dwFound))
         SetReadPosition(dwFound);
     p.wStepShown = 0;

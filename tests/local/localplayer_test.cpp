@@ -1,8 +1,9 @@
 // The local player on file sets made by a real download from the recorder simulator, decoded by real
 // decoders into a video window: every speed forward and backward paces the pictures by the recorded time at
 // its rate and in its direction, with the key frames the speed shows; pause and single pictures; a seek lands
-// on the asked second; the play goes on past a damaged record and across the sets of a cut download, and jumps
-// to another entry; the ends pause; a wrong watermark pauses with the warning.
+// on the asked second; a play or a view's seek at a time between key frames shows that time first; the play
+// goes on past a damaged record and across the sets of a cut download, and jumps to another entry; the ends
+// pause; a wrong watermark pauses with the warning.
 #include "player_test_util.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 
 using namespace localtest;
@@ -283,6 +285,79 @@ TEST_F(LocalPlayerTest, ASeekLandsOnTheAskedSecond)
     ASSERT_EQ(shown.size(), 4u);
     for (const Delivered& d : shown)
         EXPECT_EQ(d.sec, T0 + 25);
+}
+
+// Key frames every 5 s: a play or a view's seek at a time between them decodes from the key frame before
+// that time without showing or pacing what lies before it, and shows the asked time first.
+TEST_F(LocalPlayerTest, APlayOrAViewsSeekBetweenKeyFramesShowsTheAskedTimeFirst)
+{
+    rig.paceClock = &clock;
+    rig.main.m_pPictureObserver = &drawn;
+    auto firstShown = [&](size_t from, LONG nAfterGen) -> std::optional<Delivered>
+    {
+        for (const Delivered& d : rig.Delivered_(from))
+            if (!d.decodeOnly && d.generation > nAfterGen)
+                return d;
+        return std::nullopt;
+    };
+    // The frames of a generation up to its first picture shown: each shown channel's key frame before t and
+    // the frames after it, decoded only, then the picture of t. The decoders then draw t first on every
+    // channel.
+    auto showsAskedTimeFirst = [&](size_t from, LONG nAfterGen, DWORD t)
+    {
+        ASSERT_TRUE(zrtest::PumpUntil([&] { return firstShown(from, nAfterGen).has_value(); }));
+        const Delivered shown = *firstShown(from, nAfterGen);
+        EXPECT_EQ(shown.sec, t);
+        EXPECT_EQ(shown.usec, 0u);
+        const DWORD tKey = t - (t - T1) % kSparseKeySeconds;
+        int keyed = 0;
+        for (const Delivered& d : rig.Delivered_(from))
+        {
+            if (d.generation != shown.generation || !d.decodeOnly)
+                continue;
+            EXPECT_GE(d.sec, tKey);
+            EXPECT_LT(d.sec, t);
+            if (!(keyed & (1 << d.channel)))
+            {
+                EXPECT_TRUE(d.key && d.sec == tKey) << "channel " << d.channel << " begins at " << d.sec - T1;
+            }
+            keyed |= 1 << d.channel;
+        }
+        EXPECT_EQ(keyed, 0xF);
+        clock.Run(1000);
+        ASSERT_TRUE(zrtest::PumpUntil([&] {
+            for (int ch = 0; ch < 4; ++ch)
+                if (drawn.First(ch, shown.generation).sec == 0)
+                    return false;
+            return true;
+        })) << "not every channel drew a picture";
+        for (int ch = 0; ch < 4; ++ch)
+            EXPECT_EQ(drawn.First(ch, shown.generation).sec, t) << "channel " << ch;
+    };
+
+    // A play from the local views at 7 s; the clock is held, so what comes before the asked time is not paced.
+    ASSERT_TRUE(StartAt(Downloads::Get().sparse, "sparse", T1 + 7));
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return firstShown(0, -1).has_value(); }));
+    EXPECT_EQ(clock.Now(), 1000u);
+    EXPECT_EQ(rig.main.m_tFirstClock.load(), (LONG)(T1 + 7));
+    showsAskedTimeFirst(0, -1, T1 + 7);
+
+    // The running player moved by the day view and by a bookmark.
+    const struct
+    {
+        LocalSeekView view;
+        const char* set;
+        DWORD t;
+    } seeks[] = {{SEEK_FROM_DAY_VIEW, "", T1 + 18}, {SEEK_FROM_BOOKMARK, "sparse", T1 + 12}};
+    for (const auto& seek : seeks)
+    {
+        SCOPED_TRACE(seek.t - T1);
+        const size_t mark = rig.Count();
+        const LONG gen = rig.Delivered_().back().generation;
+        ASSERT_TRUE(SeekRunningPlayer(rig.video, rig.player, seek.view, seek.set, seek.t));
+        showsAskedTimeFirst(mark, gen, seek.t);
+    }
+    rig.Stop();
 }
 
 // A record at 7 s whose coded length was raised (it still ends inside the file): play goes on at the next

@@ -119,7 +119,8 @@ struct Delivered
     DWORD usec;
     bool key;
     LONG generation;
-    ULONGLONG tick; // when it was handed on (on the rig's pacing clock when it has one)
+    ULONGLONG tick;  // when it was handed on (on the rig's pacing clock when it has one)
+    bool decodeOnly; // decoded without being shown
     LONGLONG Ms() const { return (LONGLONG)sec * 1000 + usec / 1000; }
 };
 
@@ -163,7 +164,7 @@ public:
     {
         std::lock_guard<std::mutex> g(m_lock);
         m_drawn.push_back({(int)nChannel, info.m_dwSec, info.m_dwUsec, info.m_byFrameType == 0,
-                           info.m_nLiveGeneration, 0});
+                           info.m_nLiveGeneration, 0, false});
     }
     // The first picture of a generation drawn on a channel (sec 0 when none yet).
     Delivered First(int nChannel, LONG nGeneration)
@@ -172,7 +173,7 @@ public:
         for (const Delivered& d : m_drawn)
             if (d.channel == nChannel && d.generation == nGeneration)
                 return d;
-        return Delivered{nChannel, 0, 0, false, nGeneration, 0};
+        return Delivered{nChannel, 0, 0, false, nGeneration, 0, false};
     }
     std::vector<Delivered> All()
     {
@@ -196,7 +197,8 @@ public:
     std::atomic<int> m_nLayoutFirst{0};
     std::atomic<int> m_nLayoutReset{0};
     std::atomic<int> m_nSubToolbarLayouts{0};
-    std::atomic<LONG> m_tClock{-1}; // the last time handed to the clocks
+    std::atomic<LONG> m_tClock{-1};      // the last time handed to the clocks
+    std::atomic<LONG> m_tFirstClock{-1}; // the first one
     std::vector<DWORD> m_logCodes;
 
     bool CreateHidden()
@@ -251,7 +253,12 @@ public:
     void SetSliderRange(int nMax) override { m_nSliderRange = nMax; }
     void SetSliderPos(int nPos) override { m_nSliderPos = nPos; }
     void LayoutSubToolbar() override { ++m_nSubToolbarLayouts; }
-    void SetClockTime(LONG tTime) override { m_tClock = tTime; }
+    void SetClockTime(LONG tTime) override
+    {
+        LONG tNone = -1;
+        m_tFirstClock.compare_exchange_strong(tNone, tTime);
+        m_tClock = tTime;
+    }
 
 private:
     std::mutex m_logLock;
@@ -303,7 +310,7 @@ public:
             const ULONGLONG tick = paceClock ? paceClock->Now() : GetTickCount64();
             std::lock_guard<std::mutex> g(m_lock);
             m_delivered.push_back({info.m_byChannel, info.m_dwSec, info.m_dwUsec, info.m_byFrameType == 0,
-                                   info.m_nLiveGeneration, tick});
+                                   info.m_nLiveGeneration, tick, info.m_byDecodeOnly != 0});
         };
         main.m_pLocalPlayer = player;
         if (!player->Start())
