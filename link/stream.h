@@ -81,7 +81,7 @@ struct FrameInfo
     BYTE m_byChannel;    // 0..15
     BYTE m_byFrameType;  // 0 = key frame
     BYTE m_byInterlaced; // 1 = two interlaced fields
-    BYTE m_byReserved0;
+    BYTE m_byDecodeOnly; // 1 = decoded for the frames after it, its picture neither kept nor shown
     DWORD m_dwSec;          // frame time, seconds
     DWORD m_dwUsec;         // sub-second part, microseconds
     DWORD m_dwDataLen;      // bytes that follow in the FrameItem

@@ -1,7 +1,9 @@
 // The local player: plays the local play list (PlayList.h) without the recorder. It owns 16 channel decoders
 // and a playback thread that reads the .vid files of the list's entries forward (through the records) and
 // backward (through the back links), paces the frames by their recorded times at the chosen speed and hands
-// them to the decoders, which draw into the video window as in live view.
+// them to the decoders, which draw into the video window as in live view. A play or a jump at a time between
+// key frames decodes from the key frames before it without showing or pacing those pictures, so that the
+// first picture shown and the clock are the time asked.
 //
 // Threads. The UI thread creates the player, calls Start, SetPlayMode, SeekToSliderPos, RequestJump and the
 // stop sequence (DestroyWindow, StopPlayback, delete). The playback thread reads, paces and queues; it touches
@@ -12,7 +14,8 @@
 //
 // A damaged file set never crashes the player nor makes it loop: every header read is checked against the
 // entry's part of the .vid and the frame buffer, back links must fall strictly and stay inside the entry, and
-// index walks stay inside the segment's checked run of entries.
+// index walks stay inside the segment's checked run of entries. Forward play over a damaged record goes on at
+// the next indexed frame after it.
 #pragma once
 
 #include "FileSet.h"
@@ -51,6 +54,17 @@ enum
 
 class CAudioThread;
 struct LocalAudioRecord;
+
+// The clock the pictures are paced by: Now() in milliseconds; Wait lets up to nMs go by, ending early when
+// hWake is set. Without one the player uses the tick count and waits on hWake; a test gives its own, which
+// moves when the test says so.
+class CLocalPaceClock
+{
+public:
+    virtual ~CLocalPaceClock() = default;
+    virtual DWORD Now() = 0;
+    virtual void Wait(HANDLE hWake, DWORD nMs) = 0;
+};
 
 // The largest coded frame a .vid record may carry (the frame buffer's size).
 constexpr DWORD LOCAL_FRAME_BUFFER_SIZE = 6266880;
@@ -162,6 +176,8 @@ public:
     BOOL m_bFreeRun = FALSE;
     // Fuzzing seam: Start makes no decoders (the frames are read, checked and dropped).
     BOOL m_bNoDecoders = FALSE;
+    // Test seam: the pacing clock (set before Start; null: the tick count).
+    CLocalPaceClock* m_pPaceClock = nullptr;
     // Test seam: called on the playback thread for every frame handed to a decoder (or that would be, had
     // the channel a decoder on the page), before pacing.
     std::function<void(const FrameInfo&)> m_onDeliver;
@@ -208,7 +224,24 @@ private:
     bool ReadFrameHeader();
     bool ReadPrevFrameHeader();
     bool ReadBackwardStart(const PlayListEntry* e, DWORD* pdwOffset);
+    // Reading goes on at a .vid offset of the entry (both directions start with the record there).
+    void SetReadPosition(DWORD dwAt);
+    // The start at a frame asked for (dwAsked, the first indexed frame at or after the time asked): where the
+    // shown channels whose first frame from there on is not a key frame have their last key frame before it.
+    // Reading starts there; the frames before dwAsked are decoded without being shown.
+    void StartAtAskedFrame(DWORD dwAsked);
+    // A checked header of the current entry at a .vid offset, without moving the reading position.
+    bool PeekHeader(DWORD dwOffset, BYTE header[VIDEO_FRAME_HEADER_SIZE], FrameInfo* pInfo) const;
+    WORD ChannelsWithoutKeyFrom(DWORD dwAsked, WORD wChannels) const;
+    DWORD LastKeyFramesBefore(DWORD dwAsked, WORD* pwChannels) const;
+    // The run of index entries of the current entry's segment, [*pk0, *pk1); FALSE when it has none.
+    bool SegmentRun(size_t* pk0, size_t* pk1) const;
+    // Forward reading stopped short of the entry's end (a damaged record): go on at the next indexed frame
+    // after what was read. FALSE when none is left.
+    bool ResumeAfterDamage();
     Turn ForwardTurn(int nMode);
+    // A frame before the asked one of a start at an asked time.
+    Turn ForwardDecodeOnly(int nMode);
     Turn BackwardTurn(int nMode);
     Turn ForwardEntryDone(int nMode);
     Turn BackwardEntryDone(int nMode);
@@ -221,13 +254,19 @@ private:
     void MoveTo(PlayListEntry* e, StartAt how);
 
     // ---- delivering ---------------------------------------------------------------------------------------
-    // FALSE when the frame's bytes could not be read (the rest of the entry is damaged).
-    bool Deliver();
+    // FALSE when the frame's bytes could not be read (the rest of the entry is damaged). A frame not shown is
+    // decoded only: no clock, no watermark check, no pacing.
+    bool Deliver(bool bShow = true);
+    // The pacing anchors at a re-anchor; FALSE while a forward resync still waits for a key frame of a shown
+    // channel (the frame is skipped).
+    bool TakeResync();
     void ShowTime(DWORD tFrame);
     void NameFrame();
     void QueueToDecoder(FrameItem* pItem);
     void CheckWatermark(const BYTE* pData, DWORD nLength);
     void Pace();
+    DWORD PaceNow() const { return m_pPaceClock ? m_pPaceClock->Now() : GetTickCount(); }
+    void PaceWait(DWORD nMs);
     bool PacingInterrupted(int nMode, int nSpeed);
     void WaitDecoderRoom(UINT nChannel);
 

@@ -30,6 +30,16 @@ struct CLocalPlayer::Pass
     DWORD dwFwd = 0;
     DWORD dwBack = 0;
     DWORD dwBackLimit = 0;
+    // Forward play past a damaged record: the records up to dwPassed were read or given up, and dwResumeAt is
+    // the indexed frame play went on at last (0: none). A resumption never goes back to dwPassed or before.
+    DWORD dwPassed = 0;
+    DWORD dwResumeAt = 0;
+    // A start at a time asked for (the first pass, a jump): the frames before dwShowFrom (0: none) are only
+    // decoded, those of the channels in wDecodeOnly, each from its key frame on (wDecodeKeyed: the channels
+    // whose key frame has come).
+    DWORD dwShowFrom = 0;
+    WORD wDecodeOnly = 0;
+    WORD wDecodeKeyed = 0;
 
     // The header read last.
     DWORD dwHeaderPos = 0;

@@ -19,6 +19,12 @@ constexpr DWORD kUiWaitMs = 2000;       // the longest wait for the UI thread to
 constexpr DWORD kDrainWaitMs = 2000;    // the longest wait for the decoders to empty their queues
 constexpr UINT kDecoderQueueLimit = 10; // fast and backward play: items a decoder may hold
 constexpr DWORD kPacingGiveUpMs = 3000; // a frame waited for longer re-anchors the pacing
+// A start at an asked time: the records looked at from the asked frame on for each shown channel's first
+// frame (within the asked second and the next), and back for the key frames before it (at most a minute).
+constexpr int kAskedPeekRecords = 4096;
+constexpr DWORD kAskedPeekSeconds = 1;
+constexpr int kKeyLookBackRecords = 65536;
+constexpr DWORD kKeyLookBackSeconds = 60;
 
 bool IsForwardMode(int nMode)
 {
@@ -239,9 +245,11 @@ void CLocalPlayer::PositionInEntry(const PlayListEntry* e)
     Pass& p = *m_pass;
     DWORD dwAt = p.dwBegin;
     DWORD tSlider = e->m_tStart;
-    switch (SeekPending() ? StartAt::Keep : p.how)
+    const StartAt how = SeekPending() ? StartAt::Keep : p.how;
+    switch (how)
     {
     case StartAt::Keep:
+        p.dwShowFrom = 0;
         return; // the seek places the position
     case StartAt::PlayPos:
         dwAt = p.dwStartPos;
@@ -255,10 +263,115 @@ void CLocalPlayer::PositionInEntry(const PlayListEntry* e)
         tSlider = e->m_tEnd;
         break;
     }
-    p.dwFwd = p.dwBack = dwAt;
-    p.dwBackLimit = dwAt + 1;
+    if (how == StartAt::PlayPos)
+        StartAtAskedFrame(dwAt);
+    else
+        SetReadPosition(dwAt);
     if (tSlider >= m_tSeekBase && tSlider <= m_tSeekEnd)
         PostUi(LPUI_SLIDER_POS, (LPARAM)(tSlider - m_tSeekBase));
+}
+
+void CLocalPlayer::SetReadPosition(DWORD dwAt)
+{
+    Pass& p = *m_pass;
+    p.dwFwd = p.dwBack = dwAt;
+    p.dwBackLimit = dwAt + 1;
+    p.dwPassed = dwAt;
+    p.dwResumeAt = 0;
+    p.dwShowFrom = 0;
+    p.wDecodeOnly = 0;
+    p.wDecodeKeyed = 0;
+}
+
+void CLocalPlayer::StartAtAskedFrame(DWORD dwAsked)
+{
+    Pass& p = *m_pass;
+    // The picture at the asked time needs, on each shown channel whose frames from there on begin with one
+    // that refers to earlier ones, that channel's last key frame before it and what follows.
+    const WORD wShown = m_pMain->m_pVideoWnd->GetChannelsOnPage() & (WORD)p.pEntry->m_dwVideoMask;
+    WORD wChannels = ChannelsWithoutKeyFrom(dwAsked, wShown);
+    const DWORD dwStart = wChannels ? LastKeyFramesBefore(dwAsked, &wChannels) : dwAsked;
+    SetReadPosition(dwStart);
+    if (dwStart != dwAsked)
+    {
+        p.dwShowFrom = dwAsked;
+        p.wDecodeOnly = wChannels;
+    }
+}
+
+bool CLocalPlayer::PeekHeader(DWORD dwOffset, BYTE header[VIDEO_FRAME_HEADER_SIZE], FrameInfo* pInfo) const
+{
+    const Pass& p = *m_pass;
+    if (dwOffset < p.dwBegin || dwOffset >= p.dwEnd ||
+        !ReadVideoRecordHeader(p.vid.Handle(), p.set.vidSize, dwOffset, header))
+        return false;
+    const DWORD nLength = LoadLE32(header + 28);
+    // The frame must fit the frame buffer and lie inside the entry's part of the file.
+    if (nLength > LOCAL_FRAME_BUFFER_SIZE || (ULONGLONG)dwOffset + VIDEO_FRAME_HEADER_SIZE + nLength > p.dwEnd)
+        return false;
+    FrameInfo info{};
+    ParseFrameHeader(header + FRAME_DESC_OFFSET, FRAME_DESC_SIZE, &info);
+    info.m_dwDataLen = nLength;
+    info.m_dwFrameSize = std::min(info.m_dwFrameSize, nLength);
+    info.m_byTitleUnicode = header[56];
+    *pInfo = info;
+    return true;
+}
+
+WORD CLocalPlayer::ChannelsWithoutKeyFrom(DWORD dwAsked, WORD wChannels) const
+{
+    BYTE header[VIDEO_FRAME_HEADER_SIZE];
+    FrameInfo info{};
+    WORD wSeen = 0, wWithout = 0;
+    DWORD dwAt = dwAsked;
+    DWORD tFirst = 0;
+    for (int n = 0; n < kAskedPeekRecords && (wSeen & wChannels) != wChannels; ++n)
+    {
+        if (!PeekHeader(dwAt, header, &info))
+            break;
+        const DWORD tFrame = LoadLE32(header + 24);
+        if (n == 0)
+            tFirst = tFrame;
+        else if (tFrame > tFirst + kAskedPeekSeconds)
+            break; // a channel without frames near the asked time needs nothing before it
+        const WORD wBit = (WORD)(1u << (info.m_byChannel & 0x0F));
+        if (!(wSeen & wBit) && info.m_byFrameType != FRAME_TYPE_KEY)
+            wWithout |= wBit;
+        wSeen |= wBit;
+        dwAt += VIDEO_FRAME_HEADER_SIZE + info.m_dwDataLen;
+    }
+    return wWithout & wChannels;
+}
+
+DWORD CLocalPlayer::LastKeyFramesBefore(DWORD dwAsked, WORD* pwChannels) const
+{
+    BYTE header[VIDEO_FRAME_HEADER_SIZE];
+    FrameInfo info{};
+    WORD wLeft = *pwChannels, wFound = 0;
+    *pwChannels = 0;
+    if (!PeekHeader(dwAsked, header, &info))
+        return dwAsked;
+    const LONGLONG tAsked = LoadLE32(header + 24);
+    DWORD dwStart = dwAsked, dwAt = dwAsked, dwLink = LoadLE32(header + 32);
+    // Back links fall strictly and stay inside the entry, so the walk ends on any chain.
+    for (int n = 0; n < kKeyLookBackRecords && wLeft != 0; ++n)
+    {
+        if (dwLink >= dwAt || !PeekHeader(dwLink, header, &info))
+            break;
+        dwAt = dwLink;
+        dwLink = LoadLE32(header + 32);
+        if ((LONGLONG)LoadLE32(header + 24) + kKeyLookBackSeconds < tAsked)
+            break;
+        const WORD wBit = (WORD)(1u << (info.m_byChannel & 0x0F));
+        if ((wLeft & wBit) && info.m_byFrameType == FRAME_TYPE_KEY)
+        {
+            wLeft &= (WORD)~wBit;
+            wFound |= wBit;
+            dwStart = dwAt;
+        }
+    }
+    *pwChannels = wFound;
+    return dwStart;
 }
 
 bool CLocalPlayer::ReadBackwardStart(const PlayListEntry* e, DWORD* pdwOffset)
@@ -343,20 +456,9 @@ PlayListEntry* CLocalPlayer::TakeJump()
 bool CLocalPlayer::ReadHeaderAt(DWORD dwOffset)
 {
     Pass& p = *m_pass;
-    if (dwOffset < p.dwBegin || dwOffset >= p.dwEnd ||
-        !ReadVideoRecordHeader(p.vid.Handle(), p.set.vidSize, dwOffset, p.header))
+    if (!PeekHeader(dwOffset, p.header, &p.info))
         return false;
-    const DWORD nLength = LoadLE32(p.header + 28);
-    // The frame must fit the frame buffer and lie inside the entry's part of the file.
-    if (nLength > LOCAL_FRAME_BUFFER_SIZE || (ULONGLONG)dwOffset + VIDEO_FRAME_HEADER_SIZE + nLength > p.dwEnd)
-        return false;
-    FrameInfo info{};
-    ParseFrameHeader(p.header + FRAME_DESC_OFFSET, FRAME_DESC_SIZE, &info);
-    info.m_dwDataLen = nLength;
-    info.m_dwFrameSize = std::min(info.m_dwFrameSize, nLength);
-    info.m_byTitleUnicode = p.header[56];
-    info.m_nLiveGeneration = m_nGeneration;
-    p.info = info;
+    p.info.m_nLiveGeneration = m_nGeneration;
     p.dwHeaderPos = dwOffset;
     return true;
 }
@@ -370,6 +472,7 @@ bool CLocalPlayer::ReadFrameHeader()
     p.dwFwd = dwHere + VIDEO_FRAME_HEADER_SIZE + p.info.m_dwDataLen;
     p.dwBack = LoadLE32(p.header + 32);
     p.dwBackLimit = dwHere;
+    p.dwPassed = std::max(p.dwPassed, dwHere);
     return true;
 }
 
@@ -383,6 +486,8 @@ bool CLocalPlayer::ReadPrevFrameHeader()
     p.dwBackLimit = dwHere;
     p.dwBack = LoadLE32(p.header + 32);
     p.dwFwd = dwHere + VIDEO_FRAME_HEADER_SIZE + p.info.m_dwDataLen;
+    p.dwPassed = dwHere;
+    p.dwResumeAt = 0;
     return true;
 }
 
@@ -390,8 +495,19 @@ CLocalPlayer::Turn CLocalPlayer::ForwardTurn(int nMode)
 {
     Pass& p = *m_pass;
     if (!ReadFrameHeader())
-        return ForwardEntryDone(nMode); // the end, or a damaged record: the rest of the entry is skipped
+    {
+        // The end of the entry; or a damaged record, after which play goes on at the next indexed frame.
+        return ResumeAfterDamage() ? Turn::Continue : ForwardEntryDone(nMode);
+    }
     const DWORD dwHere = p.dwHeaderPos;
+    if (p.dwShowFrom != 0)
+    {
+        if (dwHere < p.dwShowFrom)
+            return ForwardDecodeOnly(nMode);
+        // The asked frame: the pictures and their pacing start here.
+        p.dwShowFrom = 0;
+        m_bResyncBack = 1;
+    }
     const int nSpeed = m_nSpeed;
     if (!WantForward(nMode, nSpeed))
         return Turn::Continue;
@@ -400,8 +516,81 @@ CLocalPlayer::Turn CLocalPlayer::ForwardTurn(int nMode)
     return Deliver() ? Turn::Continue : ForwardEntryDone(nMode);
 }
 
+CLocalPlayer::Turn CLocalPlayer::ForwardDecodeOnly(int nMode)
+{
+    Pass& p = *m_pass;
+    const int nSpeed = m_nSpeed;
+    const WORD wBit = (WORD)(1u << (p.info.m_byChannel & 0x0F));
+    // Fast play shows key frames alone, which need nothing before them; so do channels that need no key
+    // frame from before the asked time; and a channel's frames before its key frame cannot be decoded.
+    if ((nMode == LPLAY_FORWARD && nSpeed >= 2 && nSpeed <= 6) || !(p.wDecodeOnly & wBit))
+        return Turn::Continue;
+    if (!(p.wDecodeKeyed & wBit))
+    {
+        if (p.info.m_byFrameType != FRAME_TYPE_KEY)
+            return Turn::Continue;
+        p.wDecodeKeyed |= wBit;
+    }
+    WaitDecoderRoom(p.info.m_byChannel);
+    return Deliver(false) ? Turn::Continue : ForwardEntryDone(nMode);
+}
+
+bool CLocalPlayer::SegmentRun(size_t* pk0, size_t* pk1) const
+{
+    const Pass& p = *m_pass;
+    const PlayListEntry* e = p.pEntry;
+    if (e->m_nSegment >= p.set.slots.size())
+        return false;
+    // The segment's run of index entries: up to the next segment's first, or the end of the index.
+    const size_t k0 = (p.set.slots[e->m_nSegment].m_dwFirstEntry - IDX_ENTRY_OFFSET) / IDX_ENTRY_SIZE;
+    size_t k1 = p.set.entries.size();
+    if (e->m_nSegment + 1 < p.set.slots.size())
+        k1 = std::min(k1, (size_t)(p.set.slots[e->m_nSegment + 1].m_dwFirstEntry - IDX_ENTRY_OFFSET) / IDX_ENTRY_SIZE);
+    *pk0 = k0;
+    *pk1 = k1;
+    return k0 < k1;
+}
+
+bool CLocalPlayer::ResumeAfterDamage()
+{
+    Pass& p = *m_pass;
+    const DWORD dwFailed = p.dwFwd;
+    size_t k0 = 0, k1 = 0;
+    if (dwFailed >= p.dwEnd || !SegmentRun(&k0, &k1))
+        return false;
+    // An indexed frame that cannot be read either is given up too, so every resumption moves on.
+    if (dwFailed == p.dwResumeAt)
+        p.dwPassed = std::max(p.dwPassed, dwFailed);
+    // The writer's entries ascend: the first one after dwPassed by halving, then on to one inside the entry's
+    // part of the .vid (a damaged index may not ascend; the search still ends and still moves on).
+    const std::vector<IdxEntry>& entries = p.set.entries;
+    size_t lo = k0, hi = k1;
+    while (lo < hi)
+    {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (entries[mid].m_dwVidOffset <= p.dwPassed)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    for (; lo < k1; ++lo)
+    {
+        const DWORD off = entries[lo].m_dwVidOffset;
+        if (off > p.dwPassed && off >= p.dwBegin && off < p.dwEnd)
+        {
+            p.dwFwd = p.dwResumeAt = off;
+            // The frames passed over may be what the next ones refer to: each channel waits for a key frame.
+            zr::CsLock lock(&m_csQueue);
+            memset(m_bWaitKey, 1, sizeof(m_bWaitKey));
+            return true;
+        }
+    }
+    return false;
+}
+
 CLocalPlayer::Turn CLocalPlayer::BackwardTurn(int nMode)
 {
+    m_pass->dwShowFrom = 0; // backward from an asked time shows every picture it reads
     if (!ReadPrevFrameHeader())
         return BackwardEntryDone(nMode);
     if (!WantBackward(nMode, m_nSpeed))
@@ -604,27 +793,37 @@ void CLocalPlayer::NameFrame()
     p.info.m_byTitleUnicode = 0; // our own name is plain text
 }
 
-bool CLocalPlayer::Deliver()
+bool CLocalPlayer::TakeResync()
+{
+    Pass& p = *m_pass;
+    const FrameInfo& info = p.info;
+    if (!m_bResyncFwd && !m_bResyncBack)
+        return true;
+    p.llMediaAnchor = (LONGLONG)info.m_dwSec * 1000 + info.m_dwUsec / 1024 - 100;
+    p.dwWallAnchor = PaceNow();
+    if (m_bResyncFwd)
+    {
+        ++m_nGeneration;
+        const WORD wShown = m_pMain->m_pVideoWnd->GetChannelsOnPage();
+        if (!((wShown >> (info.m_byChannel & 0x0F)) & 1) || info.m_byFrameType != FRAME_TYPE_KEY)
+            return false;
+        m_bResyncFwd = 0;
+    }
+    m_bResyncBack = 0;
+    return true;
+}
+
+bool CLocalPlayer::Deliver(bool bShow)
 {
     Pass& p = *m_pass;
     FrameInfo& info = p.info;
-    ShowTime(LoadLE32(p.header + 24));
+    if (bShow)
+        ShowTime(LoadLE32(p.header + 24));
     NameFrame();
-    if (m_bResyncFwd || m_bResyncBack)
-    {
-        p.llMediaAnchor = (LONGLONG)info.m_dwSec * 1000 + info.m_dwUsec / 1024 - 100;
-        p.dwWallAnchor = GetTickCount();
-        if (m_bResyncFwd)
-        {
-            ++m_nGeneration;
-            const WORD wShown = m_pMain->m_pVideoWnd->GetChannelsOnPage();
-            if (!((wShown >> (info.m_byChannel & 0x0F)) & 1) || info.m_byFrameType != FRAME_TYPE_KEY)
-                return true; // still looking for a key frame of a shown channel
-            m_bResyncFwd = 0;
-        }
-        m_bResyncBack = 0;
-    }
+    if (!TakeResync())
+        return true; // still looking for a key frame of a shown channel
     info.m_nLiveGeneration = m_nGeneration;
+    info.m_byDecodeOnly = bShow ? 0 : 1;
     FrameItem* pItem = NewFrameItem(info.m_dwDataLen);
     if (pItem == nullptr)
         return true;
@@ -636,11 +835,13 @@ bool CLocalPlayer::Deliver()
     pItem->m_info = info;
     pItem->m_header.m_dwWord[0] = 0x00000901;
     pItem->m_header.m_dwWord[1] = (DWORD)((info.m_byChannel & 0x0F) * 64) << 16;
-    CheckWatermark(pItem->GetData(), info.m_dwDataLen);
+    if (bShow)
+        CheckWatermark(pItem->GetData(), info.m_dwDataLen);
     if (m_onDeliver)
         m_onDeliver(info);
     QueueToDecoder(pItem);
-    Pace();
+    if (bShow)
+        Pace();
     return true;
 }
 
@@ -734,22 +935,30 @@ void CLocalPlayer::Pace()
         p.llDue = llBehind;
     else if (nSpeed <= -3 && nSpeed >= -6)
         p.llDue = llBehind / (1LL << kBackShift[-nSpeed - 3]);
-    const DWORD dwStart = GetTickCount();
+    const DWORD dwStart = PaceNow();
     for (;;)
     {
-        const LONGLONG llElapsed = (LONGLONG)(DWORD)(GetTickCount() - p.dwWallAnchor);
+        const LONGLONG llElapsed = (LONGLONG)(DWORD)(PaceNow() - p.dwWallAnchor);
         if (llElapsed >= p.llDue || PacingInterrupted(nMode, nSpeed))
             return;
-        if (GetTickCount() - dwStart > kPacingGiveUpMs)
+        if (PaceNow() - dwStart > kPacingGiveUpMs)
         {
             // A gap in the recording (or a clock that jumped): go on from this frame.
             p.llMediaAnchor = t;
-            p.dwWallAnchor = GetTickCount();
+            p.dwWallAnchor = PaceNow();
             p.llDue = 0;
             return;
         }
-        WaitWake((DWORD)std::min<LONGLONG>(p.llDue - llElapsed, 50));
+        PaceWait((DWORD)std::min<LONGLONG>(p.llDue - llElapsed, 50));
     }
+}
+
+void CLocalPlayer::PaceWait(DWORD nMs)
+{
+    if (m_pPaceClock != nullptr)
+        m_pPaceClock->Wait(m_hWake, nMs);
+    else
+        WaitWake(nMs);
 }
 
 // ---- seeking --------------------------------------------------------------------------------------------
@@ -774,11 +983,9 @@ CLocalPlayer::Turn CLocalPlayer::SeekStep()
         return Turn::NewPass;
     }
     DWORD dwFound = 0;
+    p.dwShowFrom = 0;
     if (SeekByIndex(tTarget, &dwFound))
-    {
-        p.dwFwd = p.dwBack = dwFound;
-        p.dwBackLimit = dwFound + 1;
-    }
+        SetReadPosition(dwFound);
     p.wStepShown = 0;
     m_bSeekKeyOnly = nMode == LPLAY_STEP_FORWARD;
     int nExpected = LSEEK_RUNNING;
@@ -828,17 +1035,10 @@ PlayListEntry* CLocalPlayer::MoveToTargetEntry(DWORD* ptTarget, bool bBackward)
 bool CLocalPlayer::SeekByIndex(DWORD tTarget, DWORD* pdwFound)
 {
     Pass& p = *m_pass;
-    const PlayListEntry* e = p.pEntry;
-    if (e->m_nSegment >= p.set.slots.size())
+    size_t k0 = 0, k1 = 0;
+    if (!SegmentRun(&k0, &k1))
         return false;
-    const IdxSegmentSlot& slot = p.set.slots[e->m_nSegment];
-    // The segment's run of index entries: up to the next segment's first, or the end of the index.
-    const size_t k0 = (slot.m_dwFirstEntry - IDX_ENTRY_OFFSET) / IDX_ENTRY_SIZE;
-    size_t k1 = p.set.entries.size();
-    if (e->m_nSegment + 1 < p.set.slots.size())
-        k1 = std::min(k1, (size_t)(p.set.slots[e->m_nSegment + 1].m_dwFirstEntry - IDX_ENTRY_OFFSET) / IDX_ENTRY_SIZE);
-    if (k0 >= k1)
-        return false;
+    const IdxSegmentSlot& slot = p.set.slots[p.pEntry->m_nSegment];
     // The guess: one entry per second from the segment's start (never before the run, never past it).
     size_t k = k0 + (tTarget > slot.m_tStart ? std::min<size_t>(tTarget - slot.m_tStart, k1 - 1 - k0) : 0);
     auto timeOf = [&](size_t i) -> LONGLONG

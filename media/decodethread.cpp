@@ -327,7 +327,8 @@ void CDecodeThread::HandleItem(DecoderState& st, ItemPtr pItem)
         st.bPrimed = false;
         return;
     }
-    StampPictureTime(st, *pItem);
+    if (!st.info.m_byDecodeOnly)
+        StampPictureTime(st, *pItem);
     if (!Prime(st, std::move(pItem)))
         return;
     if (!WantsDecoding(st.info) || !DecodeAndStore(st))
@@ -493,6 +494,8 @@ bool CDecodeThread::DecodeAndStore(DecoderState& st)
         st.bPrimed = false;
         return false;
     }
+    if (st.info.m_byDecodeOnly)
+        return false; // the decoder holds it as a reference; the window keeps the picture it shows
     // The picture must be the one the buffers were made for.
     const size_t nNeed = st.bYuv ? (size_t)st.nPitch * h * 3 / 2 : (size_t)w * h * 3;
     const bool bFits = m_pVideo->GetFrameBufferSize(m_nChannel) >= nNeed &&

@@ -5,6 +5,10 @@
 // (CDvrConnection.m_csQueue or CLocalPlayer.m_csQueue), check m_bRestart, take m_csQueue, add the item with
 // QueueFrameLocked, release both and then set m_hEvent. A decoder that gave up (m_bRestart = 1) takes no
 // more items and discards what it still has; the owner replaces it after WM_RESTART_VIDEO_THREAD.
+//
+// A frame marked decode-only (FrameInfo.m_byDecodeOnly) is decoded, so that the frames after it that refer to
+// it can be, but its picture is neither stored nor drawn and the channel's picture time stays: a producer
+// that must start at a key frame before the first picture it wants shown sends the frames in between so.
 #pragma once
 
 #include "mediahost.h"

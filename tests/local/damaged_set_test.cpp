@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 using namespace localtest;
 using namespace std::chrono_literals;
@@ -91,7 +92,7 @@ const Damage kDamages[] = {
      }},
 };
 
-class DamagedSetTest : public ::testing::TestWithParam<Damage>
+class DamagedSetBase : public ::testing::Test
 {
 protected:
     TempRoot dir;
@@ -122,6 +123,27 @@ protected:
         return zrtest::PumpUntil([&] { return rig.player->m_nPlayMode == LPLAY_PAUSE || rig.player->m_nThreadID == 0; },
                                  timeout);
     }
+};
+
+class DamagedSetTest : public DamagedSetBase, public ::testing::WithParamInterface<Damage>
+{
+};
+
+// A record whose coded length was raised (it still ends inside the file) at a second of the first or of the
+// last segment.
+struct WrongLength
+{
+    const char* name;
+    DWORD second; // seconds after T0
+};
+
+void PrintTo(const WrongLength& w, std::ostream* os)
+{
+    *os << w.name;
+}
+
+class WrongLengthTest : public DamagedSetBase, public ::testing::WithParamInterface<WrongLength>
+{
 };
 
 } // namespace
@@ -156,3 +178,45 @@ TEST_P(DamagedSetTest, ThePlayerReachesAnEndAndStops)
 
 INSTANTIATE_TEST_SUITE_P(Damages, DamagedSetTest, ::testing::ValuesIn(kDamages),
                          [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+
+// Forward play reads the records one after another by their coded lengths; a wrong length lands it inside
+// the records that follow. It goes on at the next indexed frame after the damaged record, so that only the
+// rest of that second is lost, within the segment and in the set's last one alike.
+TEST_P(WrongLengthTest, ForwardPlayLosesOnlyTheDamagedSecond)
+{
+    const DWORD tDamaged = T0 + GetParam().second;
+    ASSERT_TRUE(rig.Build(dir.download(), "set", T0));
+    std::vector<uint8_t> vid = ReadBytes(dir.download() + "set.vid");
+    size_t at = 0;
+    for (size_t r : Records(vid))
+        if (at == 0 && LoadLE32(&vid[r + 24]) == tDamaged)
+            at = r;
+    ASSERT_NE(at, 0u);
+    StoreLE32(&vid[at + 28], LoadLE32(&vid[at + 28]) + 5000);
+    ASSERT_LE(at + 192 + LoadLE32(&vid[at + 28]), vid.size() - 64) << "the record ends inside the file";
+    WriteFile(dir.download() + "set.vid", vid);
+
+    // Free-running, with every channel on the page from the start (the layout's posts may come late).
+    rig.video->SetDivision(14);
+    ASSERT_TRUE(rig.Start(true));
+    ASSERT_TRUE(Settles());
+    ASSERT_FALSE(rig.Delivered_().empty());
+    std::set<DWORD> shown;
+    for (const Delivered& d : rig.Delivered_())
+        shown.insert(d.sec);
+    for (DWORD t = T0; t <= T0 + 34; ++t)
+    {
+        if (t == tDamaged || (t > T0 + 14 && t < T0 + 20))
+            continue;
+        EXPECT_TRUE(shown.count(t)) << "second " << t - T0 << " was not played";
+    }
+    // The end of the recording paused the play, with the speed of a forward pause.
+    EXPECT_EQ(rig.Delivered_().back().sec, T0 + 34);
+    EXPECT_EQ(rig.player->m_nSpeed.load(), 7);
+    rig.Stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Seconds, WrongLengthTest,
+                         ::testing::Values(WrongLength{"firstSegment", 5}, WrongLength{"lastSegment", 25}),
+                         [](const ::testing::TestParamInfo<WrongLength>& info)
+                         { return std::string(info.param.name); });

@@ -1,14 +1,18 @@
 // The local player on file sets made by a real download from the recorder simulator, decoded by real
-// decoders into a video window: every speed forward and backward moves the recorded time at its rate and in
-// its direction, with the key frames the speed shows; pause and single pictures; a seek lands on the asked
-// second; the play goes on across the sets of a cut download and jumps to another entry; the ends pause;
-// a wrong watermark pauses with the warning.
+// decoders into a video window: every speed forward and backward paces the pictures by the recorded time at
+// its rate and in its direction, with the key frames the speed shows; pause and single pictures; a seek lands
+// on the asked second; a play or a view's seek at a time between key frames shows that time first; the play
+// goes on past a damaged record and across the sets of a cut download, and jumps to another entry; the ends
+// pause; a wrong watermark pauses with the warning.
 #include "player_test_util.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
 
 using namespace localtest;
 using namespace std::chrono_literals;
@@ -18,6 +22,9 @@ namespace
 
 constexpr int kFps = 5;
 const uint32_t T0 = zrsim::CatalogDayStart(2026, 4, 7) + 14 * 3600;
+// "sparse": 30 s on four channels from T1 with a key frame every 5 s.
+const uint32_t T1 = T0 + 3600;
+constexpr int kSparseKeySeconds = 5;
 
 // The downloads made once for every case, each in a folder of its own: "rec" (40 s on four channels, a
 // gap, 20 s on two), "cut" (30 s on two channels, cut into several sets by the size limit) and "marked"
@@ -28,6 +35,7 @@ public:
     TempRoot rec;
     TempRoot cut;
     TempRoot marked;
+    TempRoot sparse;
     bool ok = false;
 
     static Downloads& Get()
@@ -47,12 +55,20 @@ private:
         config.script.download.wrongMarkSecond = T0 + 6;
         config.script.download.wrongMarkChannel = 2;
         ok = ok && DownloadFromSimulator(config, marked.root(), T0, T0 + 9, "rec");
+        zrsim::SimConfig sparseConfig = PlayerSimConfig(kFps);
+        sparseConfig.video.gopFrames = kSparseKeySeconds * kFps;
+        sparseConfig.video.loopSeconds = 2 * kSparseKeySeconds;
+        sparseConfig.catalog.Add(Seg(T1, T1 + 29, 0xF, 0x01));
+        ok = ok && DownloadFromSimulator(sparseConfig, sparse.root(), T1, T1 + 29, "sparse");
     }
 };
 
 class LocalPlayerTest : public ::testing::Test
 {
 protected:
+    // Both outlive the rig's player and decoders.
+    StepClock clock;
+    DrawnPictures drawn;
     PlayerRig rig;
 
     void SetUp() override { ASSERT_TRUE(Downloads::Get().ok); }
@@ -92,22 +108,45 @@ class SpeedTest : public LocalPlayerTest, public ::testing::WithParamInterface<S
 
 } // namespace
 
-TEST_P(SpeedTest, RecordedTimeMovesAtTheSpeedsRateAndDirection)
+TEST_P(SpeedTest, PicturesArePacedByTheRecordedTimeAtTheSpeedsRateAndDirection)
 {
     const SpeedCase& c = GetParam();
+    rig.paceClock = &clock;
     ASSERT_TRUE(StartAt(Downloads::Get().rec, "rec", T0 + c.start));
-    ASSERT_TRUE(rig.WaitCount(4)); // normal play has shown every channel
+    ASSERT_TRUE(rig.WaitCount(1)); // normal play has begun; the held clock keeps it at its first picture
     for (int code : c.codes)
         rig.player->SetPlayMode(code);
-    const size_t mark = rig.Count();
+    // A seek back to the start begins the speed's pictures afresh: a new generation, anchored at its first.
+    rig.player->RequestSeek(T0 + c.start);
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return rig.player->m_nSeekState == LSEEK_IDLE; }));
     // Enough pictures for the rate and the spacing: three or four steps, or up to the end of the recording.
     const double wallMs = std::min(6000.0, std::max(1500.0, (c.keyEvery ? c.keyEvery * 3.5 : 3.0) * 1000 / c.factor));
-    zrtest::PumpUntil([&] { return rig.player->m_nPlayMode == LPLAY_PAUSE; },
-                      std::chrono::milliseconds((LONGLONG)wallMs));
-    std::vector<Delivered> ch0 = OfChannel(mark, 0);
-    // The first frame after the change is the new anchor.
+    clock.Run((DWORD)wallMs);
+    ASSERT_TRUE(
+        zrtest::PumpUntil([&] { return rig.player->m_nPlayMode == LPLAY_PAUSE || clock.AtLimit(); }, 60s));
+    std::vector<Delivered> run = rig.Delivered_();
+    const LONG gen = run.back().generation;
+    std::erase_if(run, [&](const Delivered& d) { return d.generation != gen; });
+    ASSERT_GE(run.size(), 3u) << "too few pictures";
+
+    // Each picture is handed on when the one before it falls due: the anchor's clock time plus the recorded
+    // time from the anchor (less 100 ms) at the speed's rate, in its direction. The recorded time counts
+    // microseconds in 1/1024 of a millisecond, as the player's pacing does.
+    auto media = [](const Delivered& d) { return (double)d.sec * 1000 + d.usec / 1024; };
+    const double anchor = media(run.front()) - 100;
+    for (size_t i = 1; i < run.size(); ++i)
+    {
+        const double due = std::max(0.0, (media(run[i - 1]) - anchor) * c.direction / c.factor);
+        EXPECT_NEAR(double(run[i].tick - run.front().tick), due, 1.0)
+            << "picture " << i << " of channel " << run[i].channel << " at " << run[i].sec - T0 << " s";
+    }
+
+    // Channel 0's pictures: every frame, or every n-th key frame, in the speed's direction.
+    std::vector<Delivered> ch0;
+    for (const Delivered& d : run)
+        if (d.channel == 0)
+            ch0.push_back(d);
     ASSERT_GE(ch0.size(), 3u) << "too few pictures";
-    ch0.erase(ch0.begin());
     auto segment = [](DWORD sec) { return sec < T0 + 40 ? 0 : 1; };
     for (size_t i = 1; i < ch0.size(); ++i)
     {
@@ -124,18 +163,10 @@ TEST_P(SpeedTest, RecordedTimeMovesAtTheSpeedsRateAndDirection)
             EXPECT_EQ(step, 1000 * c.keyEvery) << i;
         }
     }
-    const double media = double(ch0.back().Ms() - ch0.front().Ms()) * c.direction;
-    const double spanMs = double(ch0.back().tick - ch0.front().tick);
-    // Never faster than asked; at the rates a test can time, not much slower either.
-    EXPECT_GE(spanMs * 1.05 + 20, media / c.factor) << "ahead of the recording";
-    if (c.factor <= 4)
-    {
-        EXPECT_LE(spanMs, media / c.factor * 1.6 + 200) << "far behind the recording";
-    }
     // The pictures are the channels' own, stamped with the player's clock.
     for (UINT ch = 0; ch < 4; ++ch)
     {
-        EXPECT_EQ(rig.PictureChannel(ch), (int)ch + 1) << ch;
+        EXPECT_TRUE(zrtest::PumpUntil([&] { return rig.PictureChannel(ch) == (int)ch + 1; })) << ch;
         EXPECT_GE(rig.video->m_tFrameTime[ch].load(), (LONG)T0);
     }
 }
@@ -254,6 +285,120 @@ TEST_F(LocalPlayerTest, ASeekLandsOnTheAskedSecond)
     ASSERT_EQ(shown.size(), 4u);
     for (const Delivered& d : shown)
         EXPECT_EQ(d.sec, T0 + 25);
+}
+
+// Key frames every 5 s: a play or a view's seek at a time between them decodes from the key frame before
+// that time without showing or pacing what lies before it, and shows the asked time first.
+TEST_F(LocalPlayerTest, APlayOrAViewsSeekBetweenKeyFramesShowsTheAskedTimeFirst)
+{
+    rig.paceClock = &clock;
+    rig.main.m_pPictureObserver = &drawn;
+    auto firstShown = [&](size_t from, LONG nAfterGen) -> std::optional<Delivered>
+    {
+        for (const Delivered& d : rig.Delivered_(from))
+            if (!d.decodeOnly && d.generation > nAfterGen)
+                return d;
+        return std::nullopt;
+    };
+    // The frames of a generation up to its first picture shown: each shown channel's key frame before t and
+    // the frames after it, decoded only, then the picture of t. The decoders then draw t first on every
+    // channel.
+    auto showsAskedTimeFirst = [&](size_t from, LONG nAfterGen, DWORD t)
+    {
+        ASSERT_TRUE(zrtest::PumpUntil([&] { return firstShown(from, nAfterGen).has_value(); }));
+        const Delivered shown = *firstShown(from, nAfterGen);
+        EXPECT_EQ(shown.sec, t);
+        EXPECT_EQ(shown.usec, 0u);
+        const DWORD tKey = t - (t - T1) % kSparseKeySeconds;
+        int keyed = 0;
+        for (const Delivered& d : rig.Delivered_(from))
+        {
+            if (d.generation != shown.generation || !d.decodeOnly)
+                continue;
+            EXPECT_GE(d.sec, tKey);
+            EXPECT_LT(d.sec, t);
+            if (!(keyed & (1 << d.channel)))
+            {
+                EXPECT_TRUE(d.key && d.sec == tKey) << "channel " << d.channel << " begins at " << d.sec - T1;
+            }
+            keyed |= 1 << d.channel;
+        }
+        EXPECT_EQ(keyed, 0xF);
+        clock.Run(1000);
+        ASSERT_TRUE(zrtest::PumpUntil([&] {
+            for (int ch = 0; ch < 4; ++ch)
+                if (drawn.First(ch, shown.generation).sec == 0)
+                    return false;
+            return true;
+        })) << "not every channel drew a picture";
+        for (int ch = 0; ch < 4; ++ch)
+            EXPECT_EQ(drawn.First(ch, shown.generation).sec, t) << "channel " << ch;
+    };
+
+    // A play from the local views at 7 s; the clock is held, so what comes before the asked time is not paced.
+    ASSERT_TRUE(StartAt(Downloads::Get().sparse, "sparse", T1 + 7));
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return firstShown(0, -1).has_value(); }));
+    EXPECT_EQ(clock.Now(), 1000u);
+    EXPECT_EQ(rig.main.m_tFirstClock.load(), (LONG)(T1 + 7));
+    showsAskedTimeFirst(0, -1, T1 + 7);
+
+    // The running player moved by the day view and by a bookmark.
+    const struct
+    {
+        LocalSeekView view;
+        const char* set;
+        DWORD t;
+    } seeks[] = {{SEEK_FROM_DAY_VIEW, "", T1 + 18}, {SEEK_FROM_BOOKMARK, "sparse", T1 + 12}};
+    for (const auto& seek : seeks)
+    {
+        SCOPED_TRACE(seek.t - T1);
+        const size_t mark = rig.Count();
+        const LONG gen = rig.Delivered_().back().generation;
+        ASSERT_TRUE(SeekRunningPlayer(rig.video, rig.player, seek.view, seek.set, seek.t));
+        showsAskedTimeFirst(mark, gen, seek.t);
+    }
+    rig.Stop();
+}
+
+// A record at 7 s whose coded length was raised (it still ends inside the file): play goes on at the next
+// second; the frames passed over held what the following ones refer to, so each channel shows no picture
+// again before its next key frame (at 10 s), none made from missing references.
+TEST_F(LocalPlayerTest, AfterADamagedRecordEachChannelShowsAgainFromItsNextKeyFrame)
+{
+    TempRoot damaged;
+    for (const std::string& file : Downloads::Get().sparse.Files())
+        std::filesystem::copy_file(Downloads::Get().sparse.download() + file, damaged.download() + file);
+    const std::string vidPath = damaged.download() + "sparse.vid";
+    std::vector<uint8_t> vid = ReadBytes(vidPath);
+    size_t at = 64;
+    while (at + 192 <= vid.size() - 64 && LoadLE32(&vid[at + 24]) != T1 + 7)
+        at += 192 + LoadLE32(&vid[at + 28]);
+    ASSERT_LE(at + 192, vid.size() - 64);
+    StoreLE32(&vid[at + 28], LoadLE32(&vid[at + 28]) + 5000);
+    ASSERT_LE(at + 192 + LoadLE32(&vid[at + 28]), vid.size() - 64);
+    std::ofstream(vidPath, std::ios::binary | std::ios::trunc).write((const char*)vid.data(), (std::streamsize)vid.size());
+
+    rig.paceClock = &clock;
+    clock.Run(3600 * 1000);
+    rig.main.m_pPictureObserver = &drawn;
+    ASSERT_TRUE(StartAt(damaged, "sparse", T1 + 5));
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return rig.player->m_nPlayMode == LPLAY_PAUSE; }, 30s));
+    std::set<DWORD> played;
+    for (const Delivered& d : rig.Delivered_())
+        played.insert(d.sec);
+    EXPECT_TRUE(played.count(T1 + 8) && played.count(T1 + 9)) << "play did not go on after the damaged record";
+    EXPECT_EQ(rig.Delivered_().back().sec, T1 + 29);
+    // Every channel draws 10 s; none draws 8 s or 9 s.
+    ASSERT_TRUE(zrtest::PumpUntil([&] {
+        int channels = 0;
+        for (const Delivered& d : drawn.All())
+            if (d.sec == T1 + 10)
+                channels |= 1 << d.channel;
+        return channels == 0xF;
+    })) << "not every channel drew its key frame at 10 s";
+    for (const Delivered& d : drawn.All())
+        EXPECT_FALSE(d.sec == T1 + 8 || d.sec == T1 + 9) << "channel " << d.channel << " drew " << d.sec - T1 << " s";
+    rig.Stop();
 }
 
 TEST_F(LocalPlayerTest, TheEndsOfTheListPause)

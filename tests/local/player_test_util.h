@@ -13,6 +13,8 @@
 #include "recorder_sim.h"
 #include "test_support.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <initializer_list>
@@ -117,8 +119,71 @@ struct Delivered
     DWORD usec;
     bool key;
     LONG generation;
-    ULONGLONG tick; // when it was handed on
+    ULONGLONG tick;  // when it was handed on (on the rig's pacing clock when it has one)
+    bool decodeOnly; // decoded without being shown
     LONGLONG Ms() const { return (LONGLONG)sec * 1000 + usec / 1000; }
+};
+
+// A pacing clock that moves only while the player waits on it, and only once the test lets it run, up to a
+// limit: such a wait takes no real time, so the time on this clock at which each picture is handed on is what
+// the pacing asked for, however busy the machine is. Held, or at its limit, a wait is a short real one that
+// the player's wake event ends, so the player still notices mode changes, seeks and its stop.
+class StepClock : public CLocalPaceClock
+{
+public:
+    DWORD Now() override { return m_now; }
+    void Wait(HANDLE hWake, DWORD nMs) override
+    {
+        const DWORD now = m_now, limit = m_limit;
+        if (m_running && now < limit)
+        {
+            m_now = std::min(now + nMs, limit);
+            return;
+        }
+        WaitForSingleObject(hWake, 10);
+    }
+    // Lets the clock run for nMs more.
+    void Run(DWORD nMs)
+    {
+        m_limit = m_now + nMs;
+        m_running = true;
+    }
+    bool AtLimit() const { return m_running && m_now >= m_limit; }
+
+private:
+    std::atomic<DWORD> m_now{1000};
+    std::atomic<DWORD> m_limit{0};
+    std::atomic<bool> m_running{false};
+};
+
+// The pictures the decoders drew, in order (the main window's picture observer).
+class DrawnPictures : public CPictureObserver
+{
+public:
+    void OnPictureDrawn(UINT nChannel, const FrameInfo& info) override
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_drawn.push_back({(int)nChannel, info.m_dwSec, info.m_dwUsec, info.m_byFrameType == 0,
+                           info.m_nLiveGeneration, 0, false});
+    }
+    // The first picture of a generation drawn on a channel (sec 0 when none yet).
+    Delivered First(int nChannel, LONG nGeneration)
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        for (const Delivered& d : m_drawn)
+            if (d.channel == nChannel && d.generation == nGeneration)
+                return d;
+        return Delivered{nChannel, 0, 0, false, nGeneration, 0, false};
+    }
+    std::vector<Delivered> All()
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        return m_drawn;
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<Delivered> m_drawn;
 };
 
 // The main window of the player tests: it carries the player's posts out on this (the UI) thread, answers
@@ -132,7 +197,8 @@ public:
     std::atomic<int> m_nLayoutFirst{0};
     std::atomic<int> m_nLayoutReset{0};
     std::atomic<int> m_nSubToolbarLayouts{0};
-    std::atomic<LONG> m_tClock{-1}; // the last time handed to the clocks
+    std::atomic<LONG> m_tClock{-1};      // the last time handed to the clocks
+    std::atomic<LONG> m_tFirstClock{-1}; // the first one
     std::vector<DWORD> m_logCodes;
 
     bool CreateHidden()
@@ -187,7 +253,12 @@ public:
     void SetSliderRange(int nMax) override { m_nSliderRange = nMax; }
     void SetSliderPos(int nPos) override { m_nSliderPos = nPos; }
     void LayoutSubToolbar() override { ++m_nSubToolbarLayouts; }
-    void SetClockTime(LONG tTime) override { m_tClock = tTime; }
+    void SetClockTime(LONG tTime) override
+    {
+        LONG tNone = -1;
+        m_tFirstClock.compare_exchange_strong(tNone, tTime);
+        m_tClock = tTime;
+    }
 
 private:
     std::mutex m_logLock;
@@ -200,6 +271,7 @@ public:
     PlayerMain main;
     CVideoViewDlg* video = nullptr;
     CLocalPlayer* player = nullptr;
+    CLocalPaceClock* paceClock = nullptr; // the players' pacing clock (null: the tick count)
 
     PlayerRig()
     {
@@ -232,11 +304,13 @@ public:
     {
         player = new CLocalPlayer(&main, &main);
         player->m_bFreeRun = bFreeRun;
+        player->m_pPaceClock = paceClock;
         player->m_onDeliver = [this](const FrameInfo& info)
         {
+            const ULONGLONG tick = paceClock ? paceClock->Now() : GetTickCount64();
             std::lock_guard<std::mutex> g(m_lock);
             m_delivered.push_back({info.m_byChannel, info.m_dwSec, info.m_dwUsec, info.m_byFrameType == 0,
-                                   info.m_nLiveGeneration, GetTickCount64()});
+                                   info.m_nLiveGeneration, tick, info.m_byDecodeOnly != 0});
         };
         main.m_pLocalPlayer = player;
         if (!player->Start())

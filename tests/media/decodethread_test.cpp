@@ -112,12 +112,13 @@ protected:
 
     // The producer step of the link: its own lock, then the decoder's; the event after both.
     bool Queue(const std::vector<uint8_t>& bytes, BYTE type, LONG generation = 1, WORD w = kW, WORD h = kH,
-               BYTE interlaced = 0)
+               BYTE interlaced = 0, BYTE decodeOnly = 0)
     {
         FrameInfo info{};
         info.m_byChannel = kChannel;
         info.m_byFrameType = type;
         info.m_byInterlaced = interlaced;
+        info.m_byDecodeOnly = decodeOnly;
         info.m_dwDataLen = (DWORD)bytes.size();
         info.m_dwFrameSize = (DWORD)bytes.size();
         info.m_wWidth = w;
@@ -599,6 +600,40 @@ TEST_P(DecodeThreadTest, StoredPictureIsTheLibrarysPictureInTheBufferLayout)
     Queue(Frames()[n].bytes, Frames()[n].key ? 0 : 1, 1, kW, kH, 1);
     ASSERT_TRUE(WaitFor([&] { return video->m_nFrameCount[kChannel] == n + 2; }));
     EXPECT_TRUE(stored() == ReferenceBuffer(n + 1, GetParam(), true));
+}
+
+// A producer that must start at a key frame before the picture it wants shown (the local player at a time
+// between key frames) sends the frames before it as decode-only: nothing of them is stored, drawn, counted or
+// stamped, and the picture shown after them is what the library makes of the whole run.
+TEST_P(DecodeThreadTest, DecodeOnlyFramesLeadToThePictureAfterThemWithoutShowingThemselves)
+{
+    CShownFrames shown;
+    main.m_pPictureObserver = &shown;
+    decoder = new CDecodeThread(&main, kChannel);
+    const size_t n = 3; // frame 0 is the key frame, 1 and 2 and the shown frame 3 refer to what precedes them
+    ASSERT_TRUE(Frames()[0].key && !Frames()[n].key);
+    for (size_t i = 0; i < n; ++i)
+        ASSERT_TRUE(Queue(Frames()[i].bytes, Frames()[i].key ? 0 : 1, 1, kW, kH, 0, 1));
+    ASSERT_TRUE(WaitFor([&] { return Drained() && decoder->m_nQueueCount <= 2; }));
+    EXPECT_FALSE(HasPicture());
+    EXPECT_EQ(video->m_nFrameCount[kChannel], 0u);
+    EXPECT_EQ(video->m_tFrameTime[kChannel], 0);
+    EXPECT_TRUE(shown.Shown().empty());
+
+    QueueFrame(n);
+    ASSERT_TRUE(WaitFor([&] { return HasPicture() && video->m_nFrameCount[kChannel] == 1; }));
+    EXPECT_EQ(shown.Shown(), std::vector<DWORD>{(DWORD)n + 1});
+    EXPECT_EQ(video->m_tFrameTime[kChannel], 1700000000);
+    {
+        zr::CsLock slot(&video->m_csSlot[kChannel]);
+        zr::CsLock picture(&decoder->m_csPicture);
+        const BYTE* buf = video->GetFrameBuffer(kChannel);
+        EXPECT_TRUE(std::vector<BYTE>(buf, buf + video->GetFrameBufferSize(kChannel)) ==
+                    ReferenceBuffer(n + 1, GetParam(), false));
+    }
+    EXPECT_EQ(main.m_nRestartPosts, 0);
+    StopWorker(decoder, TRUE);
+    main.m_pPictureObserver = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(DrawModes, DecodeThreadTest, ::testing::Values(BYTE(0), BYTE(1)),

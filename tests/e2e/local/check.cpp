@@ -19,6 +19,10 @@
 //       area), in reading order, -1 where none can be read: "channels C1 C2 ...".
 //   zr_local_check bookmarks FILE
 //       The used records of a bookmark file: "bookmark SLOT TIME TITLE" one a line.
+//   zr_local_check damage FILE.vid SECOND DELTA
+//       Damages a downloaded set as a bad disk or a careless tool might: adds DELTA to the coded length of
+//       the first video record of recorder second SECOND, so that the record still ends inside the file but
+//       no longer where the next one begins: "damaged OFFSET" (the record's offset).
 //   zr_local_check text SHOT.png LEFT TOP WIDTH HEIGHT TEXT...
 //       Finds each TEXT as the local search's lists draw it (their font and colours, drawn by the program's own
 //       drawing layer) in that rectangle of the screenshot: "text X Y TEXT" where it stands, "missing TEXT"
@@ -56,6 +60,7 @@ int Usage()
                          "       zr_local_check day-bars SHOT.png LEFT TOP FIRST LAST\n"
                          "       zr_local_check grid SHOT.png LEFT TOP RIGHT BOTTOM N\n"
                          "       zr_local_check bookmarks FILE\n"
+                         "       zr_local_check damage FILE.vid SECOND DELTA\n"
                          "       zr_local_check text SHOT.png LEFT TOP WIDTH HEIGHT TEXT...\n");
     return 2;
 }
@@ -331,6 +336,48 @@ int Texts(int argc, char** argv, const char* path, int left, int top, int w, int
     PlatformShutdown();
     return all ? 0 : 1;
 }
+// ---- a damaged set ----------------------------------------------------------------------------------------
+
+uint32_t Le32(const std::vector<unsigned char>& b, size_t at)
+{
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+int Damage(const char* path, long second, long delta)
+{
+    std::FILE* f = std::fopen(path, "r+b");
+    if (f == nullptr)
+    {
+        std::fprintf(stderr, "cannot open %s\n", path);
+        return 1;
+    }
+    std::vector<unsigned char> vid;
+    unsigned char chunk[65536];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+        vid.insert(vid.end(), chunk, chunk + n);
+    // The records lie between the 64-byte header and the 64-byte trailer, one after another.
+    const size_t end = vid.size() >= 128 ? vid.size() - 64 : 0;
+    int rc = 1;
+    for (size_t at = 64; at + 192 <= end; at += 192 + Le32(vid, at + 28))
+    {
+        if (Le32(vid, at + 24) != uint32_t(second))
+            continue;
+        const uint32_t length = Le32(vid, at + 28) + uint32_t(delta);
+        if (at + 192 + length > end)
+        {
+            std::fprintf(stderr, "the record at %zu would end past the records\n", at);
+            break;
+        }
+        const unsigned char le[4] = {uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16), uint8_t(length >> 24)};
+        rc = std::fseek(f, long(at + 28), SEEK_SET) == 0 && std::fwrite(le, 1, 4, f) == 4 ? 0 : 1;
+        if (rc == 0)
+            std::printf("damaged %zu\n", at);
+        break;
+    }
+    if (std::fclose(f) != 0)
+        rc = 1;
+    return rc;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -356,6 +403,10 @@ int main(int argc, char** argv)
         return Grid(argv[2], v[0], v[1], v[2], v[3], v[4]);
     if (command == "bookmarks" && argc == 3)
         return Bookmarks(argv[2]);
+    long second = 0, delta = 0;
+    if (command == "damage" && argc == 5 && e2e::ToLong(argv[3], 0, 0x7FFFFFFF, &second) &&
+        e2e::ToLong(argv[4], 1, 1 << 24, &delta))
+        return Damage(argv[2], second, delta);
     if (command == "text" && argc >= 8 && ToInts(argv + 3, 4, v))
     {
         int platformArgc = 1;

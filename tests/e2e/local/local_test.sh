@@ -18,6 +18,11 @@
 #              the bookmark stay (the new folder gets no bookmark file, the old one's stays as it was, also
 #              after the new folder's bookmark list has been opened); the old folder chosen again: no notice,
 #              and its bookmark list shows the bookmark.
+#   seek       a set of 15 minutes whose key frames fall on every 13th second: Play from the day view at
+#              12:05:00 shows 12:05:00 first (not the next key frame's time), and while it plays, the day view's
+#              Play at 12:10:00 moves it to 12:10:00.
+#   damaged    the first record of 12:05:05 claims 5000 bytes more than it has: the playback from 12:05:00
+#              runs on past that second.
 #
 #   local_test.sh SCENARIO PROGRAM SIMULATOR MAKESET CHECKER MAINWIN_CHECKER PROGRAM_CHECKER GRABBER OUT_DIR
 #
@@ -32,7 +37,7 @@ set -uo pipefail
 }
 scenario=$1 program=$2 simulator=$3 makeset=$4 checker=$5 mainwin_checker=$6 program_checker=$7 grabber=$8
 out_dir=$9
-case "$scenario" in local | bookmark | clientlog | storageroot) ;; *) echo "unknown scenario $scenario" >&2; exit 2 ;; esac
+case "$scenario" in local | bookmark | clientlog | storageroot | seek | damaged) ;; *) echo "unknown scenario $scenario" >&2; exit 2 ;; esac
 for f in "$program" "$simulator" "$makeset" "$checker" "$mainwin_checker" "$program_checker" "$grabber"; do
   [ -x "$f" ] || { echo "local_test: $f is not an executable" >&2; exit 2; }
 done
@@ -65,6 +70,12 @@ set_start=$(date -u -d '2024-03-14 12:00:00' +%s)
 set_seconds=600
 set_first=$((12 * 3600)) set_last=$((12 * 3600 + set_seconds - 1)) # seconds of the day
 chosen=$((12 * 3600 + 5 * 60))                                       # 12:05:00, where the test plays from
+makeset_options=()
+# The seek scenario: a longer set whose key frames lie 13 s apart, so that the day view's times (whole five
+# minutes: one column of the whole day is 300 s) fall between them.
+if [ "$scenario" = seek ]; then
+  set_seconds=900 set_last=$((12 * 3600 + 900 - 1)) makeset_options=(keys=13)
+fi
 
 # ---- helpers -----------------------------------------------------------------------------------------------
 
@@ -91,7 +102,7 @@ start_xvfb
 step="downloading the set"
 store="$tmp/home/ZR7400"
 mkdir -p "$tmp/home"
-QT_QPA_PLATFORM=offscreen "$makeset" "$store" e2e "$set_start" "$set_seconds" 4 2 >"$tmp/makeset.out" 2>&1 ||
+QT_QPA_PLATFORM=offscreen "$makeset" "$store" e2e "$set_start" "$set_seconds" 4 2 "${makeset_options[@]}" >"$tmp/makeset.out" 2>&1 ||
   { cat "$tmp/makeset.out" >&2; fail "the set could not be downloaded"; }
 log "the set: $(tr '\n' ' ' <"$tmp/makeset.out")"
 
@@ -339,7 +350,7 @@ find_notice() {
 }
 
 case "$scenario" in
-local | bookmark | storageroot)
+local | bookmark | storageroot | seek | damaged)
   step="cancelling the connect dialog"
   read -r cx cy <<<"$(template_centre 105 2)"
   click_at $((dlg_x + cx)) $((dlg_y + cy))
@@ -406,6 +417,47 @@ storageroot)
   find_notice && fail "a notice after choosing the old folder again, whose new folder kept nothing"
   cmp -s "$marks" "$tmp/marks.kept" || fail "the bookmark file changed"
   close_local_search
+  ;;
+
+seek)
+  # 12:05:00 lies 1 s after a key frame and 12 s before the next; 12:10:00 2 s after one and 11 s before the next.
+  play_from_day_view
+  expect_playing "local playback from $(hhmmss "$chosen") between key frames" "$chosen"
+  # While it plays, the local search opens again on the day view it played from, its cursor's time on: rows
+  # 1-4 show their bars (the cursor's highlight may make every row stand out).
+  open_local_search
+  read -r view_x view_y <<<"$(template_pos 136)"
+  step="the day view during the playback"
+  day_again() {
+    grab "$tmp/day.png" &&
+      bars=$("$local_checker" day-bars "$tmp/day.png" $((frame_x + view_x)) $((frame_y + view_y)) \
+        "$set_first" "$set_last") &&
+      [[ "$bars" == "bars 1 2 3 4"* ]]
+  }
+  wait_for 20 day_again || fail "the day view shows [$bars], not bars on rows 1-4 over the set's span"
+  chosen=$((12 * 3600 + 10 * 60))
+  step="choosing $(hhmmss "$chosen") and Play during the playback"
+  read -r _ x <<<"$("$local_checker" day-x "$chosen")"
+  click_at $((frame_x + view_x + x)) $((frame_y + view_y + 80))
+  click_control 136 482 $((frame_x + view_x)) $((frame_y + view_y))
+  search_gone() { ! window_shown "$frame_id"; }
+  wait_for 20 search_gone || fail "the local search stayed open after Play"
+  play_clicked=$SECONDS
+  expect_playing "the playback moved by the day view to $(hhmmss "$chosen"), between key frames" "$chosen"
+  expect_running_on "$clock_time"
+  stop_playback
+  ;;
+
+damaged)
+  step="damaging the set"
+  damaged_sec=$((chosen + 5))
+  "$local_checker" damage "$store/Download/e2e.vid" $((set_start + damaged_sec - set_first)) 5000 >"$tmp/damage.out" ||
+    fail "the set could not be damaged"
+  log "$(cat "$tmp/damage.out"): the first record of $(hhmmss "$damaged_sec") claims 5000 bytes more"
+  play_from_day_view
+  expect_playing "local playback from $(hhmmss "$chosen")" "$chosen"
+  expect_running_on "$damaged_sec"
+  stop_playback
   ;;
 
 clientlog)
