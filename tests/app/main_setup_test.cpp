@@ -4,8 +4,8 @@
 // Close and a withdrawn right send nothing and end the exchange; the link dropping while the frame runs
 // closes it and the frame object is still freed; a refused update's resend sends the copy that was sent,
 // even while a new frame edits the main window's record; the motion grid's still of a shown channel; the
-// basic system page with the recorder's languages. The real template and resource module run in a private
-// test folder.
+// basic system page with the recorder's languages; the PTZ pages with the recorder's protocols and their baud
+// rates. The real template and resource module run in a private test folder.
 #include "AppTestFolder.h"
 #include "MainDlgTestParts.h"
 #include "NoticeTable.h"
@@ -229,6 +229,36 @@ protected:
         CRect rc;
         p->GetClientRect(&rc);
         wtest::Click(p->GetSafeHwnd(), rc.Width() / 2, rc.Height() / 2);
+    }
+
+    static std::string WindowText(CWnd* p)
+    {
+        CString s;
+        if (p != nullptr)
+            p->GetWindowText(s);
+        return std::string(s);
+    }
+
+    // The items of the frame's open list popup; none when no list is open.
+    static std::vector<std::string> ListItems(CRemoteSetupDlg& frame)
+    {
+        std::vector<std::string> items;
+        for (DWORD i = 0; frame.m_pListPopup != nullptr && i < frame.m_pListPopup->m_pRequest->nCount; ++i)
+            items.emplace_back(frame.m_pListPopup->m_pRequest->szText[i]);
+        return items;
+    }
+
+    // A click on the label of the open list that shows item i.
+    static void PickListItem(CRemoteSetupDlg& frame, int i)
+    {
+        ASSERT_NE(frame.m_pListPopup, nullptr) << "a list is open";
+        CRemoteListPopupDlg& popup = *frame.m_pListPopup;
+        int label = -1;
+        for (int l = 0; l < SETUP_LIST_LABELS; ++l)
+            if (popup.ItemOfLabel(l) == i)
+                label = l;
+        ASSERT_GE(label, 0) << "item " << i << " is shown";
+        ClickControl(popup, 790 + label);
     }
 
     static std::vector<uint8_t> Record(size_t nLength, uint32_t seed = 3)
@@ -574,13 +604,6 @@ TEST_F(MainSetupTest, TheBasicPageOffersTheRecordersLanguagesAndSendsTheChosenPo
     const std::vector<uint8_t> record = Record(SETUP_RECORD_SIZE);
     ASSERT_EQ(record[zrsim::setupfmt::kLanguage], 2);
     StartLoggedIn(record);
-    const auto text = [](CWnd* p)
-    {
-        CString s;
-        if (p != nullptr)
-            p->GetWindowText(s);
-        return std::string(s);
-    };
     std::string shown, chosen;
     std::vector<std::string> items;
     // Shows the basic page, opens the language list and picks its second item.
@@ -589,19 +612,12 @@ TEST_F(MainSetupTest, TheBasicPageOffersTheRecordersLanguagesAndSendsTheChosenPo
         frame.OpenSysBasicPage();
         ASSERT_NE(frame.m_pSysBasicPage, nullptr);
         CSysBasicPage& page = *frame.m_pSysBasicPage;
-        shown = text(page.GetDlgItem(795));
+        shown = WindowText(page.GetDlgItem(795));
         ClickControl(page, 795);
-        ASSERT_NE(frame.m_pListPopup, nullptr) << "the language list opens";
-        CRemoteListPopupDlg& popup = *frame.m_pListPopup;
-        for (DWORD i = 0; i < popup.m_pRequest->nCount; ++i)
-            items.emplace_back(popup.m_pRequest->szText[i]);
-        int label = -1;
-        for (int l = 0; l < SETUP_LIST_LABELS; ++l)
-            if (popup.ItemOfLabel(l) == 1)
-                label = l;
-        ASSERT_GE(label, 0);
-        ClickControl(popup, 790 + label);
-        chosen = text(page.GetDlgItem(795));
+        items = ListItems(frame);
+        ASSERT_FALSE(items.empty()) << "the language list opens";
+        PickListItem(frame, 1);
+        chosen = WindowText(page.GetDlgItem(795));
     };
     ASSERT_TRUE(PressSetupAndRunFrame(
         [&](CRemoteSetupDlg& frame)
@@ -617,4 +633,57 @@ TEST_F(MainSetupTest, TheBasicPageOffersTheRecordersLanguagesAndSendsTheChosenPo
     EXPECT_EQ(chosen, "Français");
     ASSERT_TRUE(sim->WaitForRequest(DB_UPDATE_REQ, 5s));
     EXPECT_EQ(sim->SetupRecord()[zrsim::setupfmt::kLanguage], 1);
+}
+
+// The PTZ pages with the protocols the recorder lists after log-in: the setup page's protocol tab shows the
+// first camera's protocol by name and lists the recorder's protocols; the one chosen offers its own baud
+// rates; the controller page shows the keyboard's protocol by name; the choices go back to the recorder.
+TEST_F(MainSetupTest, ThePtzPagesShowTheRecordersProtocolsAndTheChosenOnesBaudRates)
+{
+    namespace fmt = zrsim::setupfmt;
+    const std::vector<uint8_t> record = Record(SETUP_RECORD_SIZE);
+    ASSERT_EQ(record[fmt::kPtzProtocol], 0);
+    ASSERT_EQ(record[fmt::kKbdProtocol], 0);
+    StartLoggedIn(record);
+    std::string shown, chosen, baud, keyboard;
+    std::vector<std::string> protocols, bauds;
+    // The first camera's protocol, then its baud rate, from the lists a user opens.
+    const auto choose = [&](CRemoteSetupDlg& frame)
+    {
+        frame.OpenSysPtzSetupPage();
+        ASSERT_NE(frame.m_pSysPtzSetupPage, nullptr);
+        CSysPtzSetupPage& page = *frame.m_pSysPtzSetupPage;
+        const int v = CSysPtzSetupPage::ID_VALUE;
+        ClickControl(page, 471);
+        shown = WindowText(page.GetDlgItem(v));
+        ClickControl(page, v);
+        protocols = ListItems(frame);
+        PickListItem(frame, 1);
+        chosen = WindowText(page.GetDlgItem(v));
+        ClickControl(page, 472);
+        ClickControl(page, v);
+        bauds = ListItems(frame);
+        PickListItem(frame, 2);
+        baud = WindowText(page.GetDlgItem(v));
+        frame.OpenSysPtzControllerPage();
+        ASSERT_NE(frame.m_pSysPtzControllerPage, nullptr);
+        ClickControl(*frame.m_pSysPtzControllerPage, 471);
+        keyboard = WindowText(frame.m_pSysPtzControllerPage->GetDlgItem(790));
+    };
+    ASSERT_TRUE(PressSetupAndRunFrame(
+        [&](CRemoteSetupDlg& frame)
+        {
+            choose(frame);
+            ClickControl(frame, IDOK);
+        }));
+    EXPECT_EQ(shown, "Pelco-P");
+    EXPECT_EQ(protocols,
+              (std::vector<std::string>{"Pelco-P", "Pelco-D", "Vista PD", "Dongyang", "TKC-5500", "Vitek"}));
+    EXPECT_EQ(chosen, "Pelco-D");
+    EXPECT_EQ(bauds, (std::vector<std::string>{"2400 bps", "4800 bps", "9600 bps"}));
+    EXPECT_EQ(baud, "9600 bps");
+    EXPECT_EQ(keyboard, "TKC-5500");
+    ASSERT_TRUE(sim->WaitForRequest(DB_UPDATE_REQ, 5s));
+    EXPECT_EQ(sim->SetupRecord()[fmt::kPtzProtocol], 1);
+    EXPECT_EQ(sim->SetupRecord()[fmt::kPtzBaud], 2);
 }

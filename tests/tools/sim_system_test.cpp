@@ -1,6 +1,6 @@
 // The simulated recorder's system records: the scripted account tables, language lists (with gaps, longer
-// than the client's list popup) and DST presets in the records sent after log-in, and the system fields of
-// the generated setup records.
+// than the client's list popup), PTZ and keyboard protocol tables and DST presets in the records sent after
+// log-in, and the system fields of the generated setup records.
 #include "recorder_sim.h"
 #include "sim_records.h"
 #include "sim_setup_fixtures.h"
@@ -122,9 +122,13 @@ TEST(SimSystem, TheRecorderNamesItsLanguagesAndTheRecordsLanguageIsOneOfThem)
         ASSERT_LE(n, 13) << "position " << i;
         EXPECT_EQ(name.empty(), n == 0) << "position " << i << ": both lists name it or neither";
         if (n == 2)
+        {
             EXPECT_EQ(name, "S.Chinese");
+        }
         else if (n != 0)
+        {
             EXPECT_EQ(name, kBuiltIn[n]) << "position " << i;
+        }
         named += n != 0 ? 1 : 0;
     }
     EXPECT_GT(named, 1);
@@ -136,6 +140,91 @@ TEST(SimSystem, TheRecorderNamesItsLanguagesAndTheRecordsLanguageIsOneOfThem)
     script.system.languageNumbers.clear();
     script.system.languageNames.clear();
     const std::vector<Message> none = BuildLoginRecords(config, script, 1000);
-    EXPECT_EQ(*Find(none, SYS_ETC_INFO), std::vector<uint8_t>(sizeof(SysEtcInfo), 0));
+    const std::vector<uint8_t>& noNumbers = *Find(none, SYS_ETC_INFO);
+    EXPECT_EQ(std::vector<uint8_t>(noNumbers.begin(), noNumbers.begin() + 64), std::vector<uint8_t>(64, 0));
     EXPECT_EQ(Text(*Find(none, SYS_ETC_INFO_EX), 0, 16), "");
+}
+
+// The PTZ cameras and keyboards a recorder drives: unless a test scripts other tables, both records list the
+// same protocols in the same rows, SYS_ETC_INFO by the numbers of the names the client knows and
+// SYS_ETC_INFO_EX by those names, each row with the same count of baud rates (1 to 6), the offered rows
+// first (a client without SYS_ETC_INFO_EX takes its list position for the row). The generated setup
+// records' cameras and keyboard are on protocols and baud rates of these tables. Tables scripted empty are
+// sent empty, the languages kept.
+TEST(SimSystem, TheRecorderListsItsPtzAndKeyboardProtocolsWithTheirBaudRatesInBothRecords)
+{
+    static const char* const kPtz[7] = {"",         "Pelco-P",  "Pelco-D", "Vista PD",
+                                        "Dongyang", "TKC-5500", "Vitek"};
+    static const char* const kKeyboard[3] = {"", "TKC-5500", "Vista KBD"};
+    struct Table
+    {
+        const char* what;
+        size_t numbers; // SYS_ETC_INFO: name number and baud count of row k at +2k, +2k + 1
+        size_t names;   // SYS_ETC_INFO_EX: name of row k at +16k
+        size_t counts;  // SYS_ETC_INFO_EX: baud count of row k at +k
+        const char* const* builtIn;
+        uint8_t nBuiltIn;
+    };
+    const Table tables[2] = {{"PTZ", 64, 1024, 2048, kPtz, 6}, {"keyboard", 192, 2112, 3136, kKeyboard, 2}};
+    SimConfig config;
+    Script script;
+    const std::vector<Message> out = BuildLoginRecords(config, script, 1000);
+    const std::vector<uint8_t>& info = *Find(out, SYS_ETC_INFO);
+    const std::vector<uint8_t>& ex = *Find(out, SYS_ETC_INFO_EX);
+    std::vector<std::string> offered[2];
+    for (int t = 0; t < 2; ++t)
+    {
+        const Table& table = tables[t];
+        for (size_t k = 0; k < 64; ++k)
+        {
+            SCOPED_TRACE(std::string(table.what) + " protocol " + std::to_string(k));
+            const uint8_t n = info[table.numbers + 2 * k];
+            const uint8_t bauds = info[table.numbers + 2 * k + 1];
+            ASSERT_LE(n, table.nBuiltIn);
+            EXPECT_EQ(Text(ex, table.names + 16 * k, 16), table.builtIn[n])
+                << "both records name it or neither";
+            EXPECT_EQ(ex[table.counts + k], bauds);
+            if (n == 0)
+            {
+                EXPECT_EQ(bauds, 0);
+                continue;
+            }
+            EXPECT_EQ(offered[t].size(), k) << "an offered row after a row not offered";
+            EXPECT_GE(bauds, 1);
+            EXPECT_LE(bauds, 6);
+            offered[t].emplace_back(table.builtIn[n]);
+        }
+    }
+    EXPECT_EQ(offered[0],
+              (std::vector<std::string>{"Pelco-P", "Pelco-D", "Vista PD", "Dongyang", "TKC-5500", "Vitek"}));
+    EXPECT_EQ(offered[1], (std::vector<std::string>{"TKC-5500", "Vista KBD"}));
+    EXPECT_EQ(Text(ex, 0, 16), "English") << "the languages beside the tables";
+
+    for (auto [major, minor] : SetupFixtureVersions())
+    {
+        SCOPED_TRACE(std::to_string(major) + "." + std::to_string(minor));
+        SetupFixtureSpec spec;
+        spec.major = major;
+        spec.minor = minor;
+        const std::vector<uint8_t> r = MakeSetupFixture(spec);
+        for (size_t ch = 0; ch < 16; ++ch)
+        {
+            const size_t p = r[fmt::kPtzProtocol + ch];
+            ASSERT_LT(p, offered[0].size()) << "channel " << ch;
+            EXPECT_LT(r[fmt::kPtzBaud + ch], info[64 + 2 * p + 1]) << "channel " << ch;
+        }
+        const size_t kbd = r[fmt::kKbdProtocol];
+        ASSERT_LT(kbd, offered[1].size());
+        EXPECT_LT(r[fmt::kKbdBaud], info[192 + 2 * kbd + 1]);
+    }
+
+    script.system.protocols = {};
+    const std::vector<Message> none = BuildLoginRecords(config, script, 1000);
+    const std::vector<uint8_t>& noInfo = *Find(none, SYS_ETC_INFO);
+    const std::vector<uint8_t>& noEx = *Find(none, SYS_ETC_INFO_EX);
+    EXPECT_EQ(std::vector<uint8_t>(noInfo.begin() + 64, noInfo.end()), std::vector<uint8_t>(256, 0));
+    EXPECT_EQ(std::vector<uint8_t>(noEx.begin() + 1024, noEx.end()), std::vector<uint8_t>(2176, 0));
+    EXPECT_EQ((std::vector<uint8_t>(noInfo.begin(), noInfo.begin() + 64)),
+              (std::vector<uint8_t>(info.begin(), info.begin() + 64)));
+    EXPECT_EQ(Text(noEx, 0, 16), "English");
 }

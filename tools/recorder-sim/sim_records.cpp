@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 
 namespace zrsim
@@ -224,24 +223,9 @@ std::vector<Message> BuildLoginRecords(const SimConfig& config, const Script& sc
                                          pSetupRecord != nullptr ? *pSetupRecord : InitialSetupRecord(script.setup)))
         out.push_back(std::move(m));
 
-    out.emplace_back(SYS_ETC_INFO, BuildSysEtcInfo(script.system.languageNumbers));
-    {
-        std::vector<uint8_t> v(sizeof(SysEtcInfoEx), 0);
-        for (int i = 0; i < channels; ++i)
-        {
-            char name[24];
-            std::snprintf(name, sizeof name, "Sensor %d", i + 1);
-            PutText(v, offsetof(SysEtcInfoEx, m_szName1) + 16 * size_t(i), 15, name);
-        }
-        for (int i = 0; i < 4; ++i)
-        {
-            char name[24];
-            std::snprintf(name, sizeof name, "Relay %d", i + 1);
-            PutText(v, offsetof(SysEtcInfoEx, m_szName2) + 16 * size_t(i), 15, name);
-        }
-        PutLanguageNames(v, script.system.languageNames);
-        out.emplace_back(SYS_ETC_INFO_EX, std::move(v));
-    }
+    out.emplace_back(SYS_ETC_INFO, BuildSysEtcInfo(script.system.languageNumbers, script.system.protocols));
+    out.emplace_back(SYS_ETC_INFO_EX,
+                     BuildSysEtcInfoEx(script.system.languageNames, script.system.protocols));
     out.emplace_back(DST_INFO, BuildDstInfo(script.system.dstPresets));
     out.emplace_back(NETLIVE_CH_CHANGE, std::vector<uint8_t>(NETLIVE_CH_CHANGE_SIZE, 1));
     out.emplace_back(RIGHT_PRESET_CHANGE, std::vector<uint8_t>(RIGHT_PRESET_CHANGE_SIZE, 1));

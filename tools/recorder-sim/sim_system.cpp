@@ -92,6 +92,23 @@ void WriteAccounts(std::vector<uint8_t>& r, int count, bool quirks)
         r[kUserRightExtra + 3] = 3;
     }
 }
+
+// Each channel's camera at address channel + 1 on one of the recorder's protocols in turn, at one of that
+// protocol's baud rates; the keyboard at address 1 on the recorder's first keyboard protocol at its fastest.
+void WritePtz(std::vector<uint8_t>& r)
+{
+    const ProtocolTables tables = RecorderProtocolTables();
+    for (size_t ch = 0; ch < 16; ++ch)
+    {
+        const size_t p = ch % tables.ptz.size();
+        r[kPtzId + ch] = uint8_t(ch + 1);
+        r[kPtzProtocol + ch] = uint8_t(p);
+        r[kPtzBaud + ch] = uint8_t(ch % tables.ptz[p].bauds);
+    }
+    r[kKbdId] = 1;
+    r[kKbdProtocol] = 0;
+    r[kKbdBaud] = uint8_t(tables.keyboard[0].bauds - 1);
+}
 } // namespace
 
 std::vector<uint8_t> RecorderLanguageNumbers()
@@ -105,10 +122,19 @@ std::vector<std::string> RecorderLanguageNames()
             "Dutch",   "Russian", "Polish", "Japanese", "S.Chinese"};
 }
 
-std::vector<uint8_t> BuildSysEtcInfo(const std::vector<uint8_t>& languageNumbers)
+std::vector<uint8_t> BuildSysEtcInfo(const std::vector<uint8_t>& languageNumbers,
+                                     const ProtocolTables& protocols)
 {
-    std::vector<uint8_t> v(sizeof(SysEtcInfo), 0);
+    std::vector<uint8_t> v = SysEtcInfoPayload(protocols);
     std::copy_n(languageNumbers.begin(), std::min<size_t>(64, languageNumbers.size()), v.begin());
+    return v;
+}
+
+std::vector<uint8_t> BuildSysEtcInfoEx(const std::vector<std::string>& languageNames,
+                                       const ProtocolTables& protocols)
+{
+    std::vector<uint8_t> v = SysEtcInfoExPayload(protocols);
+    PutLanguageNames(v, languageNames);
     return v;
 }
 
@@ -206,6 +232,7 @@ void WriteSystemFixture(std::vector<uint8_t>& r, const SetupFixtureSpec& spec)
     r[kDstOffset] = 1;
     r[kDstOffset + 1] = 0;
     r[kDstChanged] = 0;
+    WritePtz(r);
 }
 
 } // namespace zrsim

@@ -1,8 +1,11 @@
 // The recorder's system records as the simulated recorder sends them: the account tables (RIGHT_CHANGE,
-// RIGHT_CHANGE2) of several accounts, the language list of SYS_ETC_INFO (numbers) and of SYS_ETC_INFO_EX
-// (names), and the DST presets of DST_INFO; and the system fields of the generated setup records (accounts
-// of each layout, language, DST rule). Lists can have gaps and be longer than the client's list popup.
+// RIGHT_CHANGE2) of several accounts, the language list and the PTZ and keyboard protocol tables of
+// SYS_ETC_INFO (numbers) and of SYS_ETC_INFO_EX (names), and the DST presets of DST_INFO; and the system
+// fields of the generated setup records (accounts of each layout, language, DST rule, PTZ cameras and
+// keyboard). Lists can have gaps and be longer than the client's list popup.
 #pragma once
+
+#include "sim_system_tables.h"
 
 #include <array>
 #include <cstddef>
@@ -41,6 +44,9 @@ struct SystemScript
     std::vector<uint8_t> languageNumbers = RecorderLanguageNumbers();
     // SYS_ETC_INFO_EX language names by list position ("" = empty position); empty: none.
     std::vector<std::string> languageNames = RecorderLanguageNames();
+    // The PTZ and keyboard protocols both records list (numbers in SYS_ETC_INFO, names in SYS_ETC_INFO_EX,
+    // baud counts in both); empty tables: none.
+    ProtocolTables protocols = RecorderProtocolTables();
     // DST_INFO presets (at most 100).
     std::vector<SimDstPreset> dstPresets;
     // The recorder's accounts 0..55 (RIGHT_CHANGE holds 0..7, RIGHT_CHANGE2 6..55 as slots 0..49). Empty:
@@ -48,8 +54,12 @@ struct SystemScript
     std::vector<SimAccount> accounts;
 };
 
-// Payloads.
-std::vector<uint8_t> BuildSysEtcInfo(const std::vector<uint8_t>& languageNumbers);
+// Payloads. SYS_ETC_INFO with the language numbers and the protocol tables' numbers and counts;
+// SYS_ETC_INFO_EX with the language names and the tables' names and counts.
+std::vector<uint8_t> BuildSysEtcInfo(const std::vector<uint8_t>& languageNumbers,
+                                     const ProtocolTables& protocols = {});
+std::vector<uint8_t> BuildSysEtcInfoEx(const std::vector<std::string>& languageNames,
+                                       const ProtocolTables& protocols = {});
 // The language names go to bytes 0..1,023 of a SYS_ETC_INFO_EX payload (16 bytes each, cut to 15).
 void PutLanguageNames(std::vector<uint8_t>& sysEtcInfoEx, const std::vector<std::string>& names);
 std::vector<uint8_t> BuildDstInfo(const std::vector<SimDstPreset>& presets);
@@ -66,7 +76,8 @@ std::vector<std::string> LongLanguageNames(int n);
 std::vector<SimAccount> SampleAccounts(int n);
 
 // The system fields of a generated setup record (network order): the accounts of the record's layout, the
-// auto log-out choices and live-channel rights, the language, the basic values and an own DST rule; with
+// auto log-out choices and live-channel rights, the language, the basic values, an own DST rule, and the PTZ
+// cameras and keyboard on protocols and baud rates the recorder lists (`RecorderProtocolTables`); with
 // spec.quirks, values outside every list.
 void WriteSystemFixture(std::vector<uint8_t>& record, const SetupFixtureSpec& spec);
 
@@ -98,6 +109,12 @@ constexpr size_t kDstStart = 3206;       // month, week, weekday, day, hour, min
 constexpr size_t kDstEnd = 3212;
 constexpr size_t kDstOffset = 3218;
 constexpr size_t kDstChanged = 3220;
+constexpr size_t kPtzId = 3108;       // 16
+constexpr size_t kPtzProtocol = 3124; // 16
+constexpr size_t kPtzBaud = 3140;     // 16
+constexpr size_t kKbdId = 3156;
+constexpr size_t kKbdProtocol = 3172;
+constexpr size_t kKbdBaud = 3188;
 } // namespace setupfmt
 
 } // namespace zrsim

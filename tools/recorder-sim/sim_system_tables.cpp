@@ -19,6 +19,21 @@ void PutName(std::vector<uint8_t>& v, size_t off, const std::string& name)
     const size_t n = std::min(name.size(), size_t(15));
     std::memcpy(v.data() + off, name.data(), n);
 }
+
+// The names of the built-in name numbers 1..6 (PTZ) and 1..2 (keyboard).
+const char* const kPtzNames[6] = {"Pelco-P", "Pelco-D", "Vista PD", "Dongyang", "TKC-5500", "Vitek"};
+const char* const kKeyboardNames[2] = {"TKC-5500", "Vista KBD"};
+
+// Row k of each table is built-in name k + 1 with the k-th count.
+ProtocolTables BuiltInNamesWith(const uint8_t (&ptzBauds)[6], const uint8_t (&keyboardBauds)[2])
+{
+    ProtocolTables t;
+    for (size_t i = 0; i < 6; ++i)
+        t.ptz.push_back({uint8_t(i + 1), kPtzNames[i], ptzBauds[i]});
+    for (size_t i = 0; i < 2; ++i)
+        t.keyboard.push_back({uint8_t(i + 1), kKeyboardNames[i], keyboardBauds[i]});
+    return t;
+}
 } // namespace
 
 std::vector<uint8_t> SysEtcInfoPayload(const ProtocolTables& tables)
@@ -53,15 +68,14 @@ std::vector<uint8_t> SysEtcInfoExPayload(const ProtocolTables& tables)
     return v;
 }
 
+ProtocolTables RecorderProtocolTables()
+{
+    return BuiltInNamesWith({4, 3, 3, 4, 5, 3}, {4, 3});
+}
+
 ProtocolTables BuiltInProtocolTables()
 {
-    static const char* const kPtz[6] = {"Pelco-P", "Pelco-D", "Vista PD", "Dongyang", "TKC-5500", "Vitek"};
-    ProtocolTables t;
-    for (int i = 0; i < 6; ++i)
-        t.ptz.push_back({uint8_t(i + 1), kPtz[i], uint8_t(6 - i)});
-    t.keyboard.push_back({1, "TKC-5500", 3});
-    t.keyboard.push_back({2, "Vista KBD", 2});
-    return t;
+    return BuiltInNamesWith({6, 5, 4, 3, 2, 1}, {3, 2});
 }
 
 ProtocolTables NamedProtocolTables(int nPtz, bool bGaps)

@@ -1,6 +1,6 @@
 // The recorder's PTZ and keyboard protocol tables as SYS_ETC_INFO (320 bytes) and SYS_ETC_INFO_EX (3,200
-// bytes) carry them, for the PTZ setup and controller pages' tests: built-in name numbers, named tables with
-// gaps, long lists (up to 64) and damaged counts.
+// bytes) carry them: the tables the recorder sends after log-in, and for the PTZ setup and controller pages'
+// tests built-in name numbers, named tables with gaps, long lists (up to 64) and damaged counts.
 //
 // SYS_ETC_INFO: protocol k (0..63) at +64 + 2k (name number, 0 = not offered) and +65 + 2k (baud count);
 // keyboard protocol k at +192 + 2k and +193 + 2k. SYS_ETC_INFO_EX: PTZ names at +1024 + 16k (text ended by
@@ -31,6 +31,11 @@ struct ProtocolTables
 std::vector<uint8_t> SysEtcInfoPayload(const ProtocolTables& tables);
 std::vector<uint8_t> SysEtcInfoExPayload(const ProtocolTables& tables);
 
+// The protocols the recorder drives, as it lists them after log-in when nothing else is scripted: the six PTZ
+// protocols of the built-in names, protocol k being name number k + 1 (Pelco-P, Pelco-D, Vista PD, Dongyang,
+// TKC-5500, Vitek, with 4, 3, 3, 4, 5 and 3 baud rates), and the two keyboards (TKC-5500 with 4, Vista KBD
+// with 3). Every row has its number, its name and its count, so both records list the same protocols.
+ProtocolTables RecorderProtocolTables();
 // The six built-in PTZ names (numbers 1..6, with 6, 5, 4, 3, 2, 1 baud rates) and the two keyboard names
 // (numbers 1 and 2, with 3 and 2 baud rates); the names are those numbers' texts.
 ProtocolTables BuiltInProtocolTables();
