@@ -13,9 +13,12 @@
 #include "SetupMenus.h"
 
 #include "DvrConnection.h"
+#include "RecorderRecords.h"
 #include "mediahost.h"
 #include "sim_setup_fixtures.h"
+#include "sim_system.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -46,6 +49,7 @@ public:
         for (int ch = 0; ch < 16; ++ch)
             m_conn.m_byCamType[ch] = BYTE(ch % 4);
         m_conn.m_bUnicodeNames = g_strPage == "names-utf16" ? 1 : 0;
+        TakeSystemRecords();
         m_main.m_pConnection = &m_conn;
 
         m_pFrame = new CRemoteSetupDlg(&m_main, reinterpret_cast<SetupRecord*>(m_record.data()), 255, nullptr);
@@ -67,6 +71,19 @@ public:
     }
 
 private:
+    // The system records the simulator's recorder sends after log-in: its languages and its PTZ and keyboard
+    // protocols with their baud rates, so the Basic and PTZ pages show what they show against a recorder.
+    void TakeSystemRecords()
+    {
+        const zrsim::SystemScript system;
+        const std::vector<uint8_t> info = zrsim::BuildSysEtcInfo(system.languageNumbers, system.protocols);
+        const std::vector<uint8_t> infoEx = zrsim::BuildSysEtcInfoEx(system.languageNames, system.protocols);
+        std::memcpy(&m_conn.m_sysEtcInfo, info.data(), std::min(info.size(), sizeof(m_conn.m_sysEtcInfo)));
+        std::memcpy(&m_conn.m_sysEtcInfoEx, infoEx.data(), std::min(infoEx.size(), sizeof(m_conn.m_sysEtcInfoEx)));
+        NumberExtendedNames(m_conn.m_sysEtcInfoEx, m_conn.m_byExNameNo);
+        m_conn.m_bSysEtcInfoEx = 1;
+    }
+
     // The page's button of its menu, pressed as a user would: the System pages after the System tab.
     void OpenPage()
     {
