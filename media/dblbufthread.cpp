@@ -27,6 +27,16 @@ FrameInfo ParseItem(const FrameItem& item)
     return info;
 }
 
+// The system's tick count, and a wait on the event.
+class CSystemPlayClock : public CPlayClock
+{
+public:
+    ULONGLONG Now() override { return GetTickCount64(); }
+    void Wait(HANDLE hWake, DWORD nMs) override { WaitForSingleObject(hWake, nMs); }
+};
+
+CSystemPlayClock g_systemClock;
+
 // Parks a thread until the flag is set, in short steps.
 template <class T> void WaitForZero(const std::atomic<T>& value)
 {
@@ -58,8 +68,10 @@ PlayAudioAction PlayAudioLead(LONGLONG msAudio, LONGLONG msVideo)
     return msAudio - msVideo >= 1000 ? PLAY_AUDIO_QUEUE_WAIT : PLAY_AUDIO_QUEUE;
 }
 
-CDblBufThread::CDblBufThread(CMainDlgMedia* pMain, CDvrConnection* pConnection, CPlayReleaseObserver* pObserver)
-    : m_pMain(pMain), m_pConnection(pConnection), m_pObserver(pObserver)
+CDblBufThread::CDblBufThread(CMainDlgMedia* pMain, CDvrConnection* pConnection, CPlayReleaseObserver* pObserver,
+                             CPlayClock* pClock)
+    : m_pMain(pMain), m_pConnection(pConnection), m_pObserver(pObserver),
+      m_pClock(pClock != nullptr ? pClock : &g_systemClock)
 {
     InitializeCriticalSection(&m_csVideo);
     InitializeCriticalSection(&m_csAudio);
@@ -343,7 +355,7 @@ bool CDblBufThread::ReleaseFrame(FrameItem* pItem, int nState)
     m_msPosition[info.m_byChannel] = PlayFrameMs(info);
     m_pConnection->SetPlayFrame(info.m_byChannel, info, tTime);
     CountCredit();
-    const ULONGLONG tick = GetTickCount64();
+    const ULONGLONG tick = m_pClock->Now();
     if (m_pConnection->m_bPlayReanchor)
     {
         m_pConnection->m_bPlayReanchor = 0;
@@ -410,7 +422,7 @@ void CDblBufThread::ReleaseVideoNow()
         return;
     }
     m_msFrame = PlayFrameMs(info);
-    const ULONGLONG tickStart = GetTickCount64();
+    const ULONGLONG tickStart = m_pClock->Now();
     const int nSpeed = m_pConnection->m_nPlaySpeed;
     m_msDue = PlayDueMs(m_msFrame, m_msAnchor, nSpeed, m_msDue);
     WaitUntilDue(nSpeed, tickStart);
@@ -426,7 +438,7 @@ bool CDblBufThread::WaitUntilDue(int nSpeed, ULONGLONG tickStart)
         if (m_bStop || m_pConnection->m_nPlaySpeed != nSpeed || m_pConnection->m_bPlayPaused ||
             m_pConnection->m_bPlayNewGeneration)
             return false;
-        m_tickNow = (LONGLONG)GetTickCount64();
+        m_tickNow = (LONGLONG)m_pClock->Now();
         m_tickElapsed = m_tickNow - m_tickAnchor;
         if (m_tickElapsed < m_msDue)
         {
@@ -437,7 +449,7 @@ bool CDblBufThread::WaitUntilDue(int nSpeed, ULONGLONG tickStart)
                 return true;
             }
             LONGLONG nWait = std::min<LONGLONG>(m_msDue - m_tickElapsed, 3001 - nWaited);
-            WaitVideo((DWORD)std::max<LONGLONG>(1, nWait));
+            m_pClock->Wait(m_hVideoWake, (DWORD)std::max<LONGLONG>(1, nWait));
             continue;
         }
         if (m_tickElapsed - m_msDue >= 1000)

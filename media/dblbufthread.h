@@ -33,6 +33,17 @@ public:
     virtual void OnPlayStateMoved(int /*nFrom*/, int /*nTo*/) {}
 };
 
+// The clock the pacing runs on: the tick it reads and its wait for a frame's due time. Without one of its own
+// a pacing object runs on the system's tick count; a test gives it a clock it moves itself.
+class CPlayClock
+{
+public:
+    virtual ~CPlayClock() = default;
+    virtual ULONGLONG Now() = 0;
+    // Waits until hWake is set or nMs have passed on this clock.
+    virtual void Wait(HANDLE hWake, DWORD nMs) = 0;
+};
+
 // A frame's time in milliseconds: seconds x 1000 + (microseconds >> 10), both read as signed 32-bit.
 LONGLONG PlayFrameMs(const FrameInfo& info);
 // How long after the anchor a frame is due, in ms of wall time, at a speed level (the recording's pace
@@ -51,7 +62,8 @@ class CDblBufThread : public CWnd
 {
 public:
     // Creates the queues, the scratch buffer and the locks and starts both threads.
-    CDblBufThread(CMainDlgMedia* pMain, CDvrConnection* pConnection, CPlayReleaseObserver* pObserver = nullptr);
+    CDblBufThread(CMainDlgMedia* pMain, CDvrConnection* pConnection, CPlayReleaseObserver* pObserver = nullptr,
+                  CPlayClock* pClock = nullptr);
     ~CDblBufThread() override;
     CDblBufThread(const CDblBufThread&) = delete;
     CDblBufThread& operator=(const CDblBufThread&) = delete;
@@ -134,5 +146,6 @@ private:
     ULONGLONG m_nVideoBytes = 0; // under m_csVideo
     LONGLONG m_msPosition[16] = {}; // each channel's last released frame time (video thread)
     CPlayReleaseObserver* m_pObserver;
+    CPlayClock* m_pClock; // never null
     bool m_bDestroyed = false;
 };

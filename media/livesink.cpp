@@ -162,7 +162,7 @@ void CLiveMediaSink::ClearEventPlay()
 
 CDblBufThread* CLiveMediaSink::StartPlayPacer(CDvrConnection* pConnection, int nCreditWindow)
 {
-    auto* pPacer = new CDblBufThread(m_pMain, pConnection, m_pPlayObserver);
+    auto* pPacer = new CDblBufThread(m_pMain, pConnection, m_pPlayObserver, m_pPlayClock);
     pPacer->m_nCreditWindow = nCreditWindow;
     return pPacer;
 }

@@ -6,6 +6,7 @@
 #include "LinkMediaSink.h"
 #include "mediahost.h"
 
+class CPlayClock;
 class CPlayReleaseObserver;
 
 class CLiveMediaSink : public CLinkMediaSink
@@ -48,6 +49,8 @@ public:
 
     // Watches the frames every pacing object of this sink releases (tests, benchmarks); set before playback.
     CPlayReleaseObserver* m_pPlayObserver = nullptr;
+    // The clock every pacing object of this sink runs on (tests); null: the system's. Set before playback.
+    CPlayClock* m_pPlayClock = nullptr;
 
     // Sound and talk (soundsink.cpp).
     void OnLiveAudio(CRITICAL_SECTION* pcsQueue, CAudioThread** ppAudio, const BYTE* pMessage,

@@ -842,15 +842,21 @@ TEST_F(LiveRequestTest, AChannelNoCellShowsIsNeitherAskedForNorDecodedAndComesBa
         if (f.nChannel >= 4)
             ADD_FAILURE() << "channel " << f.nChannel << " drawn while hidden";
 
-    // The second page, asked for while the encoders are between key frames (every channel's encoder is at
-    // the same place in its group; channel 1's frames count it).
-    ASSERT_TRUE(PumpUntil(
-        [&]
-        {
-            const uint64_t nAt = sim->VideoMessagesSent(0) % 30;
-            return nAt >= 3 && nAt <= 12;
-        },
-        30s));
+    // The second page, asked for while the encoders are between key frames: the recorder's stream stops three
+    // frames after a key frame (every channel's encoder is at the same frame of loops whose key frames lie
+    // at the same places) and goes on once the request has been answered, so the first frame it sends of
+    // the new channels is not a key frame.
+    const zrsim::ChannelLoop* loop = sim->Loop(0);
+    ASSERT_NE(loop, nullptr);
+    const uint64_t nLoop = loop->frames.size();
+    sim->HoldLiveStream();
+    uint64_t nToKey = 0;
+    while (!loop->frames[(sim->LiveFramePeriods() + nToKey) % nLoop].key)
+        ++nToKey;
+    const uint64_t nAt = sim->LiveFramePeriods() + nToKey + 3;
+    sim->LetLiveFrames(nToKey + 3);
+    ASSERT_TRUE(PumpUntil([&] { return sim->LiveFramePeriods() == nAt; }, 30s));
+    ASSERT_FALSE(loop->frames[nAt % nLoop].key);
     // Channels 5 to 8 have been neither streamed nor drawn since the first page: what comes of them from
     // here on follows the new request.
     const size_t nHandedFrom = sink.m_handed.Count();
@@ -859,6 +865,7 @@ TEST_F(LiveRequestTest, AChannelNoCellShowsIsNeitherAskedForNorDecodedAndComesBa
     const size_t nHiddenFrom = drawn.m_drawn.Count();
     EXPECT_EQ(Bits(sim->RequestsOf(LIVE_REQ).back().payload), 0x00F0);
     EXPECT_EQ(decoded(), 0x00F0);
+    sim->ResumeLiveStream();
     // Ten pictures of each shown channel.
     auto drawnOf = [&](UINT ch)
     {

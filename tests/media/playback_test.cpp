@@ -1,7 +1,8 @@
 // Remote playback through the link against the recorder simulator: the recorded times of the frames the
-// pacing releases against the wall clock at every speed level and in both directions, pause, frame steps,
+// pacing releases against its clock at every speed level and in both directions, pause, frame steps,
 // a re-positioning, the end of the recording, the credit, the recorder's refusals and faults, a recorder gone
-// silent against a pause however long, and stops that leave nothing behind. The pictures decoded show the recorded time of their frame.
+// silent against a pause however long, and stops that leave nothing behind. The pictures decoded show the
+// recorded time of their frame.
 #include "test_support.h"
 #include "AppMessages.h"
 #include "DvrConnection.h"
@@ -20,7 +21,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <climits>
 #include <condition_variable>
 #include <cstring>
 #include <functional>
@@ -189,6 +189,55 @@ private:
     std::function<void(int, int)> m_onStateMoved;
 };
 
+// The pacing's clock in the test's hands: it stands still until the test moves it on, and the test sees the
+// pacing wait on it for a frame's due time. The test moves it to the end of that wait, so the frames released
+// against it are the same on any machine, however slow or busy.
+class SteppedClock : public CPlayClock
+{
+public:
+    ULONGLONG Now() override
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        return m_now;
+    }
+    void Wait(HANDLE hWake, DWORD nMs) override
+    {
+        std::unique_lock<std::mutex> g(m_lock);
+        const ULONGLONG until = m_now + nMs;
+        m_until = until;
+        m_hWake = hWake;
+        m_bWaiting = true;
+        // The event ends the wait as it ends the system clock's (a message queued, a press, the stop); the
+        // test sets it too when it moves the clock.
+        while (m_now < until)
+        {
+            g.unlock();
+            const bool bWoken = WaitForSingleObject(hWake, 10) == WAIT_OBJECT_0;
+            g.lock();
+            if (bWoken)
+                break;
+        }
+        m_bWaiting = false;
+    }
+    // While the pacing waits on the clock, the clock moves on to the end of that wait (true).
+    bool StepToTheEndOfTheWait()
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        if (!m_bWaiting)
+            return false;
+        m_now = std::max(m_now, m_until);
+        SetEvent(m_hWake); // the waiting thread is inside Wait: the event is open
+        return true;
+    }
+
+private:
+    std::mutex m_lock;
+    ULONGLONG m_now = 1000000;
+    ULONGLONG m_until = 0;
+    HANDLE m_hWake = nullptr;
+    bool m_bWaiting = false;
+};
+
 LONGLONG SecMs(uint32_t t)
 {
     return (LONGLONG)t * 1000;
@@ -222,6 +271,8 @@ protected:
     CountingSink sink{&main};
     PlayButtons buttons;
     Releases releases;
+    SteppedClock clock;
+    bool bSteppedClock = false; // the pacing runs on the stepped clock (set before Start)
     CVideoViewDlg* video = nullptr;
     CDvrConnection* conn = nullptr;
     // A shorter receive limit and keep-alive period for the connection (0: its own).
@@ -249,6 +300,8 @@ protected:
         video->SetDrawMode(1);
         main.m_pVideoWnd = video;
         sink.m_pPlayObserver = &releases;
+        if (bSteppedClock)
+            sink.m_pPlayClock = &clock;
         sim = std::make_unique<zrsim::RecorderSim>(config);
         ASSERT_TRUE(sim->Start()) << sim->error();
         if (bVideo)
@@ -301,10 +354,43 @@ protected:
     void Play(uint32_t t)
     {
         ASSERT_TRUE(conn->RequestRemotePlay(0x000F, t, 0, FALSE));
-        ASSERT_TRUE(PumpUntil([&] { return conn->m_bPlayOn != 0 && releases.Count() >= 4; }, 30s));
+        ASSERT_TRUE(RunUntil([&] { return conn->m_bPlayOn != 0 && releases.Count() >= 4; }, 30s));
     }
 
-    // The frames released during the next span of wall time.
+    // Serves the test thread's messages until the condition holds (false: not within the limit). On the
+    // stepped clock, time moves on meanwhile from each due time the pacing waits for to the next, as fast as
+    // the pacing gets there.
+    bool RunUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit)
+    {
+        return PumpUntil(
+            [&]
+            {
+                if (pred())
+                    return true;
+                if (bSteppedClock)
+                    clock.StepToTheEndOfTheWait();
+                return false;
+            },
+            limit);
+    }
+
+    // The frames released from now on until there are n (fewer when they do not come within the limit).
+    std::vector<Release> Collect(size_t n, std::chrono::milliseconds limit = 30s)
+    {
+        releases.Take();
+        std::vector<Release> list;
+        RunUntil(
+            [&]
+            {
+                std::vector<Release> more = releases.Take();
+                list.insert(list.end(), more.begin(), more.end());
+                return list.size() >= n;
+            },
+            limit);
+        return list;
+    }
+
+    // The frames released during the next span of time: for a check that nothing comes meanwhile.
     std::vector<Release> Watch(std::chrono::milliseconds span)
     {
         releases.Take();
@@ -330,24 +416,24 @@ protected:
     }
 };
 
-// Recorded time gained per wall time over the releases of channel 0 (after the first, which may come at
-// once after a re-positioning).
-double Pace(const std::vector<Release>& list, int* pDirection)
+// Paced play on the stepped clock, from list[from] on: each frame is released the moment the frame before it
+// falls due, and frames fall due their distance in recorded time apart divided by the level's factor (to the
+// millisecond the division rounds off). The clock reads the same on any machine, so this holds to the
+// millisecond for every frame: none released early, none late, the pace exactly the level's. (The first
+// frame after a re-positioning goes at once and the next with it, before the clock has moved: a list taken
+// from the start of the playback checks from its second frame on, from 1.)
+void ExpectPaced(const std::vector<Release>& list, size_t from, int nFactor)
 {
-    std::vector<Release> ch0;
-    for (const Release& r : list)
+    ASSERT_GE(list.size(), from + 3);
+    const Release& base = list[from];
+    const ULONGLONG tickBase = list[from + 1].tick;
+    for (size_t i = from + 2; i < list.size(); ++i)
     {
-        if (r.channel == 0)
-            ch0.push_back(r);
+        const double clock = double(list[i].tick - tickBase);
+        const double due = double(std::llabs(list[i - 1].ms - base.ms)) / nFactor;
+        EXPECT_NEAR(clock, due, 1.0) << "frame " << i << " (channel " << list[i].channel << ", "
+                                     << list[i].ms - base.ms << " ms from frame " << from << ")";
     }
-    *pDirection = 0;
-    if (ch0.size() < 3)
-        return 0;
-    const Release& a = ch0[1];
-    const Release& b = ch0.back();
-    *pDirection = b.ms > a.ms ? 1 : (b.ms < a.ms ? -1 : 0);
-    const double wall = double(b.tick - a.tick);
-    return wall > 0 ? double(std::llabs(b.ms - a.ms)) / wall : 0;
 }
 
 // Every channel's frames move in one direction only.
@@ -365,52 +451,51 @@ bool Monotonic(const std::vector<Release>& list, int nDirection)
     return true;
 }
 
-TEST_F(PlaybackTest, NormalSpeedFollowsTheWallClockWithinOneFrame)
+TEST_F(PlaybackTest, NormalSpeedReleasesEachFrameWhenTheOneBeforeItIsDue)
 {
+    bSteppedClock = true;
     Start();
     Play(kStart + 60);
     EXPECT_EQ(video->m_nViewMode.load(), (UINT)VIEW_REMOTE_PLAY);
     EXPECT_EQ(buttons.m_nButton[7].load(), 1);
-    std::vector<Release> list = Watch(2500ms);
-    ASSERT_GE(list.size(), 20u);
-    // Every frame of every channel, in recorded order; all released in paced play.
+    // The frames from the start of the playback on, three seconds of the recording.
+    std::vector<Release> list = releases.Take();
+    ASSERT_TRUE(RunUntil(
+        [&]
+        {
+            std::vector<Release> more = releases.Take();
+            list.insert(list.end(), more.begin(), more.end());
+            return list.size() >= 3 * kFps * 4;
+        },
+        60s))
+        << "released " << list.size();
+    // Every frame of every channel, in recorded order, none left out; all released in paced play.
     EXPECT_TRUE(Monotonic(list, 1));
-    const Release& first = list.front();
-    // Each frame's release against its recorded time, measured from the frame released closest to its time: a
-    // wake-up can come late but never early, so one late frame (the first one seen, say) does not move the
-    // measure of all the others.
-    LONGLONG lOnTime = LLONG_MAX;
-    for (const Release& r : list)
-        lOnTime = std::min(lOnTime, (LONGLONG)r.tick - r.ms);
-    int nLate = 0;
+    LONGLONG last[4] = {0, 0, 0, 0};
     for (const Release& r : list)
     {
         EXPECT_EQ(r.state, 0);
-        // Released when the frame before it is due: within one frame and a half of the pacing's schedule.
-        if (((LONGLONG)r.tick - r.ms) - lOnTime > kFrameMs * 3 / 2 + 50)
-            ++nLate;
+        ASSERT_LT(r.channel, 4);
+        if (last[r.channel] != 0)
+        {
+            EXPECT_LT(r.ms - last[r.channel], kFrameMs + 50) << "a frame of channel " << r.channel << " left out";
+        }
+        last[r.channel] = r.ms;
     }
-    // A loaded machine may delay a few wake-ups; the pace itself holds.
-    EXPECT_LE(nLate, (int)list.size() / 10);
-    int nDirection;
-    EXPECT_NEAR(Pace(list, &nDirection), 1.0, 0.15);
-    EXPECT_EQ(nDirection, 1);
+    ExpectPaced(list, 1, 1);
     // The recorded time from the first frame on: the play position started where it was asked.
-    EXPECT_GE(first.ms, SecMs(kStart + 60));
+    EXPECT_GE(list.front().ms, SecMs(kStart + 60));
     EXPECT_EQ(conn->GetPlaySpeed(), 1);
     EXPECT_GE((DWORD)buttons.m_tClock.load(), kStart + 60);
 }
 
 struct LevelCase
 {
-    int nPresses;    // presses of forward (3) or backward (2) from normal forward play
+    int nPresses;   // presses of forward (3) or backward (2) from normal forward play
     int nButton;
-    int nSpeed;      // the level reached
-    int nDirection;  // of the recorded time
-    // Recorded seconds per wall second, at least and at most. From level 4 on the credit of a few
-    // messages, not the pacing, sets the pace: those levels only have to be faster than level 2.
-    double minPace;
-    double maxPace;
+    int nSpeed;     // the level reached
+    int nDirection; // of the recorded time
+    int nFactor;    // recorded time per time of the playback clock
 };
 
 class PlaybackLevelTest : public PlaybackTest, public ::testing::WithParamInterface<LevelCase>
@@ -420,6 +505,7 @@ class PlaybackLevelTest : public PlaybackTest, public ::testing::WithParamInterf
 TEST_P(PlaybackLevelTest, KeyFramesAtTheLevelsPaceInTheirDirection)
 {
     const LevelCase c = GetParam();
+    bSteppedClock = true;
     Start();
     Play(kStart + 1800);
     for (int i = 0; i < c.nPresses; ++i)
@@ -431,39 +517,39 @@ TEST_P(PlaybackLevelTest, KeyFramesAtTheLevelsPaceInTheirDirection)
     EXPECT_EQ(conn->m_nPlaySpeed.load(), c.nSpeed);
     ASSERT_TRUE(PumpUntil([&] { return sim->PlaybackLevel() == c.nSpeed; }, 10s));
     // The frames of the new level: frames the recorder sent before the request reached it are still
-    // released first (a step without a position keeps the recorder's stream going).
-    const auto until = std::chrono::steady_clock::now() + 20s;
-    for (;;)
-    {
-        std::vector<Release> part = Watch(300ms);
-        // (Every picture of the simulator's playback is a key frame; the first of each second is sent.)
-        const bool bKeyOnly =
-            std::all_of(part.begin(), part.end(), [](const Release& r) { return r.key && r.ms % 1000 == 0; });
-        if ((!part.empty() && bKeyOnly) || std::chrono::steady_clock::now() > until)
-            break;
-    }
-    std::vector<Release> list = Watch(2000ms);
-    ASSERT_GE(list.size(), 4u);
+    // released first (a step without a position keeps the recorder's stream going). Every picture of the
+    // simulator's playback is a key frame; above the normal level and backward the first of each second is
+    // sent: two seconds of those on the four channels are the new level's.
+    auto isLevels = [](const Release& r) { return r.key && r.ms % 1000 == 0; };
+    std::vector<Release> before;
+    ASSERT_TRUE(RunUntil(
+        [&]
+        {
+            std::vector<Release> more = releases.Take();
+            before.insert(before.end(), more.begin(), more.end());
+            return before.size() >= 8 && std::all_of(before.end() - 8, before.end(), isLevels);
+        },
+        30s));
+    std::vector<Release> list = Collect(16);
+    ASSERT_GE(list.size(), 16u);
     for (const Release& r : list)
     {
         EXPECT_TRUE(r.key) << "only key frames above the normal level and backward";
         EXPECT_EQ(r.ms % 1000, 0);
+        EXPECT_EQ(r.state, 0);
     }
     EXPECT_TRUE(Monotonic(list, c.nDirection));
-    int nDirection;
-    const double pace = Pace(list, &nDirection);
-    EXPECT_EQ(nDirection, c.nDirection);
-    EXPECT_GE(pace, c.minPace);
-    EXPECT_LE(pace, c.maxPace);
+    EXPECT_EQ(c.nDirection > 0, list.back().ms > list.front().ms);
+    ExpectPaced(list, 1, c.nFactor);
     EXPECT_EQ(conn->GetPlaySpeed(), c.nSpeed > 0 ? c.nSpeed : c.nSpeed + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, PlaybackLevelTest,
-                         ::testing::Values(LevelCase{1, 3, 2, 1, 1.6, 2.4}, LevelCase{2, 3, 3, 1, 3.2, 4.8},
-                                           LevelCase{3, 3, 4, 1, 2.5, 32.0}, LevelCase{4, 3, 5, 1, 2.5, 128.0},
-                                           LevelCase{5, 3, 6, 1, 2.5, 512.0}, LevelCase{1, 2, -2, -1, 1.6, 2.4},
-                                           LevelCase{2, 2, -3, -1, 3.2, 4.8}, LevelCase{3, 2, -4, -1, 2.5, 32.0},
-                                           LevelCase{5, 2, -6, -1, 2.5, 512.0}));
+                         ::testing::Values(LevelCase{1, 3, 2, 1, 2}, LevelCase{2, 3, 3, 1, 4},
+                                           LevelCase{3, 3, 4, 1, 16}, LevelCase{4, 3, 5, 1, 64},
+                                           LevelCase{5, 3, 6, 1, 256}, LevelCase{1, 2, -2, -1, 2},
+                                           LevelCase{2, 2, -3, -1, 4}, LevelCase{3, 2, -4, -1, 16},
+                                           LevelCase{5, 2, -6, -1, 256}));
 
 TEST_F(PlaybackTest, PauseHoldsThePictureAndStepsMoveOnePicture)
 {
@@ -488,9 +574,8 @@ TEST_F(PlaybackTest, PauseHoldsThePictureAndStepsMoveOnePicture)
     nRepaints = sink.repaints;
     Control(7);
     EXPECT_GT(sink.repaints.load(), nRepaints);
+    // Held again once the step has released its pictures.
     ASSERT_TRUE(PumpUntil([&] { return conn->m_nPlayState == 1; }, 10s));
-    std::vector<Release> step = Watch(300ms);
-    step = releases.Take();
     for (UINT ch = 0; ch < 4; ++ch)
     {
         const FrameInfo after = conn->GetPlayFrame(ch);
@@ -502,7 +587,7 @@ TEST_F(PlaybackTest, PauseHoldsThePictureAndStepsMoveOnePicture)
     nRepaints = sink.repaints;
     Control(8);
     EXPECT_GT(sink.repaints.load(), nRepaints);
-    std::vector<Release> list = Watch(1000ms);
+    std::vector<Release> list = Collect(1);
     ASSERT_FALSE(list.empty());
     EXPECT_GT(list.front().ms, PlayFrameMs(before[0]));
 }
@@ -523,6 +608,7 @@ class PlaybackStepCutTest : public PlaybackTest, public ::testing::WithParamInte
 TEST_P(PlaybackStepCutTest, ADirectionPressedDuringAStepPlaysOnAtItsPace)
 {
     const StepCutCase c = GetParam();
+    bSteppedClock = true;
     Start();
     Play(kStart + 100);
     Control(4);
@@ -536,16 +622,15 @@ TEST_P(PlaybackStepCutTest, ADirectionPressedDuringAStepPlaysOnAtItsPace)
     EXPECT_EQ(conn->GetPlaySpeed(), c.nDirection > 0 ? 1 : -1);
     ASSERT_TRUE(PumpUntil([&] { return conn->m_nPlayState == 0; }, 10s))
         << "the play state stays " << conn->m_nPlayState.load();
-    std::vector<Release> list = Watch(2000ms);
-    ASSERT_GE(list.size(), 4u);
+    // Six seconds of recording going forward, or going backward (where the first of each second is sent).
+    std::vector<Release> list = Collect(c.nDirection > 0 ? 6 * kFps * 4 : 6 * 4);
+    ASSERT_GE(list.size(), 24u);
     for (const Release& r : list)
         EXPECT_EQ(r.state, 0);
     EXPECT_TRUE(Monotonic(list, c.nDirection));
-    if (c.nDirection > 0)
-    {
-        int nDirection;
-        EXPECT_NEAR(Pace(list, &nDirection), 1.0, 0.15);
-    }
+    // Paced once the frames that go at once have gone (after a re-positioning, those of its first second):
+    // normal speed forward, twice that backward.
+    ExpectPaced(list, 8, c.nDirection > 0 ? 1 : 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Presses, PlaybackStepCutTest,
@@ -695,7 +780,7 @@ TEST_F(PlaybackTest, StepsThatReachTheEndPauseThereAndBackwardPlaysOn)
 
     Control(2);
     ASSERT_TRUE(PumpUntil([&] { return conn->m_nPlayState == 0; }, 10s));
-    std::vector<Release> list = Watch(1500ms);
+    std::vector<Release> list = Collect(4);
     ASSERT_GE(list.size(), 4u);
     for (const Release& r : list)
         EXPECT_EQ(r.state, 0);
@@ -887,7 +972,7 @@ TEST_F(PlaybackTest, ARecorderKeepingItsCreditAcrossQuickRepositioningsPlaysOnWi
     EXPECT_TRUE(sim->RequestsOf(RPLAY_STOP).empty());
     ASSERT_NE(conn->m_pDblBuf, nullptr);
     EXPECT_LE(conn->m_pDblBuf->GetVideoCount(), CDblBufThread::MAX_VIDEO_ITEMS);
-    EXPECT_FALSE(Watch(600ms).empty());
+    EXPECT_FALSE(Collect(1).empty());
 }
 
 // A playback expects the recorder's stream: a recorder that stops sending ends the link after the receive limit,

@@ -71,6 +71,20 @@ protected:
     }
 };
 
+// The program's video side, counting the live sound messages the link hands it.
+class CountingSink : public CLiveMediaSink
+{
+public:
+    using CLiveMediaSink::CLiveMediaSink;
+    std::atomic<uint64_t> soundMessages{0};
+    void OnLiveAudio(CRITICAL_SECTION* pcsQueue, CAudioThread** ppAudio, const BYTE* pMessage,
+                     DWORD nLength) override
+    {
+        CLiveMediaSink::OnLiveAudio(pcsQueue, ppAudio, pMessage, nLength);
+        ++soundMessages;
+    }
+};
+
 class SoundOwner : public CLinkOwner
 {
 public:
@@ -142,10 +156,13 @@ protected:
         zr::SetTestSoundCard(nullptr);
     }
 
-    void Connect()
+    // bHoldSound: the recorder's sound stands still from the start until the test lets it go.
+    void Connect(bool bHoldSound = false)
     {
         m_sim = std::make_unique<zrsim::RecorderSim>(m_config);
         ASSERT_TRUE(m_sim->Start()) << m_sim->error();
+        if (bHoldSound)
+            m_sim->HoldLiveAudio();
         auto* pConn = new CDvrConnection(&m_main, &m_owner);
         pConn->m_pMediaSink = &m_sink;
         m_main.m_pConnection = pConn;
@@ -161,9 +178,29 @@ protected:
     // Waits until the card has played nSamples more than now.
     bool PlayMore(size_t nSamples) { return m_card.WaitPlayed(m_card.PlayedBytes() + 2 * nSamples, 20s); }
 
+    // With the recorder's sound held: lets it go one message at a time, each once the link has handed the
+    // one before on and the audio thread has taken it, until the audio thread has written nRuns runs.
+    bool LetSoundUntilWritten(CAudioThread* pAudio, int nRuns)
+    {
+        while (pAudio->m_nWriteCount.load() < nRuns)
+        {
+            m_sim->LetLiveAudio(1);
+            const uint64_t nLet = m_sim->AudioMessagesSent() + 1;
+            if (!PumpUntil(
+                    [&]
+                    {
+                        return pAudio->m_nWriteCount.load() >= nRuns ||
+                               (m_sink.soundMessages.load() >= nLet && pAudio->GetQueueEntryCount() <= 2);
+                    },
+                    20s))
+                return false;
+        }
+        return true;
+    }
+
     zr::TestSoundCard m_card;
     SoundMainWnd m_main;
-    CLiveMediaSink m_sink{&m_main};
+    CountingSink m_sink{&m_main};
     SoundOwner m_owner;
     CVideoViewDlg* m_video = nullptr;
     zrsim::SimConfig m_config;
@@ -172,14 +209,32 @@ protected:
 
 } // namespace
 
+// The sound in steps, so that what is played does not hang on how fast the machine is: the recorder sends it
+// as the test lets it, and the card plays only as much as the test grants. Each block of the player's buffer
+// is granted once the run after it has been written, so that the player stays a block behind the writer, as
+// it does in real time.
 TEST_F(SoundLiveTest, TheListenedChannelsToneArrivesInOrderWithoutAGap)
 {
-    Connect();
-    ASSERT_NE(m_main.m_pConnection->m_pAudioThread, nullptr);
-    // Two seconds of sound after the lead-in.
-    ASSERT_TRUE(m_card.WaitPlayed(2 * (kRunSamples / 2 + 2 * kToneSamples), 20s));
+    m_card.SetOutputPace(zr::TestSoundCard::Pace::Manual);
+    ASSERT_NO_FATAL_FAILURE(Connect(true));
+    CAudioThread* pAudio = m_main.m_pConnection->m_pAudioThread;
+    ASSERT_NE(pAudio, nullptr);
+    const size_t nRunBytes = 2 * kRunSamples;
+    // The first run starts the playback: half a run of silence leads in.
+    ASSERT_TRUE(LetSoundUntilWritten(pAudio, 1));
+    m_card.GrantOutput(nRunBytes / 2);
+    ASSERT_TRUE(m_card.WaitPlayed(nRunBytes / 2, 20s));
+    // Two seconds of sound after the lead-in, a run at a time.
+    const int nRuns = int((2 * kToneSamples + kRunSamples - 1) / kRunSamples);
+    for (int k = 1; k <= nRuns; ++k)
+    {
+        ASSERT_TRUE(LetSoundUntilWritten(pAudio, k + 1)) << "run " << k;
+        m_card.GrantOutput(nRunBytes);
+        ASSERT_TRUE(m_card.WaitPlayed(nRunBytes / 2 + k * nRunBytes, 20s)) << "run " << k;
+    }
     EXPECT_EQ(m_main.m_nAudioChannel.load(), 0); // the lowest channel with sound became the listened one
     const std::vector<short> played = Samples(m_card.Played());
+    ASSERT_EQ(played.size(), kRunSamples / 2 + size_t(nRuns) * kRunSamples);
     // Half a run of silence leads in; then channel 0's tone, block after block, from wherever it started.
     const size_t nLeadIn = kRunSamples / 2;
     for (size_t i = 0; i < nLeadIn; ++i)
@@ -193,7 +248,7 @@ TEST_F(SoundLiveTest, TheListenedChannelsToneArrivesInOrderWithoutAGap)
         const int nExpected = (nFirst + k) % (kToneSamples / kBlockSamples);
         ASSERT_EQ(BlockOfTone(played, nLeadIn + size_t(k) * kBlockSamples, tone), nExpected) << "block " << k;
     }
-    EXPECT_EQ(m_main.m_pConnection->m_pAudioThread->m_pPlayer->m_nResets.load(), 0u);
+    EXPECT_EQ(pAudio->m_pPlayer->m_nResets.load(), 0u);
 }
 
 TEST_F(SoundLiveTest, SelAudioMovesToTheNextChannelsToneAndAMuteSilencesIt)

@@ -824,6 +824,45 @@ TEST_F(RecorderSimLive, AudioOnSetsTheFlagAndSendsToneBlocks)
     EXPECT_GT(sim->AudioMessagesSent(), 0u);
 }
 
+// Held live sound goes out only as far as the test lets it, the tone going on from where it stood.
+TEST_F(RecorderSimLive, HeldSoundGoesOutOnlyAsFarAsItIsLet)
+{
+    sim->HoldLiveAudio();
+    sim->UpdateScript([](zrsim::Script& s) { s.audioOn = true; });
+    cl.Send(LIVE_REQ, U32(0x00000001));
+    std::vector<uint8_t> info;
+    ASSERT_TRUE(cl.ReadMessage(LIVE_CHANNEL_INFO, info));
+    const std::vector<uint8_t> tone = zrsim::MakeToneLoop(0);
+    auto nextSound = [&](std::vector<uint8_t>& block)
+    {
+        for (int n = 0; n < 400; ++n)
+        {
+            std::vector<uint8_t> msg;
+            if (!cl.ReadMessage(LIVE_DATA, msg, 5s))
+                return false;
+            if (msg.size() >= 64 + 320 && LoadLE32(&msg[16]) == AUDIO_STREAM_MARKER)
+            {
+                block.assign(msg.begin() + 64, msg.begin() + 64 + 320);
+                return true;
+            }
+        }
+        return false;
+    };
+    for (size_t b = 0; b < 5; ++b)
+    {
+        sim->LetLiveAudio(1);
+        std::vector<uint8_t> block;
+        ASSERT_TRUE(nextSound(block)) << "message " << b;
+        EXPECT_TRUE(std::equal(block.begin(), block.end(), tone.begin() + b * 320)) << "message " << b;
+        EXPECT_EQ(sim->AudioMessagesSent(), b + 1);
+    }
+    // Free again: the tone goes on where it stood.
+    std::vector<uint8_t> block;
+    sim->ResumeLiveAudio();
+    ASSERT_TRUE(nextSound(block));
+    EXPECT_TRUE(std::equal(block.begin(), block.end(), tone.begin() + 5 * 320)) << "the tone stood still";
+}
+
 TEST(RecorderSimStop, StopReturnsWhileStreamingToAClientThatDoesNotRead)
 {
     SimConfig c = QuietConfig();

@@ -275,6 +275,36 @@ void RecorderSim::ResumeLiveStream()
     m_impl->liveCv.notify_all();
 }
 
+void RecorderSim::HoldLiveAudio()
+{
+    if (!m_impl)
+        return;
+    std::lock_guard<std::mutex> g(m_impl->liveLock);
+    m_impl->liveAudioLeft = 0;
+}
+
+void RecorderSim::LetLiveAudio(uint64_t n)
+{
+    if (!m_impl)
+        return;
+    {
+        std::lock_guard<std::mutex> g(m_impl->liveLock);
+        m_impl->liveAudioLeft = std::max<int64_t>(m_impl->liveAudioLeft, 0) + (int64_t)n;
+    }
+    m_impl->liveCv.notify_all();
+}
+
+void RecorderSim::ResumeLiveAudio()
+{
+    if (!m_impl)
+        return;
+    {
+        std::lock_guard<std::mutex> g(m_impl->liveLock);
+        m_impl->liveAudioLeft = -1;
+    }
+    m_impl->liveCv.notify_all();
+}
+
 uint64_t RecorderSim::LiveFramePeriods() const
 {
     return m_impl ? m_impl->livePeriods.load() : 0;

@@ -281,6 +281,13 @@ public:
     void LetLiveFrames(uint64_t n);
     void ResumeLiveStream();
     uint64_t LiveFramePeriods() const;
+    // The live sound in steps, the same way: HoldLiveAudio stops it between two of its 40 ms periods (with
+    // every message before wholly on the socket; the tones stand still), LetLiveAudio(n) lets n more periods
+    // go (one message each while the sound is on) and ResumeLiveAudio ends the hold. Both holds are kept
+    // across connections, so a test may hold the sound before the client asks for live view.
+    void HoldLiveAudio();
+    void LetLiveAudio(uint64_t n);
+    void ResumeLiveAudio();
     // TRANS_ON_DATA messages sent so far (the current and earlier downloads) and their bytes.
     uint64_t DownloadMessagesSent() const;
     uint64_t DownloadBytesSent() const;

@@ -199,6 +199,9 @@ struct RecorderSim::Impl
     // encoders standing still, until a test lets more go (LetLiveFrames) or frees it (ResumeLiveStream). Kept
     // across connections.
     int64_t liveFramesLeft = -1;
+    // The same for the live sound's periods (HoldLiveAudio, LetLiveAudio, ResumeLiveAudio): while held no
+    // sound goes out and the tones stand still.
+    int64_t liveAudioLeft = -1;
     std::thread streamThread;
     std::atomic<uint64_t> videoSent[16] = {};
     // Frame periods the live stream of the current connection has gone through since its loops were ready.
@@ -831,13 +834,18 @@ struct RecorderSim::Impl
                     mask = uint16_t(active & script.audioMask);
                     on = script.audioOn;
                 }
-                if (on && mask != 0)
+                if (liveAudioLeft != 0)
                 {
-                    BuildAudioMessage(mask, audioIndex, msg);
-                    ++audioSent;
-                    SendStream(msg);
+                    if (liveAudioLeft > 0)
+                        --liveAudioLeft;
+                    if (on && mask != 0)
+                    {
+                        BuildAudioMessage(mask, audioIndex, msg);
+                        ++audioSent;
+                        SendStream(msg);
+                    }
+                    ++audioIndex;
                 }
-                ++audioIndex;
                 nextAudio += audioPeriod;
                 if (Clock::now() - nextAudio > std::chrono::seconds(1))
                     nextAudio = Clock::now();
