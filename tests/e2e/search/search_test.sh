@@ -539,8 +539,15 @@ diskfull)
     [ "$disk_kind" = tmpfs ] || return 0
     step="filling the disk"
     free_bytes() { stat -f -c '%a %S' "$store_view" | awk '{ printf "%d\n", $1 * $2 }'; }
-    avail=$(free_bytes)
-    fallocate -l $((avail - 1024 * 1024)) "$store_view/filler" || fail "cannot fill the tmpfs ($avail bytes free)"
+    # The download writes meanwhile, so the space read a moment ago may be gone when the filler asks for it
+    # (a tmpfs gives all or nothing): each try asks for what is free now, less 1 MB, until one fits.
+    local tries=0
+    while avail=$(free_bytes); [ "$avail" -gt $((2 * 1024 * 1024)) ]; do
+      fallocate -l $((avail - 1024 * 1024)) "$store_view/filler$tries" 2>/dev/null && break
+      rm -f "$store_view/filler$tries"
+      tries=$((tries + 1))
+      [ "$tries" -lt 100 ] || fail "cannot fill the tmpfs ($avail bytes free)"
+    done
     log "the disk filled up to $(free_bytes) bytes free"
   }
   start_download "e2e full" fill_disk
