@@ -17,6 +17,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -99,8 +100,9 @@ void SetOwnStates(QWindow* window, bool modal, bool fullScreen)
     xcb_flush(c);
 }
 
-// EWMH: a state added to a mapped window is asked of the window manager.
-void AddStateToMappedWindow(QWindow* window, const char* name)
+// A client message about the window to the root window, which is how a client asks the window manager
+// (ICCCM and EWMH): its type and up to five 32-bit values.
+void AskWindowManager(QWindow* window, const char* type, std::initializer_list<uint32_t> values)
 {
     xcb_connection_t* c = Connection();
     if (c == nullptr || window == nullptr)
@@ -110,13 +112,24 @@ void AddStateToMappedWindow(QWindow* window, const char* name)
     ev.response_type = XCB_CLIENT_MESSAGE;
     ev.format = 32;
     ev.window = xcb_window_t(window->winId());
-    ev.type = Atom(c, "_NET_WM_STATE");
-    ev.data.data32[0] = 1; // _NET_WM_STATE_ADD
-    ev.data.data32[1] = Atom(c, name);
-    ev.data.data32[3] = 1; // asked by an application
+    ev.type = Atom(c, type);
+    int i = 0;
+    for (uint32_t v : values)
+        if (i < 5)
+            ev.data.data32[i++] = v;
     xcb_send_event(c, 0, RootOf(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&ev));
     xcb_flush(c);
+}
+
+// EWMH: a state added to a mapped window is asked of the window manager.
+void AddStateToMappedWindow(QWindow* window, const char* name)
+{
+    xcb_connection_t* c = Connection();
+    if (c == nullptr)
+        return;
+    // _NET_WM_STATE_ADD, the state, no second state, asked by an application.
+    AskWindowManager(window, "_NET_WM_STATE", {1, Atom(c, name), 0, 1});
 }
 
 // Whether the rectangle is exactly one of the monitors.
@@ -160,6 +173,19 @@ bool IsMainWindow(HWND h)
     CWnd* main = AfxGetMainWnd();
     return main != nullptr && main->m_hWnd == h;
 }
+
+// Whether some client owns the named selection of the display (false without an X connection).
+bool SelectionOwned(const char* selection)
+{
+    xcb_connection_t* c = Connection();
+    if (c == nullptr)
+        return false;
+    xcb_get_selection_owner_reply_t* r =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, Atom(c, selection)), nullptr);
+    const bool owned = r != nullptr && r->owner != XCB_WINDOW_NONE;
+    free(r);
+    return owned;
+}
 } // namespace
 
 // EWMH: a compositing manager owns the selection _NET_WM_CM_S<screen>.
@@ -167,14 +193,7 @@ bool CompositionAvailable()
 {
     if (g_compositorForTest >= 0)
         return g_compositorForTest == 1;
-    xcb_connection_t* c = Connection();
-    if (c == nullptr)
-        return false;
-    xcb_get_selection_owner_reply_t* r =
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, Atom(c, "_NET_WM_CM_S0")), nullptr);
-    const bool owned = r != nullptr && r->owner != XCB_WINDOW_NONE;
-    free(r);
-    return owned;
+    return SelectionOwned("_NET_WM_CM_S0");
 }
 
 void SetCompositionForTest(int state)
@@ -190,14 +209,7 @@ bool WindowManagerRunning()
         return g_windowManagerForTest == 1;
     if (OffscreenPlatform())
         return true;
-    xcb_connection_t* c = Connection();
-    if (c == nullptr)
-        return false;
-    xcb_get_selection_owner_reply_t* r =
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, Atom(c, "WM_S0")), nullptr);
-    const bool owned = r != nullptr && r->owner != XCB_WINDOW_NONE;
-    free(r);
-    return owned;
+    return SelectionOwned("WM_S0");
 }
 
 void SetWindowManagerForTest(int state)
@@ -208,19 +220,7 @@ void SetWindowManagerForTest(int state)
 // ICCCM: a client asks for its window to be iconified with WM_CHANGE_STATE (IconicState) to the root window.
 void IconifyMappedWindow(QWindow* window)
 {
-    xcb_connection_t* c = Connection();
-    if (c == nullptr || window == nullptr)
-        return;
-    xcb_client_message_event_t ev;
-    std::memset(&ev, 0, sizeof ev);
-    ev.response_type = XCB_CLIENT_MESSAGE;
-    ev.format = 32;
-    ev.window = xcb_window_t(window->winId());
-    ev.type = Atom(c, "WM_CHANGE_STATE");
-    ev.data.data32[0] = 3; // IconicState
-    xcb_send_event(c, 0, RootOf(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&ev));
-    xcb_flush(c);
+    AskWindowManager(window, "WM_CHANGE_STATE", {3});
 }
 
 bool PointerButtonsDown()
