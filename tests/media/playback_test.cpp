@@ -25,6 +25,8 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -678,11 +680,20 @@ TEST_P(PlaybackLandingTest, APressAsARepositioningLandsKeepsItsSpeed)
                 Sleep(1);
             }
         });
-    Control(1);
-    ASSERT_TRUE(PumpUntil([&] { return bLanded.load(); }, 10s));
-    Control(c.nCode);
+    // The step back is pressed on a thread of its own: the landing can come before the press has done (its
+    // wake of the pacing takes the playback's lock, which the receive thread holds while it waits to queue a
+    // frame behind the held pacing), and the press that lands between the two must not wait for it.
+    std::thread stepBack([&] { Control(1); });
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (!bLanded && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(1ms);
+    const bool bLandedInTime = bLanded;
+    if (bLandedInTime)
+        Control(c.nCode);
     bPressed = true;
+    stepBack.join();
     releases.SetOnStateMoved(nullptr);
+    ASSERT_TRUE(bLandedInTime) << "the step back found no place";
     EXPECT_FALSE(bHookGaveUp.load());
     EXPECT_EQ(conn->m_nPlayControlWaits.load(), nWaitsBefore + 1) << "the press came while the pacing decided";
     EXPECT_EQ(buttons.m_nButton[c.nButton].load(), 1);
@@ -693,7 +704,18 @@ TEST_P(PlaybackLandingTest, APressAsARepositioningLandsKeepsItsSpeed)
     // Forward from the place found.
     releases.Take();
     ASSERT_TRUE(PumpUntil([&] { return releases.Count() >= 8; }, 10s));
-    EXPECT_TRUE(Monotonic(releases.Take(), 1));
+    // The picture at the place found may go twice, as the step's and as forward play's first: the same
+    // picture again is no step back, so a channel's repeats are left out of the order checked.
+    std::vector<Release> forward;
+    std::string shown;
+    for (const Release& r : releases.Take())
+    {
+        shown += " " + std::to_string(r.channel) + ":" + std::to_string(r.ms);
+        if (std::none_of(forward.begin(), forward.end(),
+                         [&](const Release& f) { return f.channel == r.channel && f.ms == r.ms; }))
+            forward.push_back(r);
+    }
+    EXPECT_TRUE(Monotonic(forward, 1)) << "channel:time released:" << shown;
 }
 
 INSTANTIATE_TEST_SUITE_P(Presses, PlaybackLandingTest, ::testing::Values(LandingCase{8, 7}, LandingCase{3, 2}));
