@@ -4,6 +4,7 @@
 
 #include "MainLayout.h"
 #include "MixerVolume.h"
+#include "NoticeTable.h"
 #include "datetimewnd.h"
 #include "afxfile.h"
 #include "afxmodule.h"
@@ -17,7 +18,6 @@
 
 namespace
 {
-constexpr UINT kStringFolderNotMade = 6330;
 constexpr UINT kStringFolderErrorCaption = 6331;
 
 // Off: the desktop's screen saver is held off while the program runs. On: the hold is given back, which
@@ -174,7 +174,7 @@ void CMainDlg::InitWorkspaceFolders()
             // The folder is named as this system writes it, rather than sending the user off to run the
             // program with other rights.
             CString strText, strCaption;
-            LoadResString(strText, kStringFolderNotMade);
+            LoadResString(strText, STORAGE_TEXT_FOLDER_NOT_MADE);
             LoadResString(strCaption, kStringFolderErrorCaption);
             MessageBox(strText + "\n" + strMissing, strCaption, MB_OK | MB_ICONEXCLAMATION);
         }

@@ -110,7 +110,6 @@ void BuildDiskSpaceNotice(NoticeSpec& spec, int nCategory, const NoticeState& st
 NoticeSpec BuildStorageNotice(StorageNotice nKind, const CString& strFolder, const CString& strFiles,
                               NoticeTextLoader pfnLoad, void* pContext)
 {
-    constexpr UINT kFolderNotMade = 6330;
     constexpr UINT kFilesNotCopied = 6332;
     constexpr UINT kTheyStayIn = 6333;
     constexpr UINT kLeftBehind[2] = {6334, 6335};
@@ -120,7 +119,7 @@ NoticeSpec BuildStorageNotice(StorageNotice nKind, const CString& strFolder, con
     switch (nKind)
     {
     case STORAGE_FOLDER_NOT_MADE:
-        SetLine(spec, 0, pfnLoad, pContext, kFolderNotMade);
+        SetLine(spec, 0, pfnLoad, pContext, STORAGE_TEXT_FOLDER_NOT_MADE);
         spec.strLine[1] = strFolder;
         spec.nLines = 2;
         break;

@@ -86,6 +86,9 @@ enum StorageNotice
     STORAGE_LEFT_BEHIND,         // strFolder: the old root, which keeps the pictures, recordings and bookmarks
 };
 
+// The resource text that opens the box of a folder that cannot be made (the start-up's message box as well).
+constexpr UINT STORAGE_TEXT_FOLDER_NOT_MADE = 6330;
+
 // The box of a StorageNotice: OK only, its fixed lines from the resource texts, the folder and the names as
 // this system writes them.
 NoticeSpec BuildStorageNotice(StorageNotice nKind, const CString& strFolder, const CString& strFiles,

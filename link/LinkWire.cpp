@@ -29,18 +29,6 @@ constexpr std::array<DWORD, 256> g_crcTable = MakeCrcTable();
 
 constexpr DWORD kDropChunk = 4096;
 
-LONGLONG ElapsedMs(const LARGE_INTEGER& start)
-{
-    LARGE_INTEGER now, freq;
-    QueryPerformanceCounter(&now);
-    QueryPerformanceFrequency(&freq);
-    if (freq.QuadPart <= 0)
-    {
-        return 0;
-    }
-    return (now.QuadPart - start.QuadPart) * 1000 / freq.QuadPart;
-}
-
 } // namespace
 
 ULONGLONG LinkNowMs()
@@ -143,8 +131,7 @@ bool LoopReceive(CLinkSocketState* pConn, SOCKET s, void* pBuffer, DWORD n)
         return false;
     }
     char* p = static_cast<char*>(pBuffer);
-    LARGE_INTEGER start;
-    QueryPerformanceCounter(&start);
+    const ULONGLONG tStart = LinkNowMs();
     DWORD missing = n;
     int nEmpty = 0;
     for (;;)
@@ -153,7 +140,7 @@ bool LoopReceive(CLinkSocketState* pConn, SOCKET s, void* pBuffer, DWORD n)
         {
             return false;
         }
-        if (ElapsedMs(start) >= (LONGLONG)pConn->m_dwRecvLimitMs)
+        if (LinkNowMs() - tStart >= pConn->m_dwRecvLimitMs)
         {
             return false;
         }

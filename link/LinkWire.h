@@ -31,7 +31,8 @@ int SendRaw(SOCKET s, const void* pData, int nLength);
 // A header with the command and the payload through SendPacket on the connection's socket, then a 50 ms
 // pause that paces the playback requests.
 void SendCommand(CLinkSocketState* pConn, WORD wCommand, const void* pPayload, DWORD nLength);
-// Milliseconds of the steady counter the receive limits are measured by.
+// Milliseconds of the steady counter the receive limits are measured by (the performance counter, which
+// tests that replace the tick count leave as it is).
 ULONGLONG LinkNowMs();
 // Receives exactly n bytes into the buffer. False on a stop request, a receive error, the time limit or
 // the empty-read limit.

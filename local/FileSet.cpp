@@ -290,3 +290,18 @@ BOOL ReadVideoRecordHeader(HANDLE hVid, ULONGLONG nVidSize, DWORD dwOffset, BYTE
     return LoadLE32(header) == VIDEO_FRAME_MARK &&
            (ULONGLONG)dwOffset + VIDEO_FRAME_HEADER_SIZE + LoadLE32(header + 28) <= nVidSize;
 }
+
+bool SegmentEntryRun(const FileSetInfo& info, size_t nSegment, size_t* pk0, size_t* pk1)
+{
+    if (nSegment >= info.slots.size())
+        return false;
+    // A slot's first entry as an index into info.entries.
+    const auto first = [&](size_t n)
+    { return (size_t)(info.slots[n].m_dwFirstEntry - IDX_ENTRY_OFFSET) / IDX_ENTRY_SIZE; };
+    size_t k1 = info.entries.size();
+    if (nSegment + 1 < info.slots.size())
+        k1 = std::min(k1, first(nSegment + 1));
+    *pk0 = first(nSegment);
+    *pk1 = k1;
+    return *pk0 < k1;
+}

@@ -150,6 +150,10 @@ struct FileSetInfo
     bool HasSummary() const { return summary.m_dwMagic == IDX_SUMMARY_MAGIC; }
 };
 
+// A segment's run of index entries, [*pk0, *pk1) of info.entries: from its slot's first entry up to the next
+// segment's first, or the end of the index. false when the segment has none (or is not one of the set's).
+bool SegmentEntryRun(const FileSetInfo& info, size_t nSegment, size_t* pk0, size_t* pk1);
+
 // Reads and checks the set whose index is at pszIdxPath (the .vid and .aud beside it). FALSE when the .idx
 // is not one (tag, header magic, size) or is damaged; a damaged or missing .vid or .aud leaves that part out.
 // A .vid or .aud without its trailer is read up to its last whole record.

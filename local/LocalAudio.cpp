@@ -15,16 +15,10 @@ constexpr DWORD kPayloadPrefix = 4;
 
 BOOL FindLocalAudioStart(const FileSetInfo& set, UINT nSegment, DWORD tFrame, DWORD dwVidOffset, DWORD* pdwAudStart)
 {
-    if (nSegment >= set.slots.size())
+    size_t k0 = 0, k1 = 0;
+    if (!SegmentEntryRun(set, nSegment, &k0, &k1))
         return FALSE;
     const IdxSegmentSlot& slot = set.slots[nSegment];
-    // The segment's run of index entries: up to the next segment's first, or the end of the index.
-    const size_t k0 = (slot.m_dwFirstEntry - IDX_ENTRY_OFFSET) / IDX_ENTRY_SIZE;
-    size_t k1 = set.entries.size();
-    if (nSegment + 1 < set.slots.size())
-        k1 = std::min(k1, (size_t)(set.slots[nSegment + 1].m_dwFirstEntry - IDX_ENTRY_OFFSET) / IDX_ENTRY_SIZE);
-    if (k0 >= k1)
-        return FALSE;
     size_t k = k0 + (tFrame > slot.m_tStart ? std::min<size_t>(tFrame - slot.m_tStart, k1 - 1 - k0) : 0);
     // A second without frames has no entry, so the guess may lie past the frame: back first, then forward;
     // each walk goes one way only and stops at the run's ends.

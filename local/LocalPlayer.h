@@ -21,6 +21,7 @@
 #include "FileSet.h"
 #include "LocalPlayerOwner.h"
 #include "decodethread.h"
+#include "playclock.h"
 #include "videoviewdlg.h"
 
 #include <atomic>
@@ -54,17 +55,6 @@ enum
 
 class CAudioThread;
 struct LocalAudioRecord;
-
-// The clock the pictures are paced by: Now() in milliseconds; Wait lets up to nMs go by, ending early when
-// hWake is set. Without one the player uses the tick count and waits on hWake; a test gives its own, which
-// moves when the test says so.
-class CLocalPaceClock
-{
-public:
-    virtual ~CLocalPaceClock() = default;
-    virtual DWORD Now() = 0;
-    virtual void Wait(HANDLE hWake, DWORD nMs) = 0;
-};
 
 // The largest coded frame a .vid record may carry (the frame buffer's size).
 constexpr DWORD LOCAL_FRAME_BUFFER_SIZE = 6266880;
@@ -176,8 +166,9 @@ public:
     BOOL m_bFreeRun = FALSE;
     // Fuzzing seam: Start makes no decoders (the frames are read, checked and dropped).
     BOOL m_bNoDecoders = FALSE;
-    // Test seam: the pacing clock (set before Start; null: the tick count).
-    CLocalPaceClock* m_pPaceClock = nullptr;
+    // Test seam: the clock the pictures are paced by (set before Start; null: the tick count, and waits on
+    // the wake event).
+    CPlayClock* m_pPaceClock = nullptr;
     // Test seam: called on the playback thread for every frame handed to a decoder (or that would be, had
     // the channel a decoder on the page), before pacing.
     std::function<void(const FrameInfo&)> m_onDeliver;
@@ -234,8 +225,6 @@ private:
     bool PeekHeader(DWORD dwOffset, BYTE header[VIDEO_FRAME_HEADER_SIZE], FrameInfo* pInfo) const;
     WORD ChannelsWithoutKeyFrom(DWORD dwAsked, WORD wChannels) const;
     DWORD LastKeyFramesBefore(DWORD dwAsked, WORD* pwChannels) const;
-    // The run of index entries of the current entry's segment, [*pk0, *pk1); FALSE when it has none.
-    bool SegmentRun(size_t* pk0, size_t* pk1) const;
     // Forward reading stopped short of the entry's end (a damaged record): go on at the next indexed frame
     // after what was read. FALSE when none is left.
     bool ResumeAfterDamage();
@@ -265,7 +254,7 @@ private:
     void QueueToDecoder(FrameItem* pItem);
     void CheckWatermark(const BYTE* pData, DWORD nLength);
     void Pace();
-    DWORD PaceNow() const { return m_pPaceClock ? m_pPaceClock->Now() : GetTickCount(); }
+    DWORD PaceNow() const { return m_pPaceClock ? (DWORD)m_pPaceClock->Now() : GetTickCount(); }
     void PaceWait(DWORD nMs);
     bool PacingInterrupted(int nMode, int nSpeed);
     void WaitDecoderRoom(UINT nChannel);

@@ -535,28 +535,12 @@ CLocalPlayer::Turn CLocalPlayer::ForwardDecodeOnly(int nMode)
     return Deliver(false) ? Turn::Continue : ForwardEntryDone(nMode);
 }
 
-bool CLocalPlayer::SegmentRun(size_t* pk0, size_t* pk1) const
-{
-    const Pass& p = *m_pass;
-    const PlayListEntry* e = p.pEntry;
-    if (e->m_nSegment >= p.set.slots.size())
-        return false;
-    // The segment's run of index entries: up to the next segment's first, or the end of the index.
-    const size_t k0 = (p.set.slots[e->m_nSegment].m_dwFirstEntry - IDX_ENTRY_OFFSET) / IDX_ENTRY_SIZE;
-    size_t k1 = p.set.entries.size();
-    if (e->m_nSegment + 1 < p.set.slots.size())
-        k1 = std::min(k1, (size_t)(p.set.slots[e->m_nSegment + 1].m_dwFirstEntry - IDX_ENTRY_OFFSET) / IDX_ENTRY_SIZE);
-    *pk0 = k0;
-    *pk1 = k1;
-    return k0 < k1;
-}
-
 bool CLocalPlayer::ResumeAfterDamage()
 {
     Pass& p = *m_pass;
     const DWORD dwFailed = p.dwFwd;
     size_t k0 = 0, k1 = 0;
-    if (dwFailed >= p.dwEnd || !SegmentRun(&k0, &k1))
+    if (dwFailed >= p.dwEnd || !SegmentEntryRun(p.set, p.pEntry->m_nSegment, &k0, &k1))
         return false;
     // An indexed frame that cannot be read either is given up too, so every resumption moves on.
     if (dwFailed == p.dwResumeAt)
@@ -1036,7 +1020,7 @@ bool CLocalPlayer::SeekByIndex(DWORD tTarget, DWORD* pdwFound)
 {
     Pass& p = *m_pass;
     size_t k0 = 0, k1 = 0;
-    if (!SegmentRun(&k0, &k1))
+    if (!SegmentEntryRun(p.set, p.pEntry->m_nSegment, &k0, &k1))
         return false;
     const IdxSegmentSlot& slot = p.set.slots[p.pEntry->m_nSegment];
     // The guess: one entry per second from the segment's start (never before the run, never past it).

@@ -27,16 +27,6 @@ FrameInfo ParseItem(const FrameItem& item)
     return info;
 }
 
-// The system's tick count, and a wait on the event.
-class CSystemPlayClock : public CPlayClock
-{
-public:
-    ULONGLONG Now() override { return GetTickCount64(); }
-    void Wait(HANDLE hWake, DWORD nMs) override { WaitForSingleObject(hWake, nMs); }
-};
-
-CSystemPlayClock g_systemClock;
-
 // Parks a thread until the flag is set, in short steps.
 template <class T> void WaitForZero(const std::atomic<T>& value)
 {
@@ -68,10 +58,10 @@ PlayAudioAction PlayAudioLead(LONGLONG msAudio, LONGLONG msVideo)
     return msAudio - msVideo >= 1000 ? PLAY_AUDIO_QUEUE_WAIT : PLAY_AUDIO_QUEUE;
 }
 
-CDblBufThread::CDblBufThread(CMainDlgMedia* pMain, CDvrConnection* pConnection, CPlayReleaseObserver* pObserver,
-                             CPlayClock* pClock)
+CDblBufThread::CDblBufThread(CMainDlgMedia* pMain, CDvrConnection* pConnection,
+                             CPlayReleaseObserver* pObserver, CPlayClock* pClock)
     : m_pMain(pMain), m_pConnection(pConnection), m_pObserver(pObserver),
-      m_pClock(pClock != nullptr ? pClock : &g_systemClock)
+      m_pClock(pClock != nullptr ? pClock : &SystemPlayClock())
 {
     InitializeCriticalSection(&m_csVideo);
     InitializeCriticalSection(&m_csAudio);

@@ -13,6 +13,7 @@
 
 #include "LinkMediaSink.h"
 #include "mediahost.h"
+#include "playclock.h"
 
 #include "afxwin.h"
 
@@ -31,17 +32,6 @@ public:
     // The pacing moved the play state on from nFrom to nTo (a re-positioning found its place, a sweep of
     // single pictures ended), before it set the speed that goes with the move.
     virtual void OnPlayStateMoved(int /*nFrom*/, int /*nTo*/) {}
-};
-
-// The clock the pacing runs on: the tick it reads and its wait for a frame's due time. Without one of its own
-// a pacing object runs on the system's tick count; a test gives it a clock it moves itself.
-class CPlayClock
-{
-public:
-    virtual ~CPlayClock() = default;
-    virtual ULONGLONG Now() = 0;
-    // Waits until hWake is set or nMs have passed on this clock.
-    virtual void Wait(HANDLE hWake, DWORD nMs) = 0;
 };
 
 // A frame's time in milliseconds: seconds x 1000 + (microseconds >> 10), both read as signed 32-bit.

@@ -5,6 +5,7 @@
 
 #include "SplitBarDlg.h"
 #include "ZoomView.h"
+#include "mouse_script.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -16,15 +17,14 @@
 namespace zr
 {
 // The platform's seams of the window system (platform/src/wndinternal.h): a compositing manager (-1 asks the
-// display), the widget that takes a window's input events, the window's shape (where it takes the pointer)
-// and what of it goes to the screen.
+// display), the window's shape (where it takes the pointer) and what of it goes to the screen.
 void SetCompositionForTest(int state);
-QWidget* WidgetOfWindow(HWND hWnd);
 QRegion ShapeOfWindow(HWND hWnd);
 QRegion ShownShapeOfWindow(HWND hWnd);
 } // namespace zr
 
 using namespace std::chrono_literals;
+using zrtest::MouseScript;
 using zrtest::PumpUntil;
 
 namespace
@@ -56,46 +56,6 @@ protected:
     CZoomFrameDlg* pFrame = nullptr;
 };
 
-// Mouse events at screen points, given one at a time from a timer to the widget of a top-level window as the
-// window system gives them: a press that starts a drag does not return until its release.
-class MouseScript
-{
-public:
-    struct Step
-    {
-        QEvent::Type type;
-        QPoint global;
-        Qt::MouseButtons buttons;
-    };
-    MouseScript(HWND hTop, std::vector<Step> steps) : m_hTop(hTop), m_steps(std::move(steps))
-    {
-        QTimer::singleShot(5, &m_context, [this] { Next(); });
-    }
-    bool Done() const { return m_next >= m_steps.size(); }
-
-private:
-    void Next()
-    {
-        if (Done())
-            return;
-        const Step s = m_steps[m_next++];
-        QTimer::singleShot(5, &m_context, [this] { Next(); });
-        QWidget* pWidget = zr::WidgetOfWindow(m_hTop);
-        if (pWidget == nullptr)
-            return;
-        RECT rc;
-        ::GetWindowRect(m_hTop, &rc);
-        const QPointF local(s.global.x() - rc.left, s.global.y() - rc.top);
-        const Qt::MouseButton button = s.type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent e(s.type, local, local, QPointF(s.global), button, s.buttons, Qt::NoModifier);
-        QCoreApplication::sendEvent(pWidget, &e);
-    }
-
-    HWND m_hTop;
-    std::vector<Step> m_steps;
-    size_t m_next = 0;
-    QObject m_context;
-};
 } // namespace
 
 TEST_F(ZoomTest, OverviewAtTheTopRightAndTheWheelsNineFrameSizes)
@@ -217,11 +177,12 @@ TEST_F(ZoomTest, WithoutTranslucencyTheFrameShowsOnlyItsBorderAndItsBodyTakesThe
     EXPECT_EQ(Text(WindowRectOf(pFrame)), Text(RECT{2840, 70, 3080, 201}));
 
     // A drag from the middle, 40 pixels to the left and 20 up.
-    MouseScript drag(pView->m_hWnd, {{QEvent::MouseMove, centre, Qt::NoButton},
-                                     {QEvent::MouseButtonPress, centre, Qt::LeftButton},
-                                     {QEvent::MouseMove, centre + QPoint(-20, -10), Qt::LeftButton},
-                                     {QEvent::MouseMove, centre + QPoint(-40, -20), Qt::LeftButton},
-                                     {QEvent::MouseButtonRelease, centre + QPoint(-40, -20), Qt::NoButton}});
+    MouseScript drag(pView->m_hWnd,
+                     {{QEvent::MouseMove, centre, Qt::NoButton, Qt::NoButton},
+                      {QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton},
+                      {QEvent::MouseMove, centre + QPoint(-20, -10), Qt::NoButton, Qt::LeftButton},
+                      {QEvent::MouseMove, centre + QPoint(-40, -20), Qt::NoButton, Qt::LeftButton},
+                      {QEvent::MouseButtonRelease, centre + QPoint(-40, -20), Qt::LeftButton, Qt::NoButton}});
     const std::string moved = Text(RECT{2800, 50, 3040, 181});
     EXPECT_TRUE(PumpUntil([&] { return drag.Done() && Text(WindowRectOf(pFrame)) == moved; }))
         << Text(WindowRectOf(pFrame));
@@ -233,8 +194,8 @@ TEST_F(ZoomTest, WithoutTranslucencyTheFrameShowsOnlyItsBorderAndItsBodyTakesThe
 
     // A click in the overview beside the frame puts the frame there, against the inner area's bottom-left.
     const QPoint beside{2750, 240};
-    MouseScript click(pView->m_hWnd, {{QEvent::MouseButtonPress, beside, Qt::LeftButton},
-                                      {QEvent::MouseButtonRelease, beside, Qt::NoButton}});
+    MouseScript click(pView->m_hWnd, {{QEvent::MouseButtonPress, beside, Qt::LeftButton, Qt::LeftButton},
+                                      {QEvent::MouseButtonRelease, beside, Qt::LeftButton, Qt::NoButton}});
     const std::string placed = Text(RECT{2729, 130, 2969, 261});
     EXPECT_TRUE(PumpUntil([&] { return click.Done() && Text(WindowRectOf(pFrame)) == placed; }))
         << Text(WindowRectOf(pFrame));

@@ -128,10 +128,10 @@ struct Delivered
 // limit: such a wait takes no real time, so the time on this clock at which each picture is handed on is what
 // the pacing asked for, however busy the machine is. Held, or at its limit, a wait is a short real one that
 // the player's wake event ends, so the player still notices mode changes, seeks and its stop.
-class StepClock : public CLocalPaceClock
+class StepClock : public CPlayClock
 {
 public:
-    DWORD Now() override { return m_now; }
+    ULONGLONG Now() override { return m_now; }
     void Wait(HANDLE hWake, DWORD nMs) override
     {
         const DWORD now = m_now, limit = m_limit;
@@ -271,7 +271,7 @@ public:
     PlayerMain main;
     CVideoViewDlg* video = nullptr;
     CLocalPlayer* player = nullptr;
-    CLocalPaceClock* paceClock = nullptr; // the players' pacing clock (null: the tick count)
+    CPlayClock* paceClock = nullptr; // the players' pacing clock (null: the tick count)
 
     PlayerRig()
     {

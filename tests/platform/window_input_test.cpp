@@ -2,6 +2,8 @@
 // loop, mouse-leave tracking, keys and cursors.
 #include "window_test_util.h"
 
+#include "mouse_script.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -16,49 +18,8 @@
 
 namespace
 {
-// Feeds mouse events to a window's widget one at a time from a timer, as the system would: each is made
-// when it is sent (Qt's events of one device share their point state, so they cannot be made ahead), and a
-// press that starts a nested loop does not stop the ones after it.
-struct MouseStep
-{
-    QEvent::Type type;
-    QPoint global;
-    Qt::MouseButton button;
-    Qt::MouseButtons buttons;
-};
-
-class MouseScript
-{
-public:
-    MouseScript(HWND top, std::vector<MouseStep> steps) : m_top(top), m_steps(std::move(steps))
-    {
-        QTimer::singleShot(5, &m_context, [this] { Next(); });
-    }
-    bool Done() const { return m_next >= m_steps.size(); }
-
-private:
-    void Next()
-    {
-        if (Done())
-            return;
-        MouseStep s = m_steps[m_next++];
-        // The next step is timed before this one is sent: a press may not return until the release.
-        QTimer::singleShot(5, &m_context, [this] { Next(); });
-        QWidget* w = zr::WidgetOfWindow(m_top);
-        if (!w)
-            return;
-        RECT r;
-        GetWindowRect(m_top, &r);
-        QPointF local(s.global.x() - r.left, s.global.y() - r.top);
-        QMouseEvent e(s.type, local, local, QPointF(s.global), s.button, s.buttons, Qt::NoModifier);
-        QCoreApplication::sendEvent(w, &e);
-    }
-
-    HWND m_top;
-    std::vector<MouseStep> m_steps;
-    size_t m_next = 0;
-    QObject m_context;
-};
+using zrtest::MouseScript;
+using zrtest::MouseStep;
 
 const auto kMove = QEvent::MouseMove;
 const auto kPress = QEvent::MouseButtonPress;

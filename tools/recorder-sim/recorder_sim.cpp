@@ -243,66 +243,63 @@ uint64_t RecorderSim::AudioMessagesSent() const
     return m_impl ? m_impl->audioSent.load() : 0;
 }
 
+namespace
+{
+// The live stream's periods still allowed (a counter of Impl: the video's or the sound's): at 0 it holds; n
+// more let go; -1 without a limit. The stream thread takes liveLock through a whole period, so a change here
+// falls between two periods.
+void HoldLive(RecorderSim::Impl& impl, int64_t RecorderSim::Impl::*left)
+{
+    std::lock_guard<std::mutex> g(impl.liveLock);
+    impl.*left = 0;
+}
+
+void AllowLive(RecorderSim::Impl& impl, int64_t RecorderSim::Impl::*left, int64_t n)
+{
+    {
+        std::lock_guard<std::mutex> g(impl.liveLock);
+        impl.*left = n < 0 ? -1 : std::max<int64_t>(impl.*left, 0) + n;
+    }
+    impl.liveCv.notify_all();
+}
+} // namespace
+
 uint64_t RecorderSim::HoldLiveStream()
 {
     if (!m_impl)
         return 0;
-    // The stream thread holds liveLock through a whole frame period: taken here, no period is half sent.
-    std::lock_guard<std::mutex> g(m_impl->liveLock);
-    m_impl->liveFramesLeft = 0;
+    HoldLive(*m_impl, &Impl::liveFramesLeft);
     return m_impl->livePeriods.load();
 }
 
 void RecorderSim::LetLiveFrames(uint64_t n)
 {
-    if (!m_impl)
-        return;
-    {
-        std::lock_guard<std::mutex> g(m_impl->liveLock);
-        m_impl->liveFramesLeft = std::max<int64_t>(m_impl->liveFramesLeft, 0) + (int64_t)n;
-    }
-    m_impl->liveCv.notify_all();
+    if (m_impl)
+        AllowLive(*m_impl, &Impl::liveFramesLeft, (int64_t)n);
 }
 
 void RecorderSim::ResumeLiveStream()
 {
-    if (!m_impl)
-        return;
-    {
-        std::lock_guard<std::mutex> g(m_impl->liveLock);
-        m_impl->liveFramesLeft = -1;
-    }
-    m_impl->liveCv.notify_all();
+    if (m_impl)
+        AllowLive(*m_impl, &Impl::liveFramesLeft, -1);
 }
 
 void RecorderSim::HoldLiveAudio()
 {
-    if (!m_impl)
-        return;
-    std::lock_guard<std::mutex> g(m_impl->liveLock);
-    m_impl->liveAudioLeft = 0;
+    if (m_impl)
+        HoldLive(*m_impl, &Impl::liveAudioLeft);
 }
 
 void RecorderSim::LetLiveAudio(uint64_t n)
 {
-    if (!m_impl)
-        return;
-    {
-        std::lock_guard<std::mutex> g(m_impl->liveLock);
-        m_impl->liveAudioLeft = std::max<int64_t>(m_impl->liveAudioLeft, 0) + (int64_t)n;
-    }
-    m_impl->liveCv.notify_all();
+    if (m_impl)
+        AllowLive(*m_impl, &Impl::liveAudioLeft, (int64_t)n);
 }
 
 void RecorderSim::ResumeLiveAudio()
 {
-    if (!m_impl)
-        return;
-    {
-        std::lock_guard<std::mutex> g(m_impl->liveLock);
-        m_impl->liveAudioLeft = -1;
-    }
-    m_impl->liveCv.notify_all();
+    if (m_impl)
+        AllowLive(*m_impl, &Impl::liveAudioLeft, -1);
 }
 
 uint64_t RecorderSim::LiveFramePeriods() const
