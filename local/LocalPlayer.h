@@ -15,7 +15,10 @@
 // A damaged file set never crashes the player nor makes it loop: every header read is checked against the
 // entry's part of the .vid and the frame buffer, back links must fall strictly and stay inside the entry, and
 // index walks stay inside the segment's checked run of entries. Forward play over a damaged record goes on at
-// the next indexed frame after it.
+// the next indexed frame after it. A damaged record costs a start at an asked time only its own second: the
+// start shows the asked second (the next one that can be read when the asked one is damaged), the channels
+// decoded from their key frames before it across the damaged record, whose own channel shows again from its
+// next key frame.
 #pragma once
 
 #include "FileSet.h"
@@ -28,6 +31,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 // Play codes of SetPlayMode (the buttons send them; the player sends 4 and 8 itself).
 enum LocalPlayCode
@@ -217,14 +222,28 @@ private:
     bool ReadBackwardStart(const PlayListEntry* e, DWORD* pdwOffset);
     // Reading goes on at a .vid offset of the entry (both directions start with the record there).
     void SetReadPosition(DWORD dwAt);
-    // The start at a frame asked for (dwAsked, the first indexed frame at or after the time asked): where the
-    // shown channels whose first frame from there on is not a key frame have their last key frame before it.
-    // Reading starts there; the frames before dwAsked are decoded without being shown.
+    // The start at a frame asked for (dwAsked, the first indexed frame at or after the time asked; when it is
+    // damaged, the next indexed frame that can be read): where the shown channels whose first frame from
+    // there on is not a key frame have their last key frame before it. Reading starts there; the frames
+    // before dwAsked are decoded without being shown, passing over damaged records. A damaged record's own
+    // channel is not decoded across it: it shows again from its next key frame.
     void StartAtAskedFrame(DWORD dwAsked);
     // A checked header of the current entry at a .vid offset, without moving the reading position.
     bool PeekHeader(DWORD dwOffset, BYTE header[VIDEO_FRAME_HEADER_SIZE], FrameInfo* pInfo) const;
     WORD ChannelsWithoutKeyFrom(DWORD dwAsked, WORD wChannels) const;
-    DWORD LastKeyFramesBefore(DWORD dwAsked, WORD* pwChannels) const;
+    // The back walk from dwAsked to the channels' last key frames: *pwChannels the channels looked for in,
+    // those found out; the damaged records passed on the way into *pDamaged.
+    DWORD LastKeyFramesBefore(DWORD dwAsked, WORD* pwChannels,
+                              std::vector<std::pair<DWORD, DWORD>>* pDamaged) const;
+    // The record at dwAt, to which a later record links back, is not whole (it cannot be read, or it does not
+    // end where that record begins). TRUE when the back walk can pass it: it does not end where another
+    // record begins (else the link that led to it is the wrong one), and its own back link names a whole
+    // record that ends where it begins (*pdwLink); *pwBit is its channel's bit.
+    bool PassDamagedRecord(DWORD dwAt, DWORD* pdwLink, WORD* pwBit) const;
+    // The first indexed frame of the current entry after the .vid offset dwAfter (0: none), and the first one
+    // from dwAt on that can be read (dwAt when none can).
+    DWORD NextIndexedFrame(DWORD dwAfter) const;
+    DWORD FirstReadableFrom(DWORD dwAt) const;
     // Forward reading stopped short of the entry's end (a damaged record): go on at the next indexed frame
     // after what was read. FALSE when none is left.
     bool ResumeAfterDamage();

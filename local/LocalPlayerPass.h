@@ -6,6 +6,8 @@
 #include "SetFile.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 struct CLocalPlayer::Pass
 {
@@ -40,6 +42,9 @@ struct CLocalPlayer::Pass
     DWORD dwShowFrom = 0;
     WORD wDecodeOnly = 0;
     WORD wDecodeKeyed = 0;
+    // Such a start's damaged records between its first frame and the asked one, each with the record that
+    // follows it (found through the back links): forward reading steps over them.
+    std::vector<std::pair<DWORD, DWORD>> damaged;
 
     // The header read last.
     DWORD dwHeaderPos = 0;

@@ -281,21 +281,26 @@ void CLocalPlayer::SetReadPosition(DWORD dwAt)
     p.dwShowFrom = 0;
     p.wDecodeOnly = 0;
     p.wDecodeKeyed = 0;
+    p.damaged.clear();
 }
 
 void CLocalPlayer::StartAtAskedFrame(DWORD dwAsked)
 {
     Pass& p = *m_pass;
+    // A damaged record costs only its own second: a start on it starts at the next second that can be read.
+    dwAsked = FirstReadableFrom(dwAsked);
     // The picture at the asked time needs, on each shown channel whose frames from there on begin with one
     // that refers to earlier ones, that channel's last key frame before it and what follows.
     const WORD wShown = m_pMain->m_pVideoWnd->GetChannelsOnPage() & (WORD)p.pEntry->m_dwVideoMask;
     WORD wChannels = ChannelsWithoutKeyFrom(dwAsked, wShown);
-    const DWORD dwStart = wChannels ? LastKeyFramesBefore(dwAsked, &wChannels) : dwAsked;
+    std::vector<std::pair<DWORD, DWORD>> damaged;
+    const DWORD dwStart = wChannels ? LastKeyFramesBefore(dwAsked, &wChannels, &damaged) : dwAsked;
     SetReadPosition(dwStart);
     if (dwStart != dwAsked)
     {
         p.dwShowFrom = dwAsked;
         p.wDecodeOnly = wChannels;
+        p.damaged = std::move(damaged);
     }
 }
 
@@ -343,7 +348,8 @@ WORD CLocalPlayer::ChannelsWithoutKeyFrom(DWORD dwAsked, WORD wChannels) const
     return wWithout & wChannels;
 }
 
-DWORD CLocalPlayer::LastKeyFramesBefore(DWORD dwAsked, WORD* pwChannels) const
+DWORD CLocalPlayer::LastKeyFramesBefore(DWORD dwAsked, WORD* pwChannels,
+                                        std::vector<std::pair<DWORD, DWORD>>* pDamaged) const
 {
     BYTE header[VIDEO_FRAME_HEADER_SIZE];
     FrameInfo info{};
@@ -356,8 +362,22 @@ DWORD CLocalPlayer::LastKeyFramesBefore(DWORD dwAsked, WORD* pwChannels) const
     // Back links fall strictly and stay inside the entry, so the walk ends on any chain.
     for (int n = 0; n < kKeyLookBackRecords && wLeft != 0; ++n)
     {
-        if (dwLink >= dwAt || !PeekHeader(dwLink, header, &info))
+        if (dwLink >= dwAt)
             break;
+        if (!PeekHeader(dwLink, header, &info) || dwLink + VIDEO_FRAME_HEADER_SIZE + info.m_dwDataLen != dwAt)
+        {
+            // A damaged record: the other channels' pictures do not refer to it, its own channel's from
+            // there on do, so that channel is not decoded across it.
+            WORD wBit = 0;
+            DWORD dwBefore = 0;
+            if (!PassDamagedRecord(dwLink, &dwBefore, &wBit))
+                break;
+            wLeft &= (WORD)~wBit;
+            pDamaged->emplace_back(dwLink, dwAt);
+            dwAt = dwLink;
+            dwLink = dwBefore;
+            continue;
+        }
         dwAt = dwLink;
         dwLink = LoadLE32(header + 32);
         if ((LONGLONG)LoadLE32(header + 24) + kKeyLookBackSeconds < tAsked)
@@ -371,7 +391,31 @@ DWORD CLocalPlayer::LastKeyFramesBefore(DWORD dwAsked, WORD* pwChannels) const
         }
     }
     *pwChannels = wFound;
+    // Only the damaged records between the start and the asked frame are met by the reading.
+    std::erase_if(*pDamaged, [&](const std::pair<DWORD, DWORD>& d) { return d.first < dwStart; });
     return dwStart;
+}
+
+bool CLocalPlayer::PassDamagedRecord(DWORD dwAt, DWORD* pdwLink, WORD* pwBit) const
+{
+    const Pass& p = *m_pass;
+    BYTE header[VIDEO_FRAME_HEADER_SIZE], other[VIDEO_FRAME_HEADER_SIZE];
+    FrameInfo info{};
+    if (dwAt < p.dwBegin || dwAt >= p.dwEnd || !m_pass->vid.ReadAt(dwAt, header, sizeof(header)) ||
+        LoadLE32(header) != VIDEO_FRAME_MARK)
+        return false;
+    // A record that can be read and ends where another one begins is whole: the link that led here is wrong.
+    const ULONGLONG nEnd = (ULONGLONG)dwAt + VIDEO_FRAME_HEADER_SIZE + LoadLE32(header + 28);
+    if (nEnd < p.dwEnd && PeekHeader(dwAt, other, &info) && PeekHeader((DWORD)nEnd, other, &info))
+        return false;
+    const DWORD dwLink = LoadLE32(header + 32);
+    if (dwLink >= dwAt || !PeekHeader(dwLink, other, &info) ||
+        dwLink + VIDEO_FRAME_HEADER_SIZE + info.m_dwDataLen != dwAt)
+        return false;
+    ParseFrameHeader(header + FRAME_DESC_OFFSET, FRAME_DESC_SIZE, &info);
+    *pdwLink = dwLink;
+    *pwBit = (WORD)(1u << (info.m_byChannel & 0x0F));
+    return true;
 }
 
 bool CLocalPlayer::ReadBackwardStart(const PlayListEntry* e, DWORD* pdwOffset)
@@ -466,6 +510,9 @@ bool CLocalPlayer::ReadHeaderAt(DWORD dwOffset)
 bool CLocalPlayer::ReadFrameHeader()
 {
     Pass& p = *m_pass;
+    for (const auto& [dwDamaged, dwNext] : p.damaged)
+        if (p.dwFwd == dwDamaged)
+            p.dwFwd = dwNext; // a damaged record before the asked frame of a start: passed over
     if (p.dwFwd < p.dwBegin || p.dwFwd >= p.dwEnd || !ReadHeaderAt(p.dwFwd))
         return false;
     const DWORD dwHere = p.dwHeaderPos;
@@ -506,6 +553,7 @@ CLocalPlayer::Turn CLocalPlayer::ForwardTurn(int nMode)
             return ForwardDecodeOnly(nMode);
         // The asked frame: the pictures and their pacing start here.
         p.dwShowFrom = 0;
+        p.damaged.clear();
         m_bResyncBack = 1;
     }
     const int nSpeed = m_nSpeed;
@@ -535,24 +583,20 @@ CLocalPlayer::Turn CLocalPlayer::ForwardDecodeOnly(int nMode)
     return Deliver(false) ? Turn::Continue : ForwardEntryDone(nMode);
 }
 
-bool CLocalPlayer::ResumeAfterDamage()
+DWORD CLocalPlayer::NextIndexedFrame(DWORD dwAfter) const
 {
-    Pass& p = *m_pass;
-    const DWORD dwFailed = p.dwFwd;
+    const Pass& p = *m_pass;
     size_t k0 = 0, k1 = 0;
-    if (dwFailed >= p.dwEnd || !SegmentEntryRun(p.set, p.pEntry->m_nSegment, &k0, &k1))
-        return false;
-    // An indexed frame that cannot be read either is given up too, so every resumption moves on.
-    if (dwFailed == p.dwResumeAt)
-        p.dwPassed = std::max(p.dwPassed, dwFailed);
-    // The writer's entries ascend: the first one after dwPassed by halving, then on to one inside the entry's
+    if (!SegmentEntryRun(p.set, p.pEntry->m_nSegment, &k0, &k1))
+        return 0;
+    // The writer's entries ascend: the first one after dwAfter by halving, then on to one inside the entry's
     // part of the .vid (a damaged index may not ascend; the search still ends and still moves on).
     const std::vector<IdxEntry>& entries = p.set.entries;
     size_t lo = k0, hi = k1;
     while (lo < hi)
     {
         const size_t mid = lo + (hi - lo) / 2;
-        if (entries[mid].m_dwVidOffset <= p.dwPassed)
+        if (entries[mid].m_dwVidOffset <= dwAfter)
             lo = mid + 1;
         else
             hi = mid;
@@ -560,16 +604,40 @@ bool CLocalPlayer::ResumeAfterDamage()
     for (; lo < k1; ++lo)
     {
         const DWORD off = entries[lo].m_dwVidOffset;
-        if (off > p.dwPassed && off >= p.dwBegin && off < p.dwEnd)
-        {
-            p.dwFwd = p.dwResumeAt = off;
-            // The frames passed over may be what the next ones refer to: each channel waits for a key frame.
-            zr::CsLock lock(&m_csQueue);
-            memset(m_bWaitKey, 1, sizeof(m_bWaitKey));
-            return true;
-        }
+        if (off > dwAfter && off >= p.dwBegin && off < p.dwEnd)
+            return off;
     }
-    return false;
+    return 0;
+}
+
+DWORD CLocalPlayer::FirstReadableFrom(DWORD dwAt) const
+{
+    BYTE header[VIDEO_FRAME_HEADER_SIZE];
+    FrameInfo info{};
+    // The offsets found rise strictly, so the search ends.
+    for (DWORD d = dwAt; d != 0; d = NextIndexedFrame(d))
+        if (PeekHeader(d, header, &info))
+            return d;
+    return dwAt;
+}
+
+bool CLocalPlayer::ResumeAfterDamage()
+{
+    Pass& p = *m_pass;
+    const DWORD dwFailed = p.dwFwd;
+    if (dwFailed >= p.dwEnd)
+        return false;
+    // An indexed frame that cannot be read either is given up too, so every resumption moves on.
+    if (dwFailed == p.dwResumeAt)
+        p.dwPassed = std::max(p.dwPassed, dwFailed);
+    const DWORD off = NextIndexedFrame(p.dwPassed);
+    if (off == 0)
+        return false;
+    p.dwFwd = p.dwResumeAt = off;
+    // The frames passed over may be what the next ones refer to: each channel waits for a key frame.
+    zr::CsLock lock(&m_csQueue);
+    memset(m_bWaitKey, 1, sizeof(m_bWaitKey));
+    return true;
 }
 
 CLocalPlayer::Turn CLocalPlayer::BackwardTurn(int nMode)

@@ -304,12 +304,13 @@ BOOL FindFramePos(const char* pszVidPath, UINT nSegment, DWORD t, DWORD* pdwVidP
     if (!vid.Open(vidPath))
         return FALSE;
     // The walk goes on past the segment into the following ones; it ends with the index (checked entries
-    // only, never the trailer).
+    // only, never the trailer). A damaged record costs only its own second: the walk passes over it, so a
+    // time at or before it finds the next frame that can be read.
     for (size_t k = FirstEntryIndex(info.slots[nSegment]); k < info.entries.size(); ++k)
     {
         DWORD tFrame = 0, dwUsec = 0;
         if (!ReadFrameTime(vid, info.vidSize, info.entries[k].m_dwVidOffset, &tFrame, &dwUsec))
-            return FALSE; // a damaged record: the walk cannot go on
+            continue;
         if (tFrame >= t)
         {
             *pdwVidPos = info.entries[k].m_dwVidOffset;

@@ -84,9 +84,10 @@ private:
 };
 
 // The first indexed frame of the entry's set at or after t, from the entry's segment on (the walk may go on
-// into the following segments of the set): its .vid and .aud offsets into *pdwVidPos and *pdwAudPos (the
-// audio offset 0xFFFFFFFF when the set had no audio yet). FALSE when a file cannot be read, the header is
-// not a set's, or no indexed frame at or after t exists (nothing is changed then).
+// into the following segments of the set), passing over damaged records (a header that cannot be read whole):
+// its .vid and .aud offsets into *pdwVidPos and *pdwAudPos (the audio offset 0xFFFFFFFF when the set had no
+// audio yet). FALSE when a file cannot be read, the header is not a set's, or no readable indexed frame at or
+// after t exists (nothing is changed then).
 BOOL FindFramePos(const char* pszVidPath, UINT nSegment, DWORD t, DWORD* pdwVidPos, DWORD* pdwAudPos,
                   DWORD* pdwFrameHeader84 = nullptr);
 // The same into the entry's m_dwVidPos and m_dwAudPos.

@@ -140,6 +140,27 @@ inline std::vector<uint8_t> ReadBytes(const std::string& path)
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
 
+// Damages a set's .vid as a bad disk might: the first video record of recorder second t gets the coded length
+// dwLength (0x7FFFFFF0: it claims to reach far past the file), or with bRaise a length dwLength greater than
+// its own. Returns the record's offset, 0 when the second has no record. The walk follows the coded lengths:
+// damage the later seconds of a set first.
+inline DWORD DamageFirstRecordOf(const std::string& vidPath, DWORD t, DWORD dwLength, bool bRaise = false)
+{
+    std::vector<uint8_t> vid = ReadBytes(vidPath);
+    for (size_t at = FILE_HEADER_SIZE;
+         vid.size() >= 2 * FILE_HEADER_SIZE && at + 192 <= vid.size() - FILE_HEADER_SIZE;
+         at += 192 + LoadLE32(&vid[at + 28]))
+    {
+        if (LoadLE32(&vid[at + 24]) != t)
+            continue;
+        StoreLE32(&vid[at + 28], bRaise ? LoadLE32(&vid[at + 28]) + dwLength : dwLength);
+        std::ofstream(vidPath, std::ios::binary | std::ios::trunc)
+            .write((const char*)vid.data(), (std::streamsize)vid.size());
+        return (DWORD)at;
+    }
+    return 0;
+}
+
 // A set as its bytes say now, while its writer may still hold its files: what the index counts (only the
 // sizes of the data files are read; a file not there yet counts as empty).
 inline FileSetInfo ParseSetAsItStands(const std::string& folder, const std::string& base)

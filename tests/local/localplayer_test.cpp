@@ -76,6 +76,14 @@ protected:
     {
         return rig.Build(dir.download(), name, t) && rig.Start();
     }
+    // The first picture shown (not only decoded) since a mark, of a generation after nAfterGen.
+    std::optional<Delivered> FirstShown(size_t from, LONG nAfterGen)
+    {
+        for (const Delivered& d : rig.Delivered_(from))
+            if (!d.decodeOnly && d.generation > nAfterGen)
+                return d;
+        return std::nullopt;
+    }
     // Deliveries of one channel since a mark.
     std::vector<Delivered> OfChannel(size_t from, int ch)
     {
@@ -293,20 +301,13 @@ TEST_F(LocalPlayerTest, APlayOrAViewsSeekBetweenKeyFramesShowsTheAskedTimeFirst)
 {
     rig.paceClock = &clock;
     rig.main.m_pPictureObserver = &drawn;
-    auto firstShown = [&](size_t from, LONG nAfterGen) -> std::optional<Delivered>
-    {
-        for (const Delivered& d : rig.Delivered_(from))
-            if (!d.decodeOnly && d.generation > nAfterGen)
-                return d;
-        return std::nullopt;
-    };
     // The frames of a generation up to its first picture shown: each shown channel's key frame before t and
     // the frames after it, decoded only, then the picture of t. The decoders then draw t first on every
     // channel.
     auto showsAskedTimeFirst = [&](size_t from, LONG nAfterGen, DWORD t)
     {
-        ASSERT_TRUE(zrtest::PumpUntil([&] { return firstShown(from, nAfterGen).has_value(); }));
-        const Delivered shown = *firstShown(from, nAfterGen);
+        ASSERT_TRUE(zrtest::PumpUntil([&] { return FirstShown(from, nAfterGen).has_value(); }));
+        const Delivered shown = *FirstShown(from, nAfterGen);
         EXPECT_EQ(shown.sec, t);
         EXPECT_EQ(shown.usec, 0u);
         const DWORD tKey = t - (t - T1) % kSparseKeySeconds;
@@ -337,7 +338,7 @@ TEST_F(LocalPlayerTest, APlayOrAViewsSeekBetweenKeyFramesShowsTheAskedTimeFirst)
 
     // A play from the local views at 7 s; the clock is held, so what comes before the asked time is not paced.
     ASSERT_TRUE(StartAt(Downloads::Get().sparse, "sparse", T1 + 7));
-    ASSERT_TRUE(zrtest::PumpUntil([&] { return firstShown(0, -1).has_value(); }));
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return FirstShown(0, -1).has_value(); }));
     EXPECT_EQ(clock.Now(), 1000u);
     EXPECT_EQ(rig.main.m_tFirstClock.load(), (LONG)(T1 + 7));
     showsAskedTimeFirst(0, -1, T1 + 7);
@@ -359,6 +360,132 @@ TEST_F(LocalPlayerTest, APlayOrAViewsSeekBetweenKeyFramesShowsTheAskedTimeFirst)
     }
     rig.Stop();
 }
+
+namespace
+{
+
+// The sparse set with the first record of one second damaged: its coded length reaching far past the file, or
+// raised so that the record ends inside the records that follow.
+struct DamagedStartCase
+{
+    const char* name;
+    DWORD damaged; // seconds after T1: the second whose first record is damaged
+    DWORD raise;   // 0: the length 0x7FFFFFF0; else this much more than the record's own
+    DWORD asked;   // the time asked for
+    DWORD shown;   // the first second shown
+    bool running;  // a running player moved by the view (else the view starts a new play)
+    LocalSeekView view;
+};
+
+void PrintTo(const DamagedStartCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DamagedStartTest : public LocalPlayerTest, public ::testing::WithParamInterface<DamagedStartCase>
+{
+};
+
+} // namespace
+
+// A play or a view's seek at or near a damaged record shows the asked second, or the next one when the asked
+// second is the damaged one, and the clocks show it. Each shown channel is decoded from its last key frame
+// before that second with only the damaged record left out; the damaged record's own channel, whose pictures
+// up to its next key frame would be made from what that record held, shows again from that key frame.
+TEST_P(DamagedStartTest, ShowsTheAskedOrNextGoodSecondDecodedFromGoodKeyFrames)
+{
+    const DamagedStartCase& c = GetParam();
+    TempRoot dir;
+    for (const std::string& file : Downloads::Get().sparse.Files())
+        std::filesystem::copy_file(Downloads::Get().sparse.download() + file, dir.download() + file);
+    const DWORD dwDamaged = DamageFirstRecordOf(dir.download() + "sparse.vid", T1 + c.damaged,
+                                                c.raise ? c.raise : 0x7FFFFFF0u, c.raise != 0);
+    ASSERT_NE(dwDamaged, 0u);
+    FrameInfo damaged{};
+    ParseFrameHeader(ReadBytes(dir.download() + "sparse.vid").data() + dwDamaged + FRAME_DESC_OFFSET,
+                     FRAME_DESC_SIZE, &damaged);
+    const int chDamaged = damaged.m_byChannel;
+    ASSERT_NE(c.shown % kSparseKeySeconds, 0u) << "the case needs pictures from before the shown second";
+
+    rig.paceClock = &clock;
+    rig.main.m_pPictureObserver = &drawn;
+    const char* set = c.view == SEEK_FROM_DAY_VIEW ? "" : "sparse";
+    size_t mark = 0;
+    LONG gen = -1;
+    if (c.running)
+    {
+        ASSERT_TRUE(StartAt(dir, "sparse", T1 + 27));
+        ASSERT_TRUE(zrtest::PumpUntil([&] { return FirstShown(0, -1).has_value(); }));
+        mark = rig.Count();
+        gen = rig.Delivered_().back().generation;
+        ASSERT_TRUE(SeekRunningPlayer(rig.video, rig.player, c.view, set, T1 + c.asked));
+    }
+    else
+    {
+        ASSERT_TRUE(StartAt(dir, set, T1 + c.asked));
+    }
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return FirstShown(mark, gen).has_value(); }));
+    const Delivered shown = *FirstShown(mark, gen);
+    EXPECT_EQ(shown.sec, T1 + c.shown);
+    // The held pacing clock keeps the player at that picture: the clocks show its time.
+    EXPECT_EQ(rig.main.m_tClock.load(), (LONG)(T1 + c.shown));
+    if (!c.running)
+    {
+        EXPECT_EQ(rig.main.m_tFirstClock.load(), (LONG)(T1 + c.shown));
+    }
+
+    // Decoded without being shown: every frame of each channel from its key frame before the shown second,
+    // none of the damaged record's channel.
+    const DWORD tKey = T1 + c.shown - c.shown % kSparseKeySeconds;
+    std::vector<Delivered> decoded[4];
+    for (const Delivered& d : rig.Delivered_(mark))
+        if (d.generation == shown.generation && d.decodeOnly && d.channel < 4)
+            decoded[d.channel].push_back(d);
+    for (int ch = 0; ch < 4; ++ch)
+    {
+        SCOPED_TRACE(ch);
+        if (ch == chDamaged)
+        {
+            EXPECT_TRUE(decoded[ch].empty());
+            continue;
+        }
+        ASSERT_EQ(decoded[ch].size(), (size_t)(T1 + c.shown - tKey) * kFps);
+        EXPECT_TRUE(decoded[ch].front().key && decoded[ch].front().sec == tKey);
+        EXPECT_EQ(decoded[ch].back().sec, T1 + c.shown - 1);
+    }
+
+    // The decoders draw the shown second first, the damaged record's channel its next key frame.
+    clock.Run(2 * kSparseKeySeconds * 1000);
+    ASSERT_TRUE(zrtest::PumpUntil(
+        [&]
+        {
+            for (int ch = 0; ch < 4; ++ch)
+                if (drawn.First(ch, shown.generation).sec == 0)
+                    return false;
+            return true;
+        }))
+        << "not every channel drew a picture";
+    for (int ch = 0; ch < 4; ++ch)
+    {
+        const DWORD tFirst = ch == chDamaged ? tKey + kSparseKeySeconds : T1 + c.shown;
+        EXPECT_EQ(drawn.First(ch, shown.generation).sec, tFirst) << "channel " << ch;
+    }
+    rig.Stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedStartTest,
+    ::testing::Values(
+        DamagedStartCase{"bookmarkPlayAtTheDamagedSecond", 7, 0, 7, 8, false, SEEK_FROM_BOOKMARK},
+        DamagedStartCase{"dayViewSeekAtTheDamagedSecond", 22, 0, 22, 23, true, SEEK_FROM_DAY_VIEW},
+        DamagedStartCase{"dayViewSeekRightAfterADamagedKeyFrame", 5, 0, 6, 6, true, SEEK_FROM_DAY_VIEW},
+        DamagedStartCase{"bookmarkSeekPastADamagedRecord", 16, 0, 18, 18, true, SEEK_FROM_BOOKMARK},
+        DamagedStartCase{"bookmarkSeekPastARecordOfAWrongLength", 16, 5000, 18, 18, true, SEEK_FROM_BOOKMARK},
+        DamagedStartCase{"dayViewPlayAtTheSetsDamagedFirstRecord", 0, 0, 0, 1, false, SEEK_FROM_DAY_VIEW},
+        DamagedStartCase{"bookmarkSeekAfterTheSetsDamagedFirstRecord", 0, 0, 3, 3, true, SEEK_FROM_BOOKMARK},
+        DamagedStartCase{"eventListSeekToASegmentWithADamagedFirstRecord", 0, 0, 4, 1, true,
+                         SEEK_FROM_EVENT_LIST}),
+    [](const ::testing::TestParamInfo<DamagedStartCase>& info) { return std::string(info.param.name); });
 
 // A record at 7 s whose coded length was raised (it still ends inside the file): play goes on at the next
 // second; the frames passed over held what the following ones refer to, so each channel shows no picture

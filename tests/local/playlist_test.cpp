@@ -231,6 +231,36 @@ TEST_F(PlayListTest, IndexWalkFindsTheSecondAndReportsWhenThereIsNone)
     EXPECT_EQ(first->m_dwVidPos, before);
 }
 
+// A record whose coded length reaches far past the file costs only its own second: a time at the damaged
+// second finds the next frame that can be read, a time after it its own frame, whether the damaged record is
+// the set's first, one inside a segment or a segment's last; a named play (a bookmark) at the damaged second
+// starts at the next second, not at the start of the set.
+TEST_F(PlayListTest, TheIndexWalkPassesOverADamagedRecord)
+{
+    WriteSet(dir, cat, T0, T0 + 59, "day");
+    for (DWORD t : {T0 + 19, T0 + 7, T0})
+        ASSERT_NE(DamageFirstRecordOf(dir.download() + "day.vid", t, 0x7FFFFFF0u), 0u);
+    ASSERT_NE(Build(Request("", T0)), nullptr);
+    PlayListEntry* first = FirstPlayEntry(video.m_pPlayListHead);
+    const struct
+    {
+        DWORD asked, found;
+    } cases[] = {{T0, T0 + 1}, {T0 + 3, T0 + 3}, {T0 + 7, T0 + 8}, {T0 + 12, T0 + 12}, {T0 + 19, T0 + 30}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.asked - T0);
+        ASSERT_TRUE(FindFramePosByTime(first, c.asked));
+        EXPECT_EQ(FrameTimeAt(dir, first, first->m_dwVidPos), c.found);
+    }
+    PlayListEntry* start = Build(Request("day", T0 + 7));
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->m_tPlay, T0 + 7);
+    EXPECT_EQ(FrameTimeAt(dir, start, start->m_dwVidPos), T0 + 8);
+    PlayListEntry* target = FindSeekTarget(start, 0xFFFF, SEEK_FROM_BOOKMARK, "day", T0 + 7);
+    ASSERT_EQ(target, start);
+    EXPECT_EQ(FrameTimeAt(dir, target, target->m_dwVidPos), T0 + 8);
+}
+
 TEST_F(PlayListTest, SeekTargetsOfTheLocalViews)
 {
     WriteSet(dir, cat, T0, T0 + 59, "day");

@@ -19,10 +19,12 @@
 //       area), in reading order, -1 where none can be read: "channels C1 C2 ...".
 //   zr_local_check bookmarks FILE
 //       The used records of a bookmark file: "bookmark SLOT TIME TITLE" one a line.
-//   zr_local_check damage FILE.vid SECOND DELTA
+//   zr_local_check damage FILE.vid SECOND DELTA|=LENGTH
 //       Damages a downloaded set as a bad disk or a careless tool might: adds DELTA to the coded length of
 //       the first video record of recorder second SECOND, so that the record still ends inside the file but
-//       no longer where the next one begins: "damaged OFFSET" (the record's offset).
+//       no longer where the next one begins, or gives it the coded length LENGTH (which may reach past the
+//       file): "damaged OFFSET" (the record's offset). The record is found through the set's index, so an
+//       earlier damaged record does not hide it.
 //   zr_local_check text SHOT.png LEFT TOP WIDTH HEIGHT TEXT...
 //       Finds each TEXT as the local search's lists draw it (their font and colours, drawn by the program's own
 //       drawing layer) in that rectangle of the screenshot: "text X Y TEXT" where it stands, "missing TEXT"
@@ -60,7 +62,7 @@ int Usage()
                          "       zr_local_check day-bars SHOT.png LEFT TOP FIRST LAST\n"
                          "       zr_local_check grid SHOT.png LEFT TOP RIGHT BOTTOM N\n"
                          "       zr_local_check bookmarks FILE\n"
-                         "       zr_local_check damage FILE.vid SECOND DELTA\n"
+                         "       zr_local_check damage FILE.vid SECOND DELTA|=LENGTH\n"
                          "       zr_local_check text SHOT.png LEFT TOP WIDTH HEIGHT TEXT...\n");
     return 2;
 }
@@ -343,39 +345,64 @@ uint32_t Le32(const std::vector<unsigned char>& b, size_t at)
     return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
 }
 
-int Damage(const char* path, long second, long delta)
+bool ReadWhole(const std::string& path, std::vector<unsigned char>* pBytes)
 {
-    std::FILE* f = std::fopen(path, "r+b");
+    std::FILE* f = std::fopen(path.c_str(), "rb");
     if (f == nullptr)
-    {
-        std::fprintf(stderr, "cannot open %s\n", path);
-        return 1;
-    }
-    std::vector<unsigned char> vid;
+        return false;
     unsigned char chunk[65536];
     for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
-        vid.insert(vid.end(), chunk, chunk + n);
-    // The records lie between the 64-byte header and the 64-byte trailer, one after another.
-    const size_t end = vid.size() >= 128 ? vid.size() - 64 : 0;
-    int rc = 1;
-    for (size_t at = 64; at + 192 <= end; at += 192 + Le32(vid, at + 28))
+        pBytes->insert(pBytes->end(), chunk, chunk + n);
+    std::fclose(f);
+    return true;
+}
+
+// The offset of the first video record of a recorder second: the first index entry (after the 262,336 bytes
+// of header, summary and slots; the 64-byte trailer left out) whose record carries that time. 0: none.
+size_t FirstRecordOf(const std::vector<unsigned char>& idx, const std::vector<unsigned char>& vid,
+                     uint32_t second)
+{
+    const size_t entries = 262336, end = vid.size() >= 128 ? vid.size() - 64 : 0;
+    for (size_t at = entries; idx.size() >= entries + 64 && at + 8 <= idx.size() - 64; at += 8)
     {
-        if (Le32(vid, at + 24) != uint32_t(second))
-            continue;
-        const uint32_t length = Le32(vid, at + 28) + uint32_t(delta);
-        if (at + 192 + length > end)
-        {
-            std::fprintf(stderr, "the record at %zu would end past the records\n", at);
-            break;
-        }
-        const unsigned char le[4] = {uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16), uint8_t(length >> 24)};
-        rc = std::fseek(f, long(at + 28), SEEK_SET) == 0 && std::fwrite(le, 1, 4, f) == 4 ? 0 : 1;
-        if (rc == 0)
-            std::printf("damaged %zu\n", at);
-        break;
+        const size_t record = Le32(idx, at);
+        if (record >= 64 && record + 192 <= end && Le32(vid, record + 24) == second)
+            return record;
     }
-    if (std::fclose(f) != 0)
+    return 0;
+}
+
+int Damage(const char* path, long second, long value, bool bLength)
+{
+    std::vector<unsigned char> vid, idx;
+    std::string idxPath = path;
+    if (idxPath.size() < 3 || !ReadWhole(path, &vid) ||
+        !ReadWhole(idxPath.replace(idxPath.size() - 3, 3, "idx"), &idx))
+    {
+        std::fprintf(stderr, "cannot read %s and its index\n", path);
+        return 1;
+    }
+    const size_t at = FirstRecordOf(idx, vid, uint32_t(second));
+    if (at == 0)
+    {
+        std::fprintf(stderr, "the index holds no record of second %ld\n", second);
+        return 1;
+    }
+    const uint32_t length = bLength ? uint32_t(value) : Le32(vid, at + 28) + uint32_t(value);
+    if (!bLength && at + 192 + length > vid.size() - 64)
+    {
+        std::fprintf(stderr, "the record at %zu would end past the records\n", at);
+        return 1;
+    }
+    std::FILE* f = std::fopen(path, "r+b");
+    const unsigned char le[4] = {uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16),
+                                 uint8_t(length >> 24)};
+    int rc =
+        f != nullptr && std::fseek(f, long(at + 28), SEEK_SET) == 0 && std::fwrite(le, 1, 4, f) == 4 ? 0 : 1;
+    if (f != nullptr && std::fclose(f) != 0)
         rc = 1;
+    if (rc == 0)
+        std::printf("damaged %zu\n", at);
     return rc;
 }
 } // namespace
@@ -403,10 +430,14 @@ int main(int argc, char** argv)
         return Grid(argv[2], v[0], v[1], v[2], v[3], v[4]);
     if (command == "bookmarks" && argc == 3)
         return Bookmarks(argv[2]);
-    long second = 0, delta = 0;
-    if (command == "damage" && argc == 5 && e2e::ToLong(argv[3], 0, 0x7FFFFFFF, &second) &&
-        e2e::ToLong(argv[4], 1, 1 << 24, &delta))
-        return Damage(argv[2], second, delta);
+    long second = 0, value = 0;
+    if (command == "damage" && argc == 5 && e2e::ToLong(argv[3], 0, 0x7FFFFFFF, &second))
+    {
+        const bool bLength = argv[4][0] == '=';
+        if (bLength ? e2e::ToLong(argv[4] + 1, 0, 0x7FFFFFFF, &value)
+                    : e2e::ToLong(argv[4], 1, 1 << 24, &value))
+            return Damage(argv[2], second, value, bLength);
+    }
     if (command == "text" && argc >= 8 && ToInts(argv + 3, 4, v))
     {
         int platformArgc = 1;

@@ -22,7 +22,9 @@
 #              12:05:00 shows 12:05:00 first (not the next key frame's time), and while it plays, the day view's
 #              Play at 12:10:00 moves it to 12:10:00.
 #   damaged    the first record of 12:05:05 claims 5000 bytes more than it has: the playback from 12:05:00
-#              runs on past that second.
+#              runs on past that second. A bookmark added then, and after the stop the first record of the
+#              bookmark's second given a coded length far past the end of the file: the bookmark's Play starts
+#              at the next second, not at the start of the set.
 #
 #   local_test.sh SCENARIO PROGRAM SIMULATOR MAKESET CHECKER MAINWIN_CHECKER PROGRAM_CHECKER GRABBER OUT_DIR
 #
@@ -294,6 +296,16 @@ expect_bookmark_listed() { # SHOT
   log "the bookmark list shows \"$mark_text gate\""
 }
 
+# The listed bookmark's row (of expect_bookmark_listed) selected and its Play pressed: the frame closes.
+play_bookmark() {
+  step="Play from the bookmark"
+  click_at $((frame_x + view_x + list_x + 100)) $((row_y + 6))
+  click_control 1023 484 $((frame_x + view_x)) $((frame_y + view_y))
+  frame_gone() { ! window_shown "$frame_id"; }
+  wait_for 20 frame_gone || fail "the local search stayed open after the bookmark's Play"
+  play_clicked=$SECONDS
+}
+
 # Cancel of the local search frame (at (549, 527) of it), until the frame has gone.
 close_local_search() {
   step="closing the local search"
@@ -377,12 +389,7 @@ bookmark)
   stop_playback
   expect_bookmark_listed "$out_dir/local-bookmarks.png"
 
-  step="Play from the bookmark"
-  click_at $((frame_x + view_x + list_x + 100)) $((row_y + 6))
-  click_control 1023 484 $((frame_x + view_x)) $((frame_y + view_y))
-  frame_gone() { ! window_shown "$frame_id"; }
-  wait_for 20 frame_gone || fail "the local search stayed open after the bookmark's Play"
-  play_clicked=$SECONDS
+  play_bookmark
   expect_playing "local playback from the bookmark" "$mark_sec"
   ;;
 
@@ -457,6 +464,16 @@ damaged)
   play_from_day_view
   expect_playing "local playback from $(hhmmss "$chosen")" "$chosen"
   expect_running_on "$damaged_sec"
+  add_bookmark
+  stop_playback
+
+  step="damaging the bookmark's second"
+  "$local_checker" damage "$store/Download/e2e.vid" "$mark_time" =2147483632 >"$tmp/damage.out" ||
+    fail "the set could not be damaged at the bookmark"
+  log "$(cat "$tmp/damage.out"): the first record of $(hhmmss "$mark_sec") reaches past the end of the file"
+  expect_bookmark_listed "$out_dir/local-damaged-bookmarks.png"
+  play_bookmark
+  expect_playing "local playback from the bookmark at the damaged second" $((mark_sec + 1))
   stop_playback
   ;;
 
