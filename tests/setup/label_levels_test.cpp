@@ -29,12 +29,6 @@ namespace fmt = zrsim::setupfmt;
 
 namespace
 {
-constexpr size_t kCity = 4140;
-constexpr size_t kNtpMode = 4141;
-constexpr size_t kNtpKind = 4144;
-constexpr size_t kTimerMode = 10236;
-constexpr size_t kKeyMode = 10248;
-
 // A caption and the control its row begins with.
 struct Pair
 {
@@ -62,14 +56,16 @@ std::vector<Pair> Join(std::initializer_list<std::vector<Pair>> parts)
 class LabelLevels : public SystemFixture
 {
 public:
-    // One page as it shows: the record (with bytes set) it opens over, how it is reached, and its pairs.
+    using Opener = std::function<CWnd*(LabelLevels&)>;
+    // One page as it shows: how it is reached, its pairs, and the record (a version, bytes set) it opens
+    // over.
     struct Page
     {
         std::string name;
-        std::pair<int, int> version;
-        std::vector<std::pair<size_t, int>> bytes;
-        std::function<CWnd*(LabelLevels&)> open;
+        Opener open;
         std::vector<Pair> pairs;
+        std::vector<std::pair<size_t, int>> bytes{};
+        std::pair<int, int> version{3, 19};
     };
 
     // A recorder of 16 channels that sends its languages and PTZ tables, as the simulator's does.
@@ -86,16 +82,33 @@ public:
         conn.m_bSysEtcInfoEx = 1;
     }
 
-    // The page opened from its menu button, on a tab when one is given.
+    // The page reached, then its tab nPageTab when one is given.
     template <class TPage>
-    static CWnd* FromMenu(LabelLevels& t, int nTab, int nButton, TPage* CRemoteSetupDlg::*slot,
-                          int nPageTab = 0)
+    static Opener Reached(std::function<void(LabelLevels&)> reach, TPage* CRemoteSetupDlg::*slot,
+                          int nPageTab)
     {
-        t.OpenFromMenu(nTab, nButton);
-        CWnd* pPage = t.Frame().*slot;
-        if (pPage != nullptr && nPageTab != 0)
-            ClickId(*pPage, nPageTab);
-        return pPage;
+        return [=](LabelLevels& t) -> CWnd*
+        {
+            reach(t);
+            t.Pump();
+            CWnd* pPage = t.Frame().*slot;
+            if (pPage != nullptr && nPageTab != 0)
+                ClickId(*pPage, nPageTab);
+            return pPage;
+        };
+    }
+    // The page of button nButton of menu nMenu.
+    template <class TPage>
+    static Opener Menu(int nMenu, int nButton, TPage* CRemoteSetupDlg::*slot, int nPageTab = 0)
+    {
+        return Reached([=](LabelLevels& t) { t.OpenFromMenu(nMenu, nButton); }, slot, nPageTab);
+    }
+    // A page that another page opens (its button's call on the frame).
+    template <class TPage>
+    static Opener Sub(std::function<void(CRemoteSetupDlg&)> open, TPage* CRemoteSetupDlg::*slot,
+                      int nPageTab = 0)
+    {
+        return Reached([=](LabelLevels& t) { open(t.Frame()); }, slot, nPageTab);
     }
 
     void CheckPage(const Page& page)
@@ -117,150 +130,67 @@ public:
     }
 };
 
-using P = LabelLevels;
+using D = CRemoteSetupDlg;
 
 // The System pages (and the DST page's two forms of the own rule, the NTP page's server field of each kind,
 // the tabs of the account, PTZ and sensor pages).
 TEST_F(LabelLevels, SystemPagesCaptionsStandBesideTheirValues)
 {
     const std::vector<Pair> dst = {{790, 795}, {791, 550}, {792, 796}, {793, 800}, {794, 804}};
+    const std::vector<Pair> account = {{790, 797}, {791, 798}, {792, 799}, {793, 530}, {794, 531},
+                                       {795, 532}, {802, 492}, {804, 494}, {807, 497}, {806, 496},
+                                       {803, 493}, {801, 491}, {805, 495}, {814, 498}};
     const std::vector<Page> pages = {
         {"basic",
-         {3, 19},
-         {},
-         [](P& t) { return P::FromMenu(t, 2, 450, &CRemoteSetupDlg::m_pSysBasicPage); },
+         Menu(2, 450, &D::m_pSysBasicPage),
          {{790, 795}, {791, 796}, {792, 797}, {793, 798}, {794, 799}, {800, 801}, {802, 550}}},
         {"resolution modes",
-         {3, 19},
-         {{fmt::kResMode, 1}},
-         [](P& t)
-         {
-             t.Frame().OpenSysBasicExPage();
-             return static_cast<CWnd*>(t.Frame().m_pSysBasicExPage);
-         },
-         Join({{{822, 823}}, Rows(790, 806, 16)})},
-        {"account",
-         {3, 19},
-         {},
-         [](P& t) { return P::FromMenu(t, 2, 451, &CRemoteSetupDlg::m_pSysAccountPage); },
-         {{790, 797},
-          {791, 798},
-          {792, 799},
-          {793, 530},
-          {794, 531},
-          {795, 532},
-          {802, 492},
-          {804, 494},
-          {807, 497},
-          {806, 496},
-          {803, 493},
-          {801, 491},
-          {805, 495},
-          {814, 498}}},
-        {"account, auto log-out",
-         {3, 19},
-         {},
-         [](P& t) { return P::FromMenu(t, 2, 451, &CRemoteSetupDlg::m_pSysAccountPage, 471); },
-         {{808, 810}, {809, 811}}},
-        {"account, archive log",
-         {3, 19},
-         {},
-         [](P& t) { return P::FromMenu(t, 2, 451, &CRemoteSetupDlg::m_pSysAccountPage, 472); },
-         {{812, 533}, {813, 534}}},
+         Sub([](D& f) { f.OpenSysBasicExPage(); }, &D::m_pSysBasicExPage),
+         Join({{{822, 823}}, Rows(790, 806, 16)}),
+         {{fmt::kResMode, 1}}},
+        {"account", Menu(2, 451, &D::m_pSysAccountPage), account},
+        {"account, auto log-out", Menu(2, 451, &D::m_pSysAccountPage, 471), {{808, 810}, {809, 811}}},
+        {"account, archive log", Menu(2, 451, &D::m_pSysAccountPage, 472), {{812, 533}, {813, 534}}},
         {"accounts of an older recorder",
-         {2, 4},
+         Menu(2, 451, &D::m_pSysAccountPage),
+         {{790, 795}, {791, 796}, {797, 800}, {798, 801}, {799, 802}, {792, 530}, {793, 531}, {794, 532}},
          {},
-         [](P& t) { return P::FromMenu(t, 2, 451, &CRemoteSetupDlg::m_pSysAccountPage); },
-         {{790, 795}, {791, 796}, {797, 800}, {798, 801}, {799, 802}, {792, 530}, {793, 531}, {794, 532}}},
-        {"live channels",
-         {3, 19},
-         {},
-         [](P& t)
-         {
-             t.Frame().OpenSysAccountLiveChPage(0);
-             return static_cast<CWnd*>(t.Frame().m_pSysAccountLiveChPage);
-         },
+         {2, 4}},
+        {"live channels", Sub([](D& f) { f.OpenSysAccountLiveChPage(0); }, &D::m_pSysAccountLiveChPage),
          Join({Rows(790, 550, 16), Rows(790, 490, 16)})},
-        {"auto delete",
-         {3, 19},
-         {},
-         [](P& t) { return P::FromMenu(t, 2, 453, &CRemoteSetupDlg::m_pSysAutoDeletePage); },
-         {{790, 510}}},
-        {"PTZ, ID",
-         {3, 19},
-         {},
-         [](P& t) { return P::FromMenu(t, 2, 454, &CRemoteSetupDlg::m_pSysPtzSetupPage); },
+        {"auto delete", Menu(2, 453, &D::m_pSysAutoDeletePage), {{790, 510}}},
+        {"PTZ, ID", Menu(2, 454, &D::m_pSysPtzSetupPage),
          Join({Rows(790, 490, 16), Rows(790, 510, 16), Rows(790, 806, 16)})},
-        {"PTZ, protocol",
-         {3, 19},
-         {},
-         [](P& t) { return P::FromMenu(t, 2, 454, &CRemoteSetupDlg::m_pSysPtzSetupPage, 471); },
-         Rows(790, 806, 16)},
-        {"PTZ speed",
-         {3, 19},
-         {},
-         [](P& t)
-         {
-             t.Frame().OpenSysPtzSpeedPage();
-             return static_cast<CWnd*>(t.Frame().m_pSysPtzSpeedPage);
-         },
+        {"PTZ, protocol", Menu(2, 454, &D::m_pSysPtzSetupPage, 471), Rows(790, 806, 16)},
+        {"PTZ speed", Sub([](D& f) { f.OpenSysPtzSpeedPage(); }, &D::m_pSysPtzSpeedPage),
          Join({Rows(790, 510, 16), Rows(790, 806, 16)})},
-        {"PTZ controller",
-         {3, 19},
-         {},
-         [](P& t) { return P::FromMenu(t, 2, 455, &CRemoteSetupDlg::m_pSysPtzControllerPage); },
-         {{790, 510}}},
+        {"PTZ controller", Menu(2, 455, &D::m_pSysPtzControllerPage), {{790, 510}}},
         {"DST, own rule by week",
-         {3, 19},
-         {{fmt::kDstMode, 1}, {fmt::kDstRule, 0}},
-         [](P& t) { return P::FromMenu(t, 2, 456, &CRemoteSetupDlg::m_pSysDstPage); },
-         dst},
+         Menu(2, 456, &D::m_pSysDstPage),
+         dst,
+         {{fmt::kDstMode, 1}, {fmt::kDstRule, 0}}},
         {"DST, own rule by date",
-         {3, 19},
-         {{fmt::kDstMode, 1}, {fmt::kDstRule, 1}},
-         [](P& t) { return P::FromMenu(t, 2, 456, &CRemoteSetupDlg::m_pSysDstPage); },
-         dst},
+         Menu(2, 456, &D::m_pSysDstPage),
+         dst,
+         {{fmt::kDstMode, 1}, {fmt::kDstRule, 1}}},
         {"NTP, server name",
-         {3, 19},
-         {{kNtpMode, 1}, {kNtpKind, 1}, {kCity, 2}},
-         [](P& t) { return P::FromMenu(t, 2, 457, &CRemoteSetupDlg::m_pSysNtpPage); },
-         {{792, 795}, {793, 796}, {794, CSysNtpPage::ID_SERVER_NAME}}},
+         Menu(2, 457, &D::m_pSysNtpPage),
+         {{792, 795}, {793, 796}, {794, CSysNtpPage::ID_SERVER_NAME}},
+         {{fmt::kNtpMode, 1}, {fmt::kNtpKind, 1}}},
         {"NTP, server address",
-         {3, 19},
-         {{kNtpMode, 1}, {kNtpKind, 2}, {kCity, 2}},
-         [](P& t) { return P::FromMenu(t, 2, 457, &CRemoteSetupDlg::m_pSysNtpPage); },
-         {{794, CSysNtpPage::ID_SERVER_IP}}},
-        {"smart",
-         {3, 19},
-         {},
-         [](P& t) { return P::FromMenu(t, 2, 458, &CRemoteSetupDlg::m_pSysSmartPage); },
-         {{790, 550}, {791, 510}, {792, 551}, {791, 793}}},
-        {"ETC",
-         {3, 19},
-         {},
-         [](P& t) { return P::FromMenu(t, 2, 459, &CRemoteSetupDlg::m_pSysEtcPage); },
-         {{790, 791}, {792, 793}}},
+         Menu(2, 457, &D::m_pSysNtpPage),
+         {{794, CSysNtpPage::ID_SERVER_IP}},
+         {{fmt::kNtpMode, 1}, {fmt::kNtpKind, 2}}},
+        {"smart", Menu(2, 458, &D::m_pSysSmartPage), {{790, 550}, {791, 510}, {792, 551}, {791, 793}}},
+        {"ETC", Menu(2, 459, &D::m_pSysEtcPage), {{790, 791}, {792, 793}}},
         {"sensor ETC, alarm timer",
-         {3, 19},
-         {{kTimerMode, 1}},
-         [](P& t)
-         {
-             t.Frame().OpenSysSensorEtcPage();
-             return static_cast<CWnd*>(t.Frame().m_pSysSensorEtcPage);
-         },
-         {{790, 791}, {792, 793}}},
+         Sub([](D& f) { f.OpenSysSensorEtcPage(); }, &D::m_pSysSensorEtcPage),
+         {{790, 791}, {792, 793}},
+         {{fmt::kAlarmTimerMode, 1}}},
         {"sensor ETC, key switch",
-         {3, 19},
-         {{kKeyMode, 1}},
-         [](P& t)
-         {
-             t.Frame().OpenSysSensorEtcPage();
-             CWnd* pPage = t.Frame().m_pSysSensorEtcPage;
-             if (pPage != nullptr)
-                 ClickId(*pPage, 471);
-             return pPage;
-         },
-         {{790, 791}, {792, 793}}},
+         Sub([](D& f) { f.OpenSysSensorEtcPage(); }, &D::m_pSysSensorEtcPage, 471),
+         {{790, 791}, {792, 793}},
+         {{fmt::kKeySwitchMode, 1}}},
     };
     for (const Page& page : pages)
         CheckPage(page);
@@ -270,25 +200,12 @@ TEST_F(LabelLevels, SystemPagesCaptionsStandBesideTheirValues)
 TEST_F(LabelLevels, DisplayRecAndEventPagesCaptionsStandBesideTheirValues)
 {
     const std::vector<Page> pages = {
-        {"colour",
-         {3, 19},
-         {},
-         [](P& t) { return P::FromMenu(t, 0, 450, &CRemoteSetupDlg::m_pDispColorPage); },
+        {"colour", Menu(0, 450, &D::m_pDispColorPage),
          Join({Rows(790, 490, 16), Rows(790, 510, 16), Rows(790, 806, 16)})},
-        {"covert",
-         {3, 19},
-         {},
-         [](P& t) { return P::FromMenu(t, 0, 451, &CRemoteSetupDlg::m_pDispCovertPage); },
-         Join({Rows(790, 490, 16), Rows(790, 550, 16)})},
-        {"camera names",
-         {3, 19},
-         {},
-         [](P& t) { return P::FromMenu(t, 0, 452, &CRemoteSetupDlg::m_pDispCamNamePage); },
-         Rows(790, 530, 16)},
+        {"covert", Menu(0, 451, &D::m_pDispCovertPage), Join({Rows(790, 490, 16), Rows(790, 550, 16)})},
+        {"camera names", Menu(0, 452, &D::m_pDispCamNamePage), Rows(790, 530, 16)},
         {"spot",
-         {3, 19},
-         {},
-         [](P& t) { return P::FromMenu(t, 0, 454, &CRemoteSetupDlg::m_pDispSpotPage); },
+         Menu(0, 454, &D::m_pDispSpotPage),
          {{790, 791},
           {792, 793},
           {794, 550},
@@ -303,132 +220,39 @@ TEST_F(LabelLevels, DisplayRecAndEventPagesCaptionsStandBesideTheirValues)
           {808, 809},
           {810, 811},
           {812, 813}}},
-        {"camera status",
-         {3, 19},
-         {},
-         [](P& t) { return P::FromMenu(t, 0, 455, &CRemoteSetupDlg::m_pDispCamStatusPage); },
+        {"camera status", Menu(0, 455, &D::m_pDispCamStatusPage),
          Join({Rows(790, 490, 16), Rows(790, 806, 16)})},
-        {"record option",
-         {3, 19},
-         {},
-         [](P& t) { return P::FromMenu(t, 1, 450, &CRemoteSetupDlg::m_pRecOptionPage); },
-         Rows(790, 791, 7, 2)},
-        {"profile, resolution",
-         {3, 19},
-         {},
-         [](P& t) { return P::FromMenu(t, 1, 451, &CRemoteSetupDlg::m_pRecProfilePage); },
-         Rows(790, 822, 16)},
-        {"alarm, resolution",
-         {3, 19},
-         {},
-         [](P& t) { return P::FromMenu(t, 1, 452, &CRemoteSetupDlg::m_pRecAlarmPage); },
+        {"record option", Menu(1, 450, &D::m_pRecOptionPage), Rows(790, 791, 7, 2)},
+        {"profile, resolution", Menu(1, 451, &D::m_pRecProfilePage), Rows(790, 822, 16)},
+        {"alarm, resolution", Menu(1, 452, &D::m_pRecAlarmPage),
          Join({Rows(790, 490, 16), Rows(790, 822, 16)})},
-        {"alarm, rate",
-         {3, 19},
-         {},
-         [](P& t) { return P::FromMenu(t, 1, 452, &CRemoteSetupDlg::m_pRecAlarmPage, 471); },
+        {"alarm, rate", Menu(1, 452, &D::m_pRecAlarmPage, 471),
          Join({Rows(790, 510, 16), Rows(790, 806, 16)})},
-        {"alarm, audio",
-         {3, 19},
-         {},
-         [](P& t) { return P::FromMenu(t, 1, 452, &CRemoteSetupDlg::m_pRecAlarmPage, 472); },
-         Rows(790, 550, 4)},
-        {"motion, sensitivity",
-         {3, 19},
-         {},
-         [](P& t) { return P::FromMenu(t, 1, 453, &CRemoteSetupDlg::m_pRecMotionPage, 473); },
+        {"alarm, audio", Menu(1, 452, &D::m_pRecAlarmPage, 472), Rows(790, 550, 4)},
+        {"motion, sensitivity", Menu(1, 453, &D::m_pRecMotionPage, 473),
          Join({Rows(790, 510, 16), Rows(790, 806, 16)})},
-        {"alarm preset",
-         {3, 19},
-         {},
-         [](P& t)
-         {
-             t.Frame().OpenRecAlarmPresetPage();
-             return static_cast<CWnd*>(t.Frame().m_pRecAlarmPresetExPage);
-         },
+        {"alarm preset", Sub([](D& f) { f.OpenRecAlarmPresetPage(); }, &D::m_pRecAlarmPresetExPage),
          Join({Rows(790, 794, 4), Rows(790, 798, 4), Rows(790, 530, 4), {{802, 803}, {802, 804}}})},
-        {"copy camera",
-         {3, 19},
-         {},
-         [](P& t)
-         {
-             t.Frame().OpenRecCopyCamPage(0, 0);
-             return static_cast<CWnd*>(t.Frame().m_pRecCopyCamPage);
-         },
+        {"copy camera", Sub([](D& f) { f.OpenRecCopyCamPage(0, 0); }, &D::m_pRecCopyCamPage),
          Join({Rows(790, 1040, 16), Rows(806, 490, 16)})},
-        {"schedule modes",
-         {3, 19},
-         {},
-         [](P& t)
-         {
-             t.Frame().OpenRecScheduleModePage();
-             return static_cast<CWnd*>(t.Frame().m_pRecScheduleModePage);
-         },
+        {"schedule modes", Sub([](D& f) { f.OpenRecScheduleModePage(); }, &D::m_pRecScheduleModePage),
          Join({Rows(797, 806, 9), Rows(797, 1040, 9), Rows(815, 819, 4)})},
-        {"mail",
-         {3, 19},
-         {},
-         [](P& t) { return P::FromMenu(t, 3, 450, &CRemoteSetupDlg::m_pEventMailPage); },
-         Join({Rows(790, 530, 4), {{794, 795}}})},
+        {"mail", Menu(3, 450, &D::m_pEventMailPage), Join({Rows(790, 530, 4), {{794, 795}}})},
         {"mail times",
-         {3, 19},
-         {{fmt::kMailMode, 0}},
-         [](P& t)
-         {
-             t.Frame().OpenEventMailTimePage(0);
-             return static_cast<CWnd*>(t.Frame().m_pEventMailTimePage);
-         },
+         Sub([](D& f) { f.OpenEventMailTimePage(0); }, &D::m_pEventMailTimePage),
          {{790, 792}, {791, 793}}},
-        {"mail notify",
-         {3, 19},
-         {},
-         [](P& t) { return P::FromMenu(t, 3, 451, &CRemoteSetupDlg::m_pEventMailNotifyPage); },
-         Rows(790, 550, 6)},
-        {"mail pictures",
-         {3, 19},
-         {},
-         [](P& t)
-         {
-             t.Frame().OpenEventMailAttachPage();
-             return static_cast<CWnd*>(t.Frame().m_pEventMailAttachPage);
-         },
+        {"mail notify", Menu(3, 451, &D::m_pEventMailNotifyPage), Rows(790, 550, 6)},
+        {"mail pictures", Sub([](D& f) { f.OpenEventMailAttachPage(); }, &D::m_pEventMailAttachPage),
          Join({Rows(790, 490, 16), Rows(790, 550, 16)})},
         {"notify",
-         {3, 19},
-         {},
-         [](P& t) { return P::FromMenu(t, 3, 452, &CRemoteSetupDlg::m_pEventNotifyPage); },
+         Menu(3, 452, &D::m_pEventNotifyPage),
          {{790, 550}, {791, 551}, {792, 552}, {798, 555}, {793, 553}, {797, 554}, {794, 795}}},
-        {"action",
-         {3, 19},
-         {},
-         [](P& t) { return P::FromMenu(t, 3, 453, &CRemoteSetupDlg::m_pEventActionPage); },
-         Rows(790, 791, 9, 2)},
-        {"action matrix",
-         {3, 19},
-         {},
-         [](P& t)
-         {
-             t.Frame().OpenEventActionMatrixPage(0);
-             return static_cast<CWnd*>(t.Frame().m_pEventActionMatrixPage);
-         },
+        {"action", Menu(3, 453, &D::m_pEventActionPage), Rows(790, 791, 9, 2)},
+        {"action matrix", Sub([](D& f) { f.OpenEventActionMatrixPage(0); }, &D::m_pEventActionMatrixPage),
          Rows(790, 610, 16)},
-        {"action channels",
-         {3, 19},
-         {},
-         [](P& t)
-         {
-             t.Frame().OpenEventActionChannelPage(0);
-             return static_cast<CWnd*>(t.Frame().m_pEventActionChannelPage);
-         },
+        {"action channels", Sub([](D& f) { f.OpenEventActionChannelPage(0); }, &D::m_pEventActionChannelPage),
          Rows(790, 806, 16)},
-        {"relay durations",
-         {3, 19},
-         {},
-         [](P& t)
-         {
-             t.Frame().OpenEventActionEtcPage(6);
-             return static_cast<CWnd*>(t.Frame().m_pEventActionEtcPage);
-         },
+        {"relay durations", Sub([](D& f) { f.OpenEventActionEtcPage(6); }, &D::m_pEventActionEtcPage),
          Rows(791, 792, 4, 2)},
     };
     for (const Page& page : pages)

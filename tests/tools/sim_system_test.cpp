@@ -28,6 +28,14 @@ std::string Text(const std::vector<uint8_t>& v, size_t off, size_t width)
 {
     return std::string(reinterpret_cast<const char*>(&v[off]), strnlen(reinterpret_cast<const char*>(&v[off]), width));
 }
+// The generated setup record of a format version.
+std::vector<uint8_t> RecordOf(uint8_t major, uint8_t minor)
+{
+    SetupFixtureSpec spec;
+    spec.major = major;
+    spec.minor = minor;
+    return MakeSetupFixture(spec);
+}
 } // namespace
 
 TEST(SimSystem, TheLogInRecordsCarryTheScriptedTables)
@@ -203,10 +211,7 @@ TEST(SimSystem, TheRecorderListsItsPtzAndKeyboardProtocolsWithTheirBaudRatesInBo
     for (auto [major, minor] : SetupFixtureVersions())
     {
         SCOPED_TRACE(std::to_string(major) + "." + std::to_string(minor));
-        SetupFixtureSpec spec;
-        spec.major = major;
-        spec.minor = minor;
-        const std::vector<uint8_t> r = MakeSetupFixture(spec);
+        const std::vector<uint8_t> r = RecordOf(major, minor);
         for (size_t ch = 0; ch < 16; ++ch)
         {
             const size_t p = r[fmt::kPtzProtocol + ch];
@@ -245,10 +250,7 @@ TEST(SimSystem, GeneratedRecordsHoldEverySystemChoiceInsideItsList)
     for (auto [major, minor] : SetupFixtureVersions())
     {
         SCOPED_TRACE(std::to_string(major) + "." + std::to_string(minor));
-        SetupFixtureSpec spec;
-        spec.major = major;
-        spec.minor = minor;
-        const std::vector<uint8_t> r = MakeSetupFixture(spec);
+        const std::vector<uint8_t> r = RecordOf(major, minor);
         const bool sntp = major > 3 || (major == 3 && minor >= 5);
         const Choice choices[] = {
             {"time server mode", fmt::kNtpMode, sntp ? 2 : 1},
