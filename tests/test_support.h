@@ -1,6 +1,6 @@
 // Helpers every test folder shares: serving the test thread's window messages while waiting for a condition,
-// writing small picture files for the program folder, the program's sound format, and a file size limit that
-// makes writes fail as on a full disk.
+// writing small picture files for the program folder, the program's sound format, a file size limit that
+// makes writes fail as on a full disk, and whether a caption stands level with the control it names.
 #pragma once
 
 #include "afxsound.h"
@@ -126,6 +126,42 @@ inline std::string DialogTemplateFolder()
 {
     const char* pszBin = std::getenv("ZR_BIN_DIR");
     return std::string(pszBin != nullptr && *pszBin != '\0' ? pszBin : "bin") + "/dialogs";
+}
+
+// A caption reads as the name of a control when their vertical centres lie at most this far apart. The
+// windows' rows put a 14-pixel caption one pixel below its 14-pixel field, or beside a 15-pixel box or a
+// 17-pixel button that starts two or three pixels above it (centres 1 to 2.5 pixels apart); a caption one row
+// off is 18 to 30 pixels away.
+constexpr double kCaptionLevelTolerance = 3.0;
+
+// Empty when caption nCaption of the window stands level with control nControl, both shown; otherwise what
+// is wrong, with the two texts and centres.
+inline std::string CaptionLevelFault(CWnd& wnd, int nCaption, int nControl)
+{
+    CWnd* pCaption = wnd.GetDlgItem(nCaption);
+    CWnd* pControl = wnd.GetDlgItem(nControl);
+    const std::string pair = "caption " + std::to_string(nCaption) + ", control " + std::to_string(nControl);
+    if (pCaption == nullptr || pControl == nullptr)
+        return pair + ": missing";
+    if ((pCaption->GetStyle() & WS_VISIBLE) == 0 || (pControl->GetStyle() & WS_VISIBLE) == 0)
+        return pair + ": not both shown";
+    CRect rcCaption;
+    CRect rcControl;
+    pCaption->GetWindowRect(&rcCaption);
+    pControl->GetWindowRect(&rcControl);
+    const double caption = (rcCaption.top + rcCaption.bottom) / 2.0;
+    const double control = (rcControl.top + rcControl.bottom) / 2.0;
+    if (caption - control <= kCaptionLevelTolerance && control - caption <= kCaptionLevelTolerance)
+        return std::string();
+    CString strCaption;
+    CString strControl;
+    pCaption->GetWindowText(strCaption);
+    pControl->GetWindowText(strControl);
+    char text[512];
+    std::snprintf(text, sizeof text, "caption %d \"%s\" centred at %.1f, control %d \"%s\" at %.1f", nCaption,
+                  static_cast<const char*>(strCaption), caption, nControl,
+                  static_cast<const char*>(strControl), control);
+    return text;
 }
 
 } // namespace zrtest

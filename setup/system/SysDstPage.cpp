@@ -12,6 +12,10 @@ namespace
 constexpr UINT kBmpBack = 1688;
 constexpr int kCaptions[5] = {790, 791, 792, 793, 794};
 constexpr UINT kCaptionText[5] = {5491, 5492, 5420, 5421, 5493};
+// Each caption stands level with the first field of the row it names (a pixel below the field's top): the
+// mode, the two rule-kind buttons, the start date, the end date and the offset. The start and end times
+// take the lines below their dates without a caption of their own.
+constexpr int kCaptionY[5] = {9, 32, 55, 101, 147};
 constexpr int kStartMonth = 796;
 constexpr int kEndMonth = 800;
 constexpr int kStartTime = 799;
@@ -126,7 +130,7 @@ void CSysDstPage::LayOut()
 {
     for (int k = 0; k < 5; ++k)
     {
-        const int y = 9 + 23 * k;
+        const int y = kCaptionY[k];
         StyleCaption(Text(kCaptions[k]), CRect(8, y, 98, y + 14), LoadText(kCaptionText[k]));
     }
     StyleTextButton(RowOn(0), SETUP_BMP_OFF, CRect(120, 29, 220, 46), LoadText(5498), 0, TRUE,

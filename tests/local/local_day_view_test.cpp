@@ -188,3 +188,23 @@ TEST_F(LocalDayViewTest, PrevShowsTheCalendarAgainFromTheCurrentYear)
     EXPECT_EQ(frame->m_pCalendarView->m_nYear, 2026);
     EXPECT_EQ(frame->m_pCalendarView->m_btnDay[1].m_bHasData, 1) << "a new scan";
 }
+
+// The captions of the date and time view, the calendar and the day view stand level with the fields they
+// name.
+TEST_F(LocalDayViewTest, CaptionsStandBesideTheirFields)
+{
+    OpenFrame();
+    ASSERT_NE(frame->m_pDateTimeView, nullptr);
+    for (auto [caption, field] : {std::pair{790, 792}, {791, 795}})
+        EXPECT_EQ(zrtest::CaptionLevelFault(*frame->m_pDateTimeView, caption, field), "")
+            << "date and time view";
+    frame->m_pSearchMenu->Choose(LOCAL_ENTRY_CALENDAR);
+    CLocalCalendarDlg* pCal = frame->m_pCalendarView;
+    ASSERT_NE(pCal, nullptr);
+    for (auto [caption, field] : {std::pair{790, 799}, {791, 890}})
+        EXPECT_EQ(zrtest::CaptionLevelFault(*pCal, caption, field), "") << "calendar";
+    pCal->OnDayButton(1);
+    ASSERT_NE(frame->m_pDayView, nullptr);
+    for (auto [caption, field] : {std::pair{790, 815}, {791, 816}})
+        EXPECT_EQ(zrtest::CaptionLevelFault(*frame->m_pDayView, caption, field), "") << "day view";
+}

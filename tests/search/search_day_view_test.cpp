@@ -5,7 +5,9 @@
 #include "search_view_fixture.h"
 
 #include "SearchCalendarViews.h"
+#include "SearchChannelViews.h"
 #include "SearchDayViews.h"
+#include "SearchEventViews.h"
 #include "SearchPickers.h"
 
 #include "afxmodule.h"
@@ -447,4 +449,57 @@ TEST_F(DayViewTest, TheBackupSpanFollowsItsModeRefusesAnEndBeforeItsStartAndCalc
     Click(pView->m_btnPrev);
     EXPECT_NE(frame->m_pBackupCalendarView, nullptr);
     EXPECT_EQ(frame->m_pBackupDayView, nullptr);
+}
+
+// The captions of every view of the Search and Backup menus stand level with the fields they name: the day
+// views, the date and time views, the event search, the calendars and the channel views.
+TEST_F(DayViewTest, CaptionsStandBesideTheirFields)
+{
+    Record(kDay + 3600, kDay + 7200);
+    using Pairs = std::vector<std::pair<int, int>>;
+    const Pairs span = {{791, 796}, {792, 799}, {794, 800}, {795, 803}};
+    const Pairs calendar = {{790, 799}, {791, 890}};
+    Pairs channels;
+    for (int c = 0; c < config.channels; ++c)
+    {
+        channels.emplace_back(790 + c, 490 + c);
+        channels.emplace_back(790 + c, 550 + c);
+    }
+    auto check = [](CWnd* pView, const Pairs& pairs, const char* what)
+    {
+        ASSERT_NE(pView, nullptr) << what;
+        for (auto [caption, field] : pairs)
+            EXPECT_EQ(zrtest::CaptionLevelFault(*pView, caption, field), "") << what;
+    };
+    for (bool bBackup : {false, true})
+    {
+        SCOPED_TRACE(bBackup ? "Backup" : "Search");
+        CSearchDayDlg* pDay = OpenDay(bBackup);
+        if (bBackup)
+            check(pDay, {{790, 490}, {790, 815}, {790, 816}, {791, 491}, {791, 817}, {791, 818}}, "day view");
+        else
+            check(pDay, {{790, 815}, {791, 816}}, "day view");
+        CSearchMenuDlg* pMenu = bBackup ? static_cast<CSearchMenuDlg*>(frame->m_pBackupMenu)
+                                        : static_cast<CSearchMenuDlg*>(frame->m_pSearchMenu);
+        ASSERT_NE(pMenu, nullptr);
+        pMenu->Choose(CRemoteSearchMenu::ENTRY_DATE_TIME);
+        if (bBackup)
+            check(frame->m_pBackupDateTimeView, span, "date and time view");
+        else
+            check(frame->m_pPlayDateTimeView, {{790, 792}, {791, 795}}, "date and time view");
+        if (!bBackup)
+        {
+            pMenu->Choose(CRemoteSearchMenu::ENTRY_EVENT);
+            check(frame->m_pEventSearchView, span, "event search");
+        }
+        pMenu->Choose(CRemoteSearchMenu::ENTRY_CHANNEL);
+        check(bBackup ? static_cast<CWnd*>(frame->m_pBackupChannelView) : frame->m_pPlayChannelView, channels,
+              "channel view");
+        pMenu->Choose(CRemoteSearchMenu::ENTRY_CALENDAR);
+        auto calendarView = [&]() -> CWnd*
+        { return bBackup ? static_cast<CWnd*>(frame->m_pBackupCalendarView) : frame->m_pPlayCalendarView; };
+        PumpUntil([&] { return calendarView() != nullptr; });
+        check(calendarView(), calendar, "calendar");
+        EndConnection();
+    }
 }

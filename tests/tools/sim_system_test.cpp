@@ -28,6 +28,14 @@ std::string Text(const std::vector<uint8_t>& v, size_t off, size_t width)
 {
     return std::string(reinterpret_cast<const char*>(&v[off]), strnlen(reinterpret_cast<const char*>(&v[off]), width));
 }
+// The generated setup record of a format version.
+std::vector<uint8_t> RecordOf(uint8_t major, uint8_t minor)
+{
+    SetupFixtureSpec spec;
+    spec.major = major;
+    spec.minor = minor;
+    return MakeSetupFixture(spec);
+}
 } // namespace
 
 TEST(SimSystem, TheLogInRecordsCarryTheScriptedTables)
@@ -203,10 +211,7 @@ TEST(SimSystem, TheRecorderListsItsPtzAndKeyboardProtocolsWithTheirBaudRatesInBo
     for (auto [major, minor] : SetupFixtureVersions())
     {
         SCOPED_TRACE(std::to_string(major) + "." + std::to_string(minor));
-        SetupFixtureSpec spec;
-        spec.major = major;
-        spec.minor = minor;
-        const std::vector<uint8_t> r = MakeSetupFixture(spec);
+        const std::vector<uint8_t> r = RecordOf(major, minor);
         for (size_t ch = 0; ch < 16; ++ch)
         {
             const size_t p = r[fmt::kPtzProtocol + ch];
@@ -227,4 +232,56 @@ TEST(SimSystem, TheRecorderListsItsPtzAndKeyboardProtocolsWithTheirBaudRatesInBo
     EXPECT_EQ((std::vector<uint8_t>(noInfo.begin(), noInfo.begin() + 64)),
               (std::vector<uint8_t>(info.begin(), info.begin() + 64)));
     EXPECT_EQ(Text(noEx, 0, 16), "English");
+}
+
+// A recorder's own menus set the System choices of its setup record, so a generated record of every version
+// holds in each of them a value of its list: the time server's mode (SNTP only from 3.5) and kind, the time
+// zone's city, the auto-delete days, the smart page's switches and value, the ETC switch, the alarm timer's
+// mode and the key switch with its input, the basic choices and the own DST rule. The time server is on
+// and named, so its page shows every row.
+TEST(SimSystem, GeneratedRecordsHoldEverySystemChoiceInsideItsList)
+{
+    struct Choice
+    {
+        const char* what;
+        size_t offset;
+        int most;
+    };
+    for (auto [major, minor] : SetupFixtureVersions())
+    {
+        SCOPED_TRACE(std::to_string(major) + "." + std::to_string(minor));
+        const std::vector<uint8_t> r = RecordOf(major, minor);
+        const bool sntp = major > 3 || (major == 3 && minor >= 5);
+        const Choice choices[] = {
+            {"time server mode", fmt::kNtpMode, sntp ? 2 : 1},
+            {"time server kind", fmt::kNtpKind, 2},
+            {"city", fmt::kCity, 24},
+            {"city of an older record", fmt::kCityOld, 24},
+            {"auto-delete days", fmt::kAutoDeleteDays, 99},
+            {"smart switch", fmt::kSmart, 1},
+            {"smart value", fmt::kSmart + 1, 99},
+            {"smart notices", fmt::kSmart + 2, 1},
+            {"ETC switch", fmt::kEtcSwitch, 1},
+            {"alarm timer mode", fmt::kAlarmTimerMode, 2},
+            {"key switch", fmt::kKeySwitchMode, 1},
+            {"key switch input (of the fewest inputs offered)", fmt::kKeySwitchInput, 3},
+            {"date format", fmt::kDateFormat, 2},
+            {"video system", 2, 1},
+            {"ID number", 3, 15},
+            {"resolution mode", fmt::kResMode, 5},
+            {"level", fmt::kLevel + 3, 3},
+            {"DST mode", fmt::kDstMode, 29},
+            {"DST rule form", fmt::kDstRule, 1},
+        };
+        for (const Choice& c : choices)
+            EXPECT_LE(r[c.offset], c.most) << c.what;
+        EXPECT_EQ(std::vector<uint8_t>(r.begin() + long(fmt::kLevel), r.begin() + long(fmt::kLevel) + 3),
+                  std::vector<uint8_t>(3, 0))
+            << "the level's high bytes";
+        EXPECT_NE(r[fmt::kNtpMode], 0) << "the time server is on";
+        EXPECT_EQ(r[fmt::kNtpKind], 1) << "a server of its own name";
+        EXPECT_FALSE(Text(r, fmt::kNtpServer, 32).empty());
+        EXPECT_NE(r[fmt::kCity], 0);
+        EXPECT_NE(r[fmt::kCityOld], 0);
+    }
 }

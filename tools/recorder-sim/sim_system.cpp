@@ -109,6 +109,28 @@ void WritePtz(std::vector<uint8_t>& r)
     r[kKbdProtocol] = 0;
     r[kKbdBaud] = uint8_t(tables.keyboard[0].bauds - 1);
 }
+
+// The choices of the time, auto-delete, smart, ETC and sensor pages as the recorder's own menus leave them:
+// the time server on (a mode every version knows) and given by name, Paris as the time zone's city (in both
+// places of it), recordings kept 30 days, the smart check on at 60 with its notices on, the ETC switch on,
+// the alarm timer on its dwell time and the key switch on the first input.
+void WriteTimeAndOptions(std::vector<uint8_t>& r)
+{
+    r[kNtpMode] = 1;
+    r[kNtpKind] = 1;
+    const uint8_t ip[4] = {192, 168, 0, 10};
+    std::copy_n(ip, 4, r.begin() + long(kNtpServerIp));
+    r[kCity] = 2;
+    r[kCityOld] = 2;
+    r[kAutoDeleteDays] = 30;
+    r[kSmart] = 1;
+    r[kSmart + 1] = 60;
+    r[kSmart + 2] = 1;
+    r[kEtcSwitch] = 1;
+    r[kAlarmTimerMode] = 1;
+    r[kKeySwitchMode] = 1;
+    r[kKeySwitchInput] = 0;
+}
 } // namespace
 
 std::vector<uint8_t> RecorderLanguageNumbers()
@@ -233,6 +255,7 @@ void WriteSystemFixture(std::vector<uint8_t>& r, const SetupFixtureSpec& spec)
     r[kDstOffset + 1] = 0;
     r[kDstChanged] = 0;
     WritePtz(r);
+    WriteTimeAndOptions(r);
 }
 
 } // namespace zrsim

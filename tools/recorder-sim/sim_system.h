@@ -76,9 +76,10 @@ std::vector<std::string> LongLanguageNames(int n);
 std::vector<SimAccount> SampleAccounts(int n);
 
 // The system fields of a generated setup record (network order): the accounts of the record's layout, the
-// auto log-out choices and live-channel rights, the language, the basic values, an own DST rule, and the PTZ
-// cameras and keyboard on protocols and baud rates the recorder lists (`RecorderProtocolTables`); with
-// spec.quirks, values outside every list.
+// auto log-out choices and live-channel rights, the language, the basic values, an own DST rule, the PTZ
+// cameras and keyboard on protocols and baud rates the recorder lists (`RecorderProtocolTables`), and the
+// time server, city, auto-delete, smart, ETC and sensor choices inside their lists; with spec.quirks, values
+// outside every list.
 void WriteSystemFixture(std::vector<uint8_t>& record, const SetupFixtureSpec& spec);
 
 namespace setupfmt
@@ -115,6 +116,18 @@ constexpr size_t kPtzBaud = 3140;     // 16
 constexpr size_t kKbdId = 3156;
 constexpr size_t kKbdProtocol = 3172;
 constexpr size_t kKbdBaud = 3188;
+constexpr size_t kAutoDeleteDays = 3104;
+constexpr size_t kCityOld = 4040; // records before 2.1
+constexpr size_t kCity = 4140;
+constexpr size_t kNtpMode = 4141;
+constexpr size_t kNtpKind = 4144;
+constexpr size_t kNtpServerIp = 4180; // 4 bytes, the first first
+constexpr size_t kNtpServer = 4184;   // 32
+constexpr size_t kSmart = 4516;       // on/off, value 0..99, on/off
+constexpr size_t kAlarmTimerMode = 10236;
+constexpr size_t kKeySwitchMode = 10248;
+constexpr size_t kKeySwitchInput = 10249;
+constexpr size_t kEtcSwitch = 10287;
 } // namespace setupfmt
 
 } // namespace zrsim
