@@ -610,6 +610,8 @@ public:
     afx_msg LRESULT OnPlayClockRelease(WPARAM wParam, LPARAM lParam);
     // The connection's playback clock stopped and deleted, if it has one (main thread).
     void DestroyRemotePlayClock(CDvrConnection* pConn);
+    // A remote playback's clock stopped and deleted, then the playback strip drawn anew (main thread).
+    void ReleasePlayClock(CDateTimeWnd* pClock);
     // The time of the picture the remote playback shows: its playback clock's, else the live clock's (which
     // shows the same time during playback); 0 without either. Any thread.
     LONG GetRemotePlayClockTime();
