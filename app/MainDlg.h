@@ -16,6 +16,7 @@
 #include "LocalPlayResume.h"
 #include "LocalPlayerOwner.h"
 #include "LocalSearchOwner.h"
+#include "NoticeTable.h"
 #include "PtzPanels.h"
 #include "SearchOwner.h"
 #include "SetupOwner.h"
@@ -31,6 +32,7 @@
 
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class CSkinMsgBox;
 class CPasswordDlg;
@@ -191,6 +193,9 @@ public:
     CSkinToolTip m_tipMain;
     // m_pSnapshotJob: CMainDlgMedia.
     CSkinMsgBox* m_pNoticeDlg = nullptr;
+    // Boxes that answer the user's own action (a change of the storage root) while another box was open: each
+    // shows in its turn once that box has closed (main thread only).
+    std::vector<NoticeSpec> m_keptBoxes;
     CLocalSearchDlg* m_pLocalSearchDlg = nullptr;
     CLocalSetupDlg* m_pLocalSetupDlg = nullptr;
     CPreviewFileDlg* m_pPreviewFileDlg = nullptr;
@@ -610,6 +615,8 @@ public:
     afx_msg LRESULT OnPlayClockRelease(WPARAM wParam, LPARAM lParam);
     // The connection's playback clock stopped and deleted, if it has one (main thread).
     void DestroyRemotePlayClock(CDvrConnection* pConn);
+    // A remote playback's clock stopped and deleted, then the playback strip drawn anew (main thread).
+    void ReleasePlayClock(CDateTimeWnd* pClock);
     // The time of the picture the remote playback shows: its playback clock's, else the live clock's (which
     // shows the same time during playback); 0 without either. Any thread.
     LONG GetRemotePlayClockTime();

@@ -102,7 +102,17 @@ void CMainDlg::DestroyRemotePlayClock(CDvrConnection* pConn)
 {
     if (pConn == nullptr)
         return;
-    DeleteClock(TakePlayClock(m_csPlayClock, pConn));
+    ReleasePlayClock(TakePlayClock(m_csPlayClock, pConn));
+}
+
+void CMainDlg::ReleasePlayClock(CDateTimeWnd* pClock)
+{
+    if (pClock == nullptr)
+        return;
+    DeleteClock(pClock);
+    // Its thread has drawn for the last time: the strip is drawn anew after that, whenever the playback's end
+    // drew it before.
+    RepaintInfoArea();
 }
 
 // ---- the end of a playback
@@ -128,7 +138,7 @@ void CMainDlg::OnPlaybackStopped()
 
 LRESULT CMainDlg::OnPlayClockRelease(WPARAM wParam, LPARAM /*lParam*/)
 {
-    DeleteClock(reinterpret_cast<CDateTimeWnd*>(wParam));
+    ReleasePlayClock(reinterpret_cast<CDateTimeWnd*>(wParam));
     return 0;
 }
 

@@ -162,6 +162,21 @@ public:
                                       static_cast<size_t>(strPassword.GetLength()));
     }
 
+    void KeepBox(const NoticeSpec& spec) override { m_main.m_keptBoxes.push_back(spec); }
+
+    bool TakeKeptBox(NoticeSpec* pSpec) override
+    {
+        if (m_main.m_keptBoxes.empty())
+        {
+            return false;
+        }
+        *pSpec = m_main.m_keptBoxes.front();
+        m_main.m_keptBoxes.erase(m_main.m_keptBoxes.begin());
+        // It answers the user in the main window, whoever sent the notice before it.
+        m_pSender = nullptr;
+        return true;
+    }
+
 private:
     CWnd* LiveSender() { return ChooseNoticeParent(&m_main, m_pSender); }
 

@@ -348,6 +348,23 @@ CString LoadThroughHost(void* pContext, UINT nStringId)
 {
     return static_cast<INoticeHost*>(pContext)->LoadNoticeText(nStringId);
 }
+
+void ShowBoxOnly(INoticeHost& host, const NoticeSpec& spec)
+{
+    host.BeginNotice();
+    host.RunNoticeBox(spec);
+    host.EndNotice();
+}
+
+// The boxes that waited for the one just closed, each in its turn.
+void RunKeptBoxes(INoticeHost& host)
+{
+    NoticeSpec spec;
+    while (!host.IsNoticeOpen() && host.TakeKeptBox(&spec))
+    {
+        ShowBoxOnly(host, spec);
+    }
+}
 } // namespace
 
 void RunNotice(INoticeHost& host, int nCategory, int nCode)
@@ -377,15 +394,20 @@ void RunNotice(INoticeHost& host, int nCategory, int nCode)
         RunAfterBox(host, spec, nResult);
     }
     host.EndNotice();
+    RunKeptBoxes(host);
 }
 
 void RunNoticeBoxOnly(INoticeHost& host, const NoticeSpec& spec)
 {
-    if (!spec.bShow || host.IsNoticeOpen())
+    if (!spec.bShow)
     {
         return;
     }
-    host.BeginNotice();
-    host.RunNoticeBox(spec);
-    host.EndNotice();
+    if (host.IsNoticeOpen())
+    {
+        host.KeepBox(spec);
+        return;
+    }
+    ShowBoxOnly(host, spec);
+    RunKeptBoxes(host);
 }

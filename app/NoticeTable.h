@@ -129,6 +129,10 @@ public:
     virtual void EndPasswordPrompt() = 0;
     // True when strPassword is the password of the current log-in, byte for byte.
     virtual bool IsLoginPassword(const CString& strPassword) = 0;
+    // A box that asks for nothing, kept while another box is open; the oldest one kept, taken for its turn
+    // (false when none waits).
+    virtual void KeepBox(const NoticeSpec& spec) = 0;
+    virtual bool TakeKeptBox(NoticeSpec* pSpec) = 0;
 };
 
 // The parent of a notice box: pSender while it is still the object of a live window, else pMain. pSender is
@@ -140,5 +144,6 @@ CWnd* ChooseNoticeParent(CWnd* pMain, CWnd* pSender);
 // Runs one notice: the disconnect-first rule, the one-at-a-time rule, the box and the actions after it.
 void RunNotice(INoticeHost& host, int nCategory, int nCode);
 
-// Shows a box that asks for nothing (a StorageNotice) under the one-at-a-time rule; returns when it closed.
+// Shows a box that asks for nothing (a StorageNotice) under the one-at-a-time rule. It answers the user's own
+// action, so it is never dropped: while another box is open it waits, and shows once that box has closed.
 void RunNoticeBoxOnly(INoticeHost& host, const NoticeSpec& spec);

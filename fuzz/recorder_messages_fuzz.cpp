@@ -1,7 +1,7 @@
-// The recorder's records, account tables and control replies as whole packets through the connection's own
-// handlers: every packet announces the size it carries, so the handlers (not the framing) meet the bytes.
-// Each record is one byte choosing the command (its top bit clears the last-fragment flag), two bytes of
-// size (top bit set: the record's own size), then its payload, zero-padded to that size.
+// The recorder's records, account tables, control replies and plain acknowledgements as whole packets through
+// the connection's own dispatch: every packet announces the size it carries, so the handlers (not the
+// framing) meet the bytes. Each record is one byte choosing the command (its top bit clears the last-fragment
+// flag), two bytes of size (top bit set: the record's own size), then its payload, zero-padded to that size.
 #include "DvrConnection.h"
 
 #include <cstddef>
@@ -55,6 +55,15 @@ const Kind kKinds[] = {
     {FW_UPDATE_FAIL, 4},
     {RIGHT_CHANGE, sizeof(RightChange)},
     {RIGHT_CHANGE2, sizeof(RightChange2)},
+    {LIVE_STOP_ACK, 0},
+    {LIVE_STOP_NACK, 4},
+    {PLAY_OFF_ACK, 0},
+    {TRANS_OFF_ACK, 0},
+    {DB_INIT_ACK, 0},
+    {SEND_TEST_MAIL_ACK, 0},
+    {REBOOT_ACK, 0},
+    {POWEROFF_ACK, 0},
+    {A_LISTEN_STOP_ACK, 0},
 };
 
 struct Pair
@@ -153,8 +162,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     conn->m_hSocket = INVALID_SOCKET;
     conn->m_bDbBusy = 0;
     conn->SendDBInfoReq();
-    for (uint16_t request : {DB_INFO_REQ, DB_UPDATE_REQ, DB_INIT_REQ, SEND_TEST_MAIL_REQ, SET_DB_UPDATABLE_EX,
-                             REC_ON_REQ, REC_OFF_REQ, PTZ_CHANNEL_REQ, REBOOT_REQ})
+    for (uint16_t request :
+         {DB_INFO_REQ, DB_UPDATE_REQ, DB_INIT_REQ, SEND_TEST_MAIL_REQ, SET_DB_UPDATABLE_EX, REC_ON_REQ,
+          REC_OFF_REQ, PTZ_CHANNEL_REQ, REBOOT_REQ, LIVE_STOP, RPLAY_STOP, TRANS_OFF_REQ, A_LISTEN_STOP_REQ})
     {
         for (int i = 0; i < 256; ++i)
             conn->SendRequest(request);

@@ -82,10 +82,10 @@ public:
     // One packet of the receive loop: header, audio flag, dispatch. False ends the link, also for sixteen bytes
     // that cannot be a header.
     bool ReceivePacket();
-    // Runs the handler of a received header (four words in host order) when the recorder's message can be of
-    // its kind and answers something asked; a message of no kind the client knows, or one that answers nothing
-    // asked, is read and dropped. False ends the link: a failed read, or a message that cannot be of its kind
-    // (its bytes are out of step with the recorder's).
+    // Runs the handler of a received header (four words in host order) when the recorder's message answers
+    // something asked and has a size of its kind; a message of no kind the client knows, one that answers
+    // nothing asked, or one of a size its kind does not have, is read whole and dropped. False ends the link:
+    // only a failed read.
     bool Dispatch(const PacketHeader& header);
     // A reply handler: reads the payload of the header it is given. False ends the link.
     using RecvHandler = bool (CDvrConnection::*)(const PacketHeader& header);

@@ -1,8 +1,9 @@
 // The receive thread's dispatch: one row per command the recorder sends, naming the handler that reads it,
 // what its payload can be and what makes it awaited. A command without a row is read whole and dropped, so
 // the stream stays in step; so is an answer to a request the client has not sent (or whose answer has come):
-// the recorder's word is acted on only where the client asked for it. A message whose size its kind cannot
-// have ends the link: its bytes, and everything after them, are out of step.
+// the recorder's word is acted on only where the client asked for it. A message of a size its kind does not
+// have (an acknowledgement with a payload, a refusal longer than a refusal) is read whole and dropped as
+// well: its header says where it ends, so the stream stays in step. Only a failed read ends the link.
 //
 // The other side: every request leaves through SendRequest, which notes what it asks for (the rows that
 // name it) and what it gives up (kGivesUp below) before the packet goes.
@@ -192,8 +193,7 @@ const DispatchRow* FindRow(WORD wCommand)
     return wCommand < kCommandCount ? kIndex[wCommand] : nullptr;
 }
 
-// False for a packet that cannot be of its kind: the bytes read as its header were not one, and whatever
-// follows cannot be trusted either.
+// False for a packet of a size its kind does not have: what it says cannot be read.
 bool FitsItsKind(const DispatchRow& row, const PacketHeader& h)
 {
     switch (row.shape)
@@ -219,16 +219,18 @@ bool CDvrConnection::Dispatch(const PacketHeader& h)
         DebugTrace("Unknown Command : 0x%x..., PayloadSize : %d...\n", wCommand, h.PayloadSize());
         return DropPayload(this, h);
     }
-    if (!FitsItsKind(*pRow, h))
-    {
-        DebugTrace("Command 0x%x with %d payload bytes cannot be, link ended\n", wCommand, h.PayloadSize());
-        return false;
-    }
     // A message in fragments ends its request with its last fragment; every other reply with its packet.
     const bool bEnds = pRow->shape != Shape::Fragments || h.IsLastFragment();
     if (!TakeAwaited(pRow->awaited, pRow->wRequest, bEnds))
     {
         DebugTrace("Command 0x%x answers nothing asked, dropped\n", wCommand);
+        return DropPayload(this, h);
+    }
+    // Like a record of the wrong size, it has answered its request, and says nothing.
+    if (!FitsItsKind(*pRow, h))
+    {
+        DebugTrace("Command 0x%x with %d payload bytes is not of its kind, dropped\n", wCommand,
+                   h.PayloadSize());
         return DropPayload(this, h);
     }
     return (this->*pRow->pfn)(h);

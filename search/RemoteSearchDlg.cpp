@@ -94,6 +94,7 @@ void CRemoteSearchDlg::SendRequest(WORD wCommand, const void* pPayload, WORD nLe
 
 void CRemoteSearchDlg::SendPlayRequest(WORD wCommand, const SegmentRecord& rec)
 {
+    PostMessage(WM_CLOSE, 0, 0);
     SendRequest(wCommand, &rec, sizeof(rec));
 }
 

@@ -153,8 +153,10 @@ public:
     void SetBusy(BOOL bBusy);
     // One request on the frame's link (header and payload); nothing without a connection.
     void SendRequest(WORD wCommand, const void* pPayload = nullptr, WORD nLength = 0);
-    // A playback request (PLAY_ON_REQ or PLAY_EVENT_REQ): the link marks it pending and notes its start
-    // before it leaves, as the answer may arrive before the next line runs.
+    // A playback request (PLAY_ON_REQ or PLAY_EVENT_REQ), which ends the frame: the frame's close is posted
+    // first, so that it comes before anything that answers the request (a refusal's notice); then the link
+    // marks the request pending and notes its start before it leaves, as the answer may arrive before the
+    // next line runs.
     void SendPlayRequest(WORD wCommand, const SegmentRecord& rec);
     // The open menu (SEARCH_MENU_*), SEARCH_MENU_NONE when none.
     int OpenMenuKind() const;

@@ -307,7 +307,6 @@ void CPlayDateTimeDlg::SendPlayOnReq()
     pFrame->SendPlayRequest(PLAY_ON_REQ, rec);
     if (Main() != nullptr && Main()->GetMainWindow() != nullptr && Main()->GetMainWindow()->GetSafeHwnd() != nullptr)
         Main()->GetMainWindow()->Invalidate(TRUE);
-    pFrame->PostMessage(WM_CLOSE, 0, 0);
 }
 
 void CPlayDateTimeDlg::RecordResume(DWORD tStart)

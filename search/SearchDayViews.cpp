@@ -544,7 +544,6 @@ void CPlayDayDlg::SendPlayOnReq()
     pFrame->SendPlayRequest(PLAY_ON_REQ, rec);
     if (Main() != nullptr && Main()->GetMainWindow() != nullptr && Main()->GetMainWindow()->GetSafeHwnd() != nullptr)
         Main()->GetMainWindow()->Invalidate(FALSE);
-    pFrame->PostMessage(WM_CLOSE, 0, 0);
 }
 
 void CPlayDayDlg::RecordResume(DWORD tStart)

@@ -400,8 +400,11 @@ void CPlayEventListDlg::SendPlayEventReq()
         RecordResume(*pItem);
         pFrame->SendPlayRequest(PLAY_EVENT_REQ, rec);
     }
+    else
+    {
+        pFrame->PostMessage(WM_CLOSE, 0, 0);
+    }
     InvalidateInfoArea(Main());
-    pFrame->PostMessage(WM_CLOSE, 0, 0);
 }
 
 void CPlayEventListDlg::RecordResume(const EventListItem& item)

@@ -370,7 +370,6 @@ void CLogListDlg::PlayLogRecord()
     std::this_thread::yield();
     if (Main() != nullptr && Main()->GetMainWindow() != nullptr && Main()->GetMainWindow()->GetSafeHwnd() != nullptr)
         Main()->GetMainWindow()->Invalidate(TRUE);
-    pFrame->PostMessage(WM_CLOSE, 0, 0);
 }
 
 const char* CLogListDlg::DocumentName() const

@@ -389,6 +389,39 @@ TEST_F(LocalSetupDlgTest, BookmarksStayWithTheirRecordingsAndMovingBackFindsWhat
     EXPECT_TRUE(m_systemBoxes.empty());
 }
 
+// The storage root changed while another box is open (the link lost, say, while the local setup was open):
+// the box that says where the saved pictures, recordings and bookmarks stay waits for that box, and then
+// shows.
+TEST_F(LocalSetupDlgTest, TheStorageRootsBoxWaitsForABoxThatIsOpen)
+{
+    const std::string oldRoot = m_root + "/home/First";
+    const std::string newRoot = Elsewhere();
+    ASSERT_NO_FATAL_FAILURE(StartWithRoot(oldRoot, {{"ScreenePosInfo.log", "layouts"}}));
+    WriteFile(oldRoot + "/Saved/20260601120000_0001.jpg", "picture");
+    bool bMoved = false;
+    m_main->whileBox = [&]
+    {
+        if (bMoved)
+            return;
+        bMoved = true;
+        CopyTextField(m_main->m_localSetup.m_szLocation, sizeof(m_main->m_localSetup.m_szLocation),
+                      newRoot.c_str());
+        m_main->ApplyLocalSetup(IDOK);
+    };
+    m_main->boxes.clear();
+    m_main->AnswerBoxes();
+    m_main->ShowNotice(m_main.get(), NOTICE_LINK_LOST, 0);
+    m_main->whileBox = nullptr;
+    EXPECT_TRUE(bMoved);
+    EXPECT_STREQ(m_main->GetStorageRoot(), newRoot.c_str());
+    ASSERT_EQ(m_main->boxes.size(), 2u);
+    const std::vector<std::string> told = {"The pictures, recordings and bookmarks saved so far",
+                                           "stay in the old storage folder:", oldRoot};
+    EXPECT_EQ(m_main->boxes[1], told);
+    EXPECT_EQ(m_main->m_pNoticeDlg, nullptr);
+    EXPECT_TRUE(m_systemBoxes.empty()) << m_systemBoxes.front();
+}
+
 // A storage root that cannot be used says so truly: the notice names the first of its folders that cannot
 // be made (a file stands where its Log folder would be), the features that need the missing folders are off,
 // and nothing is copied or written there; the old root keeps its files.

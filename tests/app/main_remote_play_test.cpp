@@ -14,8 +14,10 @@
 #include "SearchMenus.h"
 #include "SubToolbarDlg.h"
 #include "datetimewnd.h"
+#include "sim_records.h"
 #include "sim_setup_fixtures.h"
 
+#include <atomic>
 #include <functional>
 
 using namespace std::chrono_literals;
@@ -29,8 +31,33 @@ constexpr UINT WM_TEST_WHILE_OPEN = WM_APP + 1;
 const uint32_t kStart = zrsim::CatalogDayStart(2026, 3, 4) + 9 * 3600;
 const uint32_t kEnd = kStart + 3600;
 
-// The main dialog with a test step run from inside a modal loop.
-using RemotePlayMainDlg = ModalStepMainDlg<WM_TEST_WHILE_OPEN>;
+// The main dialog with a test step run from inside a modal loop; beforeClockRelease runs once when the clock
+// of a playback that ended on the receive thread comes to be released, before it is; the link's requests to
+// repaint the playback strip are counted.
+class RemotePlayMainDlg : public ModalStepMainDlg<WM_TEST_WHILE_OPEN>
+{
+public:
+    std::function<void()> beforeClockRelease;
+    std::atomic<int> stripRepaints{0};
+
+    void RepaintInfoArea() override
+    {
+        ModalStepMainDlg<WM_TEST_WHILE_OPEN>::RepaintInfoArea();
+        ++stripRepaints;
+    }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_PLAY_CLOCK_RELEASE && beforeClockRelease)
+        {
+            const std::function<void()> before = std::move(beforeClockRelease);
+            beforeClockRelease = nullptr;
+            before();
+        }
+        return ModalStepMainDlg<WM_TEST_WHILE_OPEN>::WindowProc(message, wParam, lParam);
+    }
+};
 
 uint32_t LoadBE32(const uint8_t* p)
 {
@@ -75,6 +102,19 @@ protected:
     }
 
     LONG ClockTime() { return m_main->GetPlayClockTime(VIEW_REMOTE_PLAY); }
+
+    // The pixels of the main window where the playback clock draws its cells, in the playback strip.
+    std::vector<COLORREF> ClockCells()
+    {
+        const int y = m_main->m_nWindowHeight - 42;
+        std::vector<COLORREF> pixels;
+        HDC hdc = ::GetDC(m_main->GetSafeHwnd());
+        for (int j = 0; j < 9; ++j)
+            for (int x = 518; x < 666; ++x)
+                pixels.push_back(::GetPixel(hdc, x, y + j));
+        ::ReleaseDC(m_main->GetSafeHwnd(), hdc);
+        return pixels;
+    }
 
     // RSearch, the date and time view, 2026-03-04 09:10:00 on the four channels, Play, as a user picks them
     // (dates shown year, month, day); the recorder time asked for.
@@ -546,6 +586,53 @@ TEST_F(MainRemotePlayTest, APlaybackTheRecorderFailsLeavesNoClockOrToolbarAndLiv
     // A new playback (which the recorder lets run) gets a clock of its own.
     m_sim->UpdateScript([](zrsim::Script& s) { s.playback.failAfterMessages = -1; });
     PlayFrom(kStart + 60);
+}
+
+// However a playback ends, the playback clock leaves the strip: where it drew, the main window shows again
+// what it shows without a playback. A playback that ends on the receive thread lets its clock go on the main
+// thread: the strip may have been drawn anew before that, and the clock drawn once more over it meanwhile.
+TEST_F(MainRemotePlayTest, TheStripShowsNoClockAfterAPlaybackEndsHoweverItEnds)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> end;
+    };
+    const Case cases[] = {
+        {"the recorder fails it",
+         [this] { ASSERT_TRUE(m_sim->SendMessage(PLAY_ON_FAIL, zrsim::BuildNack(53))); }},
+        {"the search right withdrawn", [this] { ASSERT_TRUE(m_sim->SetUserRight(2, false)); }},
+        {"Stop", [this] { Click(345); }},
+        {"the link lost", [this] { m_sim->CloseClient(); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ConnectWithDownloadFolder();
+        m_main->UpdateWindow();
+        const std::vector<COLORREF> clear = ClockCells();
+        PlayFrom(kStart + 120);
+        ASSERT_TRUE(PumpUntil([&] { return ClockCells() != clear; }, 10s)) << "the clock never drew";
+
+        // Held where the clock would go: the link's repaint of the strip is drawn first, then the clock draws
+        // once more over it.
+        const int nRepaints = m_dlg->stripRepaints;
+        m_dlg->beforeClockRelease = [&]
+        {
+            ASSERT_TRUE(PumpUntil([&] { return m_dlg->stripRepaints > nRepaints; }, 10s));
+            m_main->UpdateWindow();
+            ASSERT_TRUE(PumpUntil([&] { return ClockCells() != clear; }, 10s));
+        };
+        ASSERT_NO_FATAL_FAILURE(c.end());
+        ASSERT_TRUE(
+            PumpUntil([&] { return m_main->m_pConnection == nullptr || m_conn->m_bPlayOn == 0; }, 30s));
+        EXPECT_TRUE(PumpUntil([&] { return ClockCells() == clear; }, 10s)) << "the strip keeps the clock";
+        m_dlg->beforeClockRelease = nullptr;
+        m_main->Disconnect();
+        m_main->DestroyWindow();
+        m_main.reset();
+        m_sim->Stop();
+    }
 }
 
 } // namespace

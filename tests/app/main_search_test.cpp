@@ -10,15 +10,20 @@
 #include "DvrConnection.h"
 #include "RemoteSearchDlg.h"
 #include "SearchCalendarViews.h"
+#include "SearchDateTimeViews.h"
+#include "SearchLogViews.h"
 #include "SearchMenus.h"
 #include "SkinMsgBox.h"
 #include "recorder_sim.h"
+#include "sim_log.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/statvfs.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 using namespace std::chrono_literals;
 using zrtest::PumpUntil;
@@ -34,10 +39,27 @@ class SearchMainDlg : public NoticeRecordingDlg<CMainDlg>
 public:
     std::function<void()> whileOpen;
     std::function<void()> whileNotice;
+    std::function<void()> onNotice; // as a posted notice comes to be shown
+    // Set (on the main thread) while a view's Play runs: the first time the main window is asked for after
+    // the request has gone, holdUntilAnswered runs first (the recorder's answer comes meanwhile).
+    std::function<bool()> requestGone;
+    std::function<void()> holdUntilAnswered;
+
+    CWnd* GetMainWindow() override
+    {
+        if (GetCurrentThreadId() == m_dwMainThreadId && requestGone && requestGone())
+        {
+            requestGone = nullptr;
+            holdUntilAnswered();
+        }
+        return NoticeRecordingDlg<CMainDlg>::GetMainWindow();
+    }
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
+        if (message == WM_SHOW_NOTICE && onNotice)
+            onNotice();
         if (message == WM_TEST_WHILE_OPEN && whileOpen)
         {
             whileOpen();
@@ -185,6 +207,86 @@ TEST_F(MainSearchTest, NoDataNoticesOkReopensTheFrameAndTheDiskFullNoticeShowsIt
     EXPECT_EQ(nOpened, 1);
     EXPECT_STREQ(line, "42 MByte");
     EXPECT_EQ(m_main->GetRemoteSearchFrame(), nullptr);
+}
+
+// A Play that the recorder refuses: the frame has closed before the refusal's notice shows, from a log row as
+// from the date and time view, also when the recorder's answer is in before the view has finished its Play.
+TEST_F(MainSearchTest, AFrameWhosePlayIsRefusedHasClosedBeforeTheNoticeShows)
+{
+    const uint32_t kLogStart = 1773475200; // the sample log's first time (2026-03-14 08:00)
+    config.script.log.records = zrsim::SampleLog(kLogStart);
+    config.script.refuse[PLAY_ON_REQ] = 83;
+    CDvrConnection* pConn = Connect();
+    // The Play button of the view that a case opens in the frame; null when it cannot be pressed.
+    auto logRow = [&](CRemoteSearchDlg* pFrame) -> CSkinTextButton*
+    {
+        pFrame->OnLogButton();
+        if (!PumpUntil([&] { return pFrame->m_pLogAllView != nullptr; }))
+            return nullptr;
+        pFrame->ShowLogEventView();
+        CLogEventDlg* pView = pFrame->m_pLogEventView;
+        if (pView == nullptr)
+            return nullptr;
+        // The first row that can be played.
+        for (int r = 0; r < pView->m_listLog.GetItemCount() && !pView->m_btnPlay.IsWindowEnabled(); ++r)
+            pView->m_listLog.SetItemState(r, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        return pView->m_btnPlay.IsWindowEnabled() ? &pView->m_btnPlay : nullptr;
+    };
+    auto dateTime = [&](CRemoteSearchDlg* pFrame) -> CSkinTextButton*
+    {
+        pFrame->m_pSearchMenu->Choose(CRemoteSearchMenu::ENTRY_DATE_TIME);
+        CPlayDateTimeDlg* pView = pFrame->m_pPlayDateTimeView;
+        return pView != nullptr ? &pView->m_btnPlay : nullptr;
+    };
+    const std::pair<const char*, std::function<CSkinTextButton*(CRemoteSearchDlg*)>> cases[] = {
+        {"a log row", logRow},
+        {"the date and time view", dateTime},
+    };
+    for (const auto& [name, open] : cases)
+    {
+        SCOPED_TRACE(name);
+        m_main->notices.clear();
+        HWND hFrame = nullptr;
+        bool bPlayed = false;
+        m_main->whileOpen = [&]
+        {
+            CRemoteSearchDlg* pFrame = m_main->GetRemoteSearchFrame();
+            ASSERT_NE(pFrame, nullptr);
+            hFrame = pFrame->GetSafeHwnd();
+            CSkinTextButton* pPlay = open(pFrame);
+            if (pPlay == nullptr)
+            {
+                pFrame->PostMessage(WM_CLOSE, 0, 0);
+                return;
+            }
+            // Once the request has gone, the view goes on only when the link has posted the refusal's notice
+            // (it frees the frame after that).
+            pFrame->m_bBusy = 1;
+            m_main->requestGone = [pConn, pFrame]
+            { return pConn->m_bPlayReqPending != 0 || pFrame->m_bBusy == 0; };
+            m_main->holdUntilAnswered = [pFrame]
+            {
+                const auto deadline = std::chrono::steady_clock::now() + 10s;
+                while (pFrame->m_bBusy != 0 && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::yield();
+            };
+            pPlay->GetParent()->SendMessage(WM_COMMAND, MAKEWPARAM(pPlay->GetDlgCtrlID(), BN_CLICKED),
+                                            (LPARAM)pPlay->GetSafeHwnd());
+            bPlayed = m_main->requestGone == nullptr;
+            m_main->requestGone = nullptr;
+        };
+        bool bFrameShownAtNotice = true;
+        m_main->onNotice = [&] { bFrameShownAtNotice = ::IsWindow(hFrame) && ::IsWindowVisible(hFrame); };
+        m_main->PostMessage(WM_TEST_WHILE_OPEN, 0, 0);
+        m_main->OnRemoteSearch();
+        ASSERT_TRUE(bPlayed);
+        ASSERT_TRUE(PumpUntil([&] { return m_main->CountNotices(MAKE_NOTICE(NOTICE_NO_DATA, 0)) == 1; }));
+        EXPECT_FALSE(bFrameShownAtNotice) << "the frame was still open under the notice";
+        EXPECT_EQ(m_main->GetRemoteSearchFrame(), nullptr);
+        m_main->onNotice = nullptr;
+        m_main->whileOpen = nullptr;
+        pConn->m_playResume.m_bValid = 0;
+    }
 }
 
 TEST_F(MainSearchTest, SaveDriveSpaceIsTheStorageRootsFilesystemInMegabytesOf1024000Bytes)

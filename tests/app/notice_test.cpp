@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -257,6 +258,12 @@ public:
     {
         m_log.push_back("box " + std::string(spec.strLine[0]));
         EXPECT_TRUE(m_bOpen);
+        if (m_whileBox)
+        {
+            const std::function<void()> whileBox = std::move(m_whileBox);
+            m_whileBox = nullptr;
+            whileBox();
+        }
         m_state = m_stateAfterBox;
         if (m_results.empty())
         {
@@ -288,6 +295,17 @@ public:
     }
     void EndPasswordPrompt() override { m_log.push_back("password end"); }
     bool IsLoginPassword(const CString& strPassword) override { return std::string(strPassword) == "1234"; }
+    void KeepBox(const NoticeSpec& spec) override { m_kept.push_back(spec); }
+    bool TakeKeptBox(NoticeSpec* pSpec) override
+    {
+        if (m_kept.empty())
+        {
+            return false;
+        }
+        *pSpec = m_kept.front();
+        m_kept.erase(m_kept.begin());
+        return true;
+    }
 
     void LoggedIn(bool bRight)
     {
@@ -304,6 +322,8 @@ public:
     CString m_strTyped;
     int m_nPasswordResult = IDOK;
     std::vector<std::string> m_log;
+    std::vector<NoticeSpec> m_kept;
+    std::function<void()> m_whileBox; // runs once, inside the next box
 };
 
 using Log = std::vector<std::string>;
@@ -348,11 +368,29 @@ TEST(NoticeRunner, ABoxThatAsksForNothingShowsOneAtATime)
     EXPECT_EQ(idle.m_log, (Log{"begin", "box s6334", "end"}));
     EXPECT_FALSE(idle.m_bOpen);
 
+    // One that comes while another box is open answers the user's own action: it waits for that box to close,
+    // then shows; two wait in the order they came.
+    const NoticeSpec other =
+        BuildStorageNotice(STORAGE_FOLDER_NOT_MADE, "/home/ann/New/Log/", "", FakeText, nullptr);
     FakeHost busy;
-    busy.m_bOpen = true;
-    RunNoticeBoxOnly(busy, spec);
-    EXPECT_EQ(busy.m_log, Log{});
-    EXPECT_TRUE(busy.m_bOpen);
+    busy.m_results = {IDOK};
+    busy.m_whileBox = [&]
+    {
+        RunNoticeBoxOnly(busy, spec);
+        RunNoticeBoxOnly(busy, other);
+        EXPECT_EQ(busy.m_log.back(), "box s6100");
+    };
+    RunNotice(busy, NOTICE_LINK_LOST, 0);
+    EXPECT_EQ(busy.m_log, (Log{"disconnect", "begin", "box s6100", "end", "begin", "box s6334", "end",
+                               "begin", "box s6330", "end"}));
+    EXPECT_FALSE(busy.m_bOpen);
+    EXPECT_TRUE(busy.m_kept.empty());
+
+    // The same behind a box of its own kind.
+    FakeHost own;
+    own.m_whileBox = [&] { RunNoticeBoxOnly(own, other); };
+    RunNoticeBoxOnly(own, spec);
+    EXPECT_EQ(own.m_log, (Log{"begin", "box s6334", "end", "begin", "box s6330", "end"}));
 }
 
 struct ActionCase

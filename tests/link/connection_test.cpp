@@ -1,6 +1,7 @@
 // CDvrConnection against the recorder simulator: log-in, product refusal, the log-in timer, keep-alive,
-// dropped and split messages, answers to nothing asked, messages that cannot be of their kind, a recorder
-// silent during live view and outside it, the end of the link and the teardown.
+// dropped and split messages, answers to nothing asked, answers of a size their kind does not have, bytes
+// that cannot be a header, a recorder silent during live view and outside it, the end of the link and the
+// teardown.
 #include "test_support.h"
 #include "AppMessages.h"
 #include "DvrConnection.h"
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -652,15 +654,111 @@ TEST_F(ReplyTest, AnAnswerEndsItsRequestAndAnotherCopyIsDropped)
     EXPECT_EQ(conn->m_bRecOn.load(), 1);
 }
 
-TEST_F(ReplyTest, AMessageThatCannotBeOfItsKindEndsTheLinkUnread)
+// An acknowledgement with a payload, or a refusal longer than a refusal, is well framed all the same: it is
+// read whole and dropped, whether anything asked for it or not, and the link goes on with the next message.
+TEST_F(ReplyTest, AnAnswerOfASizeItsKindDoesNotHaveIsDroppedWholeAndTheLinkGoesOn)
 {
-    // A live picture whose header claims fewer bytes than follow: the rest of the picture is read as the next
-    // packet. Each case is what those bytes make of it while its answer would be awaited.
+    const uint16_t acks[] = {LIVE_STOP_ACK,       PLAY_ON_ACK,        PLAY_OFF_ACK,    TRANS_OFF_ACK,
+                             DB_UPDATE_ACK,       FW_UPDATE_ACK,      PLAY_ON_DONE,    A_LISTEN_ACK,
+                             A_LISTEN_STOP_ACK,   TRANS_ON_DONE,      FW_DATA_RX_DONE, FW_UPDATE_DONE,
+                             DB_INIT_ACK,         SEND_TEST_MAIL_ACK, REBOOT_ACK,      POWEROFF_ACK,
+                             SET_DB_UPDATABLE_ACK};
+    const uint16_t refusals[] = {BYE48,
+                                 LIVE_NACK,
+                                 LIVE_STOP_NACK,
+                                 REC_ON_NACK,
+                                 REC_OFF_NACK,
+                                 PLAY_ON_NACK,
+                                 PLAY_OFF_NACK,
+                                 TRANS_ON_NACK,
+                                 TRANS_OFF_NACK,
+                                 DB48_INFO_NACK,
+                                 DB_UPDATE_NACK,
+                                 PLAY_INFO_MONTH_NACK,
+                                 PLAY_INFO_DAY_NACK,
+                                 PLAY_ON_FAIL,
+                                 A_LISTEN_NACK,
+                                 TRANS_INFO_MONTH_NACK,
+                                 TRANS_INFO_DAY_NACK,
+                                 TRANS_ON_FAIL,
+                                 FW_UPDATE_NACK,
+                                 FW_DATA_RX_FAIL,
+                                 FW_UPDATE_FAIL,
+                                 LOG_INFO_NACK,
+                                 SYSTEM_INFO_NACK,
+                                 STATUS_INFO_NACK,
+                                 EVENT_INFO_NACK,
+                                 DB_INIT_NACK,
+                                 SEND_TEST_MAIL_NACK,
+                                 REBOOT_NACK,
+                                 POWEROFF_NACK,
+                                 SET_DB_UPDATABLE_NACK};
+    // A refusal of 16 bytes (code 1, as every refusal kind knows it, then twelve more) and an acknowledgement
+    // carrying four.
+    std::vector<uint8_t> longRefusal = Nack(1);
+    longRefusal.resize(16, 0);
+    const std::vector<uint8_t> ackPayload(4, 0);
+
+    config.script.unanswered = {REC_ON_REQ, DB_UPDATE_REQ, PLAY_ON_REQ, LIVE_STOP};
+    owner.localPlayer = false; // live view runs
+    StartLoggedIn();
+    ASSERT_TRUE(PumpUntil([&] { return conn->m_bLiveOn != 0 && conn->m_bLiveReqPending == 0; }));
+    PeerFrame frame;
+    ASSERT_TRUE(frame.CreateHidden("frame"));
+    conn->SetSearchDlg(&frame);
+    // The link lets go of the frame before it goes, also when the test stops early.
+    const std::unique_ptr<CDvrConnection, void (*)(CDvrConnection*)> detach(conn, [](CDvrConnection* c)
+                                                                            { c->SetSearchDlg(nullptr); });
+    frame.m_bBusy = 1;
+    const size_t nPosted = wnd.posted.size();
+
+    // Nothing asked for any of them.
+    for (uint16_t command : acks)
+        ASSERT_TRUE(sim->SendMessage(command, ackPayload));
+    for (uint16_t command : refusals)
+        ASSERT_TRUE(sim->SendMessage(command, longRefusal));
+    ASSERT_TRUE(Sync()) << "the message after them was not read";
+    EXPECT_EQ(PostedSince(nPosted), std::vector<UINT>{});
+    EXPECT_EQ(conn->m_bHello.load(), 1);
+    EXPECT_EQ(conn->m_bLiveOn.load(), 1);
+
+    // The same while their requests wait for an answer: the answer that cannot be read does nothing.
+    ASSERT_TRUE(conn->RequestRemotePlay(0x1, zrsim::CatalogDayStart(2026, 3, 14) + 3600, 0, FALSE));
+    conn->SendRecOnReq();
+    conn->SendRequest(DB_UPDATE_REQ);
+    conn->StopLive();
+    ASSERT_TRUE(sim->WaitForRequest(LIVE_STOP, 5s));
+    const std::pair<uint16_t, std::vector<uint8_t>> answers[] = {
+        {REC_ON_NACK, longRefusal},
+        {DB_UPDATE_ACK, ackPayload},
+        {PLAY_ON_ACK, std::vector<uint8_t>(40, 0x11)},
+        {PLAY_ON_NACK, longRefusal},
+        {PLAY_ON_FAIL, longRefusal},
+        {LIVE_STOP_ACK, ackPayload},
+    };
+    for (const auto& [command, payload] : answers)
+        ASSERT_TRUE(sim->SendMessage(command, payload));
+    ASSERT_TRUE(Sync()) << "the message after them was not read";
+    EXPECT_EQ(PostedSince(nPosted), std::vector<UINT>{}) << "no notice, no playback";
+    EXPECT_EQ(conn->m_bPlayOn.load(), 0);
+    EXPECT_TRUE(sim->RequestsOf(PLAY_DATA_REQ).empty());
+    EXPECT_TRUE(frame.posted.empty());
+    EXPECT_EQ(conn->m_bHello.load(), 1);
+    EXPECT_TRUE(sim->connected());
+}
+
+// A live picture whose header claims fewer bytes than follow: the rest of the picture is read as the next
+// packet. Bytes that cannot be a header end the link unread; bytes that make a well-framed answer of a size
+// its kind does not have (while its answer is awaited) are that answer, read whole and dropped, and the link
+// goes on.
+TEST_F(ReplyTest, BytesBehindAShortPictureEndTheLinkOnlyWhenTheyAreNoHeader)
+{
     struct Case
     {
         const char* name;
         std::function<void(CDvrConnection*)> await;
         std::vector<uint8_t> after; // the bytes behind the claimed length
+        bool endsLink;
     };
     auto header = [](uint32_t w0, uint32_t w1)
     {
@@ -675,11 +773,14 @@ TEST_F(ReplyTest, AMessageThatCannotBeOfItsKindEndsTheLinkUnread)
         return a;
     };
     const Case cases[] = {
-        {"no header at all", [](CDvrConnection*) {}, join(header(0x0000FF90u, 0x40000004u), {0, 0, 0, 1})},
+        {"no header at all", [](CDvrConnection*) {}, join(header(0x0000FF90u, 0x40000004u), {0, 0, 0, 1}),
+         true},
         {"a playback answer with a payload", [](CDvrConnection* c) { c->m_bPlayReqPending = 1; },
-         join(header(uint32_t(PLAY_ON_ACK) << 7, 0x40000000u | 40), std::vector<uint8_t>(40, 0x11))},
+         join(header(uint32_t(PLAY_ON_ACK) << 7, 0x40000000u | 40), std::vector<uint8_t>(40, 0x11)), false},
         {"a refusal longer than a refusal", [](CDvrConnection* c) { c->SendRecOnReq(); },
-         join(header(uint32_t(REC_ON_NACK) << 7, 0x40000000u | 100), join(Nack(1), std::vector<uint8_t>(96, 0)))},
+         join(header(uint32_t(REC_ON_NACK) << 7, 0x40000000u | 100),
+              join(Nack(1), std::vector<uint8_t>(96, 0))),
+         false},
     };
     config.script.unanswered = {REC_ON_REQ};
     for (const Case& c : cases)
@@ -696,9 +797,18 @@ TEST_F(ReplyTest, AMessageThatCannotBeOfItsKindEndsTheLinkUnread)
         const std::vector<uint8_t> packet =
             join(zrsim::RecorderSim::BuildPacket(LIVE_DATA, picture.data(), picture.size(), true), c.after);
         ASSERT_TRUE(sim->SendRaw(packet));
-        ASSERT_TRUE(PumpUntil([&] { return wnd.Count(WM_SHOW_NOTICE, MAKE_NOTICE(NOTICE_LINK_LOST, 0)) > 0; }));
-        EXPECT_EQ(PostedSince(nPosted), (std::vector<UINT>{WM_CONNECTION_CLOSED, WM_SHOW_NOTICE}));
-        EXPECT_EQ(wnd.Count(WM_SHOW_NOTICE, MAKE_NOTICE(NOTICE_LINK_LOST, 0)), 1);
+        if (c.endsLink)
+        {
+            ASSERT_TRUE(
+                PumpUntil([&] { return wnd.Count(WM_SHOW_NOTICE, MAKE_NOTICE(NOTICE_LINK_LOST, 0)) > 0; }));
+            EXPECT_EQ(PostedSince(nPosted), (std::vector<UINT>{WM_CONNECTION_CLOSED, WM_SHOW_NOTICE}));
+            EXPECT_EQ(wnd.Count(WM_SHOW_NOTICE, MAKE_NOTICE(NOTICE_LINK_LOST, 0)), 1);
+        }
+        else
+        {
+            ASSERT_TRUE(Sync()) << "the message after them was not read";
+            EXPECT_EQ(PostedSince(nPosted), std::vector<UINT>{});
+        }
         EXPECT_EQ(conn->m_bPlayOn.load(), 0);
         EXPECT_TRUE(sim->RequestsOf(PLAY_DATA_REQ).empty());
         Disconnect();

@@ -26,8 +26,8 @@
 #             the local search's Log tab, each gives its job on the queue, whose PDF reads back with the
 #             list's document name, title, numbered rows and the footers "- n / m -" of its pages.
 #   refused   a recorder that refuses playback (PLAY_ON_FAIL with code 83, no data, after dropping live view):
-#             Play from a time on the day's bars shows the no-data notice, and once it is closed the live
-#             pictures of the four channels move again.
+#             Play from a time on the day's bars closes the frame and shows the no-data notice, and once it is
+#             closed the live pictures of the four channels move again.
 #
 #   search_test.sh SCENARIO PROGRAM SIMULATOR CHECKER MAINWIN_CHECKER PROGRAM_CHECKER GRABBER OUT_DIR
 #
@@ -718,15 +718,15 @@ refused)
   click_view "$view_right_button_x" "$view_button_y"
   wait_for 30 grep -q '^request PLAY_ON_REQ ' "$tmp/sim.out" || fail "Play sent no PLAY_ON_REQ"
 
-  # The refusal may come before the frame has closed: its notice then shows over the frame, which goes with it.
+  # The frame closes right after the request: when the refusal's notice shows, the frame is gone.
   step="the notice of the refused playback"
   want_w=408 want_h=136
   wait_for 30 find_window_of_size || fail "no notice (408x136) after the recorder refused the playback"
   notice_id=$found_id notice_x=$found_x notice_y=$found_y
   shot && keep_shot "search-refused$wm_variant.png"
   log "the recorder refused the playback: a notice at ($notice_x, $notice_y)"
+  frame_gone || fail "the search frame was still open under the notice of the refused playback"
   close_notice "$notice_id" "$notice_x" "$notice_y"
-  wait_for 30 frame_gone || fail "the search frame stayed open after Play and the notice"
 
   step="live view after the refusal"
   asked_again() { [ "$(request_count LIVE_REQ)" -gt "$live_requests" ]; }
