@@ -120,7 +120,7 @@ public:
         Any,       // a record or a notice: its handler checks it
         Fragments, // a fragment of a message collected up to its flagged last fragment
         Empty,     // sent without a payload
-        Refusal,   // a NackReply: at most 12 bytes
+        Refusal,   // a NackReply: its code in its first four bytes, whatever follows
     };
 
     // ---- records and state (the Parts' order) ---------------------------------------------------------

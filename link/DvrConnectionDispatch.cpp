@@ -2,8 +2,8 @@
 // what its payload can be and what makes it awaited. A command without a row is read whole and dropped, so
 // the stream stays in step; so is an answer to a request the client has not sent (or whose answer has come):
 // the recorder's word is acted on only where the client asked for it. A message of a size its kind does not
-// have (an acknowledgement with a payload, a refusal longer than a refusal) is read whole and dropped as
-// well: its header says where it ends, so the stream stays in step. Only a failed read ends the link.
+// have (an acknowledgement with a payload) is read whole and dropped as well: its header says where it ends,
+// so the stream stays in step. Only a failed read ends the link.
 //
 // The other side: every request leaves through SendRequest, which notes what it asks for (the rows that
 // name it) and what it gives up (kGivesUp below) before the packet goes.
@@ -193,18 +193,11 @@ const DispatchRow* FindRow(WORD wCommand)
     return wCommand < kCommandCount ? kIndex[wCommand] : nullptr;
 }
 
-// False for a packet of a size its kind does not have: what it says cannot be read.
+// False for a packet of a size its kind does not have: what it says cannot be read. A refusal of any size
+// says its code in its first four bytes, and the rest is not read as anything.
 bool FitsItsKind(const DispatchRow& row, const PacketHeader& h)
 {
-    switch (row.shape)
-    {
-    case Shape::Empty:
-        return h.PayloadSize() == 0;
-    case Shape::Refusal:
-        return h.PayloadSize() <= sizeof(NackReply);
-    default:
-        return true;
-    }
+    return row.shape != Shape::Empty || h.PayloadSize() == 0;
 }
 
 } // namespace

@@ -654,8 +654,9 @@ TEST_F(ReplyTest, AnAnswerEndsItsRequestAndAnotherCopyIsDropped)
     EXPECT_EQ(conn->m_bRecOn.load(), 1);
 }
 
-// An acknowledgement with a payload, or a refusal longer than a refusal, is well framed all the same: it is
-// read whole and dropped, whether anything asked for it or not, and the link goes on with the next message.
+// An acknowledgement with a payload is well framed all the same: it is read whole and dropped, whether
+// anything asked for it or not, and the link goes on with the next message. So is a refusal longer than a
+// refusal that nothing asked for.
 TEST_F(ReplyTest, AnAnswerOfASizeItsKindDoesNotHaveIsDroppedWholeAndTheLinkGoesOn)
 {
     const uint16_t acks[] = {LIVE_STOP_ACK,       PLAY_ON_ACK,        PLAY_OFF_ACK,    TRANS_OFF_ACK,
@@ -663,43 +664,24 @@ TEST_F(ReplyTest, AnAnswerOfASizeItsKindDoesNotHaveIsDroppedWholeAndTheLinkGoesO
                              A_LISTEN_STOP_ACK,   TRANS_ON_DONE,      FW_DATA_RX_DONE, FW_UPDATE_DONE,
                              DB_INIT_ACK,         SEND_TEST_MAIL_ACK, REBOOT_ACK,      POWEROFF_ACK,
                              SET_DB_UPDATABLE_ACK};
-    const uint16_t refusals[] = {BYE48,
-                                 LIVE_NACK,
-                                 LIVE_STOP_NACK,
-                                 REC_ON_NACK,
-                                 REC_OFF_NACK,
-                                 PLAY_ON_NACK,
-                                 PLAY_OFF_NACK,
-                                 TRANS_ON_NACK,
-                                 TRANS_OFF_NACK,
-                                 DB48_INFO_NACK,
-                                 DB_UPDATE_NACK,
-                                 PLAY_INFO_MONTH_NACK,
-                                 PLAY_INFO_DAY_NACK,
-                                 PLAY_ON_FAIL,
-                                 A_LISTEN_NACK,
-                                 TRANS_INFO_MONTH_NACK,
-                                 TRANS_INFO_DAY_NACK,
-                                 TRANS_ON_FAIL,
-                                 FW_UPDATE_NACK,
-                                 FW_DATA_RX_FAIL,
-                                 FW_UPDATE_FAIL,
-                                 LOG_INFO_NACK,
-                                 SYSTEM_INFO_NACK,
-                                 STATUS_INFO_NACK,
-                                 EVENT_INFO_NACK,
-                                 DB_INIT_NACK,
-                                 SEND_TEST_MAIL_NACK,
-                                 REBOOT_NACK,
-                                 POWEROFF_NACK,
-                                 SET_DB_UPDATABLE_NACK};
+    // (BYE48 is not among them: the recorder's good-bye is never asked for, and is read by its code.)
+    const uint16_t refusals[] = {LIVE_NACK,           LIVE_STOP_NACK,       REC_ON_NACK,
+                                 REC_OFF_NACK,        PLAY_ON_NACK,         PLAY_OFF_NACK,
+                                 TRANS_ON_NACK,       TRANS_OFF_NACK,       DB48_INFO_NACK,
+                                 DB_UPDATE_NACK,      PLAY_INFO_MONTH_NACK, PLAY_INFO_DAY_NACK,
+                                 PLAY_ON_FAIL,        A_LISTEN_NACK,        TRANS_INFO_MONTH_NACK,
+                                 TRANS_INFO_DAY_NACK, TRANS_ON_FAIL,        FW_UPDATE_NACK,
+                                 FW_DATA_RX_FAIL,     FW_UPDATE_FAIL,       LOG_INFO_NACK,
+                                 SYSTEM_INFO_NACK,    STATUS_INFO_NACK,     EVENT_INFO_NACK,
+                                 DB_INIT_NACK,        SEND_TEST_MAIL_NACK,  REBOOT_NACK,
+                                 POWEROFF_NACK,       SET_DB_UPDATABLE_NACK};
     // A refusal of 16 bytes (code 1, as every refusal kind knows it, then twelve more) and an acknowledgement
     // carrying four.
     std::vector<uint8_t> longRefusal = Nack(1);
     longRefusal.resize(16, 0);
     const std::vector<uint8_t> ackPayload(4, 0);
 
-    config.script.unanswered = {REC_ON_REQ, DB_UPDATE_REQ, PLAY_ON_REQ, LIVE_STOP};
+    config.script.unanswered = {DB_UPDATE_REQ, PLAY_ON_REQ, LIVE_STOP};
     owner.localPlayer = false; // live view runs
     StartLoggedIn();
     ASSERT_TRUE(PumpUntil([&] { return conn->m_bLiveOn != 0 && conn->m_bLiveReqPending == 0; }));
@@ -722,18 +704,15 @@ TEST_F(ReplyTest, AnAnswerOfASizeItsKindDoesNotHaveIsDroppedWholeAndTheLinkGoesO
     EXPECT_EQ(conn->m_bHello.load(), 1);
     EXPECT_EQ(conn->m_bLiveOn.load(), 1);
 
-    // The same while their requests wait for an answer: the answer that cannot be read does nothing.
+    // The same acknowledgements while their requests wait for an answer: the answer that cannot be read does
+    // nothing.
     ASSERT_TRUE(conn->RequestRemotePlay(0x1, zrsim::CatalogDayStart(2026, 3, 14) + 3600, 0, FALSE));
-    conn->SendRecOnReq();
     conn->SendRequest(DB_UPDATE_REQ);
     conn->StopLive();
     ASSERT_TRUE(sim->WaitForRequest(LIVE_STOP, 5s));
     const std::pair<uint16_t, std::vector<uint8_t>> answers[] = {
-        {REC_ON_NACK, longRefusal},
         {DB_UPDATE_ACK, ackPayload},
         {PLAY_ON_ACK, std::vector<uint8_t>(40, 0x11)},
-        {PLAY_ON_NACK, longRefusal},
-        {PLAY_ON_FAIL, longRefusal},
         {LIVE_STOP_ACK, ackPayload},
     };
     for (const auto& [command, payload] : answers)
@@ -747,10 +726,62 @@ TEST_F(ReplyTest, AnAnswerOfASizeItsKindDoesNotHaveIsDroppedWholeAndTheLinkGoesO
     EXPECT_TRUE(sim->connected());
 }
 
+// A refusal says its code in its first four bytes, whatever follows them: one that is asked for and longer
+// than twelve bytes is acted on as the refusal of the same code without them.
+TEST_F(ReplyTest, AnAskedRefusalLongerThanTwelveBytesActsOnItsCode)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(CDvrConnection*)> ask;
+        uint16_t refusal;
+        int32_t code;
+    };
+    const Case cases[] = {
+        {"recording", [](CDvrConnection* c) { c->SendRecOnReq(); }, REC_ON_NACK, 1},
+        {"playback refused at its request",
+         [](CDvrConnection* c)
+         { c->RequestRemotePlay(0x1, zrsim::CatalogDayStart(2026, 3, 14) + 3600, 0, FALSE); },
+         PLAY_ON_FAIL, 83},
+        {"setup record", [](CDvrConnection* c) { c->SendRequest(DB_UPDATE_REQ); }, DB_UPDATE_NACK, 1},
+    };
+    config.script.unanswered = {REC_ON_REQ, PLAY_ON_REQ, DB_UPDATE_REQ};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // What the main window is told: by the refusal of four bytes, then by one of sixteen.
+        std::vector<std::vector<recpeer::Posted>> told;
+        for (size_t size : {size_t(4), size_t(16)})
+        {
+            wnd.posted.clear();
+            StartLoggedIn();
+            c.ask(conn);
+            ASSERT_TRUE(Sync());
+            const size_t nPosted = wnd.posted.size();
+            std::vector<uint8_t> payload = Nack(c.code);
+            payload.resize(size, 0);
+            ASSERT_TRUE(sim->SendMessage(c.refusal, payload));
+            ASSERT_TRUE(Sync()) << "the message after it was not read";
+            std::vector<recpeer::Posted> notices;
+            for (size_t i = nPosted; i < wnd.posted.size(); ++i)
+                if (wnd.posted[i].message == WM_SHOW_NOTICE)
+                    notices.push_back(wnd.posted[i]);
+            told.push_back(notices);
+            EXPECT_EQ(conn->m_bPlayReqPending.load(), 0);
+            EXPECT_TRUE(sim->connected());
+            Disconnect();
+            sim->Stop();
+        }
+        ASSERT_EQ(told[0].size(), 1u) << "the short refusal gives its notice";
+        ASSERT_EQ(told[1].size(), 1u);
+        EXPECT_EQ(told[1][0].lParam, told[0][0].lParam);
+    }
+}
+
 // A live picture whose header claims fewer bytes than follow: the rest of the picture is read as the next
-// packet. Bytes that cannot be a header end the link unread; bytes that make a well-framed answer of a size
-// its kind does not have (while its answer is awaited) are that answer, read whole and dropped, and the link
-// goes on.
+// packet. Bytes that cannot be a header end the link unread; bytes that make a well-framed answer (while its
+// answer is awaited) are that answer, read whole: dropped where its kind has no such size, a refusal acted
+// on by its code; the link goes on.
 TEST_F(ReplyTest, BytesBehindAShortPictureEndTheLinkOnlyWhenTheyAreNoHeader)
 {
     struct Case
@@ -759,6 +790,7 @@ TEST_F(ReplyTest, BytesBehindAShortPictureEndTheLinkOnlyWhenTheyAreNoHeader)
         std::function<void(CDvrConnection*)> await;
         std::vector<uint8_t> after; // the bytes behind the claimed length
         bool endsLink;
+        std::vector<UINT> posted; // when the link goes on
     };
     auto header = [](uint32_t w0, uint32_t w1)
     {
@@ -775,12 +807,17 @@ TEST_F(ReplyTest, BytesBehindAShortPictureEndTheLinkOnlyWhenTheyAreNoHeader)
     const Case cases[] = {
         {"no header at all", [](CDvrConnection*) {}, join(header(0x0000FF90u, 0x40000004u), {0, 0, 0, 1}),
          true},
-        {"a playback answer with a payload", [](CDvrConnection* c) { c->m_bPlayReqPending = 1; },
-         join(header(uint32_t(PLAY_ON_ACK) << 7, 0x40000000u | 40), std::vector<uint8_t>(40, 0x11)), false},
-        {"a refusal longer than a refusal", [](CDvrConnection* c) { c->SendRecOnReq(); },
+        {"a playback answer with a payload",
+         [](CDvrConnection* c) { c->m_bPlayReqPending = 1; },
+         join(header(uint32_t(PLAY_ON_ACK) << 7, 0x40000000u | 40), std::vector<uint8_t>(40, 0x11)),
+         false,
+         {}},
+        {"a refusal longer than a refusal",
+         [](CDvrConnection* c) { c->SendRecOnReq(); },
          join(header(uint32_t(REC_ON_NACK) << 7, 0x40000000u | 100),
               join(Nack(1), std::vector<uint8_t>(96, 0))),
-         false},
+         false,
+         {WM_SHOW_NOTICE}},
     };
     config.script.unanswered = {REC_ON_REQ};
     for (const Case& c : cases)
@@ -791,8 +828,8 @@ TEST_F(ReplyTest, BytesBehindAShortPictureEndTheLinkOnlyWhenTheyAreNoHeader)
         c.await(conn);
         ASSERT_TRUE(Sync());
         const size_t nPosted = wnd.posted.size();
-        // A live message whose header claims 360 bytes, followed by the case's bytes: more of the picture, which
-        // come where the next header is read.
+        // A live message whose header claims 360 bytes, followed by the case's bytes: more of the picture,
+        // which come where the next header is read.
         const std::vector<uint8_t> picture(360, 0x20);
         const std::vector<uint8_t> packet =
             join(zrsim::RecorderSim::BuildPacket(LIVE_DATA, picture.data(), picture.size(), true), c.after);
@@ -807,7 +844,7 @@ TEST_F(ReplyTest, BytesBehindAShortPictureEndTheLinkOnlyWhenTheyAreNoHeader)
         else
         {
             ASSERT_TRUE(Sync()) << "the message after them was not read";
-            EXPECT_EQ(PostedSince(nPosted), std::vector<UINT>{});
+            EXPECT_EQ(PostedSince(nPosted), c.posted);
         }
         EXPECT_EQ(conn->m_bPlayOn.load(), 0);
         EXPECT_TRUE(sim->RequestsOf(PLAY_DATA_REQ).empty());
