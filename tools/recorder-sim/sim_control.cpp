@@ -113,6 +113,23 @@ bool RecorderSim::SetUserRight(int row, bool allowed)
     return SendRightChange(rights, slot);
 }
 
+bool RecorderSim::SetNetLiveRight(int channel, bool allowed)
+{
+    if (channel < 0 || channel >= 16 || !m_impl)
+        return false;
+    uint16_t channels;
+    int slot;
+    {
+        std::lock_guard<std::mutex> g(m_impl->scriptLock);
+        const uint16_t bit = uint16_t(1u << channel);
+        m_impl->script.netLive =
+            allowed ? uint16_t(m_impl->script.netLive | bit) : uint16_t(m_impl->script.netLive & ~bit);
+        channels = m_impl->script.netLive;
+        slot = m_impl->script.accountSlot;
+    }
+    return SendMessage(NETLIVE_CH_CHANGE, BuildNetLiveChange(slot, channels));
+}
+
 bool RecorderSim::SendRecStatus(uint32_t state, size_t size)
 {
     std::vector<uint8_t> v(std::max<size_t>(size, 8), 0);
@@ -170,6 +187,17 @@ bool RunRecordCommand(RecorderSim& sim, const std::string& line, std::string& er
                     "system, log-in)";
         else
             sim.SetUserRight(row, state == "on");
+        return true;
+    }
+    if (cmd == "netlive")
+    {
+        int ch = 0;
+        std::string state;
+        in >> ch >> state;
+        if (ch < 1 || ch > 16 || (state != "on" && state != "off"))
+            error = "usage: netlive CH on|off (CH 1..16: the account's right to watch the channel live)";
+        else
+            sim.SetNetLiveRight(ch - 1, state == "on");
         return true;
     }
     if (cmd == "alarm")
