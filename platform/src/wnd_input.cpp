@@ -607,7 +607,8 @@ void RouteMouse(HWND hTop, MouseKind kind, QPoint global, int button, int wheelD
             SetActiveWindow(hTop);
         else if (hTop != hUnderPointer && top->widget != nullptr)
             // The window system gave the press to the window that shows under the pointer, and Qt asked it to
-            // activate that one; the window that takes the pointer there asks after it, so it keeps the keyboard.
+            // activate that one; the window that takes the pointer there asks after it, so it keeps the
+            // keyboard.
             top->widget->activateWindow();
         if (!FindWnd(target))
             return;

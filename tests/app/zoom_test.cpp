@@ -236,7 +236,8 @@ TEST_F(ZoomTest, WhileItHoldsTheKeyboardTheFramesRingIsRed)
                 if (x < 2 || y < 2 || x >= w - 2 || y >= h - 2)
                 {
                     ++nAll;
-                    nRed += (::GetPixel(hdc, x, y) & 0xFFFFFF) == RGB(255, 0, 0) && shown.contains(QPoint(x, y));
+                    nRed +=
+                        (::GetPixel(hdc, x, y) & 0xFFFFFF) == RGB(255, 0, 0) && shown.contains(QPoint(x, y));
                 }
         ::ReleaseDC(pFrame->m_hWnd, hdc);
         return nRed == nAll;
@@ -250,8 +251,9 @@ TEST_F(ZoomTest, WhileItHoldsTheKeyboardTheFramesRingIsRed)
     EXPECT_TRUE(PumpUntil([&] { return !redRing(); })) << "with the keyboard on the video window";
 
     // A click into the overview beside the frame moves the frame there and gives it the keyboard.
-    MouseScript click(pView->m_hWnd, {{QEvent::MouseButtonPress, QPoint(2750, 240), Qt::LeftButton, Qt::LeftButton},
-                                      {QEvent::MouseButtonRelease, QPoint(2750, 240), Qt::LeftButton, Qt::NoButton}});
+    MouseScript click(pView->m_hWnd,
+                      {{QEvent::MouseButtonPress, QPoint(2750, 240), Qt::LeftButton, Qt::LeftButton},
+                       {QEvent::MouseButtonRelease, QPoint(2750, 240), Qt::LeftButton, Qt::NoButton}});
     ASSERT_TRUE(PumpUntil([&] { return click.Done() && ::GetFocus() == pFrame->m_hWnd; }));
     EXPECT_TRUE(PumpUntil(redRing)) << "after a click into the overview";
     zr::SetCompositionForTest(-1);
