@@ -135,12 +135,32 @@ void CSplitBarDlg::OnTimer(UINT_PTR nIDEvent)
     else if (nIDEvent == TIMER_SPLITBAR_HIDE)
     {
         KillTimer(TIMER_SPLITBAR_HIDE);
-        ShowSplitBar(0);
+        // A pointer resting on the bar sends no moves: the bar waits for it to leave, so that a press there
+        // never finds it gone.
+        if (PointerOverBar())
+            SetTimer(TIMER_SPLITBAR_HIDE, m_nHideMs, nullptr);
+        else
+            ShowSplitBar(0);
     }
     else
     {
         CDialog::OnTimer(nIDEvent);
     }
+}
+
+BOOL CSplitBarDlg::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg != nullptr && pMsg->message == WM_MOUSEMOVE && IsWindowVisible())
+        SetTimer(TIMER_SPLITBAR_HIDE, m_nHideMs, nullptr);
+    return CDialog::PreTranslateMessage(pMsg);
+}
+
+bool CSplitBarDlg::PointerOverBar() const
+{
+    POINT pt{};
+    CRect rc;
+    GetWindowRect(&rc);
+    return GetCursorPos(&pt) && rc.PtInRect(pt);
 }
 
 BOOL CSplitBarDlg::OnToolTipNeedText(UINT /*nId*/, NMHDR* pNMHDR, LRESULT* pResult)

@@ -1,7 +1,8 @@
 // CSplitBarDlg: the split bar of full screen. In full screen the main window's split buttons are out of
 // reach; the bar, a thin topmost window centred at the bottom of the monitor, carries Zoom, the nine split
 // layouts and ESC. It shows itself 100 ms after it is made and whenever the video window asks, and hides
-// itself 4 seconds after each showing. Its buttons only hand their control id to the video window.
+// itself 4 seconds after it was last shown or the pointer last moved over it, never while the pointer rests
+// on it. Its buttons only hand their control id to the video window.
 #pragma once
 
 #include "SkinButton.h"
@@ -25,6 +26,8 @@ public:
 
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
+    // A move of the pointer over the bar or one of its buttons restarts the hide timer.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
     // Shown (the hide timer restarted) or hidden.
     void ShowSplitBar(int nShow);
@@ -45,10 +48,11 @@ public:
     CRect m_rcPart[3];
     CVideoViewDlg* m_pVideoWnd;
     CSkinToolTip m_tip;
-    // How long the bar stays after it showed (tests shorten it).
+    // How long the bar stays after it showed or the pointer last moved over it (tests change it).
     UINT m_nHideMs = 4000;
 
 private:
+    bool PointerOverBar() const;
     // The skin: background pieces, the buttons' strips and places, the tooltip.
     void LoadSplitBarSkin();
 };

@@ -277,6 +277,7 @@ BEGIN_MESSAGE_MAP(CZoomFrameDlg, CDialog)
     ON_WM_NCHITTEST()
     ON_WM_MOUSEWHEEL()
     ON_WM_WINDOWPOSCHANGING()
+    ON_WM_SETFOCUS()
     ON_WM_KILLFOCUS()
     ON_WM_MOVING()
 END_MESSAGE_MAP()
@@ -436,6 +437,15 @@ void CZoomFrameDlg::OnWindowPosChanging(WINDOWPOS* pPos)
         Invalidate(TRUE);
     }
     RepaintVideo();
+}
+
+// The red border marks the frame while it holds the keyboard. The window system gives a window the keyboard
+// without moving it (Zoom, a click into the overview, a drag of the frame): the border comes back with it.
+void CZoomFrameDlg::OnSetFocus(CWnd* pOldWnd)
+{
+    CDialog::OnSetFocus(pOldWnd);
+    m_bActive = 1;
+    Invalidate(TRUE);
 }
 
 void CZoomFrameDlg::OnKillFocus(CWnd* pNewWnd)

@@ -94,6 +94,7 @@ public:
     afx_msg LRESULT OnNcHitTest(CPoint point);
     afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
     afx_msg void OnWindowPosChanging(WINDOWPOS* pPos);
+    afx_msg void OnSetFocus(CWnd* pOldWnd);
     afx_msg void OnKillFocus(CWnd* pNewWnd);
     afx_msg void OnMoving(UINT nSide, LPRECT pRect);
 

@@ -398,6 +398,8 @@ public:
     // TRUE when a live frame of the channel must not be shown: video loss, a covert camera the account may
     // not see, no network-live right.
     bool IsLiveChannelBlocked(UINT nChannel) const;
+    // The channels the logged-in account may watch live over the network.
+    WORD GetNetLiveChannels() const;
     // The recorder's name of a channel as text (at most nSize - 1 bytes and a zero); empty when unknown.
     void GetCameraName(UINT nChannel, char* pszName, int nSize) const;
     // The channel the PTZ requests steer; bResetAck forgets the last PTZ answer.

@@ -344,8 +344,19 @@ bool CDvrConnection::RecvFn_NetLiveChChange(const PacketHeader& h)
     }
     // One of another size is no record and changes nothing: rights taken from it would block every channel's
     // live pictures while the stream goes on.
-    zr::CsLock lock(&m_csRecords);
-    ReadExactRecord(payload.data(), (DWORD)payload.size(), m_netLiveChChange, sizeof(m_netLiveChChange));
+    const WORD wBefore = GetNetLiveChannels();
+    {
+        zr::CsLock lock(&m_csRecords);
+        ReadExactRecord(payload.data(), (DWORD)payload.size(), m_netLiveChChange, sizeof(m_netLiveChChange));
+    }
+    // The cells show the change at once: a withdrawn channel the hidden picture, never its last picture
+    // again; a channel given back its next picture.
+    const WORD wAfter = GetNetLiveChannels();
+    if (wAfter != wBefore)
+    {
+        Media().ForgetPictures((WORD)(wBefore & ~wAfter));
+        Media().RepaintVideo();
+    }
     return true;
 }
 

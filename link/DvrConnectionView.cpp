@@ -34,6 +34,18 @@ bool CDvrConnection::IsLiveChannelBlocked(UINT nChannel) const
     return AccountChannelByte(m_netLiveChChange, NETLIVE_CH_CHANGE_SIZE, nAccount, nChannel) == 0;
 }
 
+WORD CDvrConnection::GetNetLiveChannels() const
+{
+    zr::CsLock lock(&m_csRecords);
+    WORD wChannels = 0;
+    for (UINT ch = 0; ch < (UINT)MAX_CHANNELS; ++ch)
+    {
+        if (AccountChannelByte(m_netLiveChChange, NETLIVE_CH_CHANGE_SIZE, m_nAccountIdx, ch) == 1)
+            wChannels |= (WORD)(1u << ch);
+    }
+    return wChannels;
+}
+
 LinkViewState CDvrConnection::GetViewState() const
 {
     LinkViewState st;
@@ -51,11 +63,10 @@ LinkViewState CDvrConnection::GetViewState() const
     st.nPtzChannel = m_nPtzChannel;
     st.nPtzAck = m_nPtzAck;
     zr::CsLock lock(&m_csRecords);
+    st.wNetLive = GetNetLiveChannels();
     for (UINT ch = 0; ch < (UINT)MAX_CHANNELS; ++ch)
     {
         const WORD bit = (WORD)(1u << ch);
-        if (AccountChannelByte(m_netLiveChChange, NETLIVE_CH_CHANGE_SIZE, m_nAccountIdx, ch) == 1)
-            st.wNetLive |= bit;
         if (IsLiveChannelBlocked(ch))
             st.wLiveBlocked |= bit;
         if (m_camInfoChange[ch] == 1)

@@ -162,6 +162,9 @@ public:
     virtual void ResetLiveChannels() {}
     // The video window paints itself again.
     virtual void RepaintVideo() {}
+    // The video window forgets the last pictures of these channels (the account may no longer watch them):
+    // a picture that was decoding when the right went is forgotten too.
+    virtual void ForgetPictures(WORD /*wChannels*/) {}
 };
 
 // What the video side reads of the link at one moment (CDvrConnection::GetViewState).

@@ -230,3 +230,19 @@ void CLiveMediaSink::RepaintVideo()
     if (CVideoViewDlg* pVideo = m_pMain->m_pVideoWnd)
         Repaint(pVideo);
 }
+
+void CLiveMediaSink::ForgetPictures(WORD wChannels)
+{
+    zr::CsLock guard(&m_pMain->m_csVideoWnd);
+    CVideoViewDlg* pVideo = m_pMain->m_pVideoWnd;
+    for (UINT ch = 0; pVideo != nullptr && ch < (UINT)MAX_VIDEO_CHANNELS; ++ch)
+    {
+        if ((wChannels >> ch) & 1)
+        {
+            // Under the slot lock: a decoder that is storing a picture now finishes first, and the next one
+            // already finds the channel blocked.
+            zr::CsLock slot(&pVideo->m_csSlot[ch]);
+            pVideo->ClearChannelPicture(ch);
+        }
+    }
+}

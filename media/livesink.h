@@ -32,6 +32,7 @@ public:
     void SetChannelHidden(UINT nChannel, BYTE bHidden) override;
     void ResetLiveChannels() override;
     void RepaintVideo() override;
+    void ForgetPictures(WORD wChannels) override;
 
     // Remote playback.
     void EnterPlayView(const LiveLayout& layout) override;

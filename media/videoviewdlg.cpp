@@ -1434,9 +1434,9 @@ void CVideoViewDlg::DrawSlot(const RECT& rcUpdate, UINT nSlot)
     const bool bLoss = (link.wVideoLoss & bit) != 0;
     const bool bHidden = m_bChannelHidden[ch] != 0;
     const bool bPicture = (m_wPictureMask & bit) != 0;
+    const bool bRight = bLive && (link.wNetLive & bit) != 0;
     if (((m_wPageSlots >> nSlot) & 1) && (m_wViewMask & bit))
     {
-        const bool bRight = bLive && (link.wNetLive & bit) != 0;
         if (!bConnection || (!bLive && !bPlay))
             bPicture ? DrawChannel(ch) : DrawNoVideo(ch);
         else if (bHidden)
@@ -1448,6 +1448,8 @@ void CVideoViewDlg::DrawSlot(const RECT& rcUpdate, UINT nSlot)
     }
     else if (!bConnection)
         DrawNoVideo(ch);
+    else if (bLive && !bRight)
+        DrawHiddenChannel(ch); // the same picture as where its pictures are expected, whatever the split
     else if (bLive)
         bLoss ? DrawVideoLoss(ch) : (bHidden ? DrawHiddenChannel(ch) : DrawNoVideo(ch));
     else if (bPlay)

@@ -539,6 +539,7 @@ void RouteMouse(HWND hTop, MouseKind kind, QPoint global, int button, int wheelD
         MoveLoopMouse(kind, global);
         return;
     }
+    const HWND hUnderPointer = hTop;
     if (kind != MouseKind::Leave && !CaptureWindow())
         hTop = TopLevelTakingPointer(hTop, global);
     auto top = FindWnd(hTop);
@@ -604,6 +605,11 @@ void RouteMouse(HWND hTop, MouseKind kind, QPoint global, int button, int wheelD
                             : (dbl ? WM_MBUTTONDBLCLK : WM_MBUTTONDOWN);
         if (ActiveWindow() != hTop)
             SetActiveWindow(hTop);
+        else if (hTop != hUnderPointer && top->widget != nullptr)
+            // The window system gave the press to the window that shows under the pointer, and Qt asked it to
+            // activate that one; the window that takes the pointer there asks after it, so it keeps the
+            // keyboard.
+            top->widget->activateWindow();
         if (!FindWnd(target))
             return;
     }

@@ -4,8 +4,10 @@
 
 #include "NoticeTable.h"
 #include "SplitBarDlg.h"
+#include "mouse_script.h"
 
 using namespace std::chrono_literals;
+using zrtest::MouseScript;
 using zrtest::PumpUntil;
 
 namespace
@@ -54,6 +56,59 @@ TEST_F(SplitBarTest, SitsCentredAtTheMonitorsBottomShowsThenHidesAndTheBottomCen
     // Leaving full screen ends the bar.
     pVideo->LeaveFullScreen();
     EXPECT_EQ(pVideo->m_pSplitBar, nullptr);
+}
+
+// The bar stays while the pointer is over it: its time coming while the pointer rests on a button leaves it
+// shown, and a press there finds it. Once the pointer has left it, the bar hides when its time comes; a move
+// over the bar starts that time again.
+TEST_F(SplitBarTest, StaysWhileThePointerIsOverItAndHidesItsTimeAfterThePointerLeft)
+{
+    Start();
+    CSplitBarDlg* pBar = EnterFullScreen();
+    ASSERT_NE(pBar, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return Visible(pBar); }));
+    CVideoViewDlg* pVideo = m_main->m_pVideoWnd;
+    // The test brings the hide time itself: the bar's own is far away.
+    pBar->m_nHideMs = 600000;
+    pBar->ShowSplitBar(1);
+    const RECT rc = WindowRectOf(pBar);
+    const QPoint onFourSplit(rc.left + 42 + 35 + 17, rc.top + 22);
+    const QPoint onVideo(640, 400);
+
+    MouseScript rest(pBar->m_hWnd, {{QEvent::MouseMove, onFourSplit, Qt::NoButton, Qt::NoButton}});
+    ASSERT_TRUE(PumpUntil([&] { return rest.Done(); }));
+    for (int i = 0; i < 2; ++i)
+    {
+        pBar->SendMessage(WM_TIMER, TIMER_SPLITBAR_HIDE, 0);
+        EXPECT_TRUE(Visible(pBar)) << "the hide time came " << i + 1 << " times with the pointer on the bar";
+    }
+    MouseScript press(pBar->m_hWnd,
+                      {{QEvent::MouseButtonPress, onFourSplit, Qt::LeftButton, Qt::LeftButton},
+                       {QEvent::MouseButtonRelease, onFourSplit, Qt::LeftButton, Qt::NoButton}});
+    UINT nMode = 99;
+    EXPECT_TRUE(PumpUntil(
+        [&]
+        {
+            pVideo->GetDivision(&nMode, nullptr);
+            return press.Done() && nMode == 1;
+        }))
+        << "mode " << nMode;
+
+    MouseScript leave(pVideo->m_hWnd, {{QEvent::MouseMove, onVideo, Qt::NoButton, Qt::NoButton}});
+    ASSERT_TRUE(PumpUntil([&] { return leave.Done(); }));
+    pBar->SendMessage(WM_TIMER, TIMER_SPLITBAR_HIDE, 0);
+    EXPECT_FALSE(Visible(pBar));
+
+    // Shown with no hide time running: a move over the bar starts it, and with the pointer gone the bar hides
+    // when it comes.
+    pBar->m_nHideMs = 200;
+    pBar->ShowSplitBar(1);
+    pBar->KillTimer(TIMER_SPLITBAR_HIDE);
+    MouseScript pass(pBar->m_hWnd, {{QEvent::MouseMove, onFourSplit, Qt::NoButton, Qt::NoButton}});
+    ASSERT_TRUE(PumpUntil([&] { return pass.Done(); }));
+    SetCursorPos(onVideo.x(), onVideo.y());
+    EXPECT_TRUE(PumpUntil([&] { return !Visible(pBar); }));
+    pVideo->LeaveFullScreen();
 }
 
 TEST_F(SplitBarTest, ButtonsChooseTheLayoutZoomOnlyInOneWindowAndEscLeaves)

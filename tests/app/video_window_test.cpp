@@ -1,12 +1,17 @@
 // The main window's video window against a simulator with real pictures: a new video window (the drawing
 // mode changed) takes the old one's place and its decoders draw into it; the live clock follows the
-// recorder's time; the speaker mixer is opened once and closed at the end.
+// recorder's time; the speaker mixer is opened once and closed at the end; a channel the recorder no longer
+// lets the account watch live shows the hidden picture at once, in every split.
 #include "RealMainWindow.h"
 
 #include "afxmixer.h"
+#include "channel_code.h"
 #include "datetimewnd.h"
 
 #include <ctime>
+#include <map>
+#include <string>
+#include <vector>
 
 using namespace std::chrono_literals;
 using zrtest::PumpUntil;
@@ -110,4 +115,160 @@ TEST_F(VideoWindowTest, TheSpeakerMixerIsOpenedOnceAndClosedAtTheEnd)
     m_main->DestroyWindow();
     m_main.reset();
     EXPECT_EQ(zr::OpenMixerHandlesForTesting(), 0u);
+}
+
+namespace
+{
+// Beside the program: the hidden picture (VdoLoss.bmp, which the video-loss picture shares) all blue and the
+// no-video picture (ComMark.bmp) all yellow, so that a cell tells what it shows by its pixels.
+constexpr COLORREF kHiddenColour = RGB(0, 0, 255);
+constexpr COLORREF kNoVideoColour = RGB(255, 255, 0);
+
+class NetLiveTest : public VideoWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        VideoWindowTest::SetUp();
+        ASSERT_TRUE(zrtest::WriteSolidBmp(m_root + "/program/VdoLoss.bmp", 352, 240, 0, 0, 255));
+        ASSERT_TRUE(zrtest::WriteSolidBmp(m_root + "/program/ComMark.bmp", 352, 240, 255, 255, 0));
+        m_config.channels = 8;
+    }
+
+    // What a cell of the current page shows: "hidden", "no video", "CH n" (a live picture of channel n, read
+    // from its code) or "?".
+    std::string CellShows(UINT nSlot)
+    {
+        CVideoViewDlg* pVideo = m_main->m_pVideoWnd;
+        const RECT rc = pVideo->m_rcCell[pVideo->m_nDivision][nSlot];
+        const int w = rc.right - rc.left, h = rc.bottom - rc.top;
+        std::vector<uint32_t> pixels;
+        pixels.reserve(size_t(w) * h);
+        int nHidden = 0, nNoVideo = 0;
+        HDC hdc = ::GetDC(pVideo->m_hWnd);
+        for (int y = rc.top; y < rc.bottom; ++y)
+            for (int x = rc.left; x < rc.right; ++x)
+            {
+                const COLORREF c = ::GetPixel(hdc, x, y) & 0xFFFFFF;
+                nHidden += c == kHiddenColour;
+                nNoVideo += c == kNoVideoColour;
+                pixels.push_back((uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) |
+                                 GetBValue(c));
+            }
+        ::ReleaseDC(pVideo->m_hWnd, hdc);
+        if (nHidden * 10 >= w * h * 9)
+            return "hidden";
+        if (nNoVideo * 10 >= w * h * 9)
+            return "no video";
+        const int n = zrsim::ReadChannelCodeRgb32(pixels.data(), w, h, w);
+        return n > 0 ? "CH " + std::to_string(n) : "?";
+    }
+
+    // Channel (wire number) -> what its cell shows, for every slot of the current page that holds one of the
+    // recorder's channels.
+    std::map<UINT, std::string> PageShows()
+    {
+        CVideoViewDlg* pVideo = m_main->m_pVideoWnd;
+        std::map<UINT, std::string> shows;
+        for (UINT slot = 0; slot < MAX_VIDEO_CHANNELS; ++slot)
+        {
+            const UINT ch = pVideo->GetSlotChannel(slot);
+            if (((pVideo->m_wPageSlots >> slot) & 1) && ch < UINT(m_config.channels))
+                shows[ch] = CellShows(slot);
+        }
+        return shows;
+    }
+
+    // What the page should show: the channels given, those of wWithdrawn hidden, the others live.
+    static std::map<UINT, std::string> Expected(std::initializer_list<UINT> channels, WORD wWithdrawn)
+    {
+        std::map<UINT, std::string> shows;
+        for (UINT ch : channels)
+            shows[ch] = ((wWithdrawn >> ch) & 1) ? "hidden" : "CH " + std::to_string(ch + 1);
+        return shows;
+    }
+
+    static std::string Text(const std::map<UINT, std::string>& shows)
+    {
+        std::string text;
+        for (const auto& [ch, what] : shows)
+            text += std::to_string(ch + 1) + ": " + what + "; ";
+        return text;
+    }
+
+    bool PageShowsSoon(const std::map<UINT, std::string>& want)
+    {
+        std::map<UINT, std::string> got;
+        const bool bShown = PumpUntil([&] { return (got = PageShows()) == want; }, 20s);
+        EXPECT_TRUE(bShown) << "wanted " << Text(want) << "shown " << Text(got);
+        return bShown;
+    }
+};
+} // namespace
+
+// The recorder withdraws the account's right to watch channels 2 and 7 live while they are shown: their cells
+// turn to the hidden picture without anything else repainting them, and stay so in every split and page that
+// shows them, while the other channels go on live. Given back, a channel shows its live pictures again.
+TEST_F(NetLiveTest, AWithdrawnChannelShowsTheHiddenPictureAtOnceInEverySplit)
+{
+    Start();
+    ASSERT_NE(ConnectLive(), nullptr);
+    ASSERT_TRUE(m_sim->WaitMediaReady());
+    m_main->SetDivisionMode(5); // the 8-split
+    ASSERT_TRUE(PageShowsSoon(Expected({0, 1, 2, 3, 4, 5, 6, 7}, 0)));
+
+    ASSERT_TRUE(m_sim->SetNetLiveRight(1, false));
+    ASSERT_TRUE(m_sim->SetNetLiveRight(6, false));
+    const WORD wWithdrawn = (1u << 1) | (1u << 6);
+    ASSERT_TRUE(PageShowsSoon(Expected({0, 1, 2, 3, 4, 5, 6, 7}, wWithdrawn)));
+
+    // Each split as its button chooses it (the 4-split's second press its second page), and each channel
+    // alone as its button shows it. The recorder leaves the new layouts' requests unanswered (the stream of
+    // all eight goes on), so the cells are drawn before it says again which channels it streams.
+    m_sim->UpdateScript([](zrsim::Script& script) { script.liveRequestsUnanswered = 1000; });
+    const struct
+    {
+        UINT nMode;
+        std::initializer_list<UINT> channels;
+    } splits[] = {{1, {0, 1, 2, 3}},
+                  {1, {4, 5, 6, 7}},
+                  {2, {0, 1, 2, 3, 4, 5}},
+                  {6, {0, 1, 2, 3, 4, 5, 6, 7}},
+                  {5, {0, 1, 2, 3, 4, 5, 6, 7}}};
+    for (const auto& split : splits)
+    {
+        m_main->SetDivisionMode(split.nMode);
+        EXPECT_TRUE(PageShowsSoon(Expected(split.channels, wWithdrawn))) << "mode " << split.nMode;
+    }
+    for (UINT ch : {1u, 6u, 0u})
+    {
+        m_main->ShowSingleChannel(ch, 0);
+        EXPECT_TRUE(PageShowsSoon(Expected({ch}, wWithdrawn))) << "channel " << ch + 1 << " alone";
+    }
+
+    // Given back while shown: live pictures again, the other withdrawn channel still hidden.
+    m_sim->UpdateScript([](zrsim::Script& script) { script.liveRequestsUnanswered = 0; });
+    m_main->SetDivisionMode(1);
+    ASSERT_TRUE(PageShowsSoon(Expected({0, 1, 2, 3}, wWithdrawn)));
+    ASSERT_TRUE(m_sim->SetNetLiveRight(1, true));
+    EXPECT_TRUE(PageShowsSoon(Expected({0, 1, 2, 3}, 0)));
+}
+
+// A channel given back while the recorder sends no new picture shows no picture until the next one comes: the
+// last one from before the withdrawal does not pass for live.
+TEST_F(NetLiveTest, AChannelGivenBackWaitsForItsNextPicture)
+{
+    Start();
+    ASSERT_NE(ConnectLive(), nullptr);
+    ASSERT_TRUE(m_sim->WaitMediaReady());
+    m_main->SetDivisionMode(1);
+    ASSERT_TRUE(PageShowsSoon(Expected({0, 1, 2, 3}, 0)));
+    ASSERT_TRUE(m_sim->SetNetLiveRight(2, false));
+    ASSERT_TRUE(PageShowsSoon(Expected({0, 1, 2, 3}, 1u << 2)));
+
+    m_sim->HoldLiveStream();
+    ASSERT_TRUE(m_sim->SetNetLiveRight(2, true));
+    EXPECT_TRUE(PageShowsSoon({{0, "CH 1"}, {1, "CH 2"}, {2, "no video"}, {3, "CH 4"}}));
+    m_sim->ResumeLiveStream();
+    EXPECT_TRUE(PageShowsSoon(Expected({0, 1, 2, 3}, 0)));
 }

@@ -208,6 +208,58 @@ TEST_F(ZoomTest, WithoutTranslucencyTheFrameShowsOnlyItsBorderAndItsBodyTakesThe
     pVideo->LeaveFullScreen();
 }
 
+// The frame's red border marks it while it holds the keyboard, in the ring that shows where no compositor
+// runs: after Zoom, again after a click into the overview gives the keyboard back to it, never while the
+// full-screen video has the keyboard.
+TEST_F(ZoomTest, WhileItHoldsTheKeyboardTheFramesRingIsRed)
+{
+    zr::SetCompositionForTest(0);
+    Start();
+    EnterFullScreenOnSecondMonitor();
+    ASSERT_NE(pFrame, nullptr);
+    // The split bar shows first, by itself; then Zoom.
+    CWnd* pBar = pVideo->m_pSplitBar;
+    ASSERT_NE(pBar, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return Visible(pBar); }));
+    pVideo->SendMessage(WM_SPLIT_COMMAND, IDC_SPLIT_BAR_ZOOM, 0);
+    const RECT rc = WindowRectOf(pFrame);
+    const int w = rc.right - rc.left, h = rc.bottom - rc.top;
+    // The ring's pixels that are red, of its outer two rows and columns.
+    const auto redRing = [&]
+    {
+        pFrame->UpdateWindow();
+        const QRegion shown = zr::ShownShapeOfWindow(pFrame->m_hWnd);
+        HDC hdc = ::GetDC(pFrame->m_hWnd);
+        int nRed = 0, nAll = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (x < 2 || y < 2 || x >= w - 2 || y >= h - 2)
+                {
+                    ++nAll;
+                    nRed +=
+                        (::GetPixel(hdc, x, y) & 0xFFFFFF) == RGB(255, 0, 0) && shown.contains(QPoint(x, y));
+                }
+        ::ReleaseDC(pFrame->m_hWnd, hdc);
+        return nRed == nAll;
+    };
+    EXPECT_EQ(::GetFocus(), pFrame->m_hWnd);
+    EXPECT_TRUE(PumpUntil(redRing)) << "after Zoom";
+
+    // The pointer at the bottom centre brings the bar back and gives the video window the keyboard.
+    pVideo->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(960, 1070));
+    ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == pVideo->m_hWnd; }));
+    EXPECT_TRUE(PumpUntil([&] { return !redRing(); })) << "with the keyboard on the video window";
+
+    // A click into the overview beside the frame moves the frame there and gives it the keyboard.
+    MouseScript click(pView->m_hWnd,
+                      {{QEvent::MouseButtonPress, QPoint(2750, 240), Qt::LeftButton, Qt::LeftButton},
+                       {QEvent::MouseButtonRelease, QPoint(2750, 240), Qt::LeftButton, Qt::NoButton}});
+    ASSERT_TRUE(PumpUntil([&] { return click.Done() && ::GetFocus() == pFrame->m_hWnd; }));
+    EXPECT_TRUE(PumpUntil(redRing)) << "after a click into the overview";
+    zr::SetCompositionForTest(-1);
+    pVideo->LeaveFullScreen();
+}
+
 // Enter and Escape in the zoom frame or the overview (the frame has the keyboard after a drag or a click) end
 // full screen as they do in the full-screen video window, never hiding a zoom window alone.
 TEST_F(ZoomTest, EnterOrEscapeInAZoomWindowEndsFullScreen)

@@ -1,5 +1,5 @@
 // The simulator's record commands typed into the running program: which lines they take, and that a
-// rights change on command reaches a logged-in client as a new account table.
+// rights change on command reaches a logged-in client as a new account table or channel table.
 #include "recorder_sim.h"
 
 #include "link/protocol.h"
@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -49,6 +50,42 @@ bool ReadPacket(int fd, uint16_t* pCommand, std::vector<uint8_t>* pPayload)
     return pPayload->empty() || read(pPayload->data(), pPayload->size());
 }
 
+// A client of the started simulator logged in as its user, having read the records after the log-in up to
+// the recorder's clock; *pLogin: those records. -1 when the log-in fails.
+int LogIn(zrsim::RecorderSim& sim, std::vector<std::pair<uint16_t, std::vector<uint8_t>>>* pLogin = nullptr)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(sim.port());
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::vector<uint8_t> hello(32, 0);
+    memcpy(hello.data(), "admin", 5);
+    memcpy(hello.data() + 16, "1234", 4);
+    const std::vector<uint8_t> packet =
+        zrsim::RecorderSim::BuildPacket(HELLO, hello.data(), hello.size(), false);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        ::send(fd, packet.data(), packet.size(), MSG_NOSIGNAL) != ssize_t(packet.size()) ||
+        !sim.WaitForClient(5s))
+    {
+        ::close(fd);
+        return -1;
+    }
+    uint16_t command = 0;
+    std::vector<uint8_t> payload;
+    do
+    {
+        if (!ReadPacket(fd, &command, &payload))
+        {
+            ::close(fd);
+            return -1;
+        }
+        if (pLogin != nullptr)
+            pLogin->emplace_back(command, payload);
+    } while (command != DVR_TIME_ACK);
+    return fd;
+}
+
 } // namespace
 
 TEST(SimRecordCommands, LinesTheyTakeAndTheirUsage)
@@ -61,9 +98,13 @@ TEST(SimRecordCommands, LinesTheyTakeAndTheirUsage)
         bool error;
     };
     const Case cases[] = {
-        {"rights 0 off", true, false}, {"rights 8 on", true, false},  {"rights 9 on", true, true},
-        {"rights 2 maybe", true, true}, {"rec on", true, false},      {"rec", true, true},
-        {"relay 4 off", true, false},   {"relay 0 on", true, true},    {"alarm", true, false},
+        {"rights 0 off", true, false},  {"rights 8 on", true, false},
+        {"rights 9 on", true, true},    {"rights 2 maybe", true, true},
+        {"rec on", true, false},        {"rec", true, true},
+        {"relay 4 off", true, false},   {"relay 0 on", true, true},
+        {"alarm", true, false},         {"netlive 1 off", true, false},
+        {"netlive 16 on", true, false}, {"netlive 0 off", true, true},
+        {"netlive 17 on", true, true},  {"netlive 3", true, true},
         {"loss 3 on", false, false},    {"", false, false},
     };
     for (const Case& c : cases)
@@ -82,25 +123,10 @@ TEST(SimRecordCommands, RightsCommandSendsTheAccountTableWithTheChangedRow)
     config.script.accountSlot = 2;
     zrsim::RecorderSim sim(config);
     ASSERT_TRUE(sim.Start()) << sim.error();
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(sim.port());
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    std::vector<uint8_t> hello(32, 0);
-    memcpy(hello.data(), "admin", 5);
-    memcpy(hello.data() + 16, "1234", 4);
-    const std::vector<uint8_t> packet = zrsim::RecorderSim::BuildPacket(HELLO, hello.data(), hello.size(), false);
-    ASSERT_EQ(::send(fd, packet.data(), packet.size(), MSG_NOSIGNAL), ssize_t(packet.size()));
-    ASSERT_TRUE(sim.WaitForClient(5s));
-
-    // The records after the log-in, up to the recorder's clock; then the command's table.
+    const int fd = LogIn(sim);
+    ASSERT_GE(fd, 0);
     uint16_t command = 0;
     std::vector<uint8_t> payload;
-    do
-        ASSERT_TRUE(ReadPacket(fd, &command, &payload));
-    while (command != DVR_TIME_ACK);
     std::string error;
     ASSERT_TRUE(zrsim::RunRecordCommand(sim, "rights 4 off", error));
     EXPECT_TRUE(error.empty());
@@ -111,5 +137,48 @@ TEST(SimRecordCommands, RightsCommandSendsTheAccountTableWithTheChangedRow)
         EXPECT_EQ(payload[size_t(8 * row + 2)], row == 4 ? 0 : 1) << row;
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&payload[offsetof(RightChange, m_szName) + 64])), "admin");
     EXPECT_EQ(sim.script().rights[4], 0);
+    ::close(fd);
+}
+
+TEST(SimRecordCommands, NetLiveCommandClearsOrSetsOneChannelInTheUsersRowOnly)
+{
+    zrsim::SimConfig config;
+    config.port = 0;
+    config.encodeVideo = false;
+    config.script.accountSlot = 2;
+    config.script.netLive = 0xFFFE; // channel 1 withdrawn from log-in on
+    zrsim::RecorderSim sim(config);
+    ASSERT_TRUE(sim.Start()) << sim.error();
+    std::vector<std::pair<uint16_t, std::vector<uint8_t>>> login;
+    const int fd = LogIn(sim, &login);
+    ASSERT_GE(fd, 0);
+    // The table of the user's account, 16 channels from its row; every other account keeps every channel.
+    const auto expectRow = [](const std::vector<uint8_t>& table, uint16_t channels)
+    {
+        ASSERT_EQ(table.size(), NETLIVE_CH_CHANGE_SIZE);
+        for (size_t i = 0; i < table.size(); ++i)
+        {
+            const bool bUser = i / 16 == 2;
+            EXPECT_EQ(table[i], bUser ? (channels >> (i % 16)) & 1 : 1) << i;
+        }
+    };
+    const auto it =
+        std::find_if(login.begin(), login.end(), [](const auto& m) { return m.first == NETLIVE_CH_CHANGE; });
+    ASSERT_NE(it, login.end());
+    expectRow(it->second, 0xFFFE);
+
+    for (const auto& [line, channels] :
+         {std::pair{"netlive 5 off", 0xFFEE}, std::pair{"netlive 1 on", 0xFFEF}})
+    {
+        std::string error;
+        ASSERT_TRUE(zrsim::RunRecordCommand(sim, line, error));
+        EXPECT_TRUE(error.empty()) << line;
+        uint16_t command = 0;
+        std::vector<uint8_t> payload;
+        ASSERT_TRUE(ReadPacket(fd, &command, &payload));
+        ASSERT_EQ(command, NETLIVE_CH_CHANGE) << line;
+        expectRow(payload, uint16_t(channels));
+        EXPECT_EQ(sim.script().netLive, channels) << line;
+    }
     ::close(fd);
 }

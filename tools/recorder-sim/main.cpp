@@ -134,9 +134,10 @@ int main(int argc, char** argv)
                 }
                 else if (!cmd.empty())
                 {
-                    std::fprintf(stderr, "commands: loss CH on|off, rights ROW on|off, rec on|off, relay N on|off, "
-                                         "alarm, setup save PATH, firmware PATH, send CMD [BYTES], "
-                                         "packet CMD SIZE [BYTES], play-fail CODE|off, silence on|off, close, quit\n");
+                    std::fprintf(stderr, "commands: loss CH on|off, rights ROW on|off, netlive CH on|off, "
+                                         "rec on|off, relay N on|off, alarm, setup save PATH, firmware PATH, "
+                                         "send CMD [BYTES], packet CMD SIZE [BYTES], play-fail CODE|off, "
+                                         "silence on|off, close, quit\n");
                 }
             }
         })

@@ -67,6 +67,7 @@ struct Script
     int accountSlot = 0;               // the user's account in RIGHT_CHANGE (0..7)
     std::array<uint8_t, 9> rights{{1, 1, 1, 1, 1, 1, 1, 1, 1}}; // rows 0..8 of the user's rights
     std::array<uint8_t, 16> covert{};                           // covert flag per channel (DB_CHANGE)
+    uint16_t netLive = 0xFFFF; // channels the user may watch live over the network (NETLIVE_CH_CHANGE)
 
     // Refusals: a request with this command gets its refusal (..._NACK / ..._FAIL / BYE48 for HELLO)
     // with the code instead of its normal answer. Extra: the two u32 of a 12-byte refusal.
@@ -342,6 +343,9 @@ public:
     bool SendRightChange2(const std::array<uint8_t, 9>& rights, int account, size_t size = 3650);
     // One right of the user's table changed (row 0..8) and RIGHT_CHANGE sent with the whole table.
     bool SetUserRight(int row, bool allowed);
+    // The user's network-live right of one channel (0..15) changed and NETLIVE_CH_CHANGE sent with the
+    // whole table.
+    bool SetNetLiveRight(int channel, bool allowed);
     // REC_STATUS with `state` as its second value (below 6: recording), of `size` bytes.
     bool SendRecStatus(uint32_t state, size_t size = 16);
     bool SendAlarm();
@@ -366,8 +370,8 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
-// A line typed into the running program that acts on the recorder's records ("rights ROW on|off", "alarm",
-// "rec on|off", "relay N on|off"); false when the line is not one of them.
+// A line typed into the running program that acts on the recorder's records ("rights ROW on|off",
+// "netlive CH on|off", "alarm", "rec on|off", "relay N on|off"); false when the line is not one of them.
 bool RunRecordCommand(RecorderSim& sim, const std::string& line, std::string& error);
 
 // "play-fail CODE|off" typed into the running program: playback requests are refused with PLAY_ON_FAIL and

@@ -37,6 +37,16 @@ std::vector<uint8_t> BuildAccountTable(const SimConfig& cfg, const std::array<ui
     return v;
 }
 
+// "N on|off" with N from lo to hi.
+bool ReadNumberAndSwitch(std::istringstream& in, int lo, int hi, int* pN, bool* pOn)
+{
+    std::string state;
+    *pN = lo - 1;
+    in >> *pN >> state;
+    *pOn = state == "on";
+    return *pN >= lo && *pN <= hi && (state == "on" || state == "off");
+}
+
 } // namespace
 
 bool HandleControlRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const Script& s, bool* pKeep)
@@ -113,6 +123,23 @@ bool RecorderSim::SetUserRight(int row, bool allowed)
     return SendRightChange(rights, slot);
 }
 
+bool RecorderSim::SetNetLiveRight(int channel, bool allowed)
+{
+    if (channel < 0 || channel >= 16 || !m_impl)
+        return false;
+    uint16_t channels;
+    int slot;
+    {
+        std::lock_guard<std::mutex> g(m_impl->scriptLock);
+        const uint16_t bit = uint16_t(1u << channel);
+        m_impl->script.netLive =
+            allowed ? uint16_t(m_impl->script.netLive | bit) : uint16_t(m_impl->script.netLive & ~bit);
+        channels = m_impl->script.netLive;
+        slot = m_impl->script.accountSlot;
+    }
+    return SendMessage(NETLIVE_CH_CHANGE, BuildNetLiveChange(slot, channels));
+}
+
 bool RecorderSim::SendRecStatus(uint32_t state, size_t size)
 {
     std::vector<uint8_t> v(std::max<size_t>(size, 8), 0);
@@ -160,16 +187,23 @@ bool RunRecordCommand(RecorderSim& sim, const std::string& line, std::string& er
     std::istringstream in(line);
     std::string cmd;
     in >> cmd;
+    int n = 0;
+    bool bOn = false;
     if (cmd == "rights")
     {
-        int row = -1;
-        std::string state;
-        in >> row >> state;
-        if (row < 0 || row >= RIGHT_ROWS || (state != "on" && state != "off"))
+        if (!ReadNumberAndSwitch(in, 0, RIGHT_ROWS - 1, &n, &bOn))
             error = "usage: rights ROW on|off (ROW 0..8: record, setup, search, backup, PTZ, covert, log-in, "
                     "system, log-in)";
         else
-            sim.SetUserRight(row, state == "on");
+            sim.SetUserRight(n, bOn);
+        return true;
+    }
+    if (cmd == "netlive")
+    {
+        if (!ReadNumberAndSwitch(in, 1, 16, &n, &bOn))
+            error = "usage: netlive CH on|off (CH 1..16: the account's right to watch the channel live)";
+        else
+            sim.SetNetLiveRight(n - 1, bOn);
         return true;
     }
     if (cmd == "alarm")
@@ -189,10 +223,7 @@ bool RunRecordCommand(RecorderSim& sim, const std::string& line, std::string& er
     }
     if (cmd == "relay")
     {
-        int n = 0;
-        std::string state;
-        in >> n >> state;
-        if (n < 1 || n > 4 || (state != "on" && state != "off"))
+        if (!ReadNumberAndSwitch(in, 1, 4, &n, &bOn))
         {
             error = "usage: relay N on|off (N 1..4)";
             return true;
@@ -200,7 +231,7 @@ bool RunRecordCommand(RecorderSim& sim, const std::string& line, std::string& er
         std::vector<uint8_t> relays(sizeof(DbUpdatable), 0);
         std::array<uint8_t, 4> states = sim.RelayStates();
         std::copy(states.begin(), states.end(), relays.begin());
-        relays[size_t(n - 1)] = state == "on" ? 2 : 1;
+        relays[size_t(n - 1)] = bOn ? 2 : 1;
         sim.SendMessage(DB_UPDATABLE, relays);
         return true;
     }

@@ -189,6 +189,15 @@ void PutFrameTitle(uint8_t* header, const FrameTitle& title)
         header[92 + i] = uint8_t(crc >> (8 * i));
 }
 
+std::vector<uint8_t> BuildNetLiveChange(int slot, uint16_t channels)
+{
+    std::vector<uint8_t> v(NETLIVE_CH_CHANGE_SIZE, 1);
+    const size_t row = size_t(slot) * 16;
+    for (size_t ch = 0; ch < 16 && slot >= 0 && row + ch < v.size(); ++ch)
+        v[row + ch] = (channels >> ch) & 1;
+    return v;
+}
+
 std::vector<Message> BuildLoginRecords(const SimConfig& config, const Script& script, uint32_t now,
                                        const std::vector<uint8_t>* pSetupRecord)
 {
@@ -227,7 +236,7 @@ std::vector<Message> BuildLoginRecords(const SimConfig& config, const Script& sc
     out.emplace_back(SYS_ETC_INFO_EX,
                      BuildSysEtcInfoEx(script.system.languageNames, script.system.protocols));
     out.emplace_back(DST_INFO, BuildDstInfo(script.system.dstPresets));
-    out.emplace_back(NETLIVE_CH_CHANGE, std::vector<uint8_t>(NETLIVE_CH_CHANGE_SIZE, 1));
+    out.emplace_back(NETLIVE_CH_CHANGE, BuildNetLiveChange(script.accountSlot, script.netLive));
     out.emplace_back(RIGHT_PRESET_CHANGE, std::vector<uint8_t>(RIGHT_PRESET_CHANGE_SIZE, 1));
     {
         std::vector<uint8_t> v(CAM_INFO_CHANGE_SIZE, 0);

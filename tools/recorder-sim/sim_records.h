@@ -47,6 +47,10 @@ FrameTitle CameraTitle(const std::vector<uint8_t>& setupRecord, int channel, boo
 // and the title at 96.
 void PutFrameTitle(uint8_t* header, const FrameTitle& title);
 
+// NETLIVE_CH_CHANGE: every account may watch every channel live over the network, except the user's account
+// (`slot`), which may watch the channels of `channels`.
+std::vector<uint8_t> BuildNetLiveChange(int slot, uint16_t channels);
+
 // A NackReply payload: 4 bytes, or 12 with the two extra values.
 std::vector<uint8_t> BuildNack(int32_t code, const std::array<uint32_t, 2>* extra = nullptr);
 

@@ -24,6 +24,10 @@
 //       How many pixels of the W x H rectangle of the screenshot at (X, Y) are plainly red (red above 150,
 //       green and blue below 110) or plainly cyan (red below 90, green above 160, blue above 190): "reds N",
 //       "cyans N". A red dot is the recorder's sign for recording; a cyan frame marks a chosen button.
+//   zr_mainwin_check ring SHOT.png X Y W H
+//       The share of the outer two rows and columns of the W x H rectangle of the screenshot at (X, Y) that is
+//       pure red (red above 220, green and blue below 50), as a window's red border draws it: "ring PERCENT".
+//       The simulator's channel colours are not that red.
 //   zr_mainwin_check greytop SHOT.png X Y W H
 //       The first row of the W x H rectangle of the screenshot at (X, Y) where the simulator's test picture shows
 //       the top edge of its code's mid-grey margin: four rows running with at least 80 % of their W pixels mid
@@ -58,6 +62,7 @@ int Usage()
                          "       zr_mainwin_check clock SHOT.png LEFT TOP W H MODULE\n"
                          "       zr_mainwin_check skin SHOT.png X Y W H MODULE ID\n"
                          "       zr_mainwin_check reds|cyans SHOT.png X Y W H\n"
+                         "       zr_mainwin_check ring SHOT.png X Y W H\n"
                          "       zr_mainwin_check greytop SHOT.png X Y W H\n"
                          "       zr_mainwin_check bmp PATH W H\n");
     return 2;
@@ -315,6 +320,27 @@ int Tint(const std::string& tint, const char* path, int x, int y, int w, int h)
     return 0;
 }
 
+int Ring(const char* path, int x, int y, int w, int h)
+{
+    const QImage shot = LoadShot(path);
+    if (shot.isNull() || w <= 4 || h <= 4 || x < 0 || y < 0 || x + w > shot.width() || y + h > shot.height())
+    {
+        std::fprintf(stderr, "cannot read the screenshot, or the rectangle leaves it\n");
+        return 1;
+    }
+    long red = 0, all = 0;
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i)
+            if (i < 2 || j < 2 || i >= w - 2 || j >= h - 2)
+            {
+                const QRgb c = shot.pixel(x + i, y + j);
+                ++all;
+                red += qRed(c) > 220 && qGreen(c) < 50 && qBlue(c) < 50;
+            }
+    std::printf("ring %ld\n", red * 100 / all);
+    return 0;
+}
+
 bool MidGrey(QRgb c)
 {
     const int r = qRed(c), g = qGreen(c), b = qBlue(c);
@@ -378,6 +404,8 @@ int main(int argc, char** argv)
         return Skin(argv[2], v[0], v[1], v[2], v[3], argv[7], argv[8]);
     if ((command == "reds" || command == "cyans") && argc == 7 && ToInts(argv + 3, 4, v))
         return Tint(command, argv[2], v[0], v[1], v[2], v[3]);
+    if (command == "ring" && argc == 7 && ToInts(argv + 3, 4, v))
+        return Ring(argv[2], v[0], v[1], v[2], v[3]);
     if (command == "greytop" && argc == 7 && ToInts(argv + 3, 4, v))
         return GreyTop(argv[2], v[0], v[1], v[2], v[3]);
     if (command == "bmp" && argc == 5 && ToInts(argv + 3, 2, v))

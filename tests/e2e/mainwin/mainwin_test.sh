@@ -8,11 +8,13 @@
 #               alone and the next brings the split back.
 #   fullscreen  the live clock shows the recorder's time; Full puts the video on the whole screen with the
 #               split bar over it; Escape brings it back into the main window, and FirmUp's notice shows and
-#               closes; again with the bar's single view and digital zoom (the picture shows inside the zoom
-#               frame; the wheel in the frame magnifies the full screen more and a drag from its middle moves
-#               the zoomed part) and Esc, after which the notice shows too and the split buttons work. Under a
-#               window manager (ZR_E2E_WINDOW_MANAGER) first its resize, move and maximise of the main window,
-#               each laid out at once, and Escape in the dragged zoom frame in place of the bar's Esc.
+#               closes; again with the bar's single view, pressed after the pointer has rested on the bar
+#               longer than the bar's 4 s, and digital zoom (the picture shows inside the zoom frame, and its
+#               red border while it holds the keyboard; the wheel in the frame magnifies the full screen more
+#               and a drag from its middle moves the zoomed part) and Esc, after which the notice shows too and
+#               the split buttons work. Under a window manager (ZR_E2E_WINDOW_MANAGER) first its resize, move
+#               and maximise of the main window, each laid out at once, and Escape in the dragged zoom frame in
+#               place of the bar's Esc.
 #   layout      S-Save's name prompt shows its skin and OK button and stores the 4-split's second page; SysOff's
 #               password prompt shows its skin with OK and Cancel; Load shows a saved picture in a viewer
 #               centred on the screen; after a restart of the program live view starts in the saved layout.
@@ -240,14 +242,17 @@ fullscreen)
   }
   # The bar lies over the full-screen video, where the pointer brings it back (its Esc button on the
   # screen). With no window manager, the program stacks its windows itself.
-  show_split_bar() {
-    pointer_to 600 700
-    pointer_to 442 790
-    sleep 0.3
+  bar_on_screen() {
     grab "$tmp/bar.png" || return 1
     bar_skin=$("$mainwin_checker" skin "$tmp/bar.png" $((440 + 357)) $((756 + 4)) 38 36 "$module" 1540 |
       awk '$1 == "skin" { print $2 }')
     [ "${bar_skin:-0}" -ge 70 ]
+  }
+  show_split_bar() {
+    pointer_to 600 700
+    pointer_to 442 790
+    sleep 0.3
+    bar_on_screen
   }
   enter_full_screen() {
     step="full screen"
@@ -262,9 +267,9 @@ fullscreen)
     wait_for 20 show_split_bar || fail "the split bar is not on the screen: its Esc button shows ${bar_skin:-?}% of its picture"
   }
   full_gone() { want_w=1280 want_h=800; ! find_window_of_size; }
-  # Presses the split bar's button at X (from the bar's left) and waits a little for CHECK. The bar hides 4 s
-  # after it shows, which a loaded machine can let pass between seeing the bar and the press; then the bar is
-  # brought back and the button pressed again (by wait_for).
+  # Presses the split bar's button at X (from the bar's left) and waits a little for CHECK. The bar is brought
+  # back first and the pointer left on it (where the bar stays); should CHECK not follow, the bar is brought
+  # back and the button pressed again (by wait_for).
   press_bar_button() { # X CHECK...
     local x=$1
     shift
@@ -275,6 +280,8 @@ fullscreen)
   }
 
   enter_full_screen
+  # The bar stays while the pointer is on it: away from it, the bar leaves the cells below it 4 s later.
+  pointer_to 640 300
   expect_cells "the 16 channels on the whole screen" 16 "$(channels_up_to 16)" 0 0 1280 800
   step="Escape"
   # The full-screen window takes the keyboard by itself.
@@ -287,10 +294,15 @@ fullscreen)
 
   # Again, with the split bar's single view, digital zoom and Esc.
   enter_full_screen
+  # The pointer rests on the bar's single-view button longer than the bar stays after it shows: the bar stays
+  # under it, and the one press there finds it.
+  step="the pointer resting on the split bar"
+  pointer_to $((440 + 59)) $((756 + 22))
+  sleep 5
+  bar_on_screen || fail "the split bar hid under the pointer resting on it for 5 s (its Esc button shows ${bar_skin:-?}% of its picture)"
   step="the split bar's single view and digital zoom"
-  single_shown() { shows_cells 1 "1" 0 0 1280 800; }
-  wait_for 30 press_bar_button 59 single_shown || true
-  expect_cells "the single view from the split bar" 1 "1" 0 0 1280 800
+  xdotool click 1
+  expect_cells "the single view from the split bar, pressed after the pointer rested on it" 1 "1" 0 0 1280 800
   wait_for 20 show_split_bar || fail "the split bar is not on the screen again"
   zoom_shown() { want_w=320 want_h=200; find_window_of_size; }
   wait_for 30 press_bar_button 23 zoom_shown || fail "no zoom overview (320x200) after the split bar's Zoom"
@@ -298,12 +310,25 @@ fullscreen)
   # the overview's picture (channel 1, red) shows inside its border all the same.
   step="the picture inside the zoom frame"
   zoom_x=$found_x zoom_y=$found_y
+  # The zoom frame (184 x 111 at first) shows its red border while it holds the keyboard, in the ring that
+  # stays on the screen where no compositor runs.
+  frame_ring_red() { # W H
+    want_w=$1 want_h=$2 ring="?"
+    find_window_of_size && has_keyboard "$found_id" || return 1
+    grab "$tmp/ring.png" || return 1
+    ring=$("$mainwin_checker" ring "$tmp/ring.png" "$found_x" "$found_y" "$1" "$2" | awk '{ print $2 }')
+    [ "${ring:-0}" -ge 90 ]
+  }
   frame_shows_picture() {
     grab "$tmp/zoom.png" || return 1
     reds=$("$mainwin_checker" reds "$tmp/zoom.png" $((zoom_x + 140)) $((zoom_y + 90)) 40 20 | awk '{ print $2 }')
     [ "${reds:-0}" -ge 40 ]
   }
   wait_for 20 frame_shows_picture || fail "the zoom frame hides the overview's picture (${reds:-?} red pixels of 800 at its middle)"
+  step="the zoom frame's red border after Zoom"
+  wait_for 20 frame_ring_red 184 111 ||
+    fail "the zoom frame shows no red border after Zoom (${ring:-?}% of its ring red; the keyboard on $(xdotool getwindowfocus), the frame $found_id)"
+  log "the zoom frame holds the keyboard and shows its red border"
   # The frame's body takes the pointer although the overview shows there: the wheel in it makes the frame
   # smaller (the full screen magnifies more), a drag from its middle moves it (the full screen shows another
   # part). The top edge of the picture's grey code margin, low on the full screen at the left, shows both: it
@@ -334,6 +359,10 @@ fullscreen)
   moved_down() { margin_top && [ "$margin" -le $((margin_before - 60)) ]; }
   wait_for 20 moved_down || fail "the drag of the zoom frame left the zoomed part where it was (its code margin at row ${margin:-?}, before $margin_before)"
   log "the drag of the zoom frame moved the zoomed part: its code margin from row $margin_before to $margin"
+  step="the zoom frame's red border after the drag"
+  wait_for 20 frame_ring_red 157 94 ||
+    fail "the zoom frame shows no red border after the drag (${ring:-?}% of its ring red; the keyboard on $(xdotool getwindowfocus), the frame $found_id)"
+  log "the zoom frame holds the keyboard after the drag and shows its red border"
   if under_wm; then
     # The drag gave the frame the keyboard; Escape in it ends full screen, as in the full-screen video.
     step="Escape in the zoom frame"
