@@ -256,6 +256,62 @@ TEST_F(ListTest, SkinListCellsShowTheirTextAsItIs)
     }
 }
 
+// A text wider than its column ends in "..." within the cell (the log's "Local playback ended" in a narrow
+// column); a text that fits shows whole.
+TEST_F(ListTest, SkinListCellsTooNarrowForTheirTextEndItWithAnEllipsis)
+{
+    CSkinListCtrl list;
+    Make(list, LVS_REPORT | LVS_SINGLESEL, 2, 2);
+    list.SetStyle(1, TEXT, TRUE, 9, "Arial Bold");
+    list.SetColumnWidth(0, 100);
+    const char* const texts[] = {"Local playback ended", "Ended"};
+    for (int r = 0; r < 2; ++r)
+        list.SetItemText(r, 0, texts[r]);
+    list.UpdateWindow();
+    // The cell's pixels, and those of its text drawn into a cell-sized picture with the given flags.
+    auto shown = [&](const CRect& cell)
+    {
+        std::vector<COLORREF> px;
+        CClientDC dc(&list);
+        for (int y = cell.top; y < cell.bottom; ++y)
+            for (int x = cell.left; x < cell.right; ++x)
+                px.push_back(dc.GetPixel(x, y) & 0xFFFFFF);
+        return px;
+    };
+    auto drawn = [&](const char* text, const CRect& cell, UINT flags)
+    {
+        CClientDC screen(&list);
+        CDC mem;
+        mem.CreateCompatibleDC(&screen);
+        CBitmap bmp;
+        bmp.CreateCompatibleBitmap(&screen, cell.Width(), cell.Height());
+        CBitmap* pOldBmp = mem.SelectObject(&bmp);
+        CFont* pOldFont = mem.SelectObject(&list.m_font);
+        CRect rc(0, 0, cell.Width(), cell.Height());
+        mem.FillSolidRect(&rc, GetSysColor(COLOR_WINDOW));
+        mem.SetTextColor(TEXT);
+        mem.SetBkMode(TRANSPARENT);
+        mem.DrawText(text, &rc, DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | flags);
+        std::vector<COLORREF> px;
+        for (int y = 0; y < rc.Height(); ++y)
+            for (int x = 0; x < rc.Width(); ++x)
+                px.push_back(mem.GetPixel(x, y) & 0xFFFFFF);
+        mem.SelectObject(pOldFont);
+        mem.SelectObject(pOldBmp);
+        return px;
+    };
+    for (int r = 0; r < 2; ++r)
+    {
+        SCOPED_TRACE(texts[r]);
+        CRect row;
+        ASSERT_TRUE(list.GetItemRect(r, &row, LVIR_BOUNDS));
+        const CRect cell(row.left, row.top, row.left + 100, row.bottom);
+        const bool bFits = r == 1;
+        EXPECT_EQ(drawn(texts[r], cell, 0) == drawn(texts[r], cell, DT_END_ELLIPSIS), bFits);
+        EXPECT_EQ(shown(cell), drawn(texts[r], cell, DT_END_ELLIPSIS));
+    }
+}
+
 TEST_F(ListTest, SkinListHighlightFollowsFocusAndShowSelAlways)
 {
     const COLORREF HIGH = GetSysColor(COLOR_ACTIVECAPTION) & 0xFFFFFF;
