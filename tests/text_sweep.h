@@ -8,6 +8,8 @@
 #include "SkinListCtrl.h"
 #include "SkinStatic.h"
 
+#include "texts_drawn.h"
+
 #include "afxwin.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +20,6 @@
 #include <cxxabi.h>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <string>
 #include <typeinfo>
@@ -55,16 +56,7 @@ class TextSweep
 public:
     static constexpr double kMinContrast = 4.5;
 
-    TextSweep()
-    {
-        zr::SetTextDrawnHookForTesting(
-            [this](const zr::TextDrawn& t)
-            {
-                std::lock_guard<std::mutex> lk(m_lock);
-                m_drawn.push_back(t);
-            });
-    }
-    ~TextSweep() { zr::SetTextDrawnHookForTesting(nullptr); }
+    TextSweep() = default;
     TextSweep(const TextSweep&) = delete;
     TextSweep& operator=(const TextSweep&) = delete;
 
@@ -154,17 +146,9 @@ private:
     {
         const UINT flags = RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | (bChildren ? RDW_ALLCHILDREN : 0);
         RedrawWindow(h, nullptr, nullptr, flags);
-        {
-            std::lock_guard<std::mutex> lk(m_lock);
-            m_drawn.clear();
-        }
+        m_drawn.Take();
         RedrawWindow(h, nullptr, nullptr, flags);
-        std::vector<zr::TextDrawn> drawn;
-        {
-            std::lock_guard<std::mutex> lk(m_lock);
-            drawn.swap(m_drawn);
-        }
-        for (const zr::TextDrawn& t : drawn)
+        for (const zr::TextDrawn& t : m_drawn.Take())
             if (t.hWnd != nullptr && (t.hWnd == h || (bChildren && IsChild(h, t.hWnd))))
                 Judge(t, look);
     }
@@ -274,8 +258,7 @@ private:
         RedrawWindow(list.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     }
 
-    std::mutex m_lock;
-    std::vector<zr::TextDrawn> m_drawn; // under m_lock
+    TextsDrawn m_drawn;
     std::string m_scene;
     std::vector<std::string> m_findings;
     std::set<std::string> m_seen;

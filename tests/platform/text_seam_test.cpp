@@ -5,11 +5,12 @@
 #include "gdi_testutil.h"
 #include "window_test_util.h"
 
+#include "texts_drawn.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
-#include <mutex>
 #include <vector>
 
 namespace
@@ -31,41 +32,6 @@ public:
 BEGIN_MESSAGE_MAP(CPaintWnd, CWnd)
     ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
-
-// The texts the seam tells while the object lives.
-class SeamRecorder
-{
-public:
-    SeamRecorder()
-    {
-        zr::SetTextDrawnHookForTesting(
-            [this](const zr::TextDrawn& t)
-            {
-                std::lock_guard<std::mutex> lk(m_lock);
-                m_texts.push_back(t);
-            });
-    }
-    ~SeamRecorder() { zr::SetTextDrawnHookForTesting(nullptr); }
-    SeamRecorder(const SeamRecorder&) = delete;
-    SeamRecorder& operator=(const SeamRecorder&) = delete;
-
-    // The last drawing of text, if any.
-    bool Find(const std::string& text, zr::TextDrawn* pOut)
-    {
-        std::lock_guard<std::mutex> lk(m_lock);
-        for (auto it = m_texts.rbegin(); it != m_texts.rend(); ++it)
-            if (it->text == text)
-            {
-                *pOut = *it;
-                return true;
-            }
-        return false;
-    }
-
-private:
-    std::mutex m_lock;
-    std::vector<zr::TextDrawn> m_texts;
-};
 
 CFont* NewFont(CFont& font, LONG height)
 {
@@ -94,7 +60,7 @@ constexpr COLORREF kOwnGrey = RGB(220, 220, 220);
 // else the sibling stacked below it, else its parent.
 TEST(TextSeam, BehindTheGlyphsIsWhatTheScreenComposesUnderThem)
 {
-    SeamRecorder seam;
+    zrtest::TextsDrawn seam;
     CPaintWnd parent, below, label;
     parent.paint = [](CDC* pDC) { pDC->FillSolidRect(0, 0, 300, 100, kParentBlue); };
     below.paint = [](CDC* pDC) { pDC->FillSolidRect(0, 0, 100, 40, kSiblingGreen); };
@@ -141,7 +107,7 @@ TEST(TextSeam, BehindTheGlyphsIsWhatTheScreenComposesUnderThem)
 // nothing clipped, so a font too tall for its box shows below it, and an ellipsis shortens what is drawn.
 TEST(TextSeam, BoxAndInkTellATextCutByItsRectangle)
 {
-    SeamRecorder seam;
+    zrtest::TextsDrawn seam;
     Canvas canvas(200, 60);
     CFont font;
     HGDIOBJ old = SelectObject(canvas.dc, NewFont(font, -21)->GetSafeHandle());
@@ -172,7 +138,7 @@ TEST(TextSeam, BoxAndInkTellATextCutByItsRectangle)
 // there.
 TEST(TextSeam, TheBoxEndsWhereTheParentsStopShowingTheWindow)
 {
-    SeamRecorder seam;
+    zrtest::TextsDrawn seam;
     CPaintWnd parent, child;
     parent.paint = [](CDC* pDC) { pDC->FillSolidRect(0, 0, 100, 50, kParentBlue); };
     CFont font;

@@ -92,6 +92,24 @@ protected:
         pSearch->SetMoment(1, UserTime{2026, 11, 30, 23, 59, 59});
         Press(pSearch->m_btnSearch);
     }
+    // The event search and list, the calendar and a day of it, and the channel selection of a menu, each
+    // opened as the operator opens it.
+    template <class Menu, class EventList, class Calendar, class Day, class Channels>
+    void CheckMenuViews(const std::string& menu, Menu* pMenu, EventList*& pList, Calendar*& pCalendar,
+                        Day*& pDay, Channels*& pChannels)
+    {
+        ASSERT_NE(pMenu, nullptr) << menu;
+        pMenu->Choose(Menu::ENTRY_EVENT);
+        CheckWhenOpen(menu + ", event search", frame->m_pEventSearchView);
+        SearchEvents();
+        CheckWhenOpen(menu + ", event list", pList);
+        pMenu->Choose(Menu::ENTRY_CALENDAR);
+        CheckWhenOpen(menu + ", calendar", pCalendar);
+        PressMarkedDay(pCalendar);
+        CheckWhenOpen(menu + ", day", pDay);
+        pMenu->Choose(Menu::ENTRY_CHANNEL);
+        CheckWhenOpen(menu + ", select channel", pChannels);
+    }
     // The operation list's row of the log record numbered nNumber, selected, and its details pressed.
     void DetailsOf(int nNumber)
     {
@@ -129,31 +147,15 @@ TEST_F(SearchTextSweep, SearchAndBackupMenusWithTheirViewsAndPickers)
     sweep.Check("Search, date and time, time picker", frame->m_pTimePicker);
     frame->ClosePickers();
 
-    frame->m_pSearchMenu->Choose(CRemoteSearchMenu::ENTRY_EVENT);
-    CheckWhenOpen("Search, event search", frame->m_pEventSearchView);
-    SearchEvents();
-    CheckWhenOpen("Search, event list", frame->m_pPlayEventListView);
-    frame->m_pSearchMenu->Choose(CRemoteSearchMenu::ENTRY_CALENDAR);
-    CheckWhenOpen("Search, calendar", frame->m_pPlayCalendarView);
-    PressMarkedDay(frame->m_pPlayCalendarView);
-    CheckWhenOpen("Search, day", frame->m_pPlayDayView);
-    frame->m_pSearchMenu->Choose(CRemoteSearchMenu::ENTRY_CHANNEL);
-    CheckWhenOpen("Search, select channel", frame->m_pPlayChannelView);
+    CheckMenuViews("Search", frame->m_pSearchMenu, frame->m_pPlayEventListView, frame->m_pPlayCalendarView,
+                   frame->m_pPlayDayView, frame->m_pPlayChannelView);
 
     frame->OnBackupButton();
     CheckWhenOpen("Backup, date and time", frame->m_pBackupDateTimeView);
     frame->m_pBackupDateTimeView->OnTransSize(700);
     Check("Backup, date and time, calculated");
-    frame->m_pBackupMenu->Choose(CRemoteBackupMenu::ENTRY_EVENT);
-    CheckWhenOpen("Backup, event search", frame->m_pEventSearchView);
-    SearchEvents();
-    CheckWhenOpen("Backup, event list", frame->m_pBackupEventListView);
-    frame->m_pBackupMenu->Choose(CRemoteBackupMenu::ENTRY_CALENDAR);
-    CheckWhenOpen("Backup, calendar", frame->m_pBackupCalendarView);
-    PressMarkedDay(frame->m_pBackupCalendarView);
-    CheckWhenOpen("Backup, day", frame->m_pBackupDayView);
-    frame->m_pBackupMenu->Choose(CRemoteBackupMenu::ENTRY_CHANNEL);
-    CheckWhenOpen("Backup, select channel", frame->m_pBackupChannelView);
+    CheckMenuViews("Backup", frame->m_pBackupMenu, frame->m_pBackupEventListView,
+                   frame->m_pBackupCalendarView, frame->m_pBackupDayView, frame->m_pBackupChannelView);
 
     EXPECT_TRUE(sweep.Findings().empty()) << sweep.Report();
 }

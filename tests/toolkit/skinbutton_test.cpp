@@ -3,6 +3,8 @@
 #include "SkinButton.h"
 #include "toolkit_test_util.h"
 
+#include "texts_drawn.h"
+
 #include <cstdlib>
 #include <memory>
 
@@ -447,36 +449,6 @@ TEST(CSkinDayButton, HoverKeepsTheSelectedFrameWithItsOwnCaptionColour)
 
 namespace
 {
-// The texts drawn while the object lives, as the platform's text seam tells them.
-class DrawnTexts
-{
-public:
-    DrawnTexts()
-    {
-        zr::SetTextDrawnHookForTesting(
-            [this](const zr::TextDrawn& t)
-            {
-                std::lock_guard<std::mutex> lk(m_lock);
-                m_texts.push_back(t);
-            });
-    }
-    ~DrawnTexts() { zr::SetTextDrawnHookForTesting(nullptr); }
-    DrawnTexts(const DrawnTexts&) = delete;
-    DrawnTexts& operator=(const DrawnTexts&) = delete;
-    zr::TextDrawn Last(HWND h)
-    {
-        std::lock_guard<std::mutex> lk(m_lock);
-        for (auto it = m_texts.rbegin(); it != m_texts.rend(); ++it)
-            if (it->hWnd == h)
-                return *it;
-        return zr::TextDrawn();
-    }
-
-private:
-    std::mutex m_lock;
-    std::vector<zr::TextDrawn> m_texts;
-};
-
 // The height of the largest font of the face and weight whose extent for text fits room.
 LONG LargestFittingHeight(const char* pszFace, LONG nWeight, const char* pszText, CSize room)
 {
@@ -505,7 +477,7 @@ int InkHeight(const zr::TextDrawn& t)
 // Each shows whole, in the largest size that fits, and a button with room enough keeps the caption's size.
 TEST(CSkinDayButton, ACaptionTooTallForTheButtonIsShownWholeInTheLargestSizeThatFits)
 {
-    DrawnTexts drawn;
+    zrtest::TextsDrawn drawn;
     for (const char* pszMonth : {"Apr", "May", "Jun", "Jul", "Aug", "Sep", "Dec", "Mar"})
     {
         SCOPED_TRACE(pszMonth);
@@ -516,7 +488,7 @@ TEST(CSkinDayButton, ACaptionTooTallForTheButtonIsShownWholeInTheLargestSizeThat
         r.button.SetText(pszMonth);
         r.button.MoveWindow(10, 10, 49, 19);
         r.button.UpdateWindow();
-        const zr::TextDrawn small = drawn.Last(r.h);
+        const zr::TextDrawn small = drawn.LastOf(r.h);
         ASSERT_EQ(small.text, pszMonth);
         EXPECT_GE(small.ink.top, small.box.top);
         EXPECT_LE(small.ink.bottom, small.box.bottom);
@@ -535,27 +507,27 @@ TEST(CSkinDayButton, ACaptionTooTallForTheButtonIsShownWholeInTheLargestSizeThat
         ref.button.SetText(pszMonth);
         ref.button.MoveWindow(10, 10, 49, 40);
         ref.button.UpdateWindow();
-        EXPECT_EQ(InkHeight(small), InkHeight(drawn.Last(ref.h)));
+        EXPECT_EQ(InkHeight(small), InkHeight(drawn.LastOf(ref.h)));
 
         // With room enough, the caption's own size.
         r.button.MoveWindow(10, 10, 49, 40);
         r.button.UpdateWindow();
-        EXPECT_GT(InkHeight(drawn.Last(r.h)), InkHeight(small));
-        EXPECT_EQ(drawn.Last(r.h).box.bottom, 40);
+        EXPECT_GT(InkHeight(drawn.LastOf(r.h)), InkHeight(small));
+        EXPECT_EQ(drawn.LastOf(r.h).box.bottom, 40);
     }
 }
 
 // A caption wider than its button (less the indent) is shown whole in a smaller size.
 TEST(CSkinTextButton, ACaptionTooWideForTheButtonIsShownWhole)
 {
-    DrawnTexts drawn;
+    zrtest::TextsDrawn drawn;
     Rig<CSkinTextButton> r(false);
     r.button.CWnd::SetFont(CFont::FromHandle(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))), FALSE);
     r.button.SetFont(9, 0, 700, "Arial Bold");
     r.button.SetText(20, "Return all channels", FALSE);
     r.button.MoveWindow(10, 10, 100, 22);
     r.button.UpdateWindow();
-    const zr::TextDrawn t = drawn.Last(r.h);
+    const zr::TextDrawn t = drawn.LastOf(r.h);
     ASSERT_EQ(t.text, "Return all channels");
     EXPECT_EQ(t.box.left, 20);
     EXPECT_GE(t.ink.left, t.box.left);
