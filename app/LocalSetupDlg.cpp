@@ -10,7 +10,6 @@ namespace
 constexpr COLORREF kMenuText = RGB(216, 241, 251);
 constexpr COLORREF kSelectedText = RGB(98, 235, 241);
 constexpr COLORREF kDisabledText = RGB(179, 185, 190);
-constexpr COLORREF kPopupHover = RGB(0, 210, 230);
 constexpr COLORREF kPopupNormal = RGB(60, 60, 120);
 constexpr UINT kMenuStrings[5] = {5680, 5750, 5751, 5452, 5832};
 
@@ -115,8 +114,9 @@ void CLocalSetupChild::StyleLabel(CSkinStatic& label, const CString& text, BOOL 
         if (bValue)
             label.SetBitmap(0, 1700);
     }
-    label.SetTextStyle(bValue ? RGB(0, 210, 230) : RGB(90, 90, 120), bValue ? RGB(60, 60, 120) : RGB(90, 90, 120),
-                       0, 0, TRUE, 9, "Arial Bold");
+    // A value keeps its colour under the pointer: cyan would not read on the light field.
+    label.SetTextStyle(bValue ? kPopupNormal : RGB(90, 90, 120), bValue ? kPopupNormal : RGB(90, 90, 120), 0,
+                       0, TRUE, 9, "Arial Bold");
     label.SetText(text);
 }
 
@@ -420,7 +420,8 @@ BOOL CLocalListPopupDlg::OnInitDialog()
         std::memcpy(text, m_request.m_szItem[i], sizeof(text));
         text[sizeof(text) - 1] = '\0';
         StyleLabel(m_item[i], text, FALSE);
-        m_item[i].SetTextStyle(kPopupHover, kPopupNormal, 0, 0, TRUE, 9, "Arial Bold");
+        // Lit under the pointer in the item's own colour: cyan would not read on the light item.
+        m_item[i].SetTextStyle(kPopupNormal, kPopupNormal, 0, 0, TRUE, 9, "Arial Bold");
         m_item[i].MoveWindow(w / 4, 9 + 21 * i, w * 5 / 8, 14);
         m_item[i].ShowWindow(SW_SHOW);
     }

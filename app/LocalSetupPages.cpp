@@ -501,6 +501,9 @@ BOOL CLocalDeinterlacePage::OnInitDialog()
     }
     StylePageButton(m_btnAll, 2258, Text(5640), 0, TRUE, Resources());
     StylePageButton(m_btnNone, 2258, Text(5641), 0, TRUE, Resources());
+    // The strip sized them to all its frames: back to one frame, where the other pages have them.
+    m_btnAll.MoveWindow(2, 396, 97, 22);
+    m_btnNone.MoveWindow(103, 396, 97, 22);
     MoveWindow(197, 83, 403, 417);
     return TRUE;
 }

@@ -20,9 +20,10 @@
 namespace
 {
 constexpr COLORREF kLabelText = RGB(90, 90, 120);
-constexpr COLORREF kSundayText = RGB(255, 0, 0);
 constexpr COLORREF kValueText = RGB(60, 60, 120);
-constexpr COLORREF kYearHover = RGB(0, 210, 230);
+// Lit under the pointer in the field's own colour: the cyan the field's hover would take does not read on
+// the light field; the hover mark shows it is lit.
+constexpr COLORREF kYearHover = RGB(60, 60, 120);
 constexpr COLORREF kMonthChosen = RGB(0, 174, 239);
 constexpr COLORREF kDayMarked = RGB(255, 255, 255);
 constexpr COLORREF kDayHover = RGB(255, 0, 0);
@@ -141,8 +142,8 @@ void CMonthCalendarDlg::InitLabels()
     m_stLabel2.MoveWindow(15, 32, 70, 14);
     for (int k = 0; k < 7; ++k)
     {
-        const COLORREF cr = k == 0 ? kSundayText : kLabelText;
-        m_stWeekday[k].SetTextStyle(cr, cr, 0, 0, TRUE, 9, "Arial Bold");
+        // Sunday in the headings' colour too: red does not read on the calendar's light background.
+        m_stWeekday[k].SetTextStyle(kLabelText, kLabelText, 0, 0, TRUE, 9, "Arial Bold");
         m_stWeekday[k].SetText(Text(5426 + k));
         m_stWeekday[k].MoveWindow(14 + 57 * k, 89, 57, 14);
     }

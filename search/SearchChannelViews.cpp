@@ -66,6 +66,10 @@ void CChannelSelectDlg::InitChannelControls()
         for (int b = 0; b < 2; ++b)
         {
             buttons[b]->SetBitmap(bitmaps[b]);
+            // The view's other buttons' captions: the button's own default colours would not read on the
+            // On and Off strips.
+            for (int i = 0; i < 4; ++i)
+                buttons[b]->m_crText[i] = SEARCH_COMMAND_TEXT[i];
             buttons[b]->SetFont(9, 0, 700, "Arial Bold");
             buttons[b]->SetText(38, *texts[b], FALSE);
             buttons[b]->MoveWindow(b == 0 ? 135 : 236, 6 + 23 * c, 100, 17);

@@ -19,7 +19,9 @@ namespace
 {
 constexpr COLORREF kCaptionText = RGB(90, 90, 120);
 constexpr COLORREF kValueText = RGB(60, 60, 120);
-constexpr COLORREF kValueHover = RGB(0, 210, 230);
+// Lit under the pointer in the field's own colour: cyan does not read on the light field; the hover mark
+// shows it is lit.
+constexpr COLORREF kValueHover = RGB(60, 60, 120);
 constexpr int ID_LABEL = 790;
 constexpr int ID_CALCULATE = 480;
 constexpr int ID_COMMAND = 482; // Play, Backup, Search

@@ -14,9 +14,9 @@
 namespace
 {
 constexpr COLORREF kCaptionText = RGB(90, 90, 120);
-constexpr COLORREF kScaleText = RGB(132, 132, 132);
 constexpr COLORREF kValueText = RGB(60, 60, 120);
-constexpr COLORREF kTimeHover = RGB(0, 210, 230);
+// Lit under the pointer in the field's own colour: cyan does not read on the light field.
+constexpr COLORREF kTimeHover = RGB(60, 60, 120);
 constexpr COLORREF kDragPen = RGB(255, 0, 0);
 constexpr int kScaleX[DAY_SCALE_LABELS] = {109, 181, 253, 325};
 constexpr int kLegendX[DAY_KINDS] = {11, 80, 149, 218, 287, 356};
@@ -128,7 +128,8 @@ void InitDayBarControls(CWnd* pView, const DayBarControls& c, HINSTANCE hRes, co
     InitKindLegend(c, text);
     for (int k = 0; k < DAY_SCALE_LABELS; ++k)
     {
-        StyleDayLabel(c.scale[k], kScaleText, kScaleText, FALSE);
+        // The captions' colour: a light grey scale would not read on the view's light background.
+        StyleDayLabel(c.scale[k], kCaptionText, kCaptionText, FALSE);
         c.scale[k].MoveWindow(kScaleX[k], 54, 55, 14);
     }
     c.date.SetBitmap(0, 1700);

@@ -24,7 +24,8 @@ namespace
 {
 constexpr COLORREF kCaptionText = RGB(90, 90, 120);
 constexpr COLORREF kValueText = RGB(60, 60, 120);
-constexpr COLORREF kTimeHover = RGB(0, 210, 230);
+// Lit under the pointer in the field's own colour: cyan does not read on the light field.
+constexpr COLORREF kTimeHover = RGB(60, 60, 120);
 constexpr COLORREF kStartLine = RGB(0, 255, 255);
 constexpr COLORREF kEndLine = RGB(255, 255, 0);
 constexpr int ID_CAPTION1 = 790;

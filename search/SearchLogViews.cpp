@@ -627,7 +627,8 @@ void CLogScheduleDlg::InitScheduleControls()
         zr::ResourceHandleScope scope(Resources());
         for (int d = 0; d < 7; ++d)
         {
-            const COLORREF cr = d == 0 ? RGB(255, 0, 0) : RGB(90, 90, 120);
+            // Sunday too: red does not read on the view's light background.
+            const COLORREF cr = RGB(90, 90, 120);
             m_lblDay[d].MoveWindow(56 + 50 * d, 14, 46, 14);
             m_lblDay[d].SetTextStyle(cr, cr, cr, 0, TRUE, 9, "Arial Bold");
             m_lblDay[d].SetText(Text(5426 + (UINT)d));

@@ -12,7 +12,8 @@
 namespace
 {
 constexpr COLORREF kCellNormal = RGB(60, 60, 120);
-constexpr COLORREF kCellHover = RGB(0, 210, 230);
+// Lit under the pointer in the cell's own colour: cyan does not read on the light cell.
+constexpr COLORREF kCellHover = RGB(60, 60, 120);
 constexpr COLORREF kCellGrey = RGB(150, 150, 150);
 constexpr UINT kTimeLabels[TIME_PICKER_ROWS] = {5350, 5351, 5341};
 constexpr int kTimeMax[TIME_PICKER_ROWS] = {23, 59, 59};

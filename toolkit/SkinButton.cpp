@@ -260,8 +260,8 @@ BOOL CSkinTextButton::OnEraseBkgnd(CDC* pDC)
     int frame = state >= SKIN_NORMAL && state <= SKIN_DISABLED ? state : SKIN_NORMAL;
     DrawBitmap(pDC, m_hBitmap, rc, FALSE, frame);
     pDC->SetTextColor(m_crText[frame]);
-    CFont* pOldFont = m_font.GetSafeHandle() ? pDC->SelectObject(&m_font) : nullptr;
     rc.left += m_nIndent;
+    CFont* pOldFont = m_fit.Select(pDC, &m_font, m_strText, rc.Size());
     pDC->DrawText(m_strText, &rc,
                   m_bCenter ? DT_CENTER | DT_VCENTER | DT_SINGLELINE : DT_VCENTER | DT_SINGLELINE);
     if (pOldFont)
@@ -365,7 +365,7 @@ BOOL CSkinDayButton::OnEraseBkgnd(CDC* pDC)
         }
     }
 
-    CFont* pOldFont = m_font.GetSafeHandle() ? pDC->SelectObject(&m_font) : nullptr;
+    CFont* pOldFont = m_fit.Select(pDC, &m_font, m_strText, rc.Size());
     pDC->DrawText(m_strText, &rc, DT_CENTER | DT_VCENTER);
     if (pOldFont)
         pDC->SelectObject(pOldFont);

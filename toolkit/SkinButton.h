@@ -95,6 +95,8 @@ public:
     BOOL m_bCenter = FALSE;
     COLORREF m_crText[4] = {SKIN_BUTTON_TEXT_COLOR, SKIN_BUTTON_TEXT_COLOR, SKIN_BUTTON_TEXT_COLOR,
                             SKIN_BUTTON_TEXT_DISABLED};
+    // The caption's font, smaller where the caption would not fit the button in m_font.
+    CSkinFittedFont m_fit;
 
 protected:
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
@@ -121,6 +123,8 @@ public:
     COLORREF m_crText[3] = {0, 0, 0}; // states 0 and 3, state 1, state 2
     BYTE m_bHasData = 0;
     BYTE m_byMark[3] = {0, 0, 0}; // red, green, blue marker dots
+    // The caption's font, smaller where the caption would not fit the button in m_font.
+    CSkinFittedFont m_fit;
 
 protected:
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);

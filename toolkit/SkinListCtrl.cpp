@@ -103,8 +103,9 @@ void CSkinListCtrl::DrawItem(LPDRAWITEMSTRUCT lpDIS)
             break;
         CRect rcCell(left, rcRow.top, left + col.cx, rcRow.bottom);
         CString strText = GetItemText(nItem, i);
-        // Cells hold titles, names and log texts: an ampersand in them is a character to show, not a mark.
-        pDC->DrawText(strText, &rcCell, DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        // Cells hold titles, names and log texts: an ampersand in them is a character to show, not a mark. A
+        // text wider than its column ends in "...", so a cut text never passes for a whole one.
+        pDC->DrawText(strText, &rcCell, DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
         left += col.cx;
     }
     pDC->SelectObject(pOldFont);

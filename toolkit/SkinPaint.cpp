@@ -1,5 +1,7 @@
 #include "SkinPaint.h"
 
+#include <cstdlib>
+
 #include <cstring>
 
 LONG SkinFontHeight(int nPointSize)
@@ -65,6 +67,52 @@ BOOL GetBoldLogFont(CWnd* pFontWnd, LOGFONT* pLf, int nPointSize)
     strncpy(lf.lfFaceName, SKIN_FONT_FACE, sizeof(lf.lfFaceName) - 1);
     *pLf = lf;
     return TRUE;
+}
+
+// ---- CSkinFittedFont ------------------------------------------------------------------------------------
+
+bool CSkinFittedFont::Fits(CDC* pDC, const CString& strText, CSize room) const
+{
+    const CSize extent = pDC->GetTextExtent(strText);
+    return extent.cx <= room.cx && extent.cy <= room.cy;
+}
+
+CFont* CSkinFittedFont::Select(CDC* pDC, CFont* pFont, const CString& strText, CSize room)
+{
+    CFont* pOld = pFont != nullptr && pFont->GetSafeHandle() != nullptr ? pDC->SelectObject(pFont) : nullptr;
+    CFont* pFrom = pDC->GetCurrentFont();
+    const HFONT hFrom = pFrom != nullptr ? static_cast<HFONT>(pFrom->GetSafeHandle()) : nullptr;
+    if (hFrom != m_hFrom || strText != m_strText || room != m_room)
+    {
+        m_hFrom = hFrom;
+        m_strText = strText;
+        m_room = room;
+        m_fitted.DeleteObject();
+        LOGFONT lf{};
+        if (hFrom != nullptr && !Fits(pDC, strText, room) && ::GetObject(hFrom, sizeof(lf), &lf) != 0)
+        {
+            // Heights count down in pixels from the caption's own; the smallest tried is the most that shows.
+            const LONG nSign = lf.lfHeight < 0 ? -1 : 1;
+            for (LONG n = std::labs(lf.lfHeight) - 1; n >= kMinFittedHeight; --n)
+            {
+                lf.lfHeight = nSign * n;
+                lf.lfWidth = 0;
+                CFont trial;
+                trial.CreateFontIndirect(&lf);
+                pDC->SelectObject(&trial);
+                const bool bFits = Fits(pDC, strText, room);
+                pDC->SelectObject(pFrom);
+                m_fitted.DeleteObject();
+                m_fitted.Attach(trial.Detach());
+                if (bFits)
+                    break;
+            }
+        }
+    }
+    if (m_fitted.GetSafeHandle() == nullptr)
+        return pOld;
+    CFont* pReplaced = pDC->SelectObject(&m_fitted);
+    return pOld != nullptr ? pOld : pReplaced;
 }
 
 // ---- CMemoryDC ------------------------------------------------------------------------------------------

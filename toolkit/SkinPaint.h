@@ -63,6 +63,27 @@ public:
     BOOL m_bMemDC = FALSE;
 };
 
+// The font a caption is drawn in so that it shows whole in its room: the caption's own font when its text
+// fits, else the same font at the largest smaller height at which the text's extent (its width and the font's
+// line height) fits. A font size that a box is too small for would cut the text; a smaller size shows it all.
+// The fitted font is kept for as long as the text, the room and the font stay the same.
+class CSkinFittedFont
+{
+public:
+    // Selects the font for strText in room into pDC (pFont: the caption's own font, null for the DC's) and
+    // returns the font it replaced, for the caller to select back.
+    CFont* Select(CDC* pDC, CFont* pFont, const CString& strText, CSize room);
+
+private:
+    static constexpr LONG kMinFittedHeight = 6;
+    bool Fits(CDC* pDC, const CString& strText, CSize room) const;
+
+    CFont m_fitted;          // null while the caption's own font fits
+    HFONT m_hFrom = nullptr; // the font the fitted one was made from
+    CString m_strText;
+    CSize m_room;
+};
+
 // Centres a popup on the monitor it is on.
 void CenterOnMonitor(CWnd* pWnd);
 

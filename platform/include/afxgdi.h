@@ -11,6 +11,10 @@
 #include "afxstr.h"
 #include "wintypes.h"
 
+#include <functional>
+#include <string>
+#include <vector>
+
 // ---- constants ----
 
 // Binary raster operations (SetROP2).
@@ -609,6 +613,36 @@ namespace zr
 // Test seam: the pixels of the window sent to the screen since the last call (the first call only starts
 // counting), with their bounding rectangle in client coordinates.
 int TakeShownAreaForTesting(HWND hWnd, RECT* pBounds);
+
+// Test seam: one text drawn by DrawText, TextOut or ExtTextOut on a window or a bitmap (not on a printer), as
+// the drawing call told it right after drawing. Rectangles are in the pixels of what was drawn on: the
+// window's client area, or the bitmap.
+struct TextDrawn
+{
+    // The window drawn on, or the window being painted when the text went to an off-screen bitmap; null for
+    // a bitmap drawn outside a paint.
+    HWND hWnd = nullptr;
+    bool bOnWindow = false; // drawn on hWnd's own surface
+    std::string text;       // as asked, without its mnemonic marks
+    std::string shown;      // as drawn, its lines joined by '\n': shorter, ending in "...", where the caller
+                            // asked for an ellipsis
+    UINT format = 0;        // DrawText's; TextOut and ExtTextOut give DT_SINGLELINE, and DT_NOCLIP unclipped
+    COLORREF colour = 0;
+    // The text's own rectangle as the caller gave it (DrawText's, ExtTextOut's with ETO_CLIPPED), else the
+    // surface's.
+    RECT rect{};
+    // Where the text may show: its rectangle (unless DT_NOCLIP), the clip region the caller chose, the
+    // surface and, on a window, the part of the window its parents show.
+    RECT box{};
+    // The pixels the glyphs cover at least half, as they would be with nothing clipped (empty: no ink).
+    RECT ink{};
+    // For each pixel the glyphs changed, the colour shown there before: the text's background as the screen
+    // composes it, the windows under a transparent window included as they are at that moment (windows paint
+    // top first, so a sibling stacked below shows what it painted last).
+    std::vector<COLORREF> behind;
+};
+// Called for every text drawn while set (on the drawing thread; null ends it).
+void SetTextDrawnHookForTesting(std::function<void(const TextDrawn&)> hook);
 } // namespace zr
 
 // ---- MFC wrappers ----

@@ -15,6 +15,11 @@
 
 class QPainter;
 
+namespace zr
+{
+struct TextDrawn; // afxgdi.h
+}
+
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -236,5 +241,41 @@ uint32_t ApplyRop2(int rop2, uint32_t pen, uint32_t dst);
 uint32_t ApplyRop3(unsigned rop3, uint32_t pat, uint32_t src, uint32_t dst);
 // The brush colour at device pixel (x, y), or false where the brush leaves the pixel alone.
 bool BrushPixel(const BrushObj* brush, const DcState& st, int x, int y, uint32_t& out);
+
+// The test seam of the text drawing (textseam.cpp, zr::SetTextDrawnHookForTesting).
+bool TextSeamOn(); // a test's hook is set
+
+struct SeamLine
+{
+    QPoint pos; // top-left of the line's cell, device
+    QString text;
+};
+
+// One text's drawing as the seam measures it: made before the drawing, given the target's pixels before the
+// glyphs go on (an opaque background already filled) and after, then told to the hook with no target locked.
+class TextProbe
+{
+public:
+    // box: the text's own rectangle in device pixels, null where it has none (unclipped text).
+    TextProbe(const Dc& dc, const QFont& font, const QString& asked, UINT format, std::vector<SeamLine> lines,
+              const QRect* box);
+    ~TextProbe();
+    TextProbe(const TextProbe&) = delete;
+    TextProbe& operator=(const TextProbe&) = delete;
+    void Before(const QImage& image);
+    void After(const QImage& image);
+    void Report();
+
+private:
+    std::vector<SeamLine> m_lines;
+    QRect m_rect, m_box, m_callerClip, m_ink, m_area;
+    QImage m_before, m_after;
+    std::unique_ptr<zr::TextDrawn> m_drawn;
+};
+
+// What the screen shows under hWnd's own surface in area (hWnd's client coordinates): its parents' surfaces
+// and the windows stacked below it, composed as the screen composes them, opaque. *pShown: the part of
+// hWnd's client area that its parents leave visible.
+QImage ComposeUnderWindow(HWND hWnd, const QRect& area, QRect* pShown);
 
 } // namespace zr::gdi

@@ -106,6 +106,11 @@ void WrapParagraph(const TextLine& para, int width, const QFontMetrics& fm, std:
     }
 }
 
+QString StripPrefixUnless(const QString& s, UINT format)
+{
+    return (format & DT_NOPREFIX) ? s : StripPrefix(s).text;
+}
+
 void Elide(TextLine& line, int width, const QFontMetrics& fm)
 {
     if (fm.horizontalAdvance(line.text) <= width)
@@ -126,21 +131,28 @@ struct PlacedLine
     TextLine line;
 };
 
-void DrawLinesWith(QPainter& p, const Dc& dc, const std::vector<PlacedLine>& lines, const QFont& font,
-                   const QRect* opaqueRect)
+// The background of opaque text: the whole rectangle asked for, or each line's cell.
+void FillBackground(QPainter& p, const Dc& dc, const std::vector<PlacedLine>& lines, const QFont& font,
+                    const QRect* opaqueRect)
 {
     const QFontMetrics fm(font);
     const QColor bk = QColor::fromRgb(ToPixel(dc.st.bkColour));
     if (opaqueRect)
         p.fillRect(*opaqueRect, bk);
+    if (dc.st.bkMode != OPAQUE)
+        return;
+    for (const PlacedLine& pl : lines)
+        p.fillRect(QRect(pl.pos, QSize(fm.horizontalAdvance(pl.line.text), fm.height())), bk);
+}
+
+void DrawGlyphs(QPainter& p, const Dc& dc, const std::vector<PlacedLine>& lines, const QFont& font)
+{
+    const QFontMetrics fm(font);
     p.setFont(font);
     const QColor fg = QColor::fromRgb(ToPixel(dc.st.textColour));
     p.setPen(fg);
     for (const PlacedLine& pl : lines)
     {
-        const int w = fm.horizontalAdvance(pl.line.text);
-        if (dc.st.bkMode == OPAQUE)
-            p.fillRect(QRect(pl.pos, QSize(w, fm.height())), bk);
         p.drawText(QPoint(pl.pos.x(), pl.pos.y() + fm.ascent()), pl.line.text);
         if (pl.line.underline >= 0 && pl.line.underline < pl.line.text.size())
         {
@@ -150,6 +162,13 @@ void DrawLinesWith(QPainter& p, const Dc& dc, const std::vector<PlacedLine>& lin
             p.fillRect(QRect(x0, y, cw, std::max(1, fm.lineWidth())), fg);
         }
     }
+}
+
+void DrawLinesWith(QPainter& p, const Dc& dc, const std::vector<PlacedLine>& lines, const QFont& font,
+                   const QRect* opaqueRect)
+{
+    FillBackground(p, dc, lines, font, opaqueRect);
+    DrawGlyphs(p, dc, lines, font);
 }
 
 // On a printer DC the lines go to the open page's painter, clipped as asked.
@@ -166,25 +185,62 @@ void PaintPrinterLines(Dc& dc, const std::vector<PlacedLine>& lines, const QFont
     p->restore();
 }
 
+// What a drawing call was asked, for the test seam: the text, DrawText's format and the text's own box.
+struct TextAsked
+{
+    QString text;
+    UINT format = 0;
+    const QRect* box = nullptr; // device; null: none
+};
+
+std::unique_ptr<TextProbe> ProbeOf(const Dc& dc, const std::vector<PlacedLine>& lines, const QFont& font,
+                                   const TextAsked& asked)
+{
+    std::vector<SeamLine> seam;
+    for (const PlacedLine& pl : lines)
+        seam.push_back(SeamLine{pl.pos, pl.line.text});
+    return std::make_unique<TextProbe>(dc, font, asked.text, asked.format, std::move(seam), asked.box);
+}
+
 void PaintLines(Dc& dc, const std::vector<PlacedLine>& lines, const QFont& font, const QRegion* clipTo,
-                const QRect* opaqueRect)
+                const QRect* opaqueRect, const TextAsked& asked)
 {
     if (dc.kind == DcKind::Printer)
     {
         PaintPrinterLines(dc, lines, font, clipTo, opaqueRect);
         return;
     }
-    Target t(dc);
-    if (!t.image)
-        return;
-    QRegion clip = t.clip;
-    if (clipTo)
-        clip &= *clipTo;
-    if (clip.isEmpty())
-        return;
-    QPainter p(t.image);
-    p.setClipRegion(clip);
-    DrawLinesWith(p, dc, lines, font, opaqueRect);
+    std::unique_ptr<TextProbe> probe = TextSeamOn() ? ProbeOf(dc, lines, font, asked) : nullptr;
+    {
+        Target t(dc);
+        if (!t.image)
+            return;
+        QRegion clip = t.clip;
+        if (clipTo)
+            clip &= *clipTo;
+        if (clip.isEmpty())
+            return;
+        if (!probe)
+        {
+            QPainter p(t.image);
+            p.setClipRegion(clip);
+            DrawLinesWith(p, dc, lines, font, opaqueRect);
+            return;
+        }
+        {
+            QPainter p(t.image);
+            p.setClipRegion(clip);
+            FillBackground(p, dc, lines, font, opaqueRect);
+        }
+        probe->Before(*t.image);
+        {
+            QPainter p(t.image);
+            p.setClipRegion(clip);
+            DrawGlyphs(p, dc, lines, font);
+        }
+        probe->After(*t.image);
+    }
+    probe->Report();
 }
 
 } // namespace
@@ -260,12 +316,15 @@ int DrawTextIn(Dc& dcRef, const DcState& st, const QFont& font, LPCSTR lpchText,
         placed.push_back(PlacedLine{ToDevice(st, QPoint(x, y)), l});
         y += lineHeight;
     }
+    const QRect box = ToDeviceRect(st, lprc->left, lprc->top, lprc->right, lprc->bottom);
+    const TextAsked asked{StripPrefixUnless(FromText(lpchText, cchText), format), format,
+                          (format & DT_NOCLIP) ? nullptr : &box};
     if (format & DT_NOCLIP)
-        PaintLines(*dc, placed, font, nullptr, nullptr);
+        PaintLines(*dc, placed, font, nullptr, nullptr, asked);
     else
     {
-        const QRegion clip(ToDeviceRect(st, lprc->left, lprc->top, lprc->right, lprc->bottom));
-        PaintLines(*dc, placed, font, &clip, nullptr);
+        const QRegion clip(box);
+        PaintLines(*dc, placed, font, &clip, nullptr, asked);
     }
     // With DT_VCENTER or DT_BOTTOM the result counts from the rectangle's top to the text's bottom.
     if ((format & DT_SINGLELINE) && (format & (DT_VCENTER | DT_BOTTOM)))
@@ -367,7 +426,13 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCSTR 
     if ((options & ETO_OPAQUE) && lprect)
         FillDeviceRegion(*dc, QRegion(opaque), dc->st.bkColour);
     if (!placed.empty())
-        PaintLines(*dc, placed, font, (options & ETO_CLIPPED) && lprect ? &clip : nullptr, nullptr);
+    {
+        const bool clipped = (options & ETO_CLIPPED) && lprect;
+        const QRect box = clip.boundingRect();
+        const TextAsked asked{text, UINT(DT_SINGLELINE | (clipped ? 0 : DT_NOCLIP)),
+                              clipped ? &box : nullptr};
+        PaintLines(*dc, placed, font, clipped ? &clip : nullptr, nullptr, asked);
+    }
     return TRUE;
 }
 

@@ -35,3 +35,10 @@ void ReleaseSurfaceDC(HDC hdc);
 HWND WindowOfSurfaceDC(HDC hdc);
 // Limits all drawing through a surface DC to clip (surface pixels), as the update region limits a paint DC.
 void SetSurfaceDCSystemClip(HDC hdc, const QRegion& clip);
+
+namespace zr
+{
+// The window whose WM_PAINT this thread is serving (null outside a paint): the test seam of the text drawing
+// (zr::SetTextDrawnHookForTesting) names it for the texts drawn on off-screen bitmaps meanwhile.
+HWND PaintingWindowOfThread();
+} // namespace zr

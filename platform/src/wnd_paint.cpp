@@ -154,6 +154,29 @@ void ApplyShapeToWidget(WndRec* rec)
     rec->widget->setMask(r.isEmpty() ? QRegion(0, 0, 1, 1) : r);
 }
 
+namespace
+{
+thread_local HWND t_hPainting = nullptr;
+
+// The window a paint serves on this thread, for the off-screen bitmaps drawn meanwhile (paints may nest).
+class PaintingWindowScope
+{
+public:
+    explicit PaintingWindowScope(HWND h) : m_hOuter(t_hPainting) { t_hPainting = h; }
+    ~PaintingWindowScope() { t_hPainting = m_hOuter; }
+    PaintingWindowScope(const PaintingWindowScope&) = delete;
+    PaintingWindowScope& operator=(const PaintingWindowScope&) = delete;
+
+private:
+    HWND m_hOuter;
+};
+} // namespace
+
+HWND PaintingWindowOfThread()
+{
+    return t_hPainting;
+}
+
 static void PaintOne(HWND h)
 {
     auto rec = FindWnd(h);
@@ -166,7 +189,10 @@ static void PaintOne(HWND h)
     }
     if (!IsWindowVisible(h))
         return; // kept until the window is shown
-    SendMessage(h, WM_PAINT, 0, 0);
+    {
+        const PaintingWindowScope painting(h);
+        SendMessage(h, WM_PAINT, 0, 0);
+    }
     if (auto p = FindWnd(h))
     {
         // A handler that did not validate is not asked again and again.

@@ -21,7 +21,6 @@ constexpr int kCellHeight = 15;
 constexpr int kDays = 7;
 constexpr int kHours = 24;
 constexpr BYTE kMaxMode = 8;
-constexpr COLORREF kSunday = RGB(255, 0, 0);
 
 // The hour column beside the mode page's grid (page coordinates).
 bool InHourColumn(CPoint pt)
@@ -77,9 +76,10 @@ void CRecSchedulePageBase::ShowSchedule()
 
 void CRecSchedulePageBase::StyleDayCaptions(int x0, int y)
 {
+    // Sunday in the captions' colour too: red does not read on the page's light background.
     for (int d = 0; d < kDays; ++d)
         StyleCaption(Text(ID_TEXT + d), CRect(x0 + kCellWidth * d, y, x0 + kCellWidth * d + 46, y + 14),
-                     LoadText(kStrFirstDay + UINT(d)), d == 0 ? kSunday : SETUP_CAPTION_COLOR);
+                     LoadText(kStrFirstDay + UINT(d)), SETUP_CAPTION_COLOR);
 }
 
 void CRecSchedulePageBase::OnDestroy()

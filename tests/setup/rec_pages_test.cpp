@@ -298,7 +298,8 @@ TEST_F(RecPages, TheWeekIsReadOnlyAndBoundedToModeEight)
                                                 });
     EXPECT_EQ(Rec()->m_bySchedule[2][5], 8) << "stored as 8 as soon as the page opens";
     EXPECT_EQ(page.m_grid.m_cells.GetCount(), 168);
-    EXPECT_EQ(page.Text(790).m_crNormal, RGB(255, 0, 0));
+    // Sunday's caption in the other days' colour: red would not read on the page.
+    EXPECT_EQ(page.Text(790).m_crNormal, RGB(90, 90, 120));
     EXPECT_EQ(page.Text(791).m_crNormal, RGB(90, 90, 120));
     EXPECT_EQ(TextOf(page.Text(790)), "Sun");
     const std::vector<BYTE> before = NetworkCopy();

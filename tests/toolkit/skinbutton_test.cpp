@@ -3,6 +3,8 @@
 #include "SkinButton.h"
 #include "toolkit_test_util.h"
 
+#include "texts_drawn.h"
+
 #include <cstdlib>
 #include <memory>
 
@@ -441,4 +443,94 @@ TEST(CSkinDayButton, HoverKeepsTheSelectedFrameWithItsOwnCaptionColour)
     EXPECT_EQ(ttest::SurfacePixel(r.h, 1, 1), ttest::FrameColours()[1]);
     EXPECT_GT(ttest::CountSurfaceColour(r.h, RGB(0, 250, 250)), 0);
     EXPECT_EQ(ttest::CountSurfaceColour(r.h, RGB(250, 250, 0)), 0);
+}
+
+// ---- captions that do not fit their button ---------------------------------------------------------------
+
+namespace
+{
+// The height of the largest font of the face and weight whose extent for text fits room.
+LONG LargestFittingHeight(const char* pszFace, LONG nWeight, const char* pszText, CSize room)
+{
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    for (LONG n = 40; n > 1; --n)
+    {
+        CFont font;
+        font.CreateFont(-n, 0, 0, 0, nWeight, 0, 0, 0, 0, 0, 0, 0, 0, pszFace);
+        CFont* pOld = dc.SelectObject(&font);
+        const CSize extent = dc.GetTextExtent(pszText);
+        dc.SelectObject(pOld);
+        if (extent.cx <= room.cx && extent.cy <= room.cy)
+            return -n;
+    }
+    return 0;
+}
+
+int InkHeight(const zr::TextDrawn& t)
+{
+    return t.ink.bottom - t.ink.top;
+}
+} // namespace
+
+// The calendars' month buttons: a 16-point caption in a 49 x 19 button would lose the tails of p, y and g.
+// Each shows whole, in the largest size that fits, and a button with room enough keeps the caption's size.
+TEST(CSkinDayButton, ACaptionTooTallForTheButtonIsShownWholeInTheLargestSizeThatFits)
+{
+    zrtest::TextsDrawn drawn;
+    for (const char* pszMonth : {"Apr", "May", "Jun", "Jul", "Aug", "Sep", "Dec", "Mar"})
+    {
+        SCOPED_TRACE(pszMonth);
+        Rig<CSkinDayButton> r(false);
+        r.button.CWnd::SetFont(CFont::FromHandle(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))),
+                               FALSE);
+        r.button.SetFont(16, 400, "Arial");
+        r.button.SetText(pszMonth);
+        r.button.MoveWindow(10, 10, 49, 19);
+        r.button.UpdateWindow();
+        const zr::TextDrawn small = drawn.LastOf(r.h);
+        ASSERT_EQ(small.text, pszMonth);
+        EXPECT_GE(small.ink.top, small.box.top);
+        EXPECT_LE(small.ink.bottom, small.box.bottom);
+        EXPECT_GE(small.ink.left, small.box.left);
+        EXPECT_LE(small.ink.right, small.box.right);
+
+        // The same caption drawn in the largest size that fits, for comparison.
+        Rig<CSkinDayButton> ref(false);
+        ref.button.CWnd::SetFont(CFont::FromHandle(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))),
+                                 FALSE);
+        LOGFONT lf{};
+        r.button.m_font.GetLogFont(&lf);
+        lf.lfHeight = LargestFittingHeight("Arial", 400, pszMonth, CSize(49, 19));
+        ref.button.m_font.DeleteObject();
+        ref.button.m_font.CreateFontIndirect(&lf);
+        ref.button.SetText(pszMonth);
+        ref.button.MoveWindow(10, 10, 49, 40);
+        ref.button.UpdateWindow();
+        EXPECT_EQ(InkHeight(small), InkHeight(drawn.LastOf(ref.h)));
+
+        // With room enough, the caption's own size.
+        r.button.MoveWindow(10, 10, 49, 40);
+        r.button.UpdateWindow();
+        EXPECT_GT(InkHeight(drawn.LastOf(r.h)), InkHeight(small));
+        EXPECT_EQ(drawn.LastOf(r.h).box.bottom, 40);
+    }
+}
+
+// A caption wider than its button (less the indent) is shown whole in a smaller size.
+TEST(CSkinTextButton, ACaptionTooWideForTheButtonIsShownWhole)
+{
+    zrtest::TextsDrawn drawn;
+    Rig<CSkinTextButton> r(false);
+    r.button.CWnd::SetFont(CFont::FromHandle(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))), FALSE);
+    r.button.SetFont(9, 0, 700, "Arial Bold");
+    r.button.SetText(20, "Return all channels", FALSE);
+    r.button.MoveWindow(10, 10, 100, 22);
+    r.button.UpdateWindow();
+    const zr::TextDrawn t = drawn.LastOf(r.h);
+    ASSERT_EQ(t.text, "Return all channels");
+    EXPECT_EQ(t.box.left, 20);
+    EXPECT_GE(t.ink.left, t.box.left);
+    EXPECT_LE(t.ink.right, t.box.right);
+    EXPECT_EQ(t.shown, t.text) << "shown whole, not shortened";
 }

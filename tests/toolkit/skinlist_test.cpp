@@ -72,6 +72,43 @@ protected:
         return false;
     }
 
+    // The pixels of rc of the list as it shows them.
+    static std::vector<COLORREF> PixelsOf(CSkinListCtrl& list, const CRect& rc)
+    {
+        std::vector<COLORREF> px;
+        CClientDC dc(&list);
+        for (int y = rc.top; y < rc.bottom; ++y)
+            for (int x = rc.left; x < rc.right; ++x)
+                px.push_back(dc.GetPixel(x, y) & 0xFFFFFF);
+        return px;
+    }
+
+    // The pixels of a picture of cell's size with a normal row's colours and text drawn in the list's font
+    // with DT_VCENTER | DT_SINGLELINE and the flags given.
+    static std::vector<COLORREF> DrawnCell(CSkinListCtrl& list, const char* text, const CRect& cell,
+                                           UINT flags)
+    {
+        CClientDC screen(&list);
+        CDC mem;
+        mem.CreateCompatibleDC(&screen);
+        CBitmap bmp;
+        bmp.CreateCompatibleBitmap(&screen, cell.Width(), cell.Height());
+        CBitmap* pOldBmp = mem.SelectObject(&bmp);
+        CFont* pOldFont = mem.SelectObject(&list.m_font);
+        CRect rc(0, 0, cell.Width(), cell.Height());
+        mem.FillSolidRect(&rc, GetSysColor(COLOR_WINDOW));
+        mem.SetTextColor(TEXT);
+        mem.SetBkMode(TRANSPARENT);
+        mem.DrawText(text, &rc, DT_VCENTER | DT_SINGLELINE | flags);
+        std::vector<COLORREF> px;
+        for (int y = 0; y < rc.Height(); ++y)
+            for (int x = 0; x < rc.Width(); ++x)
+                px.push_back(mem.GetPixel(x, y) & 0xFFFFFF);
+        mem.SelectObject(pOldFont);
+        mem.SelectObject(pOldBmp);
+        return px;
+    }
+
     t2::CRecorderWnd parent;
     CButton elsewhere;
 };
@@ -210,29 +247,6 @@ TEST_F(ListTest, SkinListCellsShowTheirTextAsItIs)
     const char* const texts[] = {"Door <&> ü", "&Gate", "a && b &"};
     for (int r = 0; r < 3; ++r)
         list.SetItemText(r, 0, texts[r]);
-    // The pixels of a cell-sized picture with the row's colours and text drawn with the given flags.
-    auto drawn = [&](const char* text, const CRect& cell, UINT extra)
-    {
-        CClientDC screen(&list);
-        CDC mem;
-        mem.CreateCompatibleDC(&screen);
-        CBitmap bmp;
-        bmp.CreateCompatibleBitmap(&screen, cell.Width(), cell.Height());
-        CBitmap* pOldBmp = mem.SelectObject(&bmp);
-        CFont* pOldFont = mem.SelectObject(&list.m_font);
-        CRect rc(0, 0, cell.Width(), cell.Height());
-        mem.FillSolidRect(&rc, GetSysColor(COLOR_WINDOW));
-        mem.SetTextColor(TEXT);
-        mem.SetBkMode(TRANSPARENT);
-        mem.DrawText(text, &rc, DT_VCENTER | DT_SINGLELINE | extra);
-        std::vector<COLORREF> px;
-        for (int y = 0; y < rc.Height(); ++y)
-            for (int x = 0; x < rc.Width(); ++x)
-                px.push_back(mem.GetPixel(x, y) & 0xFFFFFF);
-        mem.SelectObject(pOldFont);
-        mem.SelectObject(pOldBmp);
-        return px;
-    };
     list.UpdateWindow();
     for (int r = 0; r < 3; ++r)
     {
@@ -240,19 +254,39 @@ TEST_F(ListTest, SkinListCellsShowTheirTextAsItIs)
         CRect row;
         ASSERT_TRUE(list.GetItemRect(r, &row, LVIR_BOUNDS));
         const CRect cell(row.left, row.top, row.left + 80, row.bottom);
-        std::vector<COLORREF> shown;
-        {
-            CClientDC dc(&list);
-            for (int y = cell.top; y < cell.bottom; ++y)
-                for (int x = cell.left; x < cell.right; ++x)
-                    shown.push_back(dc.GetPixel(x, y) & 0xFFFFFF);
-        }
-        const std::vector<COLORREF> plain = drawn(texts[r], cell, DT_NOPREFIX);
-        ASSERT_NE(plain, drawn(texts[r], cell, 0)) << "the text reads otherwise with mnemonic marks";
+        const std::vector<COLORREF> shown = PixelsOf(list, cell);
+        const std::vector<COLORREF> plain = DrawnCell(list, texts[r], cell, DT_NOPREFIX);
+        ASSERT_NE(plain, DrawnCell(list, texts[r], cell, 0))
+            << "the text reads otherwise with mnemonic marks";
         size_t differ = 0;
         for (size_t i = 0; i < shown.size() && i < plain.size(); ++i)
             differ += shown[i] != plain[i] ? 1 : 0;
         EXPECT_TRUE(shown.size() == plain.size() && differ == 0) << differ << " pixels differ";
+    }
+}
+
+// A text wider than its column ends in "..." within the cell (the log's "Local playback ended" in a narrow
+// column); a text that fits shows whole.
+TEST_F(ListTest, SkinListCellsTooNarrowForTheirTextEndItWithAnEllipsis)
+{
+    CSkinListCtrl list;
+    Make(list, LVS_REPORT | LVS_SINGLESEL, 2, 2);
+    list.SetStyle(1, TEXT, TRUE, 9, "Arial Bold");
+    list.SetColumnWidth(0, 100);
+    const char* const texts[] = {"Local playback ended", "Ended"};
+    for (int r = 0; r < 2; ++r)
+        list.SetItemText(r, 0, texts[r]);
+    list.UpdateWindow();
+    for (int r = 0; r < 2; ++r)
+    {
+        SCOPED_TRACE(texts[r]);
+        CRect row;
+        ASSERT_TRUE(list.GetItemRect(r, &row, LVIR_BOUNDS));
+        const CRect cell(row.left, row.top, row.left + 100, row.bottom);
+        const bool bFits = r == 1;
+        const std::vector<COLORREF> ended = DrawnCell(list, texts[r], cell, DT_NOPREFIX | DT_END_ELLIPSIS);
+        EXPECT_EQ(DrawnCell(list, texts[r], cell, DT_NOPREFIX) == ended, bFits);
+        EXPECT_EQ(PixelsOf(list, cell), ended);
     }
 }
 

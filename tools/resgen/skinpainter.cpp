@@ -26,6 +26,11 @@ const QColor kHairline(0xB8, 0xC2, 0xCE);
 const QColor kCommandTop(0x3A, 0x6E, 0xA5);
 const QColor kCommandBottom(0x27, 0x4E, 0x78);
 const QColor kCommandDisabled(0x73, 0x7B, 0x86);
+// The disabled faces of captioned buttons: dark enough for the light grey captions the dialogs give them.
+const QColor kCommandDisabledFace(0x2D, 0x30, 0x36);
+const QColor kMenuDisabled(0x60, 0x68, 0x74);
+// The marked calendar cell of look=dark: dark enough for its red hover caption as for its white one.
+const QColor kCellMarkedDark(0x0C, 0x11, 0x1C);
 const QColor kCyan(0x00, 0xD2, 0xE6);
 const QColor kRed(0xE0, 0x3C, 0x32);
 const QColor kGreen(0x3C, 0xB4, 0x5A);
@@ -752,21 +757,27 @@ void PaintCommand(QPainter& p, const QRect& r, const Context& c, const FrameStat
         top = Mix(top, c.accent, 0.5);
         bottom = Mix(bottom, c.accent, 0.4);
     }
+    // The selected and hover captions the dialogs give (cyan, light cyan, green) are light: both faces are
+    // dark enough to carry them. Hover tells itself by a light ring.
     if (s.state == 1)
     {
-        top = Mix(bottom, kChromeDark, 0.35);
-        bottom = Mix(bottom, kChromeDark, 0.15);
+        top = Mix(bottom, kChromeDark, 0.6);
+        bottom = Mix(bottom, kChromeDark, 0.45);
     }
     else if (s.state == 2)
     {
-        // Lighter mostly towards the bottom: the hover captions (yellow, cyan) keep their contrast at the
-        // top.
-        top = Mix(top, kWhite, 0.04);
-        bottom = Mix(bottom, kWhite, 0.15);
+        top = Mix(top, kChromeDark, 0.65);
+        bottom = Mix(bottom, kChromeDark, 0.4);
     }
     else if (s.state == 3)
-        top = bottom = kCommandDisabled;
+        top = bottom = kCommandDisabledFace;
     ButtonFace(p, r, top, bottom, s, s.state == 3);
+    if (s.state == 2 && r.width() > 4 && r.height() > 4)
+    {
+        p.setPen(QPen(Mix(kCommandTop, kWhite, 0.45), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(r.adjusted(1, 1, -2, -2));
+    }
 }
 
 // An entry of a dark menu column: an accent bar marks the selected and the hovered entry. A disabled entry
@@ -786,7 +797,7 @@ void PaintMenu(QPainter& p, const QRect& r, const Context& c, const FrameState& 
         bottom = Mix(bottom, kWhite, 0.06);
     }
     else if (s.state == 3)
-        top = bottom = kCommandDisabled;
+        top = bottom = kMenuDisabled;
     VerticalGradient(p, r, top, bottom);
     p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), kChromeDark);
     p.fillRect(QRect(r.left(), r.top(), r.width(), 1), Mix(top, kWhite, 0.12));
@@ -812,13 +823,28 @@ void PaintField(QPainter& p, const QRect& r, const Context& c, const QColor& fil
     }
 }
 
+// A groove and its filled part. look=light: a light groove with a light fill, for dark text over the bar;
+// look=dim: a fill dark enough for light text over it.
 void PaintTrack(QPainter& p, const QRect& r, bool active, const Context& c)
 {
+    const std::string look = c.recipe.Option("look", "");
+    if (look == "light")
+    {
+        p.fillRect(r, kHairline);
+        const QRect inner = r.adjusted(1, 1, -1, -1);
+        if (active)
+            VerticalGradient(p, inner, Mix(c.accent, kWhite, 0.35), Mix(c.accent, kWhite, 0.1));
+        else
+            p.fillRect(inner, kField);
+        return;
+    }
     p.fillRect(r, kChromeDark);
     QRect inner = r.adjusted(1, 1, -1, -1);
     if (inner.isEmpty())
         return;
-    if (active)
+    if (active && look == "dim")
+        VerticalGradient(p, inner, Mix(c.accent, kChromeDark, 0.55), Mix(c.accent, kChromeDark, 0.65));
+    else if (active)
         VerticalGradient(p, inner, Mix(c.accent, kWhite, 0.25), Mix(c.accent, kChromeDark, 0.2));
     else
         VerticalGradient(p, inner, Mix(kChromeDark, kChromeBottom, 0.3), kChromeBottom);
@@ -1015,8 +1041,9 @@ bool PaintPicture(QPainter& p, const QRect& r, const Context& c, std::string& er
     return true;
 }
 
-// A calendar cell: a light field (normal), the marked look (selected and hover), a flat grey (disabled).
-// look=dark marks with the command blue (white captions), look=light with a cyan frame on the field.
+// A calendar cell: a light field (normal), the marked look (selected and hover), a flat grey (disabled). The
+// marked look is dark, for the light captions of the chosen and hovered cells: look=dark nearly black with a
+// dark edge (white and red captions), look=light chrome-dark inside a cyan frame (cyan captions).
 void PaintCell(QPainter& p, const QRect& r, const Context& c, const FrameState& s)
 {
     const bool dark = c.recipe.Option("look", "light") == "dark";
@@ -1028,13 +1055,18 @@ void PaintCell(QPainter& p, const QRect& r, const Context& c, const FrameState& 
     }
     else if ((s.state == 1 || s.state == 2) && dark)
     {
-        VerticalGradient(p, r, s.state == 2 ? Mix(kCommandTop, kWhite, 0.08) : kCommandTop, kCommandBottom);
-        p.setPen(kChromeDark);
+        p.fillRect(r, s.state == 2 ? Mix(kCellMarkedDark, kChromeBottom, 0.2) : kCellMarkedDark);
+        p.setPen(Mix(c.accent, kChromeDark, 0.4));
+    }
+    else if (s.state == 1 || s.state == 2)
+    {
+        p.fillRect(r, s.state == 2 ? kChromeTop : kChromeBottom);
+        p.setPen(c.accent);
     }
     else
     {
         p.fillRect(r, kField);
-        p.setPen(s.state == 0 ? kHairline : c.accent);
+        p.setPen(kHairline);
     }
     p.setBrush(Qt::NoBrush);
     p.drawRect(r.adjusted(0, 0, -1, -1));

@@ -1,0 +1,243 @@
+// The test seam of the text drawing: each text drawn on a window or a bitmap is told to the test's hook with
+// its box, the ink its glyphs would have unclipped and the colours it was drawn over. Nothing of this runs
+// while no hook is set.
+#include "gdi_internal.h"
+#include "wndinternal.h"
+
+#include "afxgdi.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+namespace zr::gdi
+{
+namespace
+{
+std::mutex g_hookLock;
+std::function<void(const zr::TextDrawn&)> g_hook; // under g_hookLock
+std::atomic<bool> g_bHookSet{false};
+
+// The glyph pixels a line covers at least half when nothing clips it (device).
+QRect InkOfLine(const QFont& font, const SeamLine& line)
+{
+    const QFontMetrics fm(font);
+    const int pad = std::max(4, fm.height());
+    QImage scratch(fm.horizontalAdvance(line.text) + 2 * pad, fm.height() + 2 * pad,
+                   QImage::Format_ARGB32_Premultiplied);
+    scratch.fill(0);
+    {
+        QPainter p(&scratch);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(QPoint(pad, pad + fm.ascent()), line.text);
+    }
+    int left = scratch.width(), top = scratch.height(), right = -1, bottom = -1;
+    for (int y = 0; y < scratch.height(); ++y)
+    {
+        const QRgb* row = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
+        for (int x = 0; x < scratch.width(); ++x)
+        {
+            if (qAlpha(row[x]) < 128)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < 0)
+        return QRect();
+    return QRect(QPoint(left, top), QPoint(right, bottom)).translated(line.pos - QPoint(pad, pad));
+}
+
+RECT RectOf(const QRect& r)
+{
+    if (r.isEmpty())
+        return RECT{0, 0, 0, 0};
+    return RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+}
+
+// A pixel as the screen shows it over an opaque pixel under it.
+COLORREF Over(QRgb top, QRgb under)
+{
+    const int a = qAlpha(top);
+    auto mix = [a](int t, int u) { return (t * a + u * (255 - a) + 127) / 255; };
+    return RGB(mix(qRed(top), qRed(under)), mix(qGreen(top), qGreen(under)), mix(qBlue(top), qBlue(under)));
+}
+} // namespace
+
+bool TextSeamOn()
+{
+    return g_bHookSet.load();
+}
+
+TextProbe::TextProbe(const Dc& dc, const QFont& font, const QString& asked, UINT format,
+                     std::vector<SeamLine> lines, const QRect* box)
+    : m_lines(std::move(lines)), m_drawn(std::make_unique<zr::TextDrawn>())
+{
+    m_drawn->bOnWindow = dc.kind == DcKind::Surface && dc.hwnd != nullptr;
+    m_drawn->hWnd = m_drawn->bOnWindow ? dc.hwnd : zr::PaintingWindowOfThread();
+    m_drawn->text = asked.toStdString();
+    QStringList shown;
+    for (const SeamLine& l : m_lines)
+        shown << l.text;
+    m_drawn->shown = shown.join('\n').toStdString();
+    m_drawn->format = format;
+    m_drawn->colour = dc.st.textColour;
+    if (box)
+        m_box = *box;
+    if (dc.st.hasClip)
+        m_callerClip = dc.st.clip.boundingRect();
+    const QFontMetrics fm(font);
+    for (const SeamLine& l : m_lines)
+    {
+        const QRect ink = InkOfLine(font, l);
+        m_ink |= ink;
+        m_area |= QRect(l.pos, QSize(fm.horizontalAdvance(l.text), fm.height())) | ink;
+    }
+}
+
+TextProbe::~TextProbe() = default;
+
+void TextProbe::Before(const QImage& image)
+{
+    m_area &= image.rect();
+    m_rect = m_box.isNull() ? image.rect() : m_box;
+    m_box = m_box.isNull() ? image.rect() : (m_box & image.rect());
+    if (!m_callerClip.isNull())
+        m_box &= m_callerClip;
+    m_before = image.copy(m_area);
+}
+
+void TextProbe::After(const QImage& image)
+{
+    m_after = image.copy(m_area);
+}
+
+void TextProbe::Report()
+{
+    QImage under;
+    if (m_drawn->bOnWindow)
+    {
+        QRect shown;
+        under = ComposeUnderWindow(m_drawn->hWnd, m_area, &shown);
+        m_box &= shown;
+    }
+    for (int y = 0; y < m_before.height() && y < m_after.height(); ++y)
+        for (int x = 0; x < m_before.width() && x < m_after.width(); ++x)
+        {
+            const QRgb b = m_before.pixel(x, y);
+            if (b == m_after.pixel(x, y))
+                continue;
+            m_drawn->behind.push_back(under.isNull() ? Over(b, qRgb(0, 0, 0)) : Over(b, under.pixel(x, y)));
+        }
+    m_drawn->rect = RectOf(m_rect);
+    m_drawn->box = RectOf(m_box);
+    m_drawn->ink = RectOf(m_ink);
+    std::function<void(const zr::TextDrawn&)> hook;
+    {
+        std::lock_guard<std::mutex> lk(g_hookLock);
+        hook = g_hook;
+    }
+    if (hook)
+        hook(*m_drawn);
+}
+
+namespace
+{
+struct Layer
+{
+    WndPtr rec;
+    QPoint origin; // of its client area in the composed window's coordinates
+    QRect clip;    // what its parents leave visible, same coordinates
+};
+
+// hWnd's parents, top-level first, with hWnd last; each with its origin relative to the top-level.
+std::vector<Layer> ChainOf(HWND hWnd)
+{
+    std::vector<Layer> chain;
+    std::lock_guard<std::recursive_mutex> lk(WndLock());
+    for (WndPtr p = FindWnd(hWnd); p; p = p->isChild() ? FindWnd(p->parent) : nullptr)
+        chain.insert(chain.begin(), Layer{p, QPoint(), QRect()});
+    QPoint origin;
+    QRect clip;
+    for (size_t i = 0; i < chain.size(); ++i)
+    {
+        if (i > 0)
+            origin += chain[i].rec->rect.topLeft();
+        const QRect own(origin, chain[i].rec->rect.size());
+        clip = i == 0 ? own : (clip & own);
+        chain[i].origin = origin;
+        chain[i].clip = clip;
+    }
+    return chain;
+}
+
+void DrawSurface(QPainter& p, WndRec& rec, const QPoint& origin, const QRect& clip)
+{
+    p.setClipRect(clip);
+    std::lock_guard<std::mutex> lk(rec.surface.lock);
+    p.drawImage(origin, rec.surface.image);
+}
+
+// A visible window and its visible children, bottom first (the children list is top first).
+void DrawTree(QPainter& p, const WndPtr& rec, const QPoint& origin, const QRect& clip)
+{
+    std::vector<WndPtr> kids;
+    QRect own;
+    {
+        std::lock_guard<std::recursive_mutex> lk(WndLock());
+        if (!rec->visibleStyle())
+            return;
+        own = QRect(origin, rec->rect.size()) & clip;
+        for (auto it = rec->children.rbegin(); it != rec->children.rend(); ++it)
+            if (WndPtr k = FindWnd(*it))
+                kids.push_back(k);
+    }
+    DrawSurface(p, *rec, origin, own);
+    for (const WndPtr& k : kids)
+        DrawTree(p, k, origin + k->rect.topLeft(), own);
+}
+} // namespace
+
+QImage ComposeUnderWindow(HWND hWnd, const QRect& area, QRect* pShown)
+{
+    const std::vector<Layer> chain = ChainOf(hWnd);
+    QImage out(area.size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    out.fill(0xFF000000u);
+    if (chain.empty())
+        return out;
+    const Layer& self = chain.back();
+    if (pShown)
+        *pShown = self.clip.translated(-self.origin);
+    QPainter p(&out);
+    // The top-level window's coordinates to the picture's.
+    p.translate(-(self.origin + area.topLeft()));
+    for (size_t i = 0; i + 1 < chain.size(); ++i)
+    {
+        DrawSurface(p, *chain[i].rec, chain[i].origin, chain[i].clip);
+        std::vector<WndPtr> below;
+        {
+            std::lock_guard<std::recursive_mutex> lk(WndLock());
+            const std::vector<HWND>& kids = chain[i].rec->children;
+            // Top first: the siblings stacked under the next window of the chain come after it.
+            const auto next = std::find(kids.begin(), kids.end(), chain[i + 1].rec->hwnd);
+            if (next != kids.end())
+                for (auto it = kids.end(); it != next + 1;)
+                    if (WndPtr k = FindWnd(*--it))
+                        below.push_back(k);
+        }
+        for (const WndPtr& k : below)
+            DrawTree(p, k, chain[i].origin + k->rect.topLeft(), chain[i].clip);
+    }
+    return out;
+}
+} // namespace zr::gdi
+
+void zr::SetTextDrawnHookForTesting(std::function<void(const TextDrawn&)> hook)
+{
+    std::lock_guard<std::mutex> lk(zr::gdi::g_hookLock);
+    zr::gdi::g_bHookSet = static_cast<bool>(hook);
+    zr::gdi::g_hook = std::move(hook);
+}

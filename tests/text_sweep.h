@@ -1,0 +1,269 @@
+// The reading check of the program's windows: every text a window tree draws, in every look of its buttons
+// and labels, must read (a contrast of at least 4.5 : 1 with the colours behind its glyphs, by the relative
+// luminance of sRGB colours) and show whole (its glyphs inside its box). The texts are measured where they
+// are drawn, through the platform's text seam (zr::SetTextDrawnHookForTesting).
+#pragma once
+
+#include "SkinButton.h"
+#include "SkinListCtrl.h"
+#include "SkinStatic.h"
+
+#include "texts_drawn.h"
+
+#include "afxwin.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cxxabi.h>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+namespace zrtest
+{
+
+// The contrast ratio of two colours (1 to 21).
+inline double ContrastRatio(COLORREF a, COLORREF b)
+{
+    auto lum = [](COLORREF c)
+    {
+        auto lin = [](int v)
+        {
+            const double s = v / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * lin(GetRValue(c)) + 0.7152 * lin(GetGValue(c)) + 0.0722 * lin(GetBValue(c));
+    };
+    const double la = lum(a), lb = lum(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+inline std::string Rgb(COLORREF c)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "(%d, %d, %d)", GetRValue(c), GetGValue(c), GetBValue(c));
+    return buf;
+}
+
+class TextSweep
+{
+public:
+    static constexpr double kMinContrast = 4.5;
+
+    TextSweep() = default;
+    TextSweep(const TextSweep&) = delete;
+    TextSweep& operator=(const TextSweep&) = delete;
+
+    // Checks every text pTop's windows draw: as they are, then each captioned button in each of its looks
+    // (normal, selected, hover, disabled; a calendar's day or month with recordings chosen and lit), each
+    // label that lights up under the pointer lit, and each list's first row highlighted. scene names the view
+    // in the findings.
+    void Check(const std::string& scene, CWnd* pTop)
+    {
+        ASSERT_NE(pTop, nullptr) << scene;
+        ASSERT_NE(pTop->GetSafeHwnd(), nullptr) << scene;
+        m_scene = scene;
+        HWND hTop = pTop->GetSafeHwnd();
+        CheckPainting(hTop, true);
+        std::vector<HWND> tree;
+        Collect(hTop, tree);
+        for (HWND h : tree)
+            if (IsWindowVisible(h))
+                CheckLooks(h);
+        ++m_nScenes;
+    }
+
+    // The texts that do not read or show cut, one line each.
+    const std::vector<std::string>& Findings() const { return m_findings; }
+    int TextsChecked() const { return m_nTexts; }
+    int Scenes() const { return m_nScenes; }
+    std::string Report() const
+    {
+        std::string s;
+        for (const std::string& f : m_findings)
+            s += f + "\n";
+        return s;
+    }
+    static std::string ClassOf(HWND h)
+    {
+        char cls[64] = {};
+        GetClassName(h, cls, sizeof cls);
+        return cls;
+    }
+    // An edit's text scrolls within it; a list's rows scroll sideways under its edge.
+    static bool IsEdit(HWND h) { return ClassOf(h) == "Edit"; }
+    static bool ScrollsSideways(HWND h) { return ClassOf(h) == WC_LISTVIEW; }
+
+private:
+    static void Collect(HWND h, std::vector<HWND>& out)
+    {
+        out.push_back(h);
+        for (HWND c = GetWindow(h, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT))
+            Collect(c, out);
+    }
+
+    static std::string TypeName(HWND h)
+    {
+        CWnd* p = CWnd::FromHandlePermanent(h);
+        if (p == nullptr)
+        {
+            char cls[64] = {};
+            GetClassName(h, cls, sizeof cls);
+            return cls;
+        }
+        int status = 0;
+        std::unique_ptr<char, void (*)(void*)> name(
+            abi::__cxa_demangle(typeid(*p).name(), nullptr, nullptr, &status), std::free);
+        std::string s = status == 0 && name ? name.get() : typeid(*p).name();
+        // A test's own kind of a window: the program's class it is made from is the name that tells.
+        const size_t at = s.rfind("::");
+        return at == std::string::npos ? s : s.substr(at + 2);
+    }
+
+    // "<dialog> <control class> <id>": the nearest parent that is not a control, and the control.
+    static std::string Describe(HWND h)
+    {
+        if (h == nullptr)
+            return "(off-screen bitmap)";
+        std::string s = TypeName(h);
+        if (GetWindowLongPtr(h, GWL_STYLE) & WS_CHILD)
+            s += " " + std::to_string(GetDlgCtrlID(h));
+        HWND parent = GetParent(h);
+        if (parent != nullptr && (GetWindowLongPtr(h, GWL_STYLE) & WS_CHILD))
+            s = TypeName(parent) + " > " + s;
+        return s;
+    }
+
+    // Paints the window (and, with bChildren, its children) twice and checks the texts of the second
+    // painting: windows paint top first, so only the second one finds the windows stacked below them painted.
+    void CheckPainting(HWND h, bool bChildren, const std::string& look = "")
+    {
+        const UINT flags = RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | (bChildren ? RDW_ALLCHILDREN : 0);
+        RedrawWindow(h, nullptr, nullptr, flags);
+        m_drawn.Take();
+        RedrawWindow(h, nullptr, nullptr, flags);
+        for (const zr::TextDrawn& t : m_drawn.Take())
+            if (t.hWnd != nullptr && (t.hWnd == h || (bChildren && IsChild(h, t.hWnd))))
+                Judge(t, look);
+    }
+
+    void Judge(const zr::TextDrawn& t, const std::string& look)
+    {
+        if (t.ink.right <= t.ink.left)
+            return; // blanks
+        ++m_nTexts;
+        const std::string where = m_scene + ": " + Describe(t.hWnd) +
+                                  (look.empty() ? "" : " [" + look + "]") + " \"" + t.shown + "\": ";
+        const double ratio = Contrast(t);
+        if (ratio < kMinContrast)
+        {
+            char buf[96];
+            std::snprintf(buf, sizeof buf, "contrast %.2f : 1 (", ratio);
+            Add(where + buf + Rgb(t.colour) + " on " + Rgb(Median(t)) + ")");
+        }
+        // What scrolls sideways may lie past the window's edge; it still has to fit its own rectangle (a
+        // list's cell), and an edit's text scrolls within its rectangle too.
+        const RECT& across = ScrollsSideways(t.hWnd) ? t.rect : t.box;
+        const bool bOutX = (t.ink.left < across.left || t.ink.right > across.right) && !IsEdit(t.hWnd);
+        const bool bOutY = t.ink.top < t.box.top || t.ink.bottom > t.box.bottom;
+        if (bOutX || bOutY)
+        {
+            char buf[160];
+            std::snprintf(buf, sizeof buf, "cut: glyphs %d,%d-%d,%d outside the box %d,%d-%d,%d", t.ink.left,
+                          t.ink.top, t.ink.right, t.ink.bottom, t.box.left, t.box.top, t.box.right,
+                          t.box.bottom);
+            Add(where + buf);
+        }
+    }
+
+    void Add(const std::string& finding)
+    {
+        if (m_seen.insert(finding).second)
+            m_findings.push_back(finding);
+    }
+
+    // The background colour most of the glyphs stand on: the median of the colours behind them by luminance.
+    static COLORREF Median(const zr::TextDrawn& t)
+    {
+        if (t.behind.empty())
+            return t.colour;
+        std::vector<std::pair<double, COLORREF>> v;
+        for (COLORREF c : t.behind)
+            v.emplace_back(ContrastRatio(c, RGB(0, 0, 0)), c);
+        std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+        return v[v.size() / 2].second;
+    }
+
+    // Against the colour most glyphs stand on; a text that changed no pixel reads as 1 : 1.
+    static double Contrast(const zr::TextDrawn& t)
+    {
+        return t.behind.empty() ? 1.0 : ContrastRatio(t.colour, Median(t));
+    }
+
+    // The looks a window takes under the pointer or when chosen, each painted and checked, then its own back.
+    void CheckLooks(HWND h)
+    {
+        CWnd* p = CWnd::FromHandlePermanent(h);
+        if (auto* pText = dynamic_cast<CSkinTextButton*>(p))
+            CheckStates(h, pText->m_nState, {SKIN_NORMAL, SKIN_SELECTED, SKIN_HOVER, SKIN_DISABLED});
+        else if (auto* pDay = dynamic_cast<CSkinDayButton*>(p))
+        {
+            // A day or month is chosen and lit under the pointer only when it has recordings.
+            if (pDay->m_bHasData == 1)
+                CheckStates(h, pDay->m_nState, {SKIN_SELECTED, SKIN_HOVER});
+        }
+        else if (auto* pLabel = dynamic_cast<CSkinStatic*>(p))
+        {
+            if (pLabel->m_crHover == pLabel->m_crNormal && pLabel->m_bHoverMark == 0)
+                return;
+            const BOOL bWas = pLabel->m_bHover;
+            pLabel->m_bHover = !bWas;
+            CheckPainting(h, false, bWas ? "not lit" : "lit");
+            pLabel->m_bHover = bWas;
+            RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        }
+        else if (auto* pList = dynamic_cast<CSkinListCtrl*>(p))
+            CheckHighlightedRow(*pList);
+    }
+
+    void CheckStates(HWND h, std::atomic<int>& state, std::initializer_list<int> looks)
+    {
+        const int was = state;
+        static const char* kNames[] = {"normal", "selected", "hover", "disabled"};
+        for (int s : looks)
+        {
+            if (s == was)
+                continue;
+            state = s;
+            CheckPainting(h, false, kNames[s]);
+        }
+        state = was;
+        RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    }
+
+    void CheckHighlightedRow(CSkinListCtrl& list)
+    {
+        if (list.GetItemCount() == 0)
+            return;
+        const UINT was = list.GetItemState(0, LVIS_SELECTED | LVIS_FOCUSED);
+        list.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        CheckPainting(list.m_hWnd, false, "row highlighted");
+        list.SetItemState(0, was, LVIS_SELECTED | LVIS_FOCUSED);
+        RedrawWindow(list.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    }
+
+    TextsDrawn m_drawn;
+    std::string m_scene;
+    std::vector<std::string> m_findings;
+    std::set<std::string> m_seen;
+    int m_nTexts = 0;
+    int m_nScenes = 0;
+};
+
+} // namespace zrtest
