@@ -12,8 +12,10 @@
 
 #include "DvrConnection.h"
 #include "LinkWire.h"
+#include "RecorderRecords.h"
 #include "mediahost.h"
 #include "sim_setup_fixtures.h"
+#include "sim_system.h"
 
 #include "../platform/window_test_util.h"
 
@@ -24,6 +26,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -160,6 +163,20 @@ public:
         m_conn->m_bHello = 1;
         m_main.m_pConnection = m_conn.get();
         return *m_conn;
+    }
+
+    // The system records the simulator's recorder sends after log-in: its languages and its PTZ and keyboard
+    // protocols with their baud rates.
+    static void TakeSimulatorSystemRecords(CDvrConnection& conn)
+    {
+        const zrsim::SystemScript system;
+        const std::vector<uint8_t> info = zrsim::BuildSysEtcInfo(system.languageNumbers, system.protocols);
+        const std::vector<uint8_t> infoEx = zrsim::BuildSysEtcInfoEx(system.languageNames, system.protocols);
+        std::memcpy(&conn.m_sysEtcInfo, info.data(), std::min(info.size(), sizeof(conn.m_sysEtcInfo)));
+        std::memcpy(&conn.m_sysEtcInfoEx, infoEx.data(),
+                    std::min(infoEx.size(), sizeof(conn.m_sysEtcInfoEx)));
+        NumberExtendedNames(conn.m_sysEtcInfoEx, conn.m_byExNameNo);
+        conn.m_bSysEtcInfoEx = 1;
     }
 
     // Opens the frame over bytes (network order, as received).

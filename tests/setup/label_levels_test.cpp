@@ -72,14 +72,7 @@ public:
     void ConnectAsTheSimulator()
     {
         CDvrConnection& conn = Connect(16);
-        const zrsim::SystemScript system;
-        const std::vector<uint8_t> info = zrsim::BuildSysEtcInfo(system.languageNumbers, system.protocols);
-        const std::vector<uint8_t> infoEx = zrsim::BuildSysEtcInfoEx(system.languageNames, system.protocols);
-        std::memcpy(&conn.m_sysEtcInfo, info.data(), std::min(info.size(), sizeof(conn.m_sysEtcInfo)));
-        std::memcpy(&conn.m_sysEtcInfoEx, infoEx.data(),
-                    std::min(infoEx.size(), sizeof(conn.m_sysEtcInfoEx)));
-        NumberExtendedNames(conn.m_sysEtcInfoEx, conn.m_byExNameNo);
-        conn.m_bSysEtcInfoEx = 1;
+        TakeSimulatorSystemRecords(conn);
     }
 
     // The page reached, then its tab nPageTab when one is given.

@@ -25,14 +25,7 @@ protected:
         conn.m_bCamTypeOn = 1;
         for (int ch = 0; ch < 16; ++ch)
             conn.m_byCamType[ch] = BYTE(ch % 4);
-        const zrsim::SystemScript system;
-        const std::vector<uint8_t> info = zrsim::BuildSysEtcInfo(system.languageNumbers, system.protocols);
-        const std::vector<uint8_t> infoEx = zrsim::BuildSysEtcInfoEx(system.languageNames, system.protocols);
-        std::memcpy(&conn.m_sysEtcInfo, info.data(), std::min(info.size(), sizeof(conn.m_sysEtcInfo)));
-        std::memcpy(&conn.m_sysEtcInfoEx, infoEx.data(),
-                    std::min(infoEx.size(), sizeof(conn.m_sysEtcInfoEx)));
-        NumberExtendedNames(conn.m_sysEtcInfoEx, conn.m_byExNameNo);
-        conn.m_bSysEtcInfoEx = 1;
+        TakeSimulatorSystemRecords(conn);
         OpenFixture(2, 0);
     }
 
