@@ -82,7 +82,7 @@ CFont* CSkinFittedFont::Select(CDC* pDC, CFont* pFont, const CString& strText, C
     CFont* pOld = pFont != nullptr && pFont->GetSafeHandle() != nullptr ? pDC->SelectObject(pFont) : nullptr;
     CFont* pFrom = pDC->GetCurrentFont();
     const HFONT hFrom = pFrom != nullptr ? static_cast<HFONT>(pFrom->GetSafeHandle()) : nullptr;
-    if (hFrom != m_hFrom || strText != m_strText || room != m_room)
+    if (hFrom != m_hFrom || strText != m_strText || room.cx != m_room.cx || room.cy != m_room.cy)
     {
         m_hFrom = hFrom;
         m_strText = strText;

@@ -25,7 +25,6 @@ const QColor kField(0xF5, 0xF8, 0xFB);
 const QColor kHairline(0xB8, 0xC2, 0xCE);
 const QColor kCommandTop(0x3A, 0x6E, 0xA5);
 const QColor kCommandBottom(0x27, 0x4E, 0x78);
-const QColor kCommandDisabled(0x73, 0x7B, 0x86);
 // The disabled faces of captioned buttons: dark enough for the light grey captions the dialogs give them.
 const QColor kCommandDisabledFace(0x2D, 0x30, 0x36);
 const QColor kMenuDisabled(0x60, 0x68, 0x74);
