@@ -23,7 +23,7 @@ constexpr COLORREF kLabelText = RGB(90, 90, 120);
 constexpr COLORREF kValueText = RGB(60, 60, 120);
 // Lit under the pointer in the field's own colour: the cyan the field's hover would take does not read on
 // the light field; the hover mark shows it is lit.
-constexpr COLORREF kYearHover = RGB(60, 60, 120);
+constexpr COLORREF kYearHover = kValueText;
 constexpr COLORREF kMonthChosen = RGB(0, 174, 239);
 constexpr COLORREF kDayMarked = RGB(255, 255, 255);
 constexpr COLORREF kDayHover = RGB(255, 0, 0);

@@ -21,7 +21,7 @@ constexpr COLORREF kCaptionText = RGB(90, 90, 120);
 constexpr COLORREF kValueText = RGB(60, 60, 120);
 // Lit under the pointer in the field's own colour: cyan does not read on the light field; the hover mark
 // shows it is lit.
-constexpr COLORREF kValueHover = RGB(60, 60, 120);
+constexpr COLORREF kValueHover = kValueText;
 constexpr int ID_LABEL = 790;
 constexpr int ID_CALCULATE = 480;
 constexpr int ID_COMMAND = 482; // Play, Backup, Search

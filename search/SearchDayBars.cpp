@@ -16,7 +16,7 @@ namespace
 constexpr COLORREF kCaptionText = RGB(90, 90, 120);
 constexpr COLORREF kValueText = RGB(60, 60, 120);
 // Lit under the pointer in the field's own colour: cyan does not read on the light field.
-constexpr COLORREF kTimeHover = RGB(60, 60, 120);
+constexpr COLORREF kTimeHover = kValueText;
 constexpr COLORREF kDragPen = RGB(255, 0, 0);
 constexpr int kScaleX[DAY_SCALE_LABELS] = {109, 181, 253, 325};
 constexpr int kLegendX[DAY_KINDS] = {11, 80, 149, 218, 287, 356};

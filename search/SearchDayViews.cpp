@@ -25,7 +25,7 @@ namespace
 constexpr COLORREF kCaptionText = RGB(90, 90, 120);
 constexpr COLORREF kValueText = RGB(60, 60, 120);
 // Lit under the pointer in the field's own colour: cyan does not read on the light field.
-constexpr COLORREF kTimeHover = RGB(60, 60, 120);
+constexpr COLORREF kTimeHover = kValueText;
 constexpr COLORREF kStartLine = RGB(0, 255, 255);
 constexpr COLORREF kEndLine = RGB(255, 255, 0);
 constexpr int ID_CAPTION1 = 790;

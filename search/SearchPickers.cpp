@@ -13,7 +13,7 @@ namespace
 {
 constexpr COLORREF kCellNormal = RGB(60, 60, 120);
 // Lit under the pointer in the cell's own colour: cyan does not read on the light cell.
-constexpr COLORREF kCellHover = RGB(60, 60, 120);
+constexpr COLORREF kCellHover = kCellNormal;
 constexpr COLORREF kCellGrey = RGB(150, 150, 150);
 constexpr UINT kTimeLabels[TIME_PICKER_ROWS] = {5350, 5351, 5341};
 constexpr int kTimeMax[TIME_PICKER_ROWS] = {23, 59, 59};

@@ -76,13 +76,17 @@ public:
         for (HWND h : tree)
             if (IsWindowVisible(h))
                 CheckLooks(h);
-        ++m_nScenes;
     }
 
     // The texts that do not read or show cut, one line each.
     const std::vector<std::string>& Findings() const { return m_findings; }
-    int TextsChecked() const { return m_nTexts; }
-    int Scenes() const { return m_nScenes; }
+    // Every text checked reads and shows whole, and there were texts to check (a seam that told none would
+    // let every window pass unread).
+    void ExpectAllRead() const
+    {
+        EXPECT_GT(m_nTexts, 0) << "no text measured";
+        EXPECT_TRUE(m_findings.empty()) << Report();
+    }
     std::string Report() const
     {
         std::string s;
@@ -112,11 +116,7 @@ private:
     {
         CWnd* p = CWnd::FromHandlePermanent(h);
         if (p == nullptr)
-        {
-            char cls[64] = {};
-            GetClassName(h, cls, sizeof cls);
-            return cls;
-        }
+            return ClassOf(h);
         int status = 0;
         std::unique_ptr<char, void (*)(void*)> name(
             abi::__cxa_demangle(typeid(*p).name(), nullptr, nullptr, &status), std::free);
@@ -263,7 +263,6 @@ private:
     std::vector<std::string> m_findings;
     std::set<std::string> m_seen;
     int m_nTexts = 0;
-    int m_nScenes = 0;
 };
 
 } // namespace zrtest

@@ -1,7 +1,6 @@
 #include "SkinPaint.h"
 
 #include <cstdlib>
-
 #include <cstring>
 
 LONG SkinFontHeight(int nPointSize)

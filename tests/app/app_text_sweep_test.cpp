@@ -186,7 +186,7 @@ TEST_F(AppTextSweep, MainWindowLiveAndInPlaybackWithItsPanels)
     Check("Main window, remote playback", m_main.get());
     Check("Sub toolbar", m_main->m_pSubToolbar);
 
-    EXPECT_TRUE(sweep.Findings().empty()) << sweep.Report();
+    sweep.ExpectAllRead();
 }
 
 TEST_F(AppTextSweep, DialogsAndPromptsOfTheMainWindow)
@@ -224,7 +224,7 @@ TEST_F(AppTextSweep, DialogsAndPromptsOfTheMainWindow)
                    Check("Local setup, list", pFrame->m_pListPopup);
                });
 
-    EXPECT_TRUE(sweep.Findings().empty()) << sweep.Report();
+    sweep.ExpectAllRead();
 }
 
 // Every box the notices show, once for each set of lines that differ in more than a number.
@@ -260,5 +260,5 @@ TEST_F(AppTextSweep, NoticeBoxes)
                        [&] { m_main->ShowNotice(m_main.get(), nCategory, nCode); });
         }
     EXPECT_GT(shown.size(), 10u);
-    EXPECT_TRUE(sweep.Findings().empty()) << sweep.Report();
+    sweep.ExpectAllRead();
 }

@@ -125,5 +125,5 @@ TEST_F(LocalTextSweep, EveryViewOfEveryTabAndThePickers)
     frame->OnInfoTab();
     ASSERT_NE(frame->m_pInfoView, nullptr);
     Check("Info");
-    EXPECT_TRUE(sweep.Findings().empty()) << sweep.Report();
+    sweep.ExpectAllRead();
 }

@@ -157,7 +157,7 @@ TEST_F(SearchTextSweep, SearchAndBackupMenusWithTheirViewsAndPickers)
     CheckMenuViews("Backup", frame->m_pBackupMenu, frame->m_pBackupEventListView,
                    frame->m_pBackupCalendarView, frame->m_pBackupDayView, frame->m_pBackupChannelView);
 
-    EXPECT_TRUE(sweep.Findings().empty()) << sweep.Report();
+    sweep.ExpectAllRead();
 }
 
 TEST_F(SearchTextSweep, LogAndInfoMenusWithTheirViews)
@@ -203,5 +203,5 @@ TEST_F(SearchTextSweep, LogAndInfoMenusWithTheirViews)
     ASSERT_TRUE(sim->WaitForRequest(STATUS_INFO_REQ, 5s));
     CheckWhenOpen("Info, status", frame->m_pStatusInfoView);
 
-    EXPECT_TRUE(sweep.Findings().empty()) << sweep.Report();
+    sweep.ExpectAllRead();
 }

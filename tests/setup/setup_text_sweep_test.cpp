@@ -86,5 +86,5 @@ TEST_F(SetupTextSweep, EveryPageOfEveryMenuAndThePopups)
         }
     }
     EXPECT_TRUE(m_bList && m_bTime && m_bNumber) << "every kind of popup shown";
-    EXPECT_TRUE(sweep.Findings().empty()) << sweep.Report();
+    sweep.ExpectAllRead();
 }
