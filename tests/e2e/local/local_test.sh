@@ -192,7 +192,7 @@ play_from_day_view() { # [keep]
   click_control 136 482 $((frame_x + view_x)) $((frame_y + view_y))
   frame_gone() { ! window_shown "$frame_id"; }
   wait_for 20 frame_gone || fail "the local search stayed open after Play"
-  play_clicked=$SECONDS
+  play_clicked=$(now_s)
 }
 
 # Local playback of the set starts: the four channels' pictures with the clock on the set's day, and within
@@ -204,7 +204,7 @@ expect_playing() { # WHAT FROM [TO]
   local from=$2 to=${3:-}
   on_set_day() { read_grid && [ "$grid_channels" = "1 2 3 4" ] && read_clock && [ "$clock_date" = 2024-03-14 ]; }
   wait_for 30 on_set_day || fail "the pictures show channels [${grid_channels:-}] and the clock ${clock_date:-?}, not channels 1-4 of 2024-03-14"
-  in_range() { to=${3:-$((from + SECONDS - play_clicked + 3))}; clock_between "$from" "$to"; }
+  in_range() { to=${3:-$((from + $(now_s) - play_clicked + 3))}; clock_between "$from" "$to"; }
   wait_for 3 in_range "$@" || fail "the clock shows $(hhmmss "$clock_time"), not between $(hhmmss "$from") and $(hhmmss "$to")"
   log "$1: channels 1-4, the clock at $clock_date $(hhmmss "$clock_time")"
 }
@@ -303,7 +303,7 @@ play_bookmark() {
   click_control 1023 484 $((frame_x + view_x)) $((frame_y + view_y))
   frame_gone() { ! window_shown "$frame_id"; }
   wait_for 20 frame_gone || fail "the local search stayed open after the bookmark's Play"
-  play_clicked=$SECONDS
+  play_clicked=$(now_s)
 }
 
 # Cancel of the local search frame (at (549, 527) of it), until the frame has gone.
@@ -449,7 +449,7 @@ seek)
   click_control 136 482 $((frame_x + view_x)) $((frame_y + view_y))
   search_gone() { ! window_shown "$frame_id"; }
   wait_for 20 search_gone || fail "the local search stayed open after Play"
-  play_clicked=$SECONDS
+  play_clicked=$(now_s)
   expect_playing "the playback moved by the day view to $(hhmmss "$chosen"), between key frames" "$chosen"
   expect_running_on "$clock_time"
   stop_playback

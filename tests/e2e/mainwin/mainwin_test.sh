@@ -449,8 +449,8 @@ layout)
   step="quitting"
   click_button 365
   ended() { ! kill -0 "$prog_pid" 2>/dev/null; }
-  limit=$((SECONDS + 60))
-  while [ "$SECONDS" -lt "$limit" ] && ! ended; do sleep 0.2; done
+  limit=$(($(now_s) + 60))
+  while [ "$(now_s)" -lt "$limit" ] && ! ended; do sleep 0.2; done
   ended || fail "the program did not end within 60 s of Quit"
   wait "$prog_pid" 2>/dev/null
   prog_pid=""

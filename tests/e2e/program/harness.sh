@@ -18,11 +18,19 @@ window_manager=${ZR_E2E_WINDOW_MANAGER:-}
 wm_variant=${window_manager:+-$window_manager}
 under_wm() { [ -n "$window_manager" ]; }
 
+# Whole seconds on a clock that only runs forward. Every wait and time-out of the tests counts on it, not on
+# bash's SECONDS: that follows the wall clock, which a machine may step while a test runs (setting its time
+# from the network), so a wait would end at once or run on long after its limit.
+now_s() {
+  local up
+  read -r up _ </proc/uptime && echo "${up%.*}"
+}
+
 harness_init() {
   tmp=$(mktemp -d "${TMPDIR:-/tmp}/zr-e2e-${harness_name}.XXXXXX")
   xvfb_pid="" wm_pid="" sim_pid="" prog_pid=""
   step="setting up"
-  started=$SECONDS
+  started=$(now_s)
   trap harness_cleanup EXIT
   trap 'step="interrupted ($step)"; exit 130' INT TERM
 }
@@ -55,7 +63,7 @@ harness_cleanup() {
   rm -rf "$tmp"
 }
 
-log() { printf '%s: [%3ds] %s\n' "$harness_name" $((SECONDS - started)) "$*"; }
+log() { printf '%s: [%3ds] %s\n' "$harness_name" $(($(now_s) - started)) "$*"; }
 
 fail() {
   echo "$harness_name: FAILED at step \"$step\": $*" >&2
@@ -214,9 +222,9 @@ template_pos() { # IDD
 
 # Waits until the command succeeds, polling every 0.3 s, at most SECONDS seconds; fails when the program ends.
 wait_for() { # SECONDS COMMAND...
-  local limit=$((SECONDS + $1))
+  local limit=$(($(now_s) + $1))
   shift
-  while [ "$SECONDS" -lt "$limit" ]; do
+  while [ "$(now_s)" -lt "$limit" ]; do
     "$@" && return 0
     kill -0 "$prog_pid" 2>/dev/null || fail "the program ended"
     sleep 0.3
@@ -228,9 +236,9 @@ wait_for() { # SECONDS COMMAND...
 # the program is not ready for it (the log-in still on its way) is simply made again. Sets found_{id,x,y};
 # returns 1 when no such window showed.
 click_until_window() { # X Y SECONDS
-  local deadline=$((SECONDS + $3))
+  local deadline=$(($(now_s) + $3))
   found_id=""
-  while [ "$SECONDS" -lt "$deadline" ]; do
+  while [ "$(now_s)" -lt "$deadline" ]; do
     click_at "$1" "$2"
     for _ in $(seq 50); do
       find_window_of_size && return 0

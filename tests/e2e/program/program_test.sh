@@ -54,8 +54,8 @@ connect_through_dialog "$out_dir/program-typed.png"
 
 step="waiting for the live pictures of 16 channels"
 live=""
-deadline=$((SECONDS + 120))
-while [ "$SECONDS" -lt "$deadline" ]; do
+deadline=$(($(now_s) + 120))
+while [ "$(now_s)" -lt "$deadline" ]; do
   kill -0 "$prog_pid" 2>/dev/null || fail "the program ended during live view"
   find_main_window || fail "the main window is gone"
   if grab "$tmp/shot.png"; then
@@ -73,9 +73,9 @@ log "all 16 cells show their channels; screenshot $out"
 
 step="waiting for the pictures to run"
 moving=""
-deadline=$((SECONDS + 60))
+deadline=$(($(now_s) + 60))
 cp "$tmp/shot.png" "$tmp/first.png"
-while [ "$SECONDS" -lt "$deadline" ]; do
+while [ "$(now_s)" -lt "$deadline" ]; do
   sleep 1
   kill -0 "$prog_pid" 2>/dev/null || fail "the program ended during live view"
   grab "$tmp/later.png" || continue
@@ -216,8 +216,8 @@ other_gone() { ! window_shown "$other_id" || ! kill -0 "$prog_pid" 2>/dev/null; 
 click_at $((main_x + quit_x)) $((main_y + quit_y))
 exited=""
 answers=0
-deadline=$((SECONDS + 60))
-while [ "$SECONDS" -lt "$deadline" ]; do
+deadline=$(($(now_s) + 60))
+while [ "$(now_s)" -lt "$deadline" ]; do
   kill -0 "$prog_pid" 2>/dev/null || { exited=1; break; }
   # (Tooltips are lower than any dialog.)
   other=$(list_windows | awk -v main="$main_id" '$1 != main && $5 >= 60 { print; exit }')

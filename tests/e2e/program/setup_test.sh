@@ -100,8 +100,8 @@ field_x=$((frame_x + watermark_x)) field_y=$((frame_y + watermark_y))
 # The list popup lies below the click point: its top edge one pixel under it. The page may still be on its
 # way after the tab's click: the field is clicked again while no popup shows.
 popup_id=""
-deadline=$((SECONDS + 30))
-while [ -z "$popup_id" ] && [ "$SECONDS" -lt "$deadline" ]; do
+deadline=$(($(now_s) + 30))
+while [ -z "$popup_id" ] && [ "$(now_s)" -lt "$deadline" ]; do
   click_at "$field_x" "$field_y"
   for _ in $(seq 50); do
     find_popup_at $((field_y + 1)) && break
@@ -136,8 +136,8 @@ log "setup frame closed"
 
 step="waiting for the recorder to store the record"
 updates=0
-deadline=$((SECONDS + 30))
-while [ "$updates" -lt 1 ] && [ "$SECONDS" -lt "$deadline" ]; do
+deadline=$(($(now_s) + 30))
+while [ "$updates" -lt 1 ] && [ "$(now_s)" -lt "$deadline" ]; do
   save_record "$tmp/after.bin"
   [ "$updates" -ge 1 ] || sleep 0.2
 done

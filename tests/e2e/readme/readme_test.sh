@@ -88,7 +88,7 @@ tip_names() {
 # Rests the pointer on a control and reads the tooltip that shows below it: sets tip_text ("" when none shows
 # within the time-out).
 hover_tip() { # ID [SECONDS]
-  local limit=$((SECONDS + ${2:-8}))
+  local limit=$(($(now_s) + ${2:-8}))
   # Away first, and the tip of the control before gone, so that it does not count.
   pointer_to $((main_x + main_w / 2)) $((main_y + main_h / 2))
   no_tip() { [ -z "$(tip_names | grep -v '^$')" ]; }
@@ -96,7 +96,7 @@ hover_tip() { # ID [SECONDS]
   control_at "$1"
   pointer_to "$cx" "$cy"
   tip_text=""
-  while [ "$SECONDS" -lt "$limit" ]; do
+  while [ "$(now_s)" -lt "$limit" ]; do
     tip_text=$(tip_names | grep -v '^$' | head -n 1)
     [ -n "$tip_text" ] && return 0
     kill -0 "$prog_pid" 2>/dev/null || fail "the program ended"
@@ -224,8 +224,8 @@ para_run_it_next_start() {
   step="Quit"
   click_control 365
   ended() { ! kill -0 "$prog_pid" 2>/dev/null; }
-  local limit=$((SECONDS + 30))
-  while [ "$SECONDS" -lt "$limit" ] && ! ended; do sleep 0.3; done
+  local limit=$(($(now_s) + 30))
+  while [ "$(now_s)" -lt "$limit" ] && ! ended; do sleep 0.3; done
   ended || fail "the program did not end after Quit"
   wait "$prog_pid" 2>/dev/null
   prog_pid=""

@@ -126,7 +126,7 @@ playing_from() { # FROM PRESSED "CHANNELS"
     t=${times[$i]:--1}
     i=$((i + 1))
     [[ "$want" == *" $ch "* ]] || continue
-    [ "$t" -ge "$from" ] && [ "$t" -le $((from + SECONDS - pressed + 3)) ] || return 1
+    [ "$t" -ge "$from" ] && [ "$t" -le $((from + $(now_s) - pressed + 3)) ] || return 1
     n=$((n + 1))
   done
   [ "$n" -ge 1 ]
@@ -372,7 +372,7 @@ play_set_from_file_list() { # FIRST LAST
   wait_for 30 list_shows_set || fail "the file list does not show the one set: $(tr '\n' ' ' <"$tmp/rows.txt")"
   step="Play of the set from the file list"
   click_view 100 10
-  pressed=$SECONDS
+  pressed=$(now_s)
   click_view "$view_right_button_x" "$view_button_y"
   wait_for 30 frame_gone || fail "the local search stayed open after Play"
   # The main window's clock shows the played time: on the set's day, from its first second to its last.
@@ -452,7 +452,7 @@ search)
   step="choosing 08:30:00 on the bars and Play"
   from=$((8 * 3600 + 30 * 60))
   click_view "$(bar_x $from)" "$bar_y"
-  pressed=$SECONDS
+  pressed=$(now_s)
   click_view "$view_right_button_x" "$view_button_y"
   wait_for 30 frame_gone || fail "the search frame stayed open after Play"
   start=$(payload_word "$(last_payload PLAY_ON_REQ)" 16)
@@ -640,7 +640,7 @@ log)
   event_channels=$(for c in 1 2 3 4; do (((event_mask >> (c - 1)) & 1)) && printf '%s ' "$c"; done)
   wait_for 30 list_rows 1 || fail "the event log shows no rows"
   click_view 100 10
-  pressed=$SECONDS
+  pressed=$(now_s)
   click_view "$view_right_button_x" "$view_button_y"
   wait_for 30 frame_gone || fail "the search frame stayed open after Play"
   payload=$(last_payload PLAY_ON_REQ)
