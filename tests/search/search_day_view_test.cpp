@@ -47,9 +47,7 @@ protected:
     void SetUp() override
     {
         SearchViewTest::SetUp();
-        const char* pszBin = std::getenv("ZR_BIN_DIR");
-        main.m_hResDll = zr::LoadResourceModuleFromPath((std::string(pszBin) + "/MrecRes.res").c_str());
-        ASSERT_NE(main.m_hResDll, nullptr);
+        ASSERT_NO_FATAL_FAILURE(LoadResourceModule());
     }
 
     // Connects, opens the menu's calendar and clicks day 14 of March 2026: the day view of its reply.

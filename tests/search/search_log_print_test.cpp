@@ -35,9 +35,7 @@ protected:
     void SetUp() override
     {
         SearchViewTest::SetUp();
-        const char* pszBin = std::getenv("ZR_BIN_DIR");
-        main.m_hResDll = zr::LoadResourceModuleFromPath((std::string(pszBin) + "/MrecRes.res").c_str());
-        ASSERT_NE(main.m_hResDll, nullptr);
+        ASSERT_NO_FATAL_FAILURE(LoadResourceModule());
         dir = std::filesystem::temp_directory_path() /
               ("zr_log_print_" + std::to_string(::getpid()) + "_" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());

@@ -44,9 +44,7 @@ protected:
     void SetUp() override
     {
         SearchViewTest::SetUp();
-        const char* pszBin = std::getenv("ZR_BIN_DIR");
-        main.m_hResDll = zr::LoadResourceModuleFromPath((std::string(pszBin) + "/MrecRes.res").c_str());
-        ASSERT_NE(main.m_hResDll, nullptr);
+        ASSERT_NO_FATAL_FAILURE(LoadResourceModule());
         config.channels = 16;
         config.script.log.records = zrsim::SampleLog(kLogStart);
         // Recordings of every event kind on a day of March, and a plain one.

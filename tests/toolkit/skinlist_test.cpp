@@ -72,6 +72,24 @@ protected:
         return false;
     }
 
+    // A skin list for the cell tests: its first column's rows hold texts, drawn in bold Arial 9.
+    void MakeTextRows(CSkinListCtrl& list, const std::vector<const char*>& texts)
+    {
+        Make(list, LVS_REPORT | LVS_SINGLESEL, 2, int(texts.size()));
+        list.SetStyle(1, TEXT, TRUE, 9, "Arial Bold");
+        for (size_t r = 0; r < texts.size(); ++r)
+            list.SetItemText(int(r), 0, texts[r]);
+        list.UpdateWindow();
+    }
+
+    // The first cell of row r, nWidth wide.
+    static CRect FirstCell(CListCtrl& list, int r, int nWidth)
+    {
+        CRect row;
+        EXPECT_TRUE(list.GetItemRect(r, &row, LVIR_BOUNDS));
+        return CRect(row.left, row.top, row.left + nWidth, row.bottom);
+    }
+
     // The pixels of rc of the list as it shows them.
     static std::vector<COLORREF> PixelsOf(CSkinListCtrl& list, const CRect& rc)
     {
@@ -242,18 +260,12 @@ TEST_F(ListTest, SkinListPaintsOnlyItsColumnCount)
 TEST_F(ListTest, SkinListCellsShowTheirTextAsItIs)
 {
     CSkinListCtrl list;
-    Make(list, LVS_REPORT | LVS_SINGLESEL, 2, 3);
-    list.SetStyle(1, TEXT, TRUE, 9, "Arial Bold");
     const char* const texts[] = {"Door <&> ü", "&Gate", "a && b &"};
-    for (int r = 0; r < 3; ++r)
-        list.SetItemText(r, 0, texts[r]);
-    list.UpdateWindow();
+    MakeTextRows(list, {texts[0], texts[1], texts[2]});
     for (int r = 0; r < 3; ++r)
     {
         SCOPED_TRACE(texts[r]);
-        CRect row;
-        ASSERT_TRUE(list.GetItemRect(r, &row, LVIR_BOUNDS));
-        const CRect cell(row.left, row.top, row.left + 80, row.bottom);
+        const CRect cell = FirstCell(list, r, 80);
         const std::vector<COLORREF> shown = PixelsOf(list, cell);
         const std::vector<COLORREF> plain = DrawnCell(list, texts[r], cell, DT_NOPREFIX);
         ASSERT_NE(plain, DrawnCell(list, texts[r], cell, 0))
@@ -270,19 +282,14 @@ TEST_F(ListTest, SkinListCellsShowTheirTextAsItIs)
 TEST_F(ListTest, SkinListCellsTooNarrowForTheirTextEndItWithAnEllipsis)
 {
     CSkinListCtrl list;
-    Make(list, LVS_REPORT | LVS_SINGLESEL, 2, 2);
-    list.SetStyle(1, TEXT, TRUE, 9, "Arial Bold");
-    list.SetColumnWidth(0, 100);
     const char* const texts[] = {"Local playback ended", "Ended"};
-    for (int r = 0; r < 2; ++r)
-        list.SetItemText(r, 0, texts[r]);
+    MakeTextRows(list, {texts[0], texts[1]});
+    list.SetColumnWidth(0, 100);
     list.UpdateWindow();
     for (int r = 0; r < 2; ++r)
     {
         SCOPED_TRACE(texts[r]);
-        CRect row;
-        ASSERT_TRUE(list.GetItemRect(r, &row, LVIR_BOUNDS));
-        const CRect cell(row.left, row.top, row.left + 100, row.bottom);
+        const CRect cell = FirstCell(list, r, 100);
         const bool bFits = r == 1;
         const std::vector<COLORREF> ended = DrawnCell(list, texts[r], cell, DT_NOPREFIX | DT_END_ELLIPSIS);
         EXPECT_EQ(DrawnCell(list, texts[r], cell, DT_NOPREFIX) == ended, bFits);
