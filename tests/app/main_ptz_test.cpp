@@ -123,10 +123,10 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return m_main->syncs > before; }));
     }
 
-    // The n-th PTZ_MOVE_REQ (1-based) arrived: its payload.
+    // The n-th PTZ_MOVE_REQ (1-based), once the simulated camera has followed it: its payload.
     std::vector<uint8_t> MoveRequest(size_t n)
     {
-        EXPECT_TRUE(sim->WaitForRequest(PTZ_MOVE_REQ, 5s, n));
+        EXPECT_TRUE(sim->WaitForHandled(PTZ_MOVE_REQ, 5s, n));
         const auto requests = sim->RequestsOf(PTZ_MOVE_REQ);
         return requests.size() >= n ? requests[n - 1].payload : std::vector<uint8_t>{};
     }

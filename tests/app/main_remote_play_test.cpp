@@ -227,6 +227,7 @@ protected:
         Click(362);
         ASSERT_TRUE(
             PumpUntil([&] { return bRan && m_sim->RequestsOf(DB_UPDATE_REQ).size() > nUpdates; }, 20s));
+        ASSERT_TRUE(m_sim->WaitForHandled(DB_UPDATE_REQ, 5s, nUpdates + 1));
         m_dlg->whileOpen = nullptr;
         const std::vector<uint8_t> record = m_sim->SetupRecord();
         ASSERT_EQ(std::string(reinterpret_cast<const char*>(&record[zrsim::setupfmt::kCamName + 32 * ch])),

@@ -631,7 +631,7 @@ TEST_F(MainSetupTest, TheBasicPageOffersTheRecordersLanguagesAndSendsTheChosenPo
     EXPECT_EQ(items[1], "Français");
     EXPECT_EQ(items[10], "简体中文");
     EXPECT_EQ(chosen, "Français");
-    ASSERT_TRUE(sim->WaitForRequest(DB_UPDATE_REQ, 5s));
+    ASSERT_TRUE(sim->WaitForHandled(DB_UPDATE_REQ, 5s));
     EXPECT_EQ(sim->SetupRecord()[zrsim::setupfmt::kLanguage], 1);
 }
 
@@ -683,7 +683,7 @@ TEST_F(MainSetupTest, ThePtzPagesShowTheRecordersProtocolsAndTheChosenOnesBaudRa
     EXPECT_EQ(bauds, (std::vector<std::string>{"2400 bps", "4800 bps", "9600 bps"}));
     EXPECT_EQ(baud, "9600 bps");
     EXPECT_EQ(keyboard, "TKC-5500");
-    ASSERT_TRUE(sim->WaitForRequest(DB_UPDATE_REQ, 5s));
+    ASSERT_TRUE(sim->WaitForHandled(DB_UPDATE_REQ, 5s));
     EXPECT_EQ(sim->SetupRecord()[fmt::kPtzProtocol], 1);
     EXPECT_EQ(sim->SetupRecord()[fmt::kPtzBaud], 2);
 }

@@ -244,7 +244,7 @@ TEST_F(FwUpgradeTest, AFileChangedSinceTheScanIsNeverCompleted)
     ASSERT_TRUE(PumpUntil([&] { return Status(1) == Text(5193) && dlg->m_nThreadID == 0; }, 30s));
     EXPECT_TRUE(Enabled(dlg->m_btnClose));
     // Three packets went out; the fourth, the flagged one, would have completed a different image.
-    ASSERT_TRUE(sim->WaitForRequest(FW_DATA, 10s, 3));
+    ASSERT_TRUE(sim->WaitForHandled(FW_DATA, 10s, 3));
     const zrsim::FirmwareReceived got = sim->Firmware();
     ASSERT_EQ(got.uploads.size(), 1u);
     EXPECT_FALSE(got.uploads[0].complete);

@@ -976,7 +976,7 @@ TEST_F(PlaybackTest, ARecorderKeepingItsCreditAcrossQuickRepositioningsPlaysOnWi
         conn->m_tPlayTime = (LONG)(kStart + 600);
         conn->ResumeRemotePlay(0, 1, 0, 0);
     }
-    ASSERT_TRUE(sim->WaitForRequest(PLAY_DATA_REQ, 10s, 7));
+    ASSERT_TRUE(sim->WaitForHandled(PLAY_DATA_REQ, 10s, 7));
     ASSERT_GT(sim->PlaybackCredit(), 2 * CDblBufThread::MAX_VIDEO_ITEMS);
     const uint64_t nBefore = sim->PlaybackVideoSent();
     sim->UpdateScript([](zrsim::Script& s) { s.playback.holdStream = false; });

@@ -3,6 +3,8 @@
 // refused channel steers nothing.
 #include "sim_raw_client.h"
 
+#include <future>
+
 using namespace zrsimtest;
 
 namespace
@@ -111,5 +113,50 @@ TEST(SimPtz, ARefusedChannelSteersNothingAndMalformedRequestsAreCounted)
     EXPECT_EQ(st.unknownCodes, 2);
     // The request log keeps them all the same.
     EXPECT_EQ(sim.RequestsOf(PTZ_MOVE_REQ).size(), 2u);
+    sim.Stop();
+}
+
+// A request is logged before the simulator acts on it; a test that reads the camera's state waits until the
+// move has been handled, not until it has arrived.
+TEST(SimPtz, AWaitForHandledEndsOnlyOnceTheMoveIsFollowed)
+{
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    zrsim::SimConfig c = QuietConfig();
+    c.onRequest = [released](const zrsim::RequestRecord& rec)
+    {
+        if (rec.command == PTZ_MOVE_REQ)
+            released.wait();
+    };
+    RecorderSim sim(c);
+    ASSERT_TRUE(sim.Start()) << sim.error();
+    // However the test ends, the held session goes on, so that the simulator can stop.
+    struct Release
+    {
+        std::promise<void>& p;
+        bool done = false;
+        void operator()()
+        {
+            if (!done)
+                p.set_value();
+            done = true;
+        }
+        ~Release() { (*this)(); }
+    } letGo{release};
+    RawClient cl;
+    LogIn(cl, sim);
+    ChooseChannel(cl, 1, 0, 1);
+
+    cl.Send(PTZ_MOVE_REQ, Code(13));
+    ASSERT_TRUE(sim.WaitForRequest(PTZ_MOVE_REQ, 5s));
+    EXPECT_FALSE(sim.WaitForHandled(PTZ_MOVE_REQ, 50ms)) << "held before it is acted on";
+    EXPECT_FALSE(sim.PtzState().domeMenu);
+
+    letGo();
+    ASSERT_TRUE(sim.WaitForHandled(PTZ_MOVE_REQ, 5s));
+    EXPECT_TRUE(sim.PtzState().domeMenu);
+    // The count restarts with the log.
+    sim.ClearRequests();
+    EXPECT_FALSE(sim.WaitForHandled(PTZ_MOVE_REQ, 0ms));
     sim.Stop();
 }

@@ -174,6 +174,7 @@ void RecorderSim::ClearRequests()
         return;
     std::lock_guard<std::mutex> g(m_impl->logLock);
     m_impl->log.clear();
+    m_impl->handled.clear();
 }
 
 bool RecorderSim::WaitForRequest(uint16_t command, std::chrono::milliseconds timeout, size_t count) const
@@ -189,6 +190,14 @@ bool RecorderSim::WaitForRequest(uint16_t command, std::chrono::milliseconds tim
                                           n += r.command == command;
                                       return n >= count;
                                   });
+}
+
+bool RecorderSim::WaitForHandled(uint16_t command, std::chrono::milliseconds timeout, size_t count) const
+{
+    if (!m_impl)
+        return false;
+    std::unique_lock<std::mutex> lk(m_impl->logLock);
+    return m_impl->logCv.wait_for(lk, timeout, [&] { return m_impl->handled[command] >= count; });
 }
 
 bool RecorderSim::connected() const

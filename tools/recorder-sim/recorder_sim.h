@@ -259,8 +259,12 @@ public:
     std::vector<RequestRecord> requests() const;
     std::vector<RequestRecord> RequestsOf(uint16_t command) const;
     void ClearRequests();
-    // Waits until at least `count` requests with `command` have arrived.
+    // Waits until at least `count` requests with `command` have arrived. A request is logged before the
+    // simulator acts on it (so that a test sees it before the answer), so its effects may still be to come.
     bool WaitForRequest(uint16_t command, std::chrono::milliseconds timeout, size_t count = 1) const;
+    // Waits until at least `count` requests with `command` have been acted on: what they change in the
+    // simulated recorder (its setup record, relays, cameras) reads as changed.
+    bool WaitForHandled(uint16_t command, std::chrono::milliseconds timeout, size_t count = 1) const;
 
     // Connection state.
     bool connected() const;

@@ -212,6 +212,8 @@ struct RecorderSim::Impl
     mutable std::mutex logLock;
     mutable std::condition_variable logCv;
     std::vector<RequestRecord> log;
+    // Requests acted on, by command, since the log was last cleared.
+    std::map<uint16_t, size_t> handled;
 
     // Talk (sim_talk.cpp).
     TalkSink talk;
@@ -341,7 +343,13 @@ struct RecorderSim::Impl
             logCv.notify_all();
             if (cfg.onRequest)
                 cfg.onRequest(rec);
-            if (!Handle(rec))
+            const bool keep = Handle(rec);
+            {
+                std::lock_guard<std::mutex> g(logLock);
+                ++handled[rec.command];
+            }
+            logCv.notify_all();
+            if (!keep)
                 break;
         }
 
