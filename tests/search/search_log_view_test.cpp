@@ -39,10 +39,8 @@ protected:
     void SetUp() override
     {
         SearchViewTest::SetUp();
-        const char* pszBin = std::getenv("ZR_BIN_DIR");
-        hRes = zr::LoadResourceModuleFromPath((std::string(pszBin) + "/MrecRes.res").c_str());
-        ASSERT_NE(hRes, nullptr);
-        main.m_hResDll = hRes;
+        ASSERT_NO_FATAL_FAILURE(LoadResourceModule());
+        hRes = main.m_hResDll;
         config.script.fragmentSize = 1000; // records split across fragments
         config.script.log.records = zrsim::SampleLog(kStart);
     }

@@ -90,8 +90,9 @@ protected:
     // The program's resource module beside the tests' binaries: the skin pictures and strings of the views.
     void LoadResourceModule()
     {
-        main.m_hResDll =
-            zr::LoadResourceModuleFromPath((std::string(std::getenv("ZR_BIN_DIR")) + "/MrecRes.res").c_str());
+        const char* pszBin = std::getenv("ZR_BIN_DIR");
+        ASSERT_NE(pszBin, nullptr);
+        main.m_hResDll = zr::LoadResourceModuleFromPath((std::string(pszBin) + "/MrecRes.res").c_str());
         ASSERT_NE(main.m_hResDll, nullptr);
     }
     // The PC's clock at noon of a date (month 1-12).

@@ -260,8 +260,8 @@ TEST_F(ListTest, SkinListPaintsOnlyItsColumnCount)
 TEST_F(ListTest, SkinListCellsShowTheirTextAsItIs)
 {
     CSkinListCtrl list;
-    const char* const texts[] = {"Door <&> ü", "&Gate", "a && b &"};
-    MakeTextRows(list, {texts[0], texts[1], texts[2]});
+    const std::vector<const char*> texts = {"Door <&> ü", "&Gate", "a && b &"};
+    MakeTextRows(list, texts);
     for (int r = 0; r < 3; ++r)
     {
         SCOPED_TRACE(texts[r]);
@@ -282,8 +282,8 @@ TEST_F(ListTest, SkinListCellsShowTheirTextAsItIs)
 TEST_F(ListTest, SkinListCellsTooNarrowForTheirTextEndItWithAnEllipsis)
 {
     CSkinListCtrl list;
-    const char* const texts[] = {"Local playback ended", "Ended"};
-    MakeTextRows(list, {texts[0], texts[1]});
+    const std::vector<const char*> texts = {"Local playback ended", "Ended"};
+    MakeTextRows(list, texts);
     list.SetColumnWidth(0, 100);
     list.UpdateWindow();
     for (int r = 0; r < 2; ++r)

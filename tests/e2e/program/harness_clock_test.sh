@@ -15,6 +15,7 @@ harness_name=harness_clock_test
 source "$(dirname "$(realpath "$0")")/harness.sh"
 prog_pid=$$ # wait_for gives up when this process has ended
 
+# The test's own reading of the forward clock, apart from the harness's now_s, which is what is under test.
 uptime_s() { read -r up _ </proc/uptime && echo "${up%.*}"; }
 wall_from=$(date +%s) from=$(uptime_s)
 wait_for 3 false
