@@ -17,10 +17,6 @@ endfunction()
 # one share of the cases (gtest's sharding), so that a program whose cases take long runs on several cores.
 function(zr_add_tests)
   cmake_parse_arguments(A "" "DIR;PREFIX" "LIBS;EXTRA;SHARDS" ${ARGN})
-  # A folder whose unit tests a sanitizer tree builds and runs is not built a second time here.
-  if(A_PREFIX IN_LIST ZR_TESTS_ELSEWHERE)
-    return()
-  endif()
   file(GLOB tests CONFIGURE_DEPENDS ${A_DIR}/*_test.cpp)
   foreach(src ${tests})
     get_filename_component(stem ${src} NAME_WE)

@@ -101,9 +101,15 @@ DWORD GetFileVersionInfoSizeA(LPCSTR lptstrFilename, LPDWORD lpdwHandle);
 BOOL GetFileVersionInfoA(LPCSTR lptstrFilename, DWORD dwHandle, DWORD dwLen, LPVOID lpData);
 BOOL VerQueryValueA(LPCVOID pBlock, LPCSTR lpSubBlock, LPVOID* lplpBuffer, UINT* puLen);
 
-// The version resource of the executable that holds it: four 16-bit numbers, most significant first.
+// The version resource of the executable that holds it: four 16-bit numbers, most significant first. The
+// section must hold the record alone: clang's AddressSanitizer would pad the variable with a guard zone.
+#if defined(__clang__)
+#define ZR_VERSION_RECORD_ATTRIBUTES section(".zr_version"), used, no_sanitize("address")
+#else
+#define ZR_VERSION_RECORD_ATTRIBUTES section(".zr_version"), used
+#endif
 #define ZR_FILE_VERSION(a, b, c, d)                                                                         \
-    extern "C" __attribute__((section(".zr_version"), used)) const VS_FIXEDFILEINFO g_zrFileVersion = {    \
+    extern "C" __attribute__((ZR_VERSION_RECORD_ATTRIBUTES)) const VS_FIXEDFILEINFO g_zrFileVersion = {    \
         VS_FFI_SIGNATURE, VS_FFI_STRUCVERSION, ((a) << 16) | (b), ((c) << 16) | (d), ((a) << 16) | (b),      \
         ((c) << 16) | (d), 0, 0, 0, 1, 0, 0, 0}
 

@@ -5,6 +5,7 @@
 // notice waits, while its box is up or while the dialog runs); without the setup right only the no-right
 // notice comes. The real template and resource module run in a private test folder.
 #include "AppTestFolder.h"
+#include "WatchedDelete.h"
 #include "NoticeTable.h"
 
 #include "DvrConnection.h"
@@ -34,36 +35,8 @@ using namespace fwimg;
 
 // ---- which objects are freed --------------------------------------------------------------------------------
 // The firmware dialog must be freed after its notice whatever became of the notice and the link: the test
-// watches the notice's sender for its delete.
-
-namespace
-{
-std::atomic<void*> g_pWatched{nullptr};
-std::atomic<bool> g_bWatchedFreed{false};
-
-void NoteFree(void* p) noexcept
-{
-    if (p != nullptr && p == g_pWatched.load())
-        g_bWatchedFreed = true;
-}
-} // namespace
-
-void* operator new(std::size_t n)
-{
-    if (void* p = std::malloc(n == 0 ? 1 : n))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    NoteFree(p);
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    NoteFree(p);
-    std::free(p);
-}
+// watches the notice's sender for its delete
+// (WatchedDelete.h).
 
 namespace
 {

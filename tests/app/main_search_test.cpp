@@ -242,9 +242,10 @@ TEST_F(MainSearchTest, AFrameWhosePlayIsRefusedHasClosedBeforeTheNoticeShows)
         {"a log row", logRow},
         {"the date and time view", dateTime},
     };
-    for (const auto& [name, open] : cases)
+    for (const auto& [name, opener] : cases)
     {
         SCOPED_TRACE(name);
+        const auto& open = opener; // clang before 16 lets no lambda capture a structured binding
         m_main->notices.clear();
         HWND hFrame = nullptr;
         bool bPlayed = false;

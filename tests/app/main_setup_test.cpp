@@ -7,6 +7,7 @@
 // basic system page with the recorder's languages; the PTZ pages with the recorder's protocols and their baud
 // rates. The real template and resource module run in a private test folder.
 #include "AppTestFolder.h"
+#include "WatchedDelete.h"
 #include "MainDlgTestParts.h"
 #include "NoticeTable.h"
 
@@ -38,36 +39,8 @@
 using namespace std::chrono_literals;
 
 // ---- which objects are freed --------------------------------------------------------------------------------
-// The frame that a dropped link closes must still be freed: the test watches one address for its delete.
-
-namespace
-{
-std::atomic<void*> g_pWatched{nullptr};
-std::atomic<bool> g_bWatchedFreed{false};
-
-void NoteFree(void* p) noexcept
-{
-    if (p != nullptr && p == g_pWatched.load())
-        g_bWatchedFreed = true;
-}
-} // namespace
-
-void* operator new(std::size_t n)
-{
-    if (void* p = std::malloc(n == 0 ? 1 : n))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    NoteFree(p);
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    NoteFree(p);
-    std::free(p);
-}
+// The frame that a dropped link closes must still be freed: the test watches one address for its delete
+// (WatchedDelete.h).
 
 namespace
 {

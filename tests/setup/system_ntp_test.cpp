@@ -253,11 +253,13 @@ TEST_F(NtpPage, ASilentServerGivesThePcClockWithinTheTimeOutWhileThePageAnswers)
 
 TEST_F(NtpPage, AnAnswerForAClosedPageOrAnEarlierCityIsIgnored)
 {
-    m_server.SetMode(TimeServer::Mode::AnswerInParts);
+    // The server holds its answer until the test lets it go.
+    m_server.SetMode(TimeServer::Mode::Silent);
     Connect(16);
     OpenRecord(3, 19, {{kCity, 1}, {kNtpMode, 1}, {kDstMode, 0}});
     CSysNtpPage& page = Page();
     ClickId(page, 471);
+    ASSERT_TRUE(wtest::PumpUntil([&] { return m_server.Connections() >= 1; }, 5000));
     // An answer with an old number is dropped.
     const WPARAM stale = page.m_nQuerySeq - 1;
     page.SendMessage(WM_TIME_SERVER_ANSWER, stale, LPARAM(12345));
@@ -265,7 +267,7 @@ TEST_F(NtpPage, AnAnswerForAClosedPageOrAnEarlierCityIsIgnored)
     // The page closes before its answer comes: the answer goes nowhere.
     OpenFromMenu(2, 453);
     EXPECT_EQ(Frame().m_pSysNtpPage, nullptr);
-    wtest::PumpUntil([&] { return m_server.Connections() >= 1; }, 5000);
+    m_server.AnswerHeld();
     Pump(300);
     EXPECT_NE(Frame().m_pSysAutoDeletePage, nullptr);
     EXPECT_EQ(Frame().m_pSysNtpPage, nullptr);

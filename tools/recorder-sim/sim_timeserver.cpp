@@ -31,10 +31,24 @@ struct TimeServer::Impl
     void Run();
 };
 
+namespace
+{
+struct Answer
+{
+    uint8_t bytes[8];
+};
+
+// The seconds big-endian, then 4 more bytes for the long answer.
+Answer AnswerOf(uint32_t s)
+{
+    return {{uint8_t(s >> 24), uint8_t(s >> 16), uint8_t(s >> 8), uint8_t(s), 1, 2, 3, 4}};
+}
+} // namespace
+
 void TimeServer::Impl::Serve(int fd)
 {
-    const uint32_t s = seconds.load();
-    const uint8_t answer[8] = {uint8_t(s >> 24), uint8_t(s >> 16), uint8_t(s >> 8), uint8_t(s), 1, 2, 3, 4};
+    const Answer whole = AnswerOf(seconds.load());
+    const uint8_t* answer = whole.bytes;
     switch (Mode(mode.load()))
     {
     case Mode::Answer:
@@ -128,6 +142,19 @@ void TimeServer::Stop()
             ::close(*fd);
         *fd = -1;
     }
+}
+
+void TimeServer::AnswerHeld()
+{
+    Impl& d = *m_impl;
+    const Answer whole = AnswerOf(d.seconds.load());
+    std::lock_guard<std::mutex> g(d.heldLock);
+    for (int fd : d.held)
+    {
+        (void)::send(fd, whole.bytes, 4, MSG_NOSIGNAL);
+        ::close(fd);
+    }
+    d.held.clear();
 }
 
 uint16_t TimeServer::Port() const

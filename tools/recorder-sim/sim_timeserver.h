@@ -2,7 +2,7 @@
 //
 // Each connection is answered as the current Mode says: the 4-byte big-endian count of seconds since
 // 1900-01-01 UTC (whole, or one byte per write), a short answer, a longer one, a close without a word, or
-// silence (the connection is held open until the server stops). The headers of the client are not used;
+// silence (the connection is held open until the server stops or AnswerHeld answers it). The headers of the client are not used;
 // the server speaks only POSIX sockets, so the client's own socket layer is what the tests exercise.
 #pragma once
 
@@ -23,7 +23,7 @@ public:
         Short,         // 2 bytes, then close
         Long,          // the 4 bytes and 4 more, then close
         CloseAtOnce,   // close without a word
-        Silent,        // accept and never answer (held open until Stop)
+        Silent,        // accept and answer nothing (held open until AnswerHeld or Stop)
     };
 
     // Listens on 127.0.0.1 at an ephemeral port; Port() is 0 when that failed.
@@ -38,6 +38,9 @@ public:
     void SetSecondsSince1900(uint32_t seconds);
     // Connections accepted so far.
     int Connections() const;
+    // Answers every connection held in silence so far with the 4 bytes, then closes it: a test decides when
+    // an answer comes.
+    void AnswerHeld();
     void Stop();
 
 private:
