@@ -80,6 +80,8 @@ public:
 
     // The texts that do not read or show cut, one line each.
     const std::vector<std::string>& Findings() const { return m_findings; }
+    // How many texts were measured so far (a view that adds none was not reached or draws nothing).
+    int Measured() const { return m_nTexts; }
     // Every text checked reads and shows whole, and there were texts to check (a seam that told none would
     // let every window pass unread).
     void ExpectAllRead() const

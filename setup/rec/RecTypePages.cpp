@@ -780,7 +780,9 @@ BOOL CRecType5Page::OnEraseBkgnd(CDC* pDC)
         return CSetupPage::OnEraseBkgnd(pDC);
     DrawBitmap(pDC, static_cast<HBITMAP>(m_bmpDays.GetSafeHandle()), m_rcBack, TRUE, 0);
     const int nOldMode = pDC->SetBkMode(TRANSPARENT);
-    const COLORREF crOld = pDC->SetTextColor(RGB(0, 195, 195));
+    // The two lines take the captions' colour: the light cyan of the recorder's own screens does not read on the
+    // light page.
+    const COLORREF crOld = pDC->SetTextColor(SETUP_CAPTION_COLOR);
     CFont* pOldFont = nullptr;
     if (CFont* pFont = GetFont())
         pOldFont = pDC->SelectObject(pFont);

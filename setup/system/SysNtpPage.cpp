@@ -275,7 +275,10 @@ void CSysNtpPage::SetUpServerField()
         else if (byKind == 1)
             strText = SetupFieldText(Rec().m_szNtpServer, kServerBytes);
         m_editServer.SetWindowText(strText);
-        m_editServer.EnableWindow(byKind == 1);
+        // Only a server of the user's own is typed. The recorder's default server is shown read-only rather than
+        // disabled: a disabled edit greys its text below a readable contrast on the white field.
+        m_editServer.EnableWindow(TRUE);
+        m_editServer.SetReadOnly(byKind != 1);
         ShowControl(m_editServer, TRUE);
         if (byKind == 1)
             m_editServer.SetFocus();

@@ -166,10 +166,9 @@ public:
     }
 
     // The system records the simulator's recorder sends after log-in: its languages and its PTZ and keyboard
-    // protocols with their baud rates.
-    static void TakeSimulatorSystemRecords(CDvrConnection& conn)
+    // protocols with their baud rates (those of the script given).
+    static void TakeSimulatorSystemRecords(CDvrConnection& conn, const zrsim::SystemScript& system = {})
     {
-        const zrsim::SystemScript system;
         const std::vector<uint8_t> info = zrsim::BuildSysEtcInfo(system.languageNumbers, system.protocols);
         const std::vector<uint8_t> infoEx = zrsim::BuildSysEtcInfoEx(system.languageNames, system.protocols);
         std::memcpy(&conn.m_sysEtcInfo, info.data(), std::min(info.size(), sizeof(conn.m_sysEtcInfo)));

@@ -289,10 +289,15 @@ TEST_F(NtpPage, ModesKindsAndServerFields)
     EXPECT_TRUE(page.Tab(1).IsWindowEnabled());
     EXPECT_TRUE(Shown(page.Text(796)));
     EXPECT_EQ(TextOf(page.Text(796)), "Default");
-    // Kind 0 shows the recorder's default server, read only.
+    // Kind 0 shows the recorder's default server, read only: typing changes neither the field nor the record.
     EXPECT_TRUE(Shown(page.m_editServer));
-    EXPECT_FALSE(page.m_editServer.IsWindowEnabled());
+    EXPECT_TRUE(page.m_editServer.GetStyle() & ES_READONLY);
     EXPECT_EQ(TextOf(page.m_editServer), "time.example.net");
+    const std::vector<BYTE> before = m_record;
+    page.m_editServer.SetFocus();
+    Type(Frame().m_hWnd, "x");
+    EXPECT_EQ(TextOf(page.m_editServer), "time.example.net");
+    EXPECT_EQ(m_record, before);
     // SNTP with kind 0 switches to kind 2 and the address control.
     ClickId(page, 795);
     PickListItem(2);
@@ -304,7 +309,7 @@ TEST_F(NtpPage, ModesKindsAndServerFields)
     EXPECT_EQ(ListItems(), (std::vector<std::string>{"Name", "Address"}));
     PickListItem(0); // SNTP's first kind is the name
     EXPECT_EQ(Rec()->m_byNtpServerKind, 1);
-    EXPECT_TRUE(page.m_editServer.IsWindowEnabled());
+    EXPECT_FALSE(page.m_editServer.GetStyle() & ES_READONLY);
     EXPECT_EQ(TextOf(page.m_editServer), "pool.example.org");
     // A typed name is stored whole; 32 characters are cut to 31 with the NUL inside the field.
     page.m_editServer.SetFocus();
