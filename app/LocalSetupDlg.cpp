@@ -114,9 +114,10 @@ void CLocalSetupChild::StyleLabel(CSkinStatic& label, const CString& text, BOOL 
         if (bValue)
             label.SetBitmap(0, 1700);
     }
-    // A value keeps its colour under the pointer: cyan would not read on the light field.
-    label.SetTextStyle(bValue ? kPopupNormal : RGB(90, 90, 120), bValue ? kPopupNormal : RGB(90, 90, 120), 0,
-                       0, TRUE, 9, "Arial Bold");
+    if (bValue)
+        label.SetValueStyle(kPopupNormal, 0);
+    else
+        label.SetTextStyle(RGB(90, 90, 120), RGB(90, 90, 120), 0, 0, TRUE, 9, "Arial Bold");
     label.SetText(text);
 }
 
@@ -420,8 +421,7 @@ BOOL CLocalListPopupDlg::OnInitDialog()
         std::memcpy(text, m_request.m_szItem[i], sizeof(text));
         text[sizeof(text) - 1] = '\0';
         StyleLabel(m_item[i], text, FALSE);
-        // Lit under the pointer in the item's own colour: cyan would not read on the light item.
-        m_item[i].SetTextStyle(kPopupNormal, kPopupNormal, 0, 0, TRUE, 9, "Arial Bold");
+        m_item[i].SetValueStyle(kPopupNormal, 0);
         m_item[i].MoveWindow(w / 4, 9 + 21 * i, w * 5 / 8, 14);
         m_item[i].ShowWindow(SW_SHOW);
     }

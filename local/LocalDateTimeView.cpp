@@ -85,8 +85,7 @@ void CLocalDateTimeDlg::InitControls()
     StyleCaption(m_stLabel2, Text(5423), 15, 32, 70);
     for (int i = 0; i < 3; ++i)
     {
-        // The date fields keep their colour under the pointer.
-        StyleField(m_stDate[i], kDateX[i], 8, 50, false);
+        StyleField(m_stDate[i], kDateX[i], 8, 50);
         ShowDateField(i);
     }
     StyleField(m_stTime, 180, 31, 190);

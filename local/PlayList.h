@@ -85,9 +85,11 @@ private:
 
 // The first indexed frame of the entry's set at or after t, from the entry's segment on (the walk may go on
 // into the following segments of the set), passing over damaged records (a header that cannot be read whole):
-// its .vid and .aud offsets into *pdwVidPos and *pdwAudPos (the audio offset 0xFFFFFFFF when the set had no
-// audio yet). FALSE when a file cannot be read, the header is not a set's, or no readable indexed frame at or
-// after t exists (nothing is changed then).
+// its .vid and .aud offsets into *pdwVidPos and *pdwAudPos (the audio offset 0xFFFFFFFF where the set has no
+// audio at that frame: none recorded yet, or its .aud missing or too short) and, with pdwFrameHeader84, the
+// frame header's microsecond word. FALSE, with nothing changed, when the set's index cannot be read or is not
+// a set's, nSegment is not one of its segments, or no indexed frame at or after t can be read (the .vid
+// missing or damaged there).
 BOOL FindFramePos(const char* pszVidPath, UINT nSegment, DWORD t, DWORD* pdwVidPos, DWORD* pdwAudPos,
                   DWORD* pdwFrameHeader84 = nullptr);
 // The same into the entry's m_dwVidPos and m_dwAudPos.

@@ -21,9 +21,6 @@ namespace
 {
 constexpr COLORREF kLabelText = RGB(90, 90, 120);
 constexpr COLORREF kValueText = RGB(60, 60, 120);
-// Lit under the pointer in the field's own colour: the cyan the field's hover would take does not read on
-// the light field; the hover mark shows it is lit.
-constexpr COLORREF kYearHover = kValueText;
 constexpr COLORREF kMonthChosen = RGB(0, 174, 239);
 constexpr COLORREF kDayMarked = RGB(255, 255, 255);
 constexpr COLORREF kDayHover = RGB(255, 0, 0);
@@ -170,7 +167,7 @@ void CMonthCalendarDlg::InitMonthButtons()
 void CMonthCalendarDlg::InitYearField()
 {
     m_stYear.SetBitmap(0, 1700);
-    m_stYear.SetTextStyle(kYearHover, kValueText, 0, 1, TRUE, 9, "Arial Bold");
+    m_stYear.SetValueStyle(kValueText, 1);
     m_stYear.MoveWindow(140, 8, 70, 14);
     m_stYear.SetText(m_szYears[m_nYearIndex]);
 }

@@ -19,9 +19,6 @@ namespace
 {
 constexpr COLORREF kCaptionText = RGB(90, 90, 120);
 constexpr COLORREF kValueText = RGB(60, 60, 120);
-// Lit under the pointer in the field's own colour: cyan does not read on the light field; the hover mark
-// shows it is lit.
-constexpr COLORREF kValueHover = kValueText;
 constexpr int ID_LABEL = 790;
 constexpr int ID_CALCULATE = 480;
 constexpr int ID_COMMAND = 482; // Play, Backup, Search
@@ -186,10 +183,10 @@ void CDateTimeViewDlg::StyleCaption(CSkinStatic& label, const CString& text, int
     label.MoveWindow(x, y, w, 14);
 }
 
-void CDateTimeViewDlg::StyleField(CSkinStatic& field, int x, int y, int w, bool bHover)
+void CDateTimeViewDlg::StyleField(CSkinStatic& field, int x, int y, int w)
 {
     field.SetBitmap(0, 1700);
-    field.SetTextStyle(bHover ? kValueHover : kValueText, kValueText, 0, 1, TRUE, 9, "Arial Bold");
+    field.SetValueStyle(kValueText, 1);
     field.MoveWindow(x, y, w, 14);
 }
 

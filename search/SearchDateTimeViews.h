@@ -53,8 +53,7 @@ protected:
     void OpenDatePicker(CSkinStatic& field, int nFieldId, DatePart ePart, const UserTime& t);
     void OpenTimePicker(CSkinStatic& field, int nFieldId, const UserTime& t);
     static void StyleCaption(CSkinStatic& label, const CString& text, int x, int y, int w);
-    // bHover: the field takes the hover colour under the pointer.
-    static void StyleField(CSkinStatic& field, int x, int y, int w, bool bHover = true);
+    static void StyleField(CSkinStatic& field, int x, int y, int w);
 };
 
 class CPlayDateTimeDlg : public TFrameWindow<CDateTimeViewDlg, CRemoteSearchDlg>

@@ -15,8 +15,6 @@ namespace
 {
 constexpr COLORREF kCaptionText = RGB(90, 90, 120);
 constexpr COLORREF kValueText = RGB(60, 60, 120);
-// Lit under the pointer in the field's own colour: cyan does not read on the light field.
-constexpr COLORREF kTimeHover = kValueText;
 constexpr COLORREF kDragPen = RGB(255, 0, 0);
 constexpr int kScaleX[DAY_SCALE_LABELS] = {109, 181, 253, 325};
 constexpr int kLegendX[DAY_KINDS] = {11, 80, 149, 218, 287, 356};
@@ -135,7 +133,7 @@ void InitDayBarControls(CWnd* pView, const DayBarControls& c, HINSTANCE hRes, co
     c.date.SetBitmap(0, 1700);
     StyleDayLabel(c.date, kValueText, kValueText, FALSE);
     c.time.SetBitmap(0, 1700);
-    StyleDayLabel(c.time, kValueText, kTimeHover, TRUE);
+    c.time.SetValueStyle(kValueText, 1);
     c.time.SetText(DayTimeText(0, 0, 0));
     StyleSearchCommandButton(c.prev, hRes, 5583);
     c.prev.MoveWindow(2, 396, 97, 22);

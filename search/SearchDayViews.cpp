@@ -24,8 +24,6 @@ namespace
 {
 constexpr COLORREF kCaptionText = RGB(90, 90, 120);
 constexpr COLORREF kValueText = RGB(60, 60, 120);
-// Lit under the pointer in the field's own colour: cyan does not read on the light field.
-constexpr COLORREF kTimeHover = kValueText;
 constexpr COLORREF kStartLine = RGB(0, 255, 255);
 constexpr COLORREF kEndLine = RGB(255, 255, 0);
 constexpr int ID_CAPTION1 = 790;
@@ -630,7 +628,7 @@ void CBackupDayDlg::InitOwnControls()
     m_stEndDate.SetText(DateText());
     m_stTime.MoveWindow(260, 8, 130, 14);
     m_stEndTime.SetBitmap(0, 1700);
-    StyleLabel(m_stEndTime, kValueText, kTimeHover, TRUE);
+    m_stEndTime.SetValueStyle(kValueText, 1);
     m_stEndTime.MoveWindow(260, 31, 130, 14);
     m_stEndTime.SetText(TimeText(23, 59, 59));
     m_stSize.SetBitmap(0, 1700);

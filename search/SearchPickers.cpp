@@ -12,8 +12,6 @@
 namespace
 {
 constexpr COLORREF kCellNormal = RGB(60, 60, 120);
-// Lit under the pointer in the cell's own colour: cyan does not read on the light cell.
-constexpr COLORREF kCellHover = kCellNormal;
 constexpr COLORREF kCellGrey = RGB(150, 150, 150);
 constexpr UINT kTimeLabels[TIME_PICKER_ROWS] = {5350, 5351, 5341};
 constexpr int kTimeMax[TIME_PICKER_ROWS] = {23, 59, 59};
@@ -56,13 +54,13 @@ void PaintCell(CDC* pDC, CBitmap (&cell)[3], const RECT* pPieces)
         PaintPiece(pDC, cell[c], pPieces[c], c == 1);
 }
 
-void StyleCell(CSkinStatic& label, HINSTANCE hRes, COLORREF crHover, COLORREF crNormal)
+void StyleCell(CSkinStatic& label, HINSTANCE hRes, COLORREF crText)
 {
     {
         zr::ResourceHandleScope scope(hRes);
         label.SetBitmap(0, 1700);
     }
-    label.SetTextStyle(crHover, crNormal, 0, 0, TRUE, 9, "Arial Bold");
+    label.SetValueStyle(crText, 0);
 }
 } // namespace
 
@@ -174,7 +172,7 @@ BOOL CSearchListPicker::OnInitDialog()
             continue;
         }
         const bool bGrey = i < m_nFirstChoice;
-        StyleCell(m_cell[i], Resources(), bGrey ? kCellGrey : kCellHover, bGrey ? kCellGrey : kCellNormal);
+        StyleCell(m_cell[i], Resources(), bGrey ? kCellGrey : kCellNormal);
         m_cell[i].SetText(m_pRequest->m_szItems[i]);
         const RECT rc = ListPickerTextRect(i, m_skin.nWidth, m_bFourColumns);
         m_cell[i].MoveWindow(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
@@ -260,10 +258,10 @@ BOOL CSearchTimePicker::OnInitDialog()
         m_slider[i].ShowWindow(bShown ? SW_SHOW : SW_HIDE);
         if (!bShown)
             continue;
-        StyleCell(m_label[i], Resources(), kCellNormal, kCellNormal);
+        StyleCell(m_label[i], Resources(), kCellNormal);
         m_label[i].SetText(Text(kTimeLabels[i]));
         m_label[i].MoveWindow(18, 9 + 21 * i, 44, 14);
-        StyleCell(m_value[i], Resources(), kCellNormal, kCellNormal);
+        StyleCell(m_value[i], Resources(), kCellNormal);
         m_value[i].MoveWindow(313, 9 + 21 * i, 32, 14);
         {
             zr::ResourceHandleScope scope(Resources());

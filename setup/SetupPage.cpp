@@ -312,7 +312,7 @@ void CSetupPage::StyleValueField(CSkinStatic& field, const CRect& rc)
     if (field.m_hWnd == nullptr)
         return;
     field.SetBitmap(0, SETUP_BMP_VALUE_FIELD);
-    field.SetTextStyle(SETUP_VALUE_HOVER, SETUP_VALUE_COLOR, SETUP_VALUE_COLOR, 1, TRUE, 9, SKIN_FONT_FACE);
+    field.SetValueStyle(SETUP_VALUE_COLOR, 1);
     field.MoveWindow(rc.left, rc.top, rc.Width(), rc.Height());
 }
 

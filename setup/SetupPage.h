@@ -82,9 +82,6 @@ BOOL FilterDialogKeys(CDialog* pDialog, MSG* pMsg);
 // Colours of the pages (COLORREF 0x00BBGGRR).
 inline constexpr COLORREF SETUP_CAPTION_COLOR = RGB(90, 90, 120);
 inline constexpr COLORREF SETUP_VALUE_COLOR = RGB(60, 60, 120);
-// A value field lit under the pointer keeps its colour (cyan does not read on the light field); its hover
-// mark shows it is lit.
-inline constexpr COLORREF SETUP_VALUE_HOVER = SETUP_VALUE_COLOR;
 // Text buttons: normal, selected, hover, disabled.
 inline constexpr COLORREF SETUP_BUTTON_COLORS[4] = {RGB(255, 255, 255), RGB(98, 235, 241), RGB(98, 235, 241),
                                                     RGB(179, 185, 190)};

@@ -202,7 +202,7 @@ BOOL CRemoteListPopupDlg::OnInitDialog()
         {
             CSkinStatic& label = m_stItem[i];
             label.SetBitmap(0, SETUP_BMP_VALUE_FIELD);
-            label.SetTextStyle(SETUP_VALUE_HOVER, SETUP_VALUE_COLOR, SETUP_VALUE_COLOR, 0, TRUE, 9, SKIN_FONT_FACE);
+            label.SetValueStyle(SETUP_VALUE_COLOR, 0);
             const CRect rc = ItemLabel(i, m_nWidth, m_bFourColumns);
             label.MoveWindow(rc.left, rc.top, rc.Width(), rc.Height());
         }

@@ -261,9 +261,9 @@ BOOL CSkinTextButton::OnEraseBkgnd(CDC* pDC)
     DrawBitmap(pDC, m_hBitmap, rc, FALSE, frame);
     pDC->SetTextColor(m_crText[frame]);
     rc.left += m_nIndent;
-    CFont* pOldFont = m_fit.Select(pDC, &m_font, m_strText, rc.Size());
-    pDC->DrawText(m_strText, &rc,
-                  m_bCenter ? DT_CENTER | DT_VCENTER | DT_SINGLELINE : DT_VCENTER | DT_SINGLELINE);
+    const UINT nFormat = m_bCenter ? DT_CENTER | DT_VCENTER | DT_SINGLELINE : DT_VCENTER | DT_SINGLELINE;
+    CFont* pOldFont = m_fit.Select(pDC, &m_font, m_strText, nFormat, rc.Size());
+    pDC->DrawText(m_strText, &rc, nFormat);
     if (pOldFont)
         pDC->SelectObject(pOldFont);
     return FALSE;
@@ -365,8 +365,9 @@ BOOL CSkinDayButton::OnEraseBkgnd(CDC* pDC)
         }
     }
 
-    CFont* pOldFont = m_fit.Select(pDC, &m_font, m_strText, rc.Size());
-    pDC->DrawText(m_strText, &rc, DT_CENTER | DT_VCENTER);
+    const UINT nFormat = DT_CENTER | DT_VCENTER;
+    CFont* pOldFont = m_fit.Select(pDC, &m_font, m_strText, nFormat, rc.Size());
+    pDC->DrawText(m_strText, &rc, nFormat);
     if (pOldFont)
         pDC->SelectObject(pOldFont);
     return FALSE;

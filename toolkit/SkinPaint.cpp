@@ -70,25 +70,29 @@ BOOL GetBoldLogFont(CWnd* pFontWnd, LOGFONT* pLf, int nPointSize)
 
 // ---- CSkinFittedFont ------------------------------------------------------------------------------------
 
-bool CSkinFittedFont::Fits(CDC* pDC, const CString& strText, CSize room) const
+bool CSkinFittedFont::Fits(CDC* pDC, const CString& strText, UINT nFormat, CSize room) const
 {
-    const CSize extent = pDC->GetTextExtent(strText);
-    return extent.cx <= room.cx && extent.cy <= room.cy;
+    CRect extent(0, 0, room.cx, room.cy);
+    pDC->DrawText(strText, &extent, nFormat | DT_CALCRECT);
+    return extent.Width() <= room.cx && extent.Height() <= room.cy;
 }
 
-CFont* CSkinFittedFont::Select(CDC* pDC, CFont* pFont, const CString& strText, CSize room)
+CFont* CSkinFittedFont::Select(CDC* pDC, CFont* pFont, const CString& strText, UINT nFormat, CSize room)
 {
     CFont* pOld = pFont != nullptr && pFont->GetSafeHandle() != nullptr ? pDC->SelectObject(pFont) : nullptr;
     CFont* pFrom = pDC->GetCurrentFont();
     const HFONT hFrom = pFrom != nullptr ? static_cast<HFONT>(pFrom->GetSafeHandle()) : nullptr;
-    if (hFrom != m_hFrom || strText != m_strText || room.cx != m_room.cx || room.cy != m_room.cy)
+    if (hFrom != m_hFrom || strText != m_strText || nFormat != m_nFormat || room.cx != m_room.cx ||
+        room.cy != m_room.cy)
     {
         m_hFrom = hFrom;
         m_strText = strText;
+        m_nFormat = nFormat;
         m_room = room;
         m_fitted.DeleteObject();
         LOGFONT lf{};
-        if (hFrom != nullptr && !Fits(pDC, strText, room) && ::GetObject(hFrom, sizeof(lf), &lf) != 0)
+        if (hFrom != nullptr && !Fits(pDC, strText, nFormat, room) &&
+            ::GetObject(hFrom, sizeof(lf), &lf) != 0)
         {
             // Heights count down in pixels from the caption's own; the smallest tried is the most that shows.
             const LONG nSign = lf.lfHeight < 0 ? -1 : 1;
@@ -99,7 +103,7 @@ CFont* CSkinFittedFont::Select(CDC* pDC, CFont* pFont, const CString& strText, C
                 CFont trial;
                 trial.CreateFontIndirect(&lf);
                 pDC->SelectObject(&trial);
-                const bool bFits = Fits(pDC, strText, room);
+                const bool bFits = Fits(pDC, strText, nFormat, room);
                 pDC->SelectObject(pFrom);
                 m_fitted.DeleteObject();
                 m_fitted.Attach(trial.Detach());

@@ -64,23 +64,26 @@ public:
 };
 
 // The font a caption is drawn in so that it shows whole in its room: the caption's own font when its text
-// fits, else the same font at the largest smaller height at which the text's extent (its width and the font's
-// line height) fits. A font size that a box is too small for would cut the text; a smaller size shows it all.
-// The fitted font is kept for as long as the text, the room and the font stay the same.
+// fits, else the same font at the largest smaller height at which the text's extent fits. The extent is the
+// text as DrawText lays it out with the caption's format (its widest line and its lines' height; without
+// DT_NOPREFIX an "&" marks a mnemonic and takes no room, "&&" is one "&"). A font size that a box is too
+// small for would cut the text; a smaller size shows it all. The fitted font is kept for as long as the
+// text, its format, the room and the font stay the same.
 class CSkinFittedFont
 {
 public:
-    // Selects the font for strText in room into pDC (pFont: the caption's own font, null for the DC's) and
-    // returns the font it replaced, for the caller to select back.
-    CFont* Select(CDC* pDC, CFont* pFont, const CString& strText, CSize room);
+    // Selects the font for strText, drawn with DrawText's nFormat, in room into pDC (pFont: the caption's own
+    // font, null for the DC's) and returns the font it replaced, for the caller to select back.
+    CFont* Select(CDC* pDC, CFont* pFont, const CString& strText, UINT nFormat, CSize room);
 
 private:
     static constexpr LONG kMinFittedHeight = 6;
-    bool Fits(CDC* pDC, const CString& strText, CSize room) const;
+    bool Fits(CDC* pDC, const CString& strText, UINT nFormat, CSize room) const;
 
     CFont m_fitted;          // null while the caption's own font fits
     HFONT m_hFrom = nullptr; // the font the fitted one was made from
     CString m_strText;
+    UINT m_nFormat = 0;
     CSize m_room;
 };
 

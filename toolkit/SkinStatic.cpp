@@ -81,6 +81,11 @@ void CSkinStatic::SetTextStyle(COLORREF crHover, COLORREF crNormal, COLORREF, BY
     m_bHoverMark = bHoverMark;
 }
 
+void CSkinStatic::SetValueStyle(COLORREF crText, BYTE bHoverMark)
+{
+    SetTextStyle(crText, crText, crText, bHoverMark, TRUE, 9, SKIN_FONT_FACE);
+}
+
 BOOL CSkinStatic::SetBitmap(int nIndex, UINT nBitmapId)
 {
     if (nIndex < 0 || nIndex > 1)

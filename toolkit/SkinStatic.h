@@ -25,6 +25,10 @@ public:
     // redraws at once; then the hover-mark flag. crExtra is not used.
     void SetTextStyle(COLORREF crHover, COLORREF crNormal, COLORREF crExtra, BYTE bHoverMark, BOOL bBold,
                       int nPointSize, CString strFace);
+    // The look of a value field or a picker cell: the skin's bold 9-point face in crText. A lit value keeps
+    // its own colour, for the hover colour of the dark strips (cyan) does not read on the light field; the
+    // hover mark, with bHoverMark, shows that it is lit.
+    void SetValueStyle(COLORREF crText, BYTE bHoverMark);
     // Slot 0 background (stretched), slot 1 hover mark. When it loaded and the window exists, the label takes
     // the bitmap's size with its top-left corner kept.
     BOOL SetBitmap(int nIndex, UINT nBitmapId);

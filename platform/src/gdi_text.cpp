@@ -106,11 +106,6 @@ void WrapParagraph(const TextLine& para, int width, const QFontMetrics& fm, std:
     }
 }
 
-QString StripPrefixUnless(const QString& s, UINT format)
-{
-    return (format & DT_NOPREFIX) ? s : StripPrefix(s).text;
-}
-
 void Elide(TextLine& line, int width, const QFontMetrics& fm)
 {
     if (fm.horizontalAdvance(line.text) <= width)
@@ -185,12 +180,21 @@ void PaintPrinterLines(Dc& dc, const std::vector<PlacedLine>& lines, const QFont
     p->restore();
 }
 
-// What a drawing call was asked, for the test seam: the text, DrawText's format and the text's own box.
+// What a drawing call was asked, for the test seam: the caller's characters, DrawText's format and the text's
+// own box. The seam's text is made of the characters only when a test's hook is set.
 struct TextAsked
 {
-    QString text;
+    LPCSTR chars = nullptr;
+    int count = -1;            // -1: up to the terminating zero
+    bool bPrefixMarks = false; // DrawText without DT_NOPREFIX: "&" marks a mnemonic, "&&" is one "&"
     UINT format = 0;
     const QRect* box = nullptr; // device; null: none
+
+    QString Text() const
+    {
+        const QString text = FromText(chars, count);
+        return bPrefixMarks ? StripPrefix(text).text : text;
+    }
 };
 
 std::unique_ptr<TextProbe> ProbeOf(const Dc& dc, const std::vector<PlacedLine>& lines, const QFont& font,
@@ -199,7 +203,7 @@ std::unique_ptr<TextProbe> ProbeOf(const Dc& dc, const std::vector<PlacedLine>& 
     std::vector<SeamLine> seam;
     for (const PlacedLine& pl : lines)
         seam.push_back(SeamLine{pl.pos, pl.line.text});
-    return std::make_unique<TextProbe>(dc, font, asked.text, asked.format, std::move(seam), asked.box);
+    return std::make_unique<TextProbe>(dc, font, asked.Text(), asked.format, std::move(seam), asked.box);
 }
 
 void PaintLines(Dc& dc, const std::vector<PlacedLine>& lines, const QFont& font, const QRegion* clipTo,
@@ -317,7 +321,7 @@ int DrawTextIn(Dc& dcRef, const DcState& st, const QFont& font, LPCSTR lpchText,
         y += lineHeight;
     }
     const QRect box = ToDeviceRect(st, lprc->left, lprc->top, lprc->right, lprc->bottom);
-    const TextAsked asked{StripPrefixUnless(FromText(lpchText, cchText), format), format,
+    const TextAsked asked{lpchText, cchText, !(format & DT_NOPREFIX), format,
                           (format & DT_NOCLIP) ? nullptr : &box};
     if (format & DT_NOCLIP)
         PaintLines(*dc, placed, font, nullptr, nullptr, asked);
@@ -429,7 +433,7 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCSTR 
     {
         const bool clipped = (options & ETO_CLIPPED) && lprect;
         const QRect box = clip.boundingRect();
-        const TextAsked asked{text, UINT(DT_SINGLELINE | (clipped ? 0 : DT_NOCLIP)),
+        const TextAsked asked{lpString, int(c), false, UINT(DT_SINGLELINE | (clipped ? 0 : DT_NOCLIP)),
                               clipped ? &box : nullptr};
         PaintLines(*dc, placed, font, clipped ? &clip : nullptr, nullptr, asked);
     }

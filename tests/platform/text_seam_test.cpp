@@ -163,3 +163,48 @@ TEST(TextSeam, TheBoxEndsWhereTheParentsStopShowingTheWindow)
     EXPECT_GT(t.ink.right, t.box.right);
     parent.DestroyWindow();
 }
+
+// The text as asked comes without DrawText's mnemonic marks ("&&" is one "&"), unless DT_NOPREFIX, and only
+// the characters the caller counted; TextOut has no marks. What is shown follows the layout.
+TEST(TextSeam, TheTextAsAskedIsTheCallersWithoutItsMnemonicMarks)
+{
+    zrtest::TextsDrawn seam;
+    Canvas canvas(300, 60);
+    CFont font;
+    HGDIOBJ old = SelectObject(canvas.dc, NewFont(font, -12)->GetSafeHandle());
+    const struct
+    {
+        const char* draw;
+        int count; // -1: to its end; DrawText's count, TextOut's when bTextOut
+        UINT format;
+        bool bTextOut;
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {"&Play", -1, DT_SINGLELINE, false, "Play", "Play"},
+        {"Save && E&xit", -1, DT_SINGLELINE, false, "Save & Exit", "Save & Exit"},
+        {"&Play", -1, DT_SINGLELINE | DT_NOPREFIX, false, "&Play", "&Play"},
+        {"Playback", 4, DT_SINGLELINE, false, "Play", "Play"},
+        {"One &line\nTwo", -1, 0, false, "One line\nTwo", "One line\nTwo"},
+        {"&Play", 5, 0, true, "&Play", "&Play"},
+    };
+    for (const auto& c : cases)
+    {
+        if (c.bTextOut)
+            TextOut(canvas.dc, 4, 4, c.draw, c.count);
+        else
+        {
+            RECT rc{4, 4, 296, 56};
+            DrawText(canvas.dc, c.draw, c.count, &rc, c.format);
+        }
+    }
+    SelectObject(canvas.dc, old);
+    const std::vector<zr::TextDrawn> texts = seam.Take();
+    ASSERT_EQ(texts.size(), std::size(cases));
+    for (size_t i = 0; i < texts.size(); ++i)
+    {
+        SCOPED_TRACE(cases[i].draw);
+        EXPECT_EQ(texts[i].text, cases[i].text);
+        EXPECT_EQ(texts[i].shown, cases[i].shown);
+    }
+}

@@ -534,3 +534,42 @@ TEST(CSkinTextButton, ACaptionTooWideForTheButtonIsShownWhole)
     EXPECT_LE(t.ink.right, t.box.right);
     EXPECT_EQ(t.shown, t.text) << "shown whole, not shortened";
 }
+
+// The button draws a caption's "&" as a mnemonic mark and "&&" as one "&": the room it needs is that of
+// the text it draws. Where that text fits, the caption keeps its own size; a pixel less and it shrinks.
+TEST(CSkinTextButton, ACaptionWithMnemonicMarksIsFittedAsItIsDrawn)
+{
+    zrtest::TextsDrawn drawn;
+    const struct
+    {
+        const char* caption;
+        const char* drawn;
+    } cases[] = {{"&Play", "Play"}, {"Save && E&xit", "Save & Exit"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.caption);
+        Rig<CSkinTextButton> r(false);
+        r.button.CWnd::SetFont(CFont::FromHandle(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))),
+                               FALSE);
+        r.button.SetFont(9, 0, 700, "Arial Bold");
+        r.button.SetText(0, c.caption, FALSE);
+        CClientDC dc(&r.button);
+        CFont* pOld = dc.SelectObject(&r.button.m_font);
+        const int nDrawnWidth = dc.GetTextExtent(c.drawn).cx;
+        dc.SelectObject(pOld);
+
+        r.button.MoveWindow(10, 10, 200, 22);
+        r.button.UpdateWindow();
+        const zr::TextDrawn own = drawn.LastOf(r.h);
+        ASSERT_EQ(own.text, c.drawn);
+        r.button.MoveWindow(10, 10, nDrawnWidth, 22);
+        r.button.UpdateWindow();
+        const zr::TextDrawn exact = drawn.LastOf(r.h);
+        EXPECT_EQ(exact.ink.right - exact.ink.left, own.ink.right - own.ink.left) << "the caption's own size";
+        r.button.MoveWindow(10, 10, nDrawnWidth - 1, 22);
+        r.button.UpdateWindow();
+        const zr::TextDrawn narrow = drawn.LastOf(r.h);
+        EXPECT_LT(narrow.ink.right - narrow.ink.left, own.ink.right - own.ink.left) << "a smaller size";
+        EXPECT_LE(narrow.ink.right, narrow.box.right);
+    }
+}

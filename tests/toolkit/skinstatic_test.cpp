@@ -143,6 +143,31 @@ TEST(CSkinStatic, TextColourIsTheHoverColourWhileHoveredAndRepaintsOnEveryMove)
     EXPECT_TRUE(GetUpdateRect(r.h, &upd, FALSE));
 }
 
+// A value field lit under the pointer keeps its text colour, in the skin's bold 9-point face; the hover
+// mark, where it has one, shows it lit.
+TEST(CSkinStatic, ALitValueKeepsItsOwnColour)
+{
+    const COLORREF navy = RGB(60, 60, 120), mark = RGB(200, 0, 0);
+    for (BYTE bMark : {BYTE(0), BYTE(1)})
+    {
+        SCOPED_TRACE(int(bMark));
+        Rig r(SS_NOTIFY, RECT{20, 20, 140, 34});
+        r.SetBitmaps(RGB(245, 248, 251), mark);
+        r.label.SetValueStyle(navy, bMark);
+        r.label.SetText("HHHH");
+        EXPECT_EQ(r.label.m_lf.lfHeight, -12);
+        EXPECT_EQ(r.label.m_lf.lfWeight, 700);
+        EXPECT_STREQ(r.label.m_lf.lfFaceName, SKIN_FONT_FACE);
+        ASSERT_TRUE(wtest::PumpUntil([&] { return ttest::CountSurfaceColour(r.h, navy) > 10; }));
+        const int nNavy = ttest::CountSurfaceColour(r.h, navy);
+        zr::RouteMouse(r.parent.m_hWnd, zr::MouseKind::Move, wtest::ScreenOf(r.h, 2, 2), 0, 0);
+        ASSERT_TRUE(
+            wtest::PumpUntil([&] { return r.label.m_bHover && !GetUpdateRect(r.h, nullptr, FALSE); }));
+        EXPECT_EQ(ttest::CountSurfaceColour(r.h, navy), nNavy);
+        EXPECT_EQ(ttest::SurfacePixel(r.h, 115, 5) == mark, bMark == 1);
+    }
+}
+
 TEST(CSkinStatic, TheClickPointIsStoredBeforeTheParentHearsOfTheClick)
 {
     Rig r;
