@@ -44,9 +44,11 @@ void InitKindLegend(const DayBarControls& c, const DayBarText& text)
         c.swatch[k].SetBitmap(0, 1704 + k);
         c.swatch[k].MoveWindow(kLegendX[k], 363, 36, 8);
         c.toolTip.AddWindowTool(&c.swatch[k], LPSTR_TEXTCALLBACK);
-        // The caption bitmaps carry no text: the kind's name is written over them.
+        // The caption bitmaps carry no text: the kind's name is written over them, small to fit the
+        // 57-pixel cells. Thin strokes of 7 points never reach their colour on the screen, so the names are
+        // bold and in the values' darker navy: the captions' grey-blue would read too faint.
         c.legend[k].SetBitmap(0, 2330 + k);
-        c.legend[k].SetTextStyle(kCaptionText, kCaptionText, 0, 0, FALSE, 7, "Arial");
+        c.legend[k].SetTextStyle(kValueText, kValueText, 0, 0, TRUE, 7, "Arial Bold");
         c.legend[k].SetText(text(kKindText[k]));
         c.legend[k].MoveWindow(kLegendX[k] - 11, 375, 57, 12);
         c.legend[k].ShowWindow(SW_SHOW);

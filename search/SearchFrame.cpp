@@ -143,9 +143,29 @@ void CSearchFrameDlg::PaintFrame(CDC* pDC, const CRect& rc, bool bViewText)
     pDC->SetTextColor(kViewAreaText);
     pDC->SetBkMode(TRANSPARENT);
     CRect rcView(194, 78, 603, 501);
-    pDC->DrawText(text, &rcView, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    // The text shows only while no view covers it: under a view it would be drawn for nobody to read.
+    CRect rcText = rcView;
+    pDC->DrawText(text, &rcText, DT_CALCRECT | DT_SINGLELINE);
+    rcText.OffsetRect(rcView.CenterPoint() - rcText.CenterPoint());
+    if (!ChildOver(rcText))
+        pDC->DrawText(text, &rcView, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     if (pOldFont != nullptr)
         pDC->SelectObject(pOldFont);
+}
+
+bool CSearchFrameDlg::ChildOver(const CRect& rc)
+{
+    for (CWnd* p = GetWindow(GW_CHILD); p != nullptr; p = p->GetWindow(GW_HWNDNEXT))
+    {
+        if (!p->IsWindowVisible())
+            continue;
+        CRect rcChild;
+        p->GetWindowRect(&rcChild);
+        ScreenToClient(&rcChild);
+        if (CRect().IntersectRect(&rcChild, &rc))
+            return true;
+    }
+    return false;
 }
 
 // ---- report lists ----------------------------------------------------------------------------------------

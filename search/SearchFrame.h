@@ -87,8 +87,13 @@ protected:
     // The background and the close mark, Cancel and the hidden OK, in their places; the frame sized and
     // centred on the main window.
     void LayoutFrameControls(CSkinButton& close, CSkinTextButton& cancel, CSkinTextButton& ok);
-    // The background bitmap over rc, and with bViewText the waiting text over the view area.
+    // The background bitmap over rc, and with bViewText the waiting text over the view area where no view
+    // covers it.
     void PaintFrame(CDC* pDC, const CRect& rc, bool bViewText);
+
+private:
+    // Whether a shown child window lies over rc (client coordinates).
+    bool ChildOver(const CRect& rc);
 };
 
 // Clears pSlot when it points at the window that is gone.

@@ -1,7 +1,8 @@
 // The reading check of the program's windows: every text a window tree draws, in every look of its buttons
 // and labels, must read (a contrast of at least 4.5 : 1 with the colours behind its glyphs, by the relative
-// luminance of sRGB colours) and show whole (its glyphs inside its box). The texts are measured where they
-// are drawn, through the platform's text seam (zr::SetTextDrawnHookForTesting).
+// luminance of sRGB colours; a text of 7 points or less by the pixels its glyphs left, see DrawnContrast) and
+// show whole (its glyphs inside its box, and none under another window stacked above its own). The texts are
+// measured where they are drawn, through the platform's text seam (zr::SetTextDrawnHookForTesting).
 #pragma once
 
 #include "SkinButton.h"
@@ -162,12 +163,14 @@ private:
         ++m_nTexts;
         const std::string where = m_scene + ": " + Describe(t.hWnd) +
                                   (look.empty() ? "" : " [" + look + "]") + " \"" + t.shown + "\": ";
-        const double ratio = Contrast(t);
+        const bool bSmall = IsSmall(t);
+        const double ratio = bSmall ? DrawnContrast(t) : Contrast(t);
         if (ratio < kMinContrast)
         {
             char buf[96];
-            std::snprintf(buf, sizeof buf, "contrast %.2f : 1 (", ratio);
-            Add(where + buf + Rgb(t.colour) + " on " + Rgb(Median(t)) + ")");
+            std::snprintf(buf, sizeof buf, "contrast %.2f : 1 %s(", ratio, bSmall ? "as drawn " : "");
+            const std::string colours = Rgb(t.colour) + " on " + Rgb(Median(t));
+            Add(where + buf + colours + (bSmall ? ", a small font)" : ")"));
         }
         // What scrolls sideways may lie past the window's edge; it still has to fit its own rectangle (a
         // list's cell), and an edit's text scrolls within its rectangle too.
@@ -182,6 +185,46 @@ private:
                           t.box.bottom);
             Add(where + buf);
         }
+        JudgeCover(t, where);
+    }
+
+    // Glyphs under another window show cut however well they fit their box: the part of the ink the box
+    // shows must lie clear of every visible window stacked above the text's window.
+    void JudgeCover(const zr::TextDrawn& t, const std::string& where)
+    {
+        RECT shows{};
+        if (!t.bOnWindow || !IntersectRect(&shows, &t.ink, &t.box))
+            return; // on a bitmap the ink has no place on the screen
+        POINT origin{0, 0};
+        ClientToScreen(t.hWnd, &origin);
+        OffsetRect(&shows, origin.x, origin.y);
+        const HWND hOver = WindowOver(t.hWnd, shows);
+        if (hOver == nullptr)
+            return;
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "cut: glyphs %d,%d-%d,%d lie under ", t.ink.left, t.ink.top,
+                      t.ink.right, t.ink.bottom);
+        Add(where + buf + Describe(hOver));
+    }
+
+    // The first visible window over rc (screen) that is stacked above h: h's own children, the siblings above
+    // h and above each of its parents, and the top-level windows above its own; null when none is.
+    static HWND WindowOver(HWND h, const RECT& rc)
+    {
+        for (HWND c = GetWindow(h, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT))
+            if (Overlaps(c, rc))
+                return c;
+        for (HWND w = h; w != nullptr;
+             w = (GetWindowLongPtr(w, GWL_STYLE) & WS_CHILD) ? GetParent(w) : nullptr)
+            for (HWND s = GetWindow(w, GW_HWNDPREV); s != nullptr; s = GetWindow(s, GW_HWNDPREV))
+                if (Overlaps(s, rc))
+                    return s;
+        return nullptr;
+    }
+    static bool Overlaps(HWND h, const RECT& rc)
+    {
+        RECT r{}, both{};
+        return IsWindowVisible(h) && GetWindowRect(h, &r) && IntersectRect(&both, &r, &rc);
     }
 
     void Add(const std::string& finding)
@@ -206,6 +249,27 @@ private:
     static double Contrast(const zr::TextDrawn& t)
     {
         return t.behind.empty() ? 1.0 : ContrastRatio(t.colour, Median(t));
+    }
+
+    // A font no taller than a 7-point one (the platform's font-height rule gives its pixels).
+    static bool IsSmall(const zr::TextDrawn& t)
+    {
+        return t.pixelSize > 0 && t.pixelSize <= -PointSizeToHeight(7);
+    }
+
+    // What the glyphs' pixels reach: the contrast of each pixel the glyphs changed with what lay there
+    // before, strongest first, at the strongest tenth, the cores of the strokes. A larger font's cores show
+    // its colour whole; the thin strokes of a small one may cover no pixel fully and never reach it.
+    static double DrawnContrast(const zr::TextDrawn& t)
+    {
+        std::vector<double> v;
+        for (size_t i = 0; i < t.drawn.size() && i < t.behind.size(); ++i)
+            v.push_back(ContrastRatio(t.drawn[i], t.behind[i]));
+        if (v.empty())
+            return 1.0;
+        const auto at = v.begin() + long(v.size() / 10);
+        std::nth_element(v.begin(), at, v.end(), std::greater<double>());
+        return *at;
     }
 
     // The looks a window takes under the pointer or when chosen, each painted and checked, then its own back.

@@ -640,6 +640,10 @@ struct TextDrawn
     // composes it, the windows under a transparent window included as they are at that moment (windows paint
     // top first, so a sibling stacked below shows what it painted last).
     std::vector<COLORREF> behind;
+    // For each pixel of behind, in the same order, the colour the screen shows there with the glyphs drawn:
+    // what thin glyphs of a small font reach, which may fall well short of their colour.
+    std::vector<COLORREF> drawn;
+    int pixelSize = 0; // the font's em height in device pixels
 };
 // Called for every text drawn while set (on the drawing thread; null ends it).
 void SetTextDrawnHookForTesting(std::function<void(const TextDrawn&)> hook);

@@ -1,6 +1,6 @@
 // The test seam of the text drawing: each text drawn on a window or a bitmap is told to the test's hook with
-// its box, the ink its glyphs would have unclipped and the colours it was drawn over. Nothing of this runs
-// while no hook is set.
+// its box, the ink its glyphs would have unclipped, the colours it was drawn over and those the glyphs left
+// there. Nothing of this runs while no hook is set.
 #include "gdi_internal.h"
 #include "wndinternal.h"
 
@@ -85,6 +85,7 @@ TextProbe::TextProbe(const Dc& dc, const QFont& font, const QString& asked, UINT
     m_drawn->shown = shown.join('\n').toStdString();
     m_drawn->format = format;
     m_drawn->colour = dc.st.textColour;
+    m_drawn->pixelSize = font.pixelSize();
     if (box)
         m_box = *box;
     if (dc.st.hasClip)
@@ -128,9 +129,12 @@ void TextProbe::Report()
         for (int x = 0; x < m_before.width() && x < m_after.width(); ++x)
         {
             const QRgb b = m_before.pixel(x, y);
-            if (b == m_after.pixel(x, y))
+            const QRgb a = m_after.pixel(x, y);
+            if (b == a)
                 continue;
-            m_drawn->behind.push_back(under.isNull() ? Over(b, qRgb(0, 0, 0)) : Over(b, under.pixel(x, y)));
+            const QRgb base = under.isNull() ? qRgb(0, 0, 0) : under.pixel(x, y);
+            m_drawn->behind.push_back(Over(b, base));
+            m_drawn->drawn.push_back(Over(a, base));
         }
     m_drawn->rect = RectOf(m_rect);
     m_drawn->box = RectOf(m_box);

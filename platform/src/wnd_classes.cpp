@@ -827,7 +827,32 @@ void EditCopy(HWND h)
         cb->setText(QString::fromStdString(t));
 }
 
-int g_editScroll = 0;
+// The caret's place in the displayed text (bytes).
+size_t EditCaretOfDisplay(const WndPtr& rec)
+{
+    std::lock_guard<std::recursive_mutex> lk(WndLock());
+    return TextToDisplayBytes(rec, size_t(std::clamp(rec->selEnd, 0, int(rec->text.size()))));
+}
+
+// Where the displayed text starts in the client area rc: a text that fits stands at the left margin, centred
+// (ES_CENTER) or at the right margin (ES_RIGHT); a longer one starts at the left margin, scrolled so that the
+// caret stays in view. Painting, the caret, the selection and clicks all place the text here.
+int EditTextOrigin(HDC hdc, const WndPtr& rec, const std::string& disp, size_t caret, const RECT& rc)
+{
+    constexpr int kMargin = 2;
+    const int room = rc.right - 2 * kMargin;
+    const int width = EditTextWidth(hdc, disp, disp.size());
+    if (width <= room)
+    {
+        if (rec->style & ES_CENTER)
+            return (rc.right - width) / 2;
+        if (rec->style & ES_RIGHT)
+            return rc.right - kMargin - width;
+        return kMargin;
+    }
+    const int caretX = EditTextWidth(hdc, disp, caret);
+    return kMargin - (caretX > room ? caretX - room : 0);
+}
 } // namespace
 
 LRESULT EditProc(HWND h, UINT msg, WPARAM w, LPARAM l)
@@ -858,11 +883,12 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM w, LPARAM l)
         }
         else
         {
-            // The caret goes to the character boundary nearest the click.
+            // The caret goes to the character boundary nearest the click, where the text is drawn.
             HDC hdc = GetDC(h);
             SelectWindowFont(h, hdc);
             std::string disp = EditDisplayText(rec);
-            int x = GET_X_LPARAM(l) - 2 + g_editScroll;
+            int x =
+                GET_X_LPARAM(l) - EditTextOrigin(hdc, rec, disp, EditCaretOfDisplay(rec), ClientRectOf(h));
             size_t best = 0, i = 0, k = 0, bestK = 0;
             int bestD = std::abs(x);
             while (i < disp.size())
@@ -1238,16 +1264,9 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM w, LPARAM l)
             size_t a, b;
             NormalSel(rec, a, b);
             size_t da = TextToDisplayBytes(rec, a), db = TextToDisplayBytes(rec, b);
-            size_t caret;
-            {
-                std::lock_guard<std::recursive_mutex> lk(WndLock());
-                caret = TextToDisplayBytes(rec, size_t(std::clamp(rec->selEnd, 0, int(rec->text.size()))));
-            }
-            int caretX = EditTextWidth(hdc, disp, caret);
-            int width = rc.right - 4;
-            int scroll = caretX > width ? caretX - width : 0;
-            g_editScroll = scroll;
-            int x0 = 2 - scroll;
+            const size_t caret = EditCaretOfDisplay(rec);
+            const int caretX = EditTextWidth(hdc, disp, caret);
+            const int x0 = EditTextOrigin(hdc, rec, disp, caret, rc);
             TextOut(hdc, x0, y, disp.c_str(), int(disp.size()));
             bool focused = GetFocus() == h;
             if ((focused || (rec->style & ES_NOHIDESEL)) && da != db)

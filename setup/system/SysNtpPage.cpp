@@ -34,6 +34,9 @@ constexpr int kServerBytes = 32;
 constexpr int kMapWidth = 350;
 constexpr int kMapHeight = 175;
 constexpr int kMarkSize = 14;
+// The server address control's left edge; the rows' captions end there, so none of them lies over its fields.
+constexpr int kAddressLeft = 154;
+constexpr int kCaptionLeft = 10;
 
 HBITMAP Handle(CBitmap& bmp)
 {
@@ -137,7 +140,7 @@ void CSysNtpPage::InitControls()
         m_bmpMark[c].LoadBitmap(kBmpMap + UINT(c));
     }
     BuildTables();
-    m_ipServer.Create(0, CRect(154, 74, 402, 93), this, ID_SERVER_IP);
+    m_ipServer.Create(0, CRect(kAddressLeft, 74, 402, 93), this, ID_SERVER_IP);
     if (m_bTabs)
         LayoutNtpTab();
     LayoutCityView();
@@ -160,9 +163,10 @@ void CSysNtpPage::LayoutNtpTab()
     } labels[] = {{792, 31, "NTP"}, {793, 54, LoadText(kStrKindRow)}, {794, 77, LoadText(kStrServerRow)}};
     for (const auto& label : labels)
     {
-        StyleCaption(Text(label.id), CRect(10, label.y, 160, label.y + 14), label.text);
+        const CRect rc(kCaptionLeft, label.y, kAddressLeft, label.y + 14);
+        StyleCaption(Text(label.id), rc, label.text);
         Text(label.id).SetBitmap(0, SETUP_BMP_VALUE_FIELD);
-        Text(label.id).MoveWindow(10, label.y, 150, 14);
+        Text(label.id).MoveWindow(&rc);
     }
     StyleValueField(Text(795), CRect(170, 31, 350, 45));
     StyleValueField(Text(796), CRect(170, 54, 350, 68));

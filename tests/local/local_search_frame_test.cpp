@@ -9,6 +9,9 @@
 #include "LocalViews.h"
 
 #include "player_test_util.h"
+#include "texts_drawn.h"
+
+#include "afxmodule.h"
 
 #include <gtest/gtest.h>
 
@@ -215,6 +218,29 @@ TEST_F(LocalSearchFrameTest, OpensWithoutARecorderOnTheSearchTabWithTheDateTimeV
     frame->OnSearchTab();
     EXPECT_EQ(frame->m_pInfoMenu, nullptr);
     EXPECT_NE(frame->m_pDateTimeView, nullptr);
+}
+
+// The view area's waiting text shows while no view covers it, and is not drawn under a view.
+TEST_F(LocalSearchFrameTest, TheViewAreaTextShowsOnlyWhereNoViewCoversIt)
+{
+    main.m_hResDll =
+        zr::LoadResourceModuleFromPath((std::string(std::getenv("ZR_BIN_DIR")) + "/MrecRes.res").c_str());
+    ASSERT_NE(main.m_hResDll, nullptr);
+    OpenFrame();
+    frame->ShowWindow(SW_SHOW);
+    ASSERT_NE(frame->m_pDateTimeView, nullptr);
+    zrtest::TextsDrawn seam;
+    const auto waitingText = [&]
+    {
+        seam.Take();
+        frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        return seam.LastOf(frame->m_hWnd).text;
+    };
+    EXPECT_EQ(waitingText(), "") << "under the date and time view";
+    frame->m_pDateTimeView->ShowWindow(SW_HIDE);
+    EXPECT_EQ(waitingText(), "Searching...");
+    frame->m_pDateTimeView->ShowWindow(SW_SHOW);
+    EXPECT_EQ(waitingText(), "");
 }
 
 TEST_F(LocalSearchFrameTest, ReopensTheViewOfTheRememberedPlay)

@@ -208,3 +208,43 @@ TEST(TextSeam, TheTextAsAskedIsTheCallersWithoutItsMnemonicMarks)
         EXPECT_EQ(texts[i].shown, cases[i].shown);
     }
 }
+
+// For each pixel behind the glyphs the seam tells the colour the glyphs left there, and the font's pixel
+// size: a large bold text's strokes reach its colour, a 7-point regular one's thin strokes never do.
+TEST(TextSeam, TheGlyphsPixelsTellWhatTheStrokesReach)
+{
+    const struct
+    {
+        LONG height;
+        LONG weight;
+        bool bReachesColour;
+    } cases[] = {{-21, FW_BOLD, true}, {PointSizeToHeight(7), FW_NORMAL, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.height);
+        zrtest::TextsDrawn seam;
+        Canvas canvas(200, 60); // white
+        LOGFONT lf{};
+        lf.lfHeight = c.height;
+        lf.lfWeight = c.weight;
+        lf.lfQuality = ANTIALIASED_QUALITY;
+        std::strncpy(lf.lfFaceName, "Arial", LF_FACESIZE - 1);
+        HFONT font = CreateFontIndirect(&lf);
+        HGDIOBJ old = SelectObject(canvas.dc, font);
+        SetBkMode(canvas.dc, TRANSPARENT);
+        SetTextColor(canvas.dc, RGB(0, 0, 0));
+        TextOut(canvas.dc, 10, 10, "Alarm", 5);
+        SelectObject(canvas.dc, old);
+        DeleteObject(font);
+
+        zr::TextDrawn t;
+        ASSERT_TRUE(seam.Find("Alarm", &t));
+        EXPECT_EQ(t.pixelSize, -c.height);
+        ASSERT_EQ(t.drawn.size(), t.behind.size());
+        ASSERT_FALSE(t.drawn.empty());
+        EXPECT_EQ(CountOf(t.behind, RGB(255, 255, 255)), int(t.behind.size()));
+        EXPECT_EQ(CountOf(t.drawn, RGB(0, 0, 0)) > 0, c.bReachesColour);
+        for (COLORREF d : t.drawn)
+            EXPECT_NE(d, RGB(255, 255, 255)) << "only pixels the glyphs changed";
+    }
+}

@@ -1,5 +1,6 @@
 // Dialogs and standard controls: templates, DDX_Control, DoModal's owner handling, IsDialogMessage, the
 // button's click rules, the edit's notifications and filters.
+#include "texts_drawn.h"
 #include "window_test_util.h"
 
 #include <gtest/gtest.h>
@@ -581,6 +582,109 @@ TEST(WindowEdit, PasswordAndNumberStylesAndUtf8Limits)
     zr::RouteKey(parent.m_hWnd, true, 0, "\xC3\xA9", false, false, false, false);
     pw.GetWindowText(s);
     EXPECT_STREQ(s, "ab");
+    parent.DestroyWindow();
+}
+
+// The width of text in an edit's own font (the default one).
+int EditTextWidth(CEdit& edit, const char* pszText)
+{
+    CClientDC dc(&edit);
+    dc.SelectStockObject(DEFAULT_GUI_FONT);
+    return dc.GetTextExtent(pszText).cx;
+}
+
+// The caret's column: every row of the text's line drawn in the caret's black at client x (the digits never
+// fill a whole column of the line).
+bool CaretAt(CEdit& edit, int x)
+{
+    CClientDC dc(&edit);
+    dc.SelectStockObject(DEFAULT_GUI_FONT);
+    CRect rc;
+    edit.GetClientRect(&rc);
+    const int nLine = dc.GetTextExtent("Ay").cy;
+    const int y0 = (rc.bottom - nLine) / 2;
+    for (int y = y0; y < y0 + nLine; ++y)
+        if (dc.GetPixel(x, y) != RGB(0, 0, 0))
+            return false;
+    return true;
+}
+
+// A text that fits stands at the left margin, centred (ES_CENTER) or at the right margin (ES_RIGHT), as the
+// address control's fields and other right- or centre-aligned edits expect; the selection is drawn over the
+// characters where they stand, and a click puts the caret at the character boundary nearest to it there.
+TEST(WindowEdit, AlignmentPlacesTheTextTheSelectionTheCaretAndClicks)
+{
+    constexpr int kWidth = 100;
+    const struct
+    {
+        const char* name;
+        DWORD style;
+    } cases[] = {{"left", 0}, {"centred", ES_CENTER}, {"right", ES_RIGHT}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        zrtest::TextsDrawn seam;
+        CWnd parent;
+        ASSERT_TRUE(
+            parent.CreateEx(0, nullptr, "p", WS_POPUP | WS_VISIBLE, 0, 0, 300, 100, nullptr, nullptr));
+        CEdit edit;
+        ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | ES_NUMBER | c.style, CRect(10, 10, 10 + kWidth, 30),
+                                &parent, 1));
+        edit.SetWindowText("192");
+        parent.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        const int width = EditTextWidth(edit, "192");
+        const int origin = c.style == ES_CENTER  ? (kWidth - width) / 2
+                           : c.style == ES_RIGHT ? kWidth - 2 - width
+                                                 : 2;
+        const zr::TextDrawn text = seam.LastOf(edit.m_hWnd);
+        ASSERT_EQ(text.text, "192");
+        EXPECT_NEAR(text.ink.left, origin, 2);
+        EXPECT_NEAR(text.ink.right, origin + width, 2);
+
+        const struct
+        {
+            int x;
+            int caret;
+        } clicks[] = {{origin - 1, 0}, {origin + EditTextWidth(edit, "19") + 1, 2}, {origin + width + 1, 3}};
+        for (const auto& k : clicks)
+        {
+            wtest::Click(edit.m_hWnd, k.x, 10);
+            int a = -1, b = -1;
+            edit.GetSel(a, b);
+            EXPECT_EQ(b, k.caret) << "clicked at " << k.x;
+        }
+        edit.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        EXPECT_TRUE(CaretAt(edit, origin + width)) << "the caret after the last digit";
+
+        edit.SetSel(0, -1);
+        seam.Take();
+        edit.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        const zr::TextDrawn selected = seam.LastOf(edit.m_hWnd);
+        EXPECT_EQ(selected.colour, GetSysColor(COLOR_HIGHLIGHTTEXT));
+        EXPECT_EQ(selected.ink.left, text.ink.left) << "the selected digits drawn over the digits";
+        EXPECT_EQ(selected.ink.right, text.ink.right);
+        parent.DestroyWindow();
+    }
+}
+
+// A click places the caret by the text of the edit clicked, never by how far another edit scrolled its own
+// long text.
+TEST(WindowEdit, AClickGoesByItsOwnEditsTextWhateverAnotherScrolled)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "p", WS_POPUP | WS_VISIBLE, 0, 0, 300, 100, nullptr, nullptr));
+    CEdit edit, scrolled;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 110, 30), &parent, 1));
+    ASSERT_TRUE(scrolled.Create(WS_CHILD | WS_VISIBLE, CRect(10, 50, 60, 70), &parent, 2));
+    edit.SetWindowText("abc");
+    scrolled.SetWindowText("a text much longer than its edit");
+    scrolled.SetSel(32, 32); // the caret at the end: the text scrolls to show it
+    // The scrolled edit lies below the other one: it is painted last.
+    parent.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    wtest::Click(edit.m_hWnd, 2 + EditTextWidth(edit, "a"), 10);
+    int a = -1, b = -1;
+    edit.GetSel(a, b);
+    EXPECT_EQ(b, 1);
     parent.DestroyWindow();
 }
 } // namespace

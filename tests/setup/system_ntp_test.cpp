@@ -11,6 +11,7 @@
 #include "AppMessages.h"
 #include "RecorderRecords.h"
 #include "sim_timeserver.h"
+#include "text_sweep.h"
 
 #include <ctime>
 
@@ -323,6 +324,33 @@ TEST_F(NtpPage, ModesKindsAndServerFields)
     EXPECT_FALSE(page.Tab(1).IsWindowEnabled());
     EXPECT_FALSE(Shown(page.Text(796)));
     EXPECT_FALSE(Shown(page.m_editServer));
+}
+
+// The address control's four fields read whole beside the server row's caption: their digits stand in the
+// middle of each field, and no caption of the rows reaches into the control.
+TEST_F(NtpPage, TheAddressReadsWholeBesideTheServerCaption)
+{
+    Connect(16);
+    OpenRecord(3, 19,
+               {{kNtpMode, 1},
+                {kKind, 2},
+                {kServerIp, 192},
+                {kServerIp + 1, 168},
+                {kServerIp + 2, 0},
+                {kServerIp + 3, 10}});
+    CSysNtpPage& page = Page();
+    ASSERT_TRUE(Shown(page.m_ipServer));
+    CRect rcAddress;
+    page.m_ipServer.GetWindowRect(&rcAddress);
+    for (int id : {792, 793, 794})
+    {
+        CRect rc;
+        page.Text(id).GetWindowRect(&rc);
+        EXPECT_LE(rc.right, rcAddress.left) << id;
+    }
+    zrtest::TextSweep sweep;
+    sweep.Check("NTP, server address", &Frame());
+    sweep.ExpectAllRead();
 }
 
 TEST_F(NtpPage, OlderRecordsShowTheCityViewAloneAndOldOffsets)
