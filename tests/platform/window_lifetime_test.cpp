@@ -61,9 +61,11 @@ struct WindowLifetime : ::testing::Test
 {
     void SetUp() override { zr::RegisterDialogTemplate(9301, kDialogTemplate); }
 
-    static void Open(CPressWnd& wnd, int x, int y, HWND hOwner = nullptr)
+    // A shown top-level window of 60 x 40 at (x, y); its widget (null when it could not be made).
+    static QPointer<QWidget> Open(CPressWnd& wnd, int x, int y, HWND hOwner = nullptr)
     {
-        ASSERT_TRUE(wnd.CreateEx(0, nullptr, "w", WS_POPUP | WS_VISIBLE, x, y, 60, 40, hOwner, nullptr));
+        EXPECT_TRUE(wnd.CreateEx(0, nullptr, "w", WS_POPUP | WS_VISIBLE, x, y, 60, 40, hOwner, nullptr));
+        return zr::WidgetOfWindow(wnd.m_hWnd);
     }
 
     // A press and release of the left button in the middle of top-level window h, as the window system gives
@@ -84,10 +86,9 @@ struct WindowLifetime : ::testing::Test
 TEST_F(WindowLifetime, AWindowClosedByItsOwnClickGoesOnceTheClickIsHandled)
 {
     CPressWnd wnd;
-    Open(wnd, 100, 100);
-    const HWND h = wnd.m_hWnd;
-    QPointer<QWidget> widget = zr::WidgetOfWindow(h);
+    QPointer<QWidget> widget = Open(wnd, 100, 100);
     ASSERT_FALSE(widget.isNull());
+    const HWND h = wnd.m_hWnd;
     wnd.onPress = [&] { wnd.DestroyWindow(); };
     auto click = Click(h);
     ASSERT_TRUE(wtest::PumpUntil([&] { return click->Done() && widget.isNull(); }));
@@ -109,9 +110,8 @@ TEST_F(WindowLifetime, APopupClosedByItsOwnClickInsideAModalLoopGoesWhileTheLoop
     bool bGoneInLoop = false, bFrameReturned = false;
     frame.onInit = [&](CInitDlg* pDlg)
     {
-        Open(popup, 200, 200, pDlg->m_hWnd);
+        popupWidget = Open(popup, 200, 200, pDlg->m_hWnd);
         hPopup = popup.m_hWnd;
-        popupWidget = zr::WidgetOfWindow(hPopup);
         popup.onPress = [&] { popup.DestroyWindow(); };
         popupClick = Click(hPopup);
         // The frame ends once the popup's widget has gone.
@@ -143,10 +143,9 @@ TEST_F(WindowLifetime, APopupClosedByItsOwnClickInsideAModalLoopGoesWhileTheLoop
 TEST_F(WindowLifetime, AWindowDestroyedInAModalLoopOfItsOwnClickGoesAfterTheClick)
 {
     CPressWnd wnd;
-    Open(wnd, 100, 100);
-    const HWND h = wnd.m_hWnd;
-    QPointer<QWidget> widget = zr::WidgetOfWindow(h);
+    QPointer<QWidget> widget = Open(wnd, 100, 100);
     ASSERT_FALSE(widget.isNull());
+    const HWND h = wnd.m_hWnd;
     CInitDlg notice; // owned by no window: it outlives the one destroyed
     QObject context;
     bool bKeptInLoop = false, bClickReturned = false;
@@ -184,11 +183,9 @@ TEST_F(WindowLifetime, AWindowDestroyedInAModalLoopOfItsOwnClickGoesAfterTheClic
 TEST_F(WindowLifetime, AnOwnerDestroyedByItsPopupsClickGoesAfterThatClick)
 {
     CPressWnd owner, popup;
-    Open(owner, 0, 0);
-    Open(popup, 200, 200, owner.m_hWnd);
+    QPointer<QWidget> ownerWidget = Open(owner, 0, 0);
+    QPointer<QWidget> popupWidget = Open(popup, 200, 200, owner.m_hWnd);
     const HWND hOwner = owner.m_hWnd, hPopup = popup.m_hWnd;
-    QPointer<QWidget> ownerWidget = zr::WidgetOfWindow(hOwner);
-    QPointer<QWidget> popupWidget = zr::WidgetOfWindow(hPopup);
     bool bPopupKept = false;
     popup.onPress = [&]
     {
