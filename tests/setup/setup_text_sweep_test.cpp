@@ -38,14 +38,18 @@ protected:
     }
 
     // The page's fields that open a popup (its lit labels), clicked until each kind of popup has shown once.
+    // The walk goes by handle: a label that opens another page (the resolution field of a recorder with
+    // camera types) closes this one, whose objects are freed with it, and ends the walk.
     void CheckPopupsOf(const std::string& scene)
     {
         CSetupPage* pPage = Frame().CurrentPage();
         if (pPage == nullptr)
             return;
-        for (CWnd* p = pPage->GetWindow(GW_CHILD); p != nullptr; p = p->GetWindow(GW_HWNDNEXT))
+        const HWND hPage = pPage->m_hWnd;
+        for (HWND h = ::GetWindow(hPage, GW_CHILD); h != nullptr && ::IsWindow(hPage);
+             h = ::GetWindow(h, GW_HWNDNEXT))
         {
-            auto* pLabel = dynamic_cast<CSkinStatic*>(CWnd::FromHandlePermanent(p->m_hWnd));
+            auto* pLabel = dynamic_cast<CSkinStatic*>(CWnd::FromHandlePermanent(h));
             if (pLabel == nullptr || pLabel->m_bHoverMark != 1 || !pLabel->IsWindowVisible())
                 continue;
             Click(*pLabel);
