@@ -114,17 +114,15 @@ TEST_F(WindowLifetime, APopupClosedByItsOwnClickInsideAModalLoopGoesWhileTheLoop
         hPopup = popup.m_hWnd;
         popup.onPress = [&] { popup.DestroyWindow(); };
         popupClick = Click(hPopup);
-        // The frame ends once the popup's widget has gone.
-        auto* poll = new QTimer(&watch);
-        QObject::connect(poll, &QTimer::timeout,
+        // The frame ends once the popup's widget has gone; a widget that never goes fails the test (the bound
+        // keeps it from hanging in the frame's loop).
+        QObject::connect(popupWidget.data(), &QObject::destroyed, &watch,
                          [&, pDlg]
                          {
-                             if (!popupWidget.isNull())
-                                 return;
                              bGoneInLoop = true;
                              pDlg->EndDialog(IDOK);
                          });
-        poll->start(5);
+        QTimer::singleShot(10000, &watch, [pDlg] { pDlg->EndDialog(IDCANCEL); });
     };
     mainWnd.onPress = [&]
     {
