@@ -436,8 +436,8 @@ static bool HandlingEvent(const WindowWidget* w)
                        });
 }
 
-// A widget inside one of its own event handlers (a click that closes its window, perhaps from a modal loop the
-// click started) goes only once that handler has returned, and so does a widget that holds such a one (an
+// A widget inside one of its own event handlers (a click that closes its window, perhaps from a modal loop
+// the click started) goes only once that handler has returned, and so does a widget that holds such a one (an
 // owner destroyed by its popup's click would take the popup's widget with it). Qt's deferred delete alone
 // does not wait for that: posted from a loop nested in the handler, it runs in that loop.
 static void DeleteWidget(WindowWidget* w)

@@ -1,8 +1,8 @@
 // Windows destroyed from inside a handler that still runs: a top-level window closed by its own click, a
 // window destroyed in a modal loop that its own click started, an owner destroyed by its popup's click. The
 // widget of such a window waits until no handler of it (or of a window it holds) runs, and then goes without
-// touching freed memory. The freed-memory faults show under AddressSanitizer, where these tests run in CI; the
-// cases where a widget went too early also fail without it.
+// touching freed memory. The freed-memory faults show under AddressSanitizer, where these tests run in CI;
+// the cases where a widget went too early also fail without it.
 #include "window_test_util.h"
 
 #include "mouse_script.h"
@@ -76,9 +76,10 @@ struct WindowLifetime : ::testing::Test
         ::GetWindowRect(h, &rc);
         const QPoint at((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
         return std::make_unique<MouseScript>(
-            h, std::vector<zrtest::MouseStep>{{QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton},
-                                              {QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton},
-                                              {QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton}});
+            h,
+            std::vector<zrtest::MouseStep>{{QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton},
+                                           {QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton},
+                                           {QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton}});
     }
 };
 
@@ -191,7 +192,8 @@ TEST_F(WindowLifetime, AnOwnerDestroyedByItsPopupsClickGoesAfterThatClick)
         bPopupKept = !popupWidget.isNull();
     };
     auto click = Click(hPopup);
-    ASSERT_TRUE(wtest::PumpUntil([&] { return click->Done() && ownerWidget.isNull() && popupWidget.isNull(); }));
+    ASSERT_TRUE(
+        wtest::PumpUntil([&] { return click->Done() && ownerWidget.isNull() && popupWidget.isNull(); }));
     EXPECT_TRUE(bPopupKept);
     EXPECT_FALSE(IsWindow(hOwner));
     EXPECT_FALSE(IsWindow(hPopup));
