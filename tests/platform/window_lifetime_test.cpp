@@ -137,8 +137,9 @@ TEST_F(WindowLifetime, APopupClosedByItsOwnClickInsideAModalLoopGoesWhileTheLoop
     mainWnd.DestroyWindow();
 }
 
-// A click whose handler runs a modal loop (a notice, a nested dialog) in which something else destroys the
-// click's window: the window's widget stays until the click's handling has returned, and goes then.
+// A click whose handler runs a modal loop in which something else destroys the click's window (the playback's
+// sub toolbar, whose section mark runs the search frame, goes when the link drops while the frame is up): the
+// window's widget stays until the click's handling has returned, and goes then.
 TEST_F(WindowLifetime, AWindowDestroyedInAModalLoopOfItsOwnClickGoesAfterTheClick)
 {
     CPressWnd wnd;
