@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -418,18 +419,54 @@ static void RemoveFromTables(const WndPtr& rec)
     rec->surface.image = small;
 }
 
+// The widgets of destroyed windows that wait until no handler of theirs runs (DeleteWidget).
+static std::vector<QPointer<WindowWidget>> g_doomedWidgets;
+
+// Whether w, or a widget it holds (its children, the top-level windows it owns), is inside an event handler.
+static bool HandlingEvent(const WindowWidget* w)
+{
+    if (w->m_inEvent > 0)
+        return true;
+    const auto inner = w->findChildren<QWidget*>();
+    return std::any_of(inner.begin(), inner.end(),
+                       [](QWidget* c)
+                       {
+                           auto* ww = dynamic_cast<WindowWidget*>(c);
+                           return ww != nullptr && ww->m_inEvent > 0;
+                       });
+}
+
+// A widget inside one of its own event handlers (a click that closes its window, perhaps from a modal loop
+// the click started) goes only once that handler has returned, and so does a widget that holds such a one (an
+// owner destroyed by its popup's click would take the popup's widget with it). Qt's deferred delete alone
+// does not wait for that: posted from a loop nested in the handler, it runs in that loop.
 static void DeleteWidget(WindowWidget* w)
 {
     if (!w)
         return;
     w->m_dead = true;
     w->hide();
-    // A top-level widget may be inside one of its own event handlers (a click that closes the window): it is
-    // deleted when that returns. Children never handle input, so they go at once.
-    if (w->isWindow() && w->m_inEvent > 0)
-        w->deleteLater();
+    if (HandlingEvent(w))
+        g_doomedWidgets.emplace_back(w);
     else
         delete w;
+}
+
+void ReleaseDoomedWidgets()
+{
+    for (auto it = g_doomedWidgets.begin(); it != g_doomedWidgets.end();)
+    {
+        if (!it->isNull() && HandlingEvent(it->data()))
+        {
+            ++it;
+            continue;
+        }
+        // The returning handler's delivery is still on the stack (the widget's native window among it): Qt
+        // deletes the widget once that delivery is over.
+        if (!it->isNull())
+            (*it)->deleteLater();
+        it = g_doomedWidgets.erase(it);
+    }
 }
 
 static void DestroyTree(HWND h)

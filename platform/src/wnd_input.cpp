@@ -356,14 +356,22 @@ static UINT VkOfQtKey(int key)
     }
 }
 
+// Counts the handlers of this widget that run, so that a window destroyed under one (a click that closes it)
+// keeps its widget until the last has returned (DeleteWidget). Nothing of the widget is touched after the
+// deferred delete, which frees it.
 bool WindowWidget::event(QEvent* e)
 {
-    struct Depth
-    {
-        int& d;
-        explicit Depth(int& x) : d(x) { ++d; }
-        ~Depth() { --d; }
-    } depth(m_inEvent);
+    if (e->type() == QEvent::DeferredDelete)
+        return QWidget::event(e);
+    ++m_inEvent;
+    const bool handled = HandleEvent(e);
+    if (--m_inEvent == 0)
+        ReleaseDoomedWidgets();
+    return handled;
+}
+
+bool WindowWidget::HandleEvent(QEvent* e)
+{
     if (m_dead)
     {
         switch (e->type())

@@ -31,6 +31,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
     bool focusNextPrevChild(bool) override { return false; }
+
+private:
+    bool HandleEvent(QEvent* event);
 };
+
+// Hands the widgets of destroyed windows whose handlers have all returned to Qt's deferred delete; a widget's
+// outermost event handler calls it as it returns.
+void ReleaseDoomedWidgets();
 
 } // namespace zr
