@@ -1,8 +1,8 @@
-// A test program that includes this (in one file) replaces the global allocation functions so that it can see
-// one watched address freed: set g_pWatched, clear g_bWatchedFreed, and read it after the code under test ran.
-// Every form that the library may pair with another is replaced together (the plain and the nothrow new, every
-// delete), so that no block is allocated by one allocator and freed by another (AddressSanitizer reports that
-// as a fault).
+// A test program that includes this (in one file) replaces the global allocation functions so that it
+// can see one watched address freed: set g_pWatched, clear g_bWatchedFreed, and read it after the code
+// under test ran. Every form that the library may pair with another is replaced together (the plain and
+// the nothrow new, every delete), so that no block is allocated by one allocator and freed by another
+// (AddressSanitizer reports that as a fault).
 #pragma once
 
 #include <atomic>

@@ -571,10 +571,12 @@ TEST_F(MainRemotePlayTest, APlaybackTheRecorderFailsLeavesNoClockOrToolbarAndLiv
     PlayFrom(kStart + 900);
     ASSERT_TRUE(PumpUntil([&] { return m_main->m_pSubToolbar != nullptr; }, 10s));
     ASSERT_TRUE(PumpUntil([&] { return m_conn->m_bPlayOn == 0; }, 30s));
+    // The notice is posted to the main window; it may come after live view is back.
     ASSERT_TRUE(PumpUntil(
         [&] {
             return m_conn->m_bLiveOn == 1 && m_conn->m_pPlayClock == nullptr &&
-                   m_main->m_pSubToolbar == nullptr;
+                   m_main->m_pSubToolbar == nullptr &&
+                   m_main->CountNotices(MAKE_NOTICE(NOTICE_NO_DATA, 0)) > 0;
         },
         15s));
     // Of the play buttons only live view's pause is left.
