@@ -82,6 +82,9 @@ struct Script
     bool cutKeepsLink = false;       // ...or, set, keep the link open and send nothing more on it (a recorder
                                      // that hangs in the middle of a message)
     std::set<uint16_t> unanswered;   // requests with these commands are read and never answered
+    // Acknowledgements that carry a payload: each one of these commands the recorder sends by itself (an
+    // answer, or a notice such as PLAY_ON_DONE) carries these bytes instead of none.
+    std::map<uint16_t, std::vector<uint8_t>> ackPayload;
     bool silence = false;            // nothing at all goes out while set (a recorder that has hung between
                                      // messages): answers, notices and live pictures are dropped, a playback
                                      // stands still; the link stays open and requests are still read
