@@ -1,9 +1,13 @@
 // The main window's video window against a simulator with real pictures: a new video window (the drawing
 // mode changed) takes the old one's place and its decoders draw into it; the live clock follows the
 // recorder's time; the speaker mixer is opened once and closed at the end; a channel the recorder no longer
-// lets the account watch live shows the hidden picture at once, in every split.
+// lets the account watch live shows the hidden picture at once, in every split, while a remote or local
+// playback keeps its pictures through such a change.
 #include "RealMainWindow.h"
 
+#include "../local/player_test_util.h"
+
+#include "LocalSearchDlg.h"
 #include "afxmixer.h"
 #include "channel_code.h"
 #include "datetimewnd.h"
@@ -203,7 +207,59 @@ protected:
         EXPECT_TRUE(bShown) << "wanted " << Text(want) << "shown " << Text(got);
         return bShown;
     }
+
+    // The recorder's channels on the current page, those of wWithdrawn hidden, the others live.
+    std::map<UINT, std::string> ExpectedOnPage(WORD wWithdrawn)
+    {
+        std::map<UINT, std::string> shows = PageShows();
+        for (auto& [ch, what] : shows)
+            what = ((wWithdrawn >> ch) & 1) ? "hidden" : "CH " + std::to_string(ch + 1);
+        return shows;
+    }
+
+    // Everything the recorder sent before has been handled by the link: a recording state it sends after
+    // it has come through.
+    bool LinkHasHandledAll(CDvrConnection* pConn)
+    {
+        const BYTE bRecording = pConn->m_bRecOn;
+        return m_sim->SendRecStatus(bRecording ? 6 : 1) &&
+               PumpUntil([&] { return pConn->m_bRecOn != bRecording; }, 20s);
+    }
+
+    // The cells as the video window draws them now: every one painted again.
+    std::map<UINT, std::string> RedrawnPage()
+    {
+        CVideoViewDlg* pVideo = m_main->m_pVideoWnd;
+        pVideo->InvalidateRect(nullptr, FALSE);
+        pVideo->UpdateWindow();
+        return PageShows();
+    }
+
+    // While a playback shows, paused: the recorder withdraws the account's right to watch channel 2 live.
+    // The link has taken the change; every cell, drawn again, shows what it showed before.
+    void WithdrawWhilePaused(CDvrConnection* pConn)
+    {
+        const std::map<UINT, std::string> before = PageShows();
+        ASSERT_EQ(before.at(1), "CH 2") << Text(before);
+        ASSERT_TRUE(m_sim->SetNetLiveRight(1, false));
+        ASSERT_TRUE(LinkHasHandledAll(pConn));
+        ASSERT_EQ(pConn->GetNetLiveChannels() & 0x2, 0);
+        const std::map<UINT, std::string> after = RedrawnPage();
+        EXPECT_EQ(after, before) << "before " << Text(before) << "after " << Text(after);
+    }
 };
+
+constexpr UINT WM_TEST_WHILE_OPEN = WM_APP + 1;
+using LocalPlayMainDlg = ModalStepMainDlg<WM_TEST_WHILE_OPEN>;
+
+// The set the local playback plays: 30 s of the four channels.
+const uint32_t kLocalStart = zrsim::CatalogDayStart(2026, 6, 9) + 10 * 3600;
+const localtest::DownloadedSets& LocalSets()
+{
+    static const localtest::DownloadedSets sets(5, {localtest::Seg(kLocalStart, kLocalStart + 29, 0xF, 0x01)},
+                                                {{kLocalStart, kLocalStart + 29, "porch"}});
+    return sets;
+}
 } // namespace
 
 // The recorder withdraws the account's right to watch channels 2 and 7 live while they are shown: their cells
@@ -271,4 +327,81 @@ TEST_F(NetLiveTest, AChannelGivenBackWaitsForItsNextPicture)
     EXPECT_TRUE(PageShowsSoon({{0, "CH 1"}, {1, "CH 2"}, {2, "no video"}, {3, "CH 4"}}));
     m_sim->ResumeLiveStream();
     EXPECT_TRUE(PageShowsSoon(Expected({0, 1, 2, 3}, 0)));
+}
+
+// The network-live rights govern live view only: a remote playback, paused, keeps every picture (drawn again,
+// the withdrawn channel's cell still shows its recorded picture, not the no-video one). Stopped, and live view
+// started again, the withdrawn channel shows the hidden picture and the others their live pictures.
+TEST_F(NetLiveTest, APausedRemotePlaybackKeepsItsPicturesAndLiveViewAfterItHidesTheWithdrawnChannel)
+{
+    const uint32_t t0 = zrsim::CatalogDayStart(2026, 3, 4) + 9 * 3600;
+    m_config.demoCatalog = false;
+    m_config.catalog.fps = 5;
+    zrsim::CatalogSegment seg;
+    seg.start = t0;
+    seg.end = t0 + 600;
+    seg.channels = 0x00FF;
+    ASSERT_TRUE(m_config.catalog.Add(seg));
+    Start();
+    CDvrConnection* pConn = ConnectLive();
+    ASSERT_NE(pConn, nullptr);
+    ASSERT_TRUE(m_sim->WaitMediaReady());
+    pConn->m_dwPlayControlPauseMs = 10;
+    pConn->m_dwPlayControlLongPauseMs = 10;
+
+    ASSERT_TRUE(pConn->RequestRemotePlay(0x00FF, t0 + 60, 0, FALSE));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return pConn->m_bPlayOn == 1 && m_main->m_pVideoWnd->m_nViewMode == (UINT)VIEW_REMOTE_PLAY; }, 30s));
+    ASSERT_TRUE(PageShowsSoon(ExpectedOnPage(0)));
+    Click(343); // pause
+    ASSERT_TRUE(PumpUntil([&] { return pConn->m_bPlayPaused == 1; }));
+    ASSERT_NO_FATAL_FAILURE(WithdrawWhilePaused(pConn));
+
+    Click(345); // stop
+    ASSERT_TRUE(PumpUntil([&] { return pConn->m_bPlayOn == 0; }));
+    Click(369); // live
+    ASSERT_TRUE(PumpUntil([&] { return pConn->m_bLiveOn == 1; }, 20s));
+    EXPECT_TRUE(PageShowsSoon(ExpectedOnPage(1u << 1)));
+}
+
+// The same for a local playback while the recorder is connected (live view stopped for it): paused, its
+// pictures stay through the change; stopped, live view again hides the withdrawn channel.
+TEST_F(NetLiveTest, APausedLocalPlaybackKeepsItsPicturesWhileConnected)
+{
+    ASSERT_TRUE(LocalSets().ok);
+    LocalPlayMainDlg* pMain = new LocalPlayMainDlg();
+    Start(pMain);
+    m_main->SetStorageRoot(LocalSets().root.root().c_str());
+    m_main->m_bDownloadDirOk = 1;
+    CDvrConnection* pConn = ConnectLive();
+    ASSERT_NE(pConn, nullptr);
+    ASSERT_TRUE(m_sim->WaitMediaReady());
+
+    // LSearch, a play of the set from its start, as the frame asks for it.
+    pMain->whileOpen = [&]
+    {
+        CLocalSearchDlg* pFrame = m_main->m_pLocalSearchDlg;
+        ASSERT_NE(pFrame, nullptr);
+        LocalPlayRequest request{};
+        std::snprintf(request.m_szName, sizeof request.m_szName, "%s", "porch");
+        request.m_tStart = kLocalStart;
+        pFrame->SendMessage(WM_LOCAL_PLAY, reinterpret_cast<WPARAM>(&request), 0);
+        pFrame->PostMessage(WM_CLOSE, 0, 0);
+    };
+    m_main->PostMessage(WM_TEST_WHILE_OPEN, 0, 0);
+    Click(363);
+    pMain->whileOpen = nullptr;
+    ASSERT_NE(m_main->m_pLocalPlayer, nullptr);
+    EXPECT_EQ(pConn->m_bLiveOn.load(), 0);
+    ASSERT_TRUE(PumpUntil([&] { return Pictured() == 0x000F; }, 30s));
+    Click(343); // pause
+    ASSERT_TRUE(PumpUntil([&] { return m_main->m_pLocalPlayer->m_nPlayMode.load() == LPLAY_PAUSE; }));
+    ASSERT_TRUE(PumpUntil([&] { return PageShows().at(1) == "CH 2"; }));
+    ASSERT_NO_FATAL_FAILURE(WithdrawWhilePaused(pConn));
+
+    Click(345); // stop
+    ASSERT_EQ(m_main->m_pLocalPlayer, nullptr);
+    Click(369); // live
+    ASSERT_TRUE(PumpUntil([&] { return pConn->m_bLiveOn == 1; }, 20s));
+    EXPECT_TRUE(PageShowsSoon(ExpectedOnPage(1u << 1)));
 }
