@@ -11,6 +11,10 @@
 #include "afxmixer.h"
 #include "channel_code.h"
 #include "datetimewnd.h"
+#include "livesink.h"
+
+#include <condition_variable>
+#include <mutex>
 
 #include <ctime>
 #include <map>
@@ -127,6 +131,51 @@ namespace
 // no-video picture (ComMark.bmp) all yellow, so that a cell tells what it shows by its pixels.
 constexpr COLORREF kHiddenColour = RGB(0, 0, 255);
 constexpr COLORREF kNoVideoColour = RGB(255, 255, 0);
+
+// The main window's media side, which can hold the receive thread once it has handed the video window the
+// channels of live view (and so asked for a repaint), until the test lets it go on: the window can be drawn
+// at that moment.
+class HoldingLiveSink : public CLiveMediaSink
+{
+public:
+    using CLiveMediaSink::CLiveMediaSink;
+
+    void HoldNext()
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_bHoldNext = true;
+        m_bHeld = m_bLet = false;
+    }
+    bool Held()
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        return m_bHeld;
+    }
+    void Let()
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_bLet = true;
+        m_cv.notify_all();
+    }
+
+    void SetLiveChannels(WORD wLive) override
+    {
+        CLiveMediaSink::SetLiveChannels(wLive);
+        std::unique_lock<std::mutex> g(m_lock);
+        if (!m_bHoldNext)
+            return;
+        m_bHoldNext = false;
+        m_bHeld = true;
+        m_cv.wait_for(g, 30s, [&] { return m_bLet; });
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_cv;
+    bool m_bHoldNext = false;
+    bool m_bHeld = false;
+    bool m_bLet = false;
+};
 
 class NetLiveTest : public VideoWindowTest
 {
@@ -247,10 +296,14 @@ protected:
         const std::map<UINT, std::string> after = RedrawnPage();
         EXPECT_EQ(after, before) << "before " << Text(before) << "after " << Text(after);
     }
+
+    // A media side of the test's own (outlives the connection, which the fixture's tear-down ends).
+    std::unique_ptr<HoldingLiveSink> m_holdingSink;
 };
 
 constexpr UINT WM_TEST_WHILE_OPEN = WM_APP + 1;
 using LocalPlayMainDlg = ModalStepMainDlg<WM_TEST_WHILE_OPEN>;
+
 
 // The set the local playback plays: 30 s of the four channels.
 const uint32_t kLocalStart = zrsim::CatalogDayStart(2026, 6, 9) + 10 * 3600;
@@ -402,6 +455,37 @@ TEST_F(NetLiveTest, APausedLocalPlaybackKeepsItsPicturesWhileConnected)
     Click(345); // stop
     ASSERT_EQ(m_main->m_pLocalPlayer, nullptr);
     Click(369); // live
+    ASSERT_TRUE(PumpUntil([&] { return pConn->m_bLiveOn == 1; }, 20s));
+    EXPECT_TRUE(PageShowsSoon(ExpectedOnPage(1u << 1)));
+}
+
+// Live view started again with a channel withdrawn: the video window, drawn when it is handed the channels of
+// live view, draws them as live view does (the withdrawn channel hidden), and the withdrawn cell stays so
+// while the other channels' pictures come.
+TEST_F(NetLiveTest, LiveViewStartedAgainDrawsAWithdrawnChannelHiddenFromItsFirstPaint)
+{
+    Start();
+    m_config.port = 0;
+    m_sim = std::make_unique<zrsim::RecorderSim>(m_config);
+    ASSERT_TRUE(m_sim->Start()) << m_sim->error();
+    m_holdingSink = std::make_unique<HoldingLiveSink>(m_main.get());
+    HoldingLiveSink& sink = *m_holdingSink;
+    CDvrConnection* pConn = NewTestConnection(m_main.get(), m_sim->port(), m_config.user, m_config.password, false);
+    pConn->m_pMediaSink = &sink;
+    pConn->StartConnect();
+    ASSERT_TRUE(PumpUntil([&] { return pConn->m_bLiveOn == 1; }, 20s));
+    ASSERT_TRUE(m_sim->WaitMediaReady());
+    m_main->SetDivisionMode(1);
+    ASSERT_TRUE(m_sim->SetNetLiveRight(1, false));
+    ASSERT_TRUE(PageShowsSoon(ExpectedOnPage(1u << 1)));
+
+    Click(369); // live off
+    ASSERT_TRUE(PumpUntil([&] { return pConn->m_bLiveOn == 0; }));
+    sink.HoldNext();
+    Click(369); // live on
+    ASSERT_TRUE(PumpUntil([&] { return sink.Held(); }, 20s));
+    m_main->m_pVideoWnd->UpdateWindow(); // the repaint the channels asked for, drawn now
+    sink.Let();
     ASSERT_TRUE(PumpUntil([&] { return pConn->m_bLiveOn == 1; }, 20s));
     EXPECT_TRUE(PageShowsSoon(ExpectedOnPage(1u << 1)));
 }
