@@ -7,7 +7,6 @@
 
 #include "../local/player_test_util.h"
 
-#include "LocalSearchDlg.h"
 #include "afxmixer.h"
 #include "channel_code.h"
 #include "datetimewnd.h"
@@ -388,13 +387,7 @@ TEST_F(NetLiveTest, AChannelGivenBackWaitsForItsNextPicture)
 TEST_F(NetLiveTest, APausedRemotePlaybackKeepsItsPicturesAndLiveViewAfterItHidesTheWithdrawnChannel)
 {
     const uint32_t t0 = zrsim::CatalogDayStart(2026, 3, 4) + 9 * 3600;
-    m_config.demoCatalog = false;
-    m_config.catalog.fps = 5;
-    zrsim::CatalogSegment seg;
-    seg.start = t0;
-    seg.end = t0 + 600;
-    seg.channels = 0x00FF;
-    ASSERT_TRUE(m_config.catalog.Add(seg));
+    ASSERT_TRUE(zrsim::RecordOnly(m_config, t0, t0 + 600, 0x00FF));
     Start();
     CDvrConnection* pConn = ConnectLive();
     ASSERT_NE(pConn, nullptr);
@@ -430,20 +423,8 @@ TEST_F(NetLiveTest, APausedLocalPlaybackKeepsItsPicturesWhileConnected)
     ASSERT_NE(pConn, nullptr);
     ASSERT_TRUE(m_sim->WaitMediaReady());
 
-    // LSearch, a play of the set from its start, as the frame asks for it.
-    pMain->whileOpen = [&]
-    {
-        CLocalSearchDlg* pFrame = m_main->m_pLocalSearchDlg;
-        ASSERT_NE(pFrame, nullptr);
-        LocalPlayRequest request{};
-        std::snprintf(request.m_szName, sizeof request.m_szName, "%s", "porch");
-        request.m_tStart = kLocalStart;
-        pFrame->SendMessage(WM_LOCAL_PLAY, reinterpret_cast<WPARAM>(&request), 0);
-        pFrame->PostMessage(WM_CLOSE, 0, 0);
-    };
-    m_main->PostMessage(WM_TEST_WHILE_OPEN, 0, 0);
-    Click(363);
-    pMain->whileOpen = nullptr;
+    // LSearch, a play of the set from its start.
+    PlayLocalSet(pMain, "porch", kLocalStart);
     ASSERT_NE(m_main->m_pLocalPlayer, nullptr);
     EXPECT_EQ(pConn->m_bLiveOn.load(), 0);
     ASSERT_TRUE(PumpUntil([&] { return Pictured() == 0x000F; }, 30s));

@@ -713,13 +713,7 @@ TEST_F(ReplyTest, AnAnswerToNothingAskedIsDroppedWholeWhateverItsLength)
 TEST_F(ReplyTest, AnAskedAcknowledgementWithAPayloadActsAsItsKind)
 {
     const uint32_t t0 = zrsim::CatalogDayStart(2026, 3, 14) + 9 * 3600;
-    config.demoCatalog = false;
-    config.catalog.fps = 5;
-    zrsim::CatalogSegment seg;
-    seg.start = t0;
-    seg.end = t0 + 3600;
-    seg.channels = 0x0001;
-    ASSERT_TRUE(config.catalog.Add(seg));
+    ASSERT_TRUE(zrsim::RecordOnly(config, t0, t0 + 3600, 0x0001));
     const std::vector<uint8_t> carried = {0, 0, 0, 4};
     for (uint16_t ack : {LIVE_STOP_ACK, PLAY_ON_ACK, PLAY_OFF_ACK, TRANS_OFF_ACK, DB_UPDATE_ACK, FW_UPDATE_ACK,
                          PLAY_ON_DONE, A_LISTEN_ACK, A_LISTEN_STOP_ACK, TRANS_ON_DONE, FW_DATA_RX_DONE,

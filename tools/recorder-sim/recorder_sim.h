@@ -403,6 +403,11 @@ bool RunFirmwareCommand(const RecorderSim& sim, const std::string& line, std::st
 // nData bytes of data.
 std::vector<uint8_t> FirmwareImageFile(const std::string& name, uint32_t buildTime, size_t nData);
 
+// The configuration's recordings become one stretch only, in place of the demo catalogue: the channels (bit n =
+// wire channel n) recorded from start to end (seconds, both included) at fps frames a second. False when the
+// catalogue refuses the stretch.
+bool RecordOnly(SimConfig& config, uint32_t start, uint32_t end, uint16_t channels, int fps = 5);
+
 // The catalogue as text, one line per segment in time order: "segment START END CHANNELS KINDS KIND-CHANNELS"
 // (recorder seconds, decimal; the masks as 4 hex digits, kinds as 2), then "catalog N segments".
 std::string CatalogText(const RecordingCatalog& catalog);
