@@ -114,13 +114,11 @@ public:
         Download,      // a download running
         Never,         // no request of the client asks for it
     };
-    // What the payload of a reply of the recorder can be (a row of the dispatch table).
+    // How a reply of the recorder comes (a row of the dispatch table).
     enum class Shape : BYTE
     {
-        Any,       // a record or a notice: its handler checks it
-        Fragments, // a fragment of a message collected up to its flagged last fragment
-        Empty,     // sent without a payload
-        Refusal,   // a NackReply: its code in its first four bytes, whatever follows
+        Packet,    // one packet: it ends the request it answers
+        Fragments, // a fragment of a message collected up to its flagged last fragment, which ends the request
     };
 
     // ---- records and state (the Parts' order) ---------------------------------------------------------

@@ -206,8 +206,12 @@ bool CDvrConnection::RecvFn_LiveChannelInfo(const PacketHeader& h)
     // A stop while this answer was handled has left live view for good: the answer must not turn it back on.
     if (m_nLiveStops != nStops)
         return true;
-    Media().SetLiveChannels(wLive);
+    // Live view is on before the video window is handed its channels: the repaint they ask for draws every
+    // cell as live view draws it (a withdrawn channel hidden, a lost one its loss picture), and a cell that no
+    // picture comes to is not left as an idle window drew it. No frame comes in between: frames arrive on this
+    // thread.
     m_bLiveOn = 1;
+    Media().SetLiveChannels(wLive);
     return true;
 }
 

@@ -678,15 +678,18 @@ struct PlayCodeRow
 {
     int nCode;
     CDvrConnection::PlayStep pfn;
+    // The playback moves on from where it stands, whether or not a request goes out for it: an event step
+    // still unanswered would start it again behind the move.
+    bool bMovesOn;
 };
 
 constexpr PlayCodeRow kPlayCodes[] = {
-    {1, &CDvrConnection::PlayStep_ReverseNormal}, // reverse at normal speed
-    {2, &CDvrConnection::PlayStep_Backward},      // backward, or faster backward
-    {3, &CDvrConnection::PlayStep_Forward},       // forward, or faster forward
-    {4, &CDvrConnection::PlayStep_Pause},         // pause
-    {7, &CDvrConnection::PlayStep_ForwardNormal}, // forward at normal speed
-    {8, &CDvrConnection::PlayStep_Play},          // play
+    {1, &CDvrConnection::PlayStep_ReverseNormal, true}, // reverse at normal speed
+    {2, &CDvrConnection::PlayStep_Backward, true},      // backward, or faster backward
+    {3, &CDvrConnection::PlayStep_Forward, true},       // forward, or faster forward
+    {4, &CDvrConnection::PlayStep_Pause, false},        // pause
+    {7, &CDvrConnection::PlayStep_ForwardNormal, true}, // forward at normal speed
+    {8, &CDvrConnection::PlayStep_Play, true},          // play
 };
 
 } // namespace
@@ -702,6 +705,8 @@ void CDvrConnection::ControlRemotePlay(int nCode)
     if (pRow == nullptr)
         return;
     EnterPlayControl();
+    if (pRow->bMovesOn)
+        m_nPlayStepsAwaited = 0;
     (this->*pRow->pfn)(m_nPlayMode);
     LeaveCriticalSection(&m_csPlayControl);
     {

@@ -349,10 +349,12 @@ bool CDvrConnection::RecvFn_NetLiveChChange(const PacketHeader& h)
         zr::CsLock lock(&m_csRecords);
         ReadExactRecord(payload.data(), (DWORD)payload.size(), m_netLiveChChange, sizeof(m_netLiveChChange));
     }
-    // The cells show the change at once: a withdrawn channel the hidden picture, never its last picture
-    // again; a channel given back its next picture.
+    // The rights govern live view only. Live cells show the change at once: a withdrawn channel the hidden
+    // picture, never its last picture again; a channel given back its next picture. A playback (remote or
+    // local, playing or paused) keeps its pictures; live view, when it runs again, starts without pictures and
+    // draws the withdrawn channels hidden.
     const WORD wAfter = GetNetLiveChannels();
-    if (wAfter != wBefore)
+    if (wAfter != wBefore && m_bLiveOn)
     {
         Media().ForgetPictures((WORD)(wBefore & ~wAfter));
         Media().RepaintVideo();

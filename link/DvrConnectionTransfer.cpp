@@ -78,7 +78,8 @@ bool CDvrConnection::RecvFn_TransOnNack(const PacketHeader& h)
     const int nCode = ReadNackCode(this, m_hSocket, h, extra);
     if (nCode == NACK_RECEIVE_FAILED)
         return false;
-    if (nCode == 87 && h.PayloadSize() == 12)
+    // The disk figures are the refusal's bytes 4 to 11; a shorter refusal leaves the last ones.
+    if (nCode == 87 && h.PayloadSize() >= sizeof(NackReply))
     {
         m_nTransNeedMB = (int)LoadBE32(extra);
         m_nTransFreeMB = (int)LoadBE32(extra + 4);

@@ -196,7 +196,7 @@ int ReadNackCode(CLinkSocketState* pConn, SOCKET s, const PacketHeader& header, 
     {
         return NACK_RECEIVE_FAILED;
     }
-    if (size == sizeof(NackReply) && pExtra != nullptr)
+    if (size >= sizeof(NackReply) && pExtra != nullptr)
     {
         memcpy(pExtra, payload.get() + 4, 8);
     }

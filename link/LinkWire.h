@@ -38,7 +38,8 @@ ULONGLONG LinkNowMs();
 // the empty-read limit.
 bool LoopReceive(CLinkSocketState* pConn, SOCKET s, void* pBuffer, DWORD n);
 // Reads the whole payload of a refusal and returns its code: -100 for an empty payload, -99 when receiving
-// failed. With a 12-byte payload and pExtra given, bytes 4..11 go to pExtra (8 bytes).
+// failed. With a payload of 12 bytes or more and pExtra given, bytes 4..11 go to pExtra (8 bytes); what
+// follows them is read and dropped like the rest of a long refusal.
 int ReadNackCode(CLinkSocketState* pConn, SOCKET s, const PacketHeader& header, BYTE* pExtra = nullptr);
 // Reads and discards the payload the header announces; false when receiving failed.
 bool DropPayload(CLinkSocketState* pConn, const PacketHeader& header);

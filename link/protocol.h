@@ -447,7 +447,7 @@ inline void SwapPacketHeader(PacketHeader& h)
 struct NackReply
 {
     uint8_t m_byCode[4];  // i32 BE error code
-    uint8_t m_byExtra[8]; // two u32 BE values, present only in a 12-byte payload (TRANS_ON_NACK 87)
+    uint8_t m_byExtra[8]; // two u32 BE values, in a payload of 12 bytes or more (TRANS_ON_NACK 87)
 };
 static_assert(sizeof(NackReply) == 12);
 

@@ -30,6 +30,8 @@ void InvalidateInternal(HWND h, const QRect* rc, bool, bool children)
         // Every repaint erases first: child surfaces start transparent again, so a label whose text changes
         // does not draw over its old text.
         rec->erasePending = true;
+        if (PaintingWindowOfThread() != h)
+            ++rec->invalidations;
         if (children)
             kids = rec->children;
     }
@@ -182,10 +184,12 @@ static void PaintOne(HWND h)
     auto rec = FindWnd(h);
     if (!rec)
         return;
+    unsigned nInvalidations = 0;
     {
         std::lock_guard<std::recursive_mutex> lk(WndLock());
         if (rec->update.isEmpty())
             return;
+        nInvalidations = rec->invalidations;
     }
     if (!IsWindowVisible(h))
         return; // kept until the window is shown
@@ -195,10 +199,14 @@ static void PaintOne(HWND h)
     }
     if (auto p = FindWnd(h))
     {
-        // A handler that did not validate is not asked again and again.
+        // A handler that did not validate is not asked again and again; what a worker (or other code)
+        // invalidated while it painted stays, and the paint pass that invalidation asked for draws it.
         std::lock_guard<std::recursive_mutex> lk(WndLock());
-        p->update = QRegion();
-        p->erasePending = false;
+        if (p->invalidations == nInvalidations)
+        {
+            p->update = QRegion();
+            p->erasePending = false;
+        }
         // A colour-keyed window's shape is what it shows: new drawing (a layout after a resize, say) may move
         // its key-coloured parts.
         if (p->layeredKey)

@@ -73,6 +73,9 @@ struct WndRec
 
     QRegion update; // client coordinates
     bool erasePending = false;
+    // Invalidations not made by the window's own paint on the thread painting it: one that comes while the
+    // window paints must survive the end of that paint.
+    unsigned invalidations = 0;
     bool inPaintList = false;
 
     HFONT font = nullptr;

@@ -7,10 +7,12 @@
 #include "test_support.h"
 
 #include "DvrConnection.h"
+#include "LocalSearchDlg.h"
 #include "recorder_sim.h"
 #include "videoviewdlg.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -91,17 +93,31 @@ protected:
         m_config.video.width = 352;
         m_config.video.height = 240;
         m_config.video.fps = 5;
-        m_config.demoCatalog = false;
-        m_config.catalog.fps = 5;
-        zrsim::CatalogSegment seg;
-        seg.start = tStart;
-        seg.end = tEnd;
-        seg.channels = 0x000F;
-        ASSERT_TRUE(m_config.catalog.Add(seg));
+        ASSERT_TRUE(zrsim::RecordOnly(m_config, tStart, tEnd, 0x000F));
     }
 
     // A click of a main-window button through the message map.
     void Click(int nId) { m_main->SendMessage(WM_COMMAND, MAKEWPARAM(nId, BN_CLICKED), 0); }
+
+    // LSearch as a user presses it, and from the frame that opens a play of the local set pszName from second
+    // tStart, as the frame's views ask for it; the frame then closes. pMain runs the step from the frame's loop.
+    template <UINT nStepMessage>
+    void PlayLocalSet(ModalStepMainDlg<nStepMessage>* pMain, const char* pszName, DWORD tStart)
+    {
+        pMain->whileOpen = [pMain, pszName, tStart]
+        {
+            CLocalSearchDlg* pFrame = pMain->m_pLocalSearchDlg;
+            ASSERT_NE(pFrame, nullptr);
+            LocalPlayRequest request{};
+            std::snprintf(request.m_szName, sizeof request.m_szName, "%s", pszName);
+            request.m_tStart = tStart;
+            pFrame->SendMessage(WM_LOCAL_PLAY, reinterpret_cast<WPARAM>(&request), 0);
+            pFrame->PostMessage(WM_CLOSE, 0, 0);
+        };
+        pMain->PostMessage(nStepMessage, 0, 0);
+        Click(363);
+        pMain->whileOpen = nullptr;
+    }
 
     static std::string Text(const RECT& rc)
     {

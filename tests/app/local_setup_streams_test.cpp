@@ -258,19 +258,7 @@ TEST_F(LocalSetupStreamsTest, LocalPlaybackTitlesAndThePlayersLogFollowASetupCha
     m_main->SetStorageRoot(Sets().root.root().c_str());
     m_main->m_bDownloadDirOk = 1;
     // The local search button, a play of the set from its start.
-    m_dlg->whileOpen = [&]
-    {
-        CLocalSearchDlg* pFrame = m_main->m_pLocalSearchDlg;
-        ASSERT_NE(pFrame, nullptr);
-        LocalPlayRequest request{};
-        std::snprintf(request.m_szName, sizeof request.m_szName, "%s", "yard");
-        request.m_tStart = kStart;
-        pFrame->SendMessage(WM_LOCAL_PLAY, reinterpret_cast<WPARAM>(&request), 0);
-        pFrame->PostMessage(WM_CLOSE, 0, 0);
-    };
-    m_main->PostMessage(WM_TEST_WHILE_OPEN, 0, 0);
-    Click(363);
-    m_dlg->whileOpen = nullptr;
+    PlayLocalSet(m_dlg, "yard", kStart);
     ASSERT_NE(m_main->m_pLocalPlayer, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return m_main->m_pVideoWnd->m_wPictureMask.load() == 0x000F; }, 30s));
     ASSERT_NO_FATAL_FAILURE(RenameWhileDrawing());

@@ -49,6 +49,7 @@ using zrtest::PumpUntil;
 constexpr UINT WM_TEST_WHILE_OPEN = WM_APP + 21;
 constexpr UINT WM_TEST_ANSWER_OK = WM_APP + 22;
 constexpr UINT WM_TEST_END_BOX = WM_APP + 23; // lParam: the message box to end with OK
+constexpr UINT WM_TEST_MODAL_STEP = WM_APP + 24; // runs whileModal (posted before a modal loop, served by it)
 
 // The main window with its notices recorded (not shown), and a test step run inside the setup frame's modal
 // loop once the frame is up.
@@ -56,6 +57,7 @@ class SetupMainDlg : public RecordingMainDlg
 {
 public:
     std::function<void(CRemoteSetupDlg&)> whileOpen;
+    std::function<void()> whileModal;
     int framesRun = 0;
     int answered = 0;
     int alarms = 0;
@@ -98,6 +100,12 @@ protected:
             }
             pNoticeBoxSeen = m_pNoticeDlg;
             pBox->EndDialog(IDOK);
+            return 0;
+        }
+        if (message == WM_TEST_MODAL_STEP)
+        {
+            if (whileModal)
+                whileModal();
             return 0;
         }
         if (message == WM_RAISE_ON_ALARM)
@@ -288,6 +296,41 @@ TEST_F(MainSetupTest, SetupButtonOpensTheFrameOverTheRecordAndOkSendsItBackByteF
         m_main->DestroyWindow();
         m_main.reset();
     }
+}
+
+// A recorder whose acknowledgement of the saved record carries a payload: the save ends all the same, with its
+// notice, and what waited for it opens again: the local setup, and the remote setup over a record asked for
+// anew.
+TEST_F(MainSetupTest, ASaveWhoseAcknowledgementCarriesAPayloadEndsTheExchange)
+{
+    config.script.ackPayload[DB_UPDATE_ACK] = {0, 0, 0, 0};
+    StartLoggedIn(Record(SETUP_RECORD_SIZE));
+    ASSERT_TRUE(PressSetupAndRunFrame([](CRemoteSetupDlg& frame) { ClickControl(frame, IDOK); }));
+    ASSERT_TRUE(sim->WaitForRequest(DB_UPDATE_REQ, 5s));
+    EXPECT_TRUE(PumpUntil([&] { return m_main->CountNotices(MAKE_NOTICE(NOTICE_SETUP_SAVED, 0)) == 1; }));
+    EXPECT_EQ(Conn().m_bDbBusy.load(), 0);
+
+    // LSetup, as a user presses it: its frame opens (and is cancelled once it is the active window).
+    bool bLocalOpened = false;
+    m_main->whileModal = [&]
+    {
+        if (m_main->m_pLocalSetupDlg == nullptr)
+            return;
+        bLocalOpened = true;
+        const HWND hActive = ::GetActiveWindow();
+        auto* pFrame = dynamic_cast<CDialog*>(CWnd::FromHandlePermanent(hActive));
+        if (pFrame != nullptr && hActive != m_main->GetSafeHwnd())
+            pFrame->EndDialog(IDCANCEL);
+        else
+            m_main->PostMessage(WM_TEST_MODAL_STEP);
+    };
+    m_main->PostMessage(WM_TEST_MODAL_STEP);
+    m_main->SendMessage(WM_COMMAND, MAKEWPARAM(364, BN_CLICKED), 0);
+    m_main->whileModal = nullptr;
+    EXPECT_TRUE(bLocalOpened);
+
+    ASSERT_TRUE(PressSetupAndRunFrame([](CRemoteSetupDlg& frame) { ClickControl(frame, IDCANCEL); }));
+    EXPECT_EQ(sim->RequestsOf(DB_INFO_REQ).size(), 2u);
 }
 
 TEST_F(MainSetupTest, CancelCloseAndAWithdrawnRightSendNothingAndEndTheExchange)

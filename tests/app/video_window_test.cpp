@@ -1,12 +1,19 @@
 // The main window's video window against a simulator with real pictures: a new video window (the drawing
 // mode changed) takes the old one's place and its decoders draw into it; the live clock follows the
 // recorder's time; the speaker mixer is opened once and closed at the end; a channel the recorder no longer
-// lets the account watch live shows the hidden picture at once, in every split.
+// lets the account watch live shows the hidden picture at once, in every split, while a remote or local
+// playback keeps its pictures through such a change.
 #include "RealMainWindow.h"
+
+#include "../local/player_test_util.h"
 
 #include "afxmixer.h"
 #include "channel_code.h"
 #include "datetimewnd.h"
+#include "livesink.h"
+
+#include <condition_variable>
+#include <mutex>
 
 #include <ctime>
 #include <map>
@@ -124,6 +131,51 @@ namespace
 constexpr COLORREF kHiddenColour = RGB(0, 0, 255);
 constexpr COLORREF kNoVideoColour = RGB(255, 255, 0);
 
+// The main window's media side, which can hold the receive thread once it has handed the video window the
+// channels of live view (and so asked for a repaint), until the test lets it go on: the window can be drawn
+// at that moment.
+class HoldingLiveSink : public CLiveMediaSink
+{
+public:
+    using CLiveMediaSink::CLiveMediaSink;
+
+    void HoldNext()
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_bHoldNext = true;
+        m_bHeld = m_bLet = false;
+    }
+    bool Held()
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        return m_bHeld;
+    }
+    void Let()
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_bLet = true;
+        m_cv.notify_all();
+    }
+
+    void SetLiveChannels(WORD wLive) override
+    {
+        CLiveMediaSink::SetLiveChannels(wLive);
+        std::unique_lock<std::mutex> g(m_lock);
+        if (!m_bHoldNext)
+            return;
+        m_bHoldNext = false;
+        m_bHeld = true;
+        m_cv.wait_for(g, 30s, [&] { return m_bLet; });
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_cv;
+    bool m_bHoldNext = false;
+    bool m_bHeld = false;
+    bool m_bLet = false;
+};
+
 class NetLiveTest : public VideoWindowTest
 {
 protected:
@@ -203,7 +255,63 @@ protected:
         EXPECT_TRUE(bShown) << "wanted " << Text(want) << "shown " << Text(got);
         return bShown;
     }
+
+    // The recorder's channels on the current page, those of wWithdrawn hidden, the others live.
+    std::map<UINT, std::string> ExpectedOnPage(WORD wWithdrawn)
+    {
+        std::map<UINT, std::string> shows = PageShows();
+        for (auto& [ch, what] : shows)
+            what = ((wWithdrawn >> ch) & 1) ? "hidden" : "CH " + std::to_string(ch + 1);
+        return shows;
+    }
+
+    // Everything the recorder sent before has been handled by the link: a recording state it sends after
+    // it has come through.
+    bool LinkHasHandledAll(CDvrConnection* pConn)
+    {
+        const BYTE bRecording = pConn->m_bRecOn;
+        return m_sim->SendRecStatus(bRecording ? 6 : 1) &&
+               PumpUntil([&] { return pConn->m_bRecOn != bRecording; }, 20s);
+    }
+
+    // The cells as the video window draws them now: every one painted again.
+    std::map<UINT, std::string> RedrawnPage()
+    {
+        CVideoViewDlg* pVideo = m_main->m_pVideoWnd;
+        pVideo->InvalidateRect(nullptr, FALSE);
+        pVideo->UpdateWindow();
+        return PageShows();
+    }
+
+    // While a playback shows, paused: the recorder withdraws the account's right to watch channel 2 live.
+    // The link has taken the change; every cell, drawn again, shows what it showed before.
+    void WithdrawWhilePaused(CDvrConnection* pConn)
+    {
+        const std::map<UINT, std::string> before = PageShows();
+        ASSERT_EQ(before.at(1), "CH 2") << Text(before);
+        ASSERT_TRUE(m_sim->SetNetLiveRight(1, false));
+        ASSERT_TRUE(LinkHasHandledAll(pConn));
+        ASSERT_EQ(pConn->GetNetLiveChannels() & 0x2, 0);
+        const std::map<UINT, std::string> after = RedrawnPage();
+        EXPECT_EQ(after, before) << "before " << Text(before) << "after " << Text(after);
+    }
+
+    // A media side of the test's own (outlives the connection, which the fixture's tear-down ends).
+    std::unique_ptr<HoldingLiveSink> m_holdingSink;
 };
+
+constexpr UINT WM_TEST_WHILE_OPEN = WM_APP + 1;
+using LocalPlayMainDlg = ModalStepMainDlg<WM_TEST_WHILE_OPEN>;
+
+
+// The set the local playback plays: 30 s of the four channels.
+const uint32_t kLocalStart = zrsim::CatalogDayStart(2026, 6, 9) + 10 * 3600;
+const localtest::DownloadedSets& LocalSets()
+{
+    static const localtest::DownloadedSets sets(5, {localtest::Seg(kLocalStart, kLocalStart + 29, 0xF, 0x01)},
+                                                {{kLocalStart, kLocalStart + 29, "porch"}});
+    return sets;
+}
 } // namespace
 
 // The recorder withdraws the account's right to watch channels 2 and 7 live while they are shown: their cells
@@ -271,4 +379,94 @@ TEST_F(NetLiveTest, AChannelGivenBackWaitsForItsNextPicture)
     EXPECT_TRUE(PageShowsSoon({{0, "CH 1"}, {1, "CH 2"}, {2, "no video"}, {3, "CH 4"}}));
     m_sim->ResumeLiveStream();
     EXPECT_TRUE(PageShowsSoon(Expected({0, 1, 2, 3}, 0)));
+}
+
+// The network-live rights govern live view only: a remote playback, paused, keeps every picture (drawn again,
+// the withdrawn channel's cell still shows its recorded picture, not the no-video one). Stopped, and live view
+// started again, the withdrawn channel shows the hidden picture and the others their live pictures.
+TEST_F(NetLiveTest, APausedRemotePlaybackKeepsItsPicturesAndLiveViewAfterItHidesTheWithdrawnChannel)
+{
+    const uint32_t t0 = zrsim::CatalogDayStart(2026, 3, 4) + 9 * 3600;
+    ASSERT_TRUE(zrsim::RecordOnly(m_config, t0, t0 + 600, 0x00FF));
+    Start();
+    CDvrConnection* pConn = ConnectLive();
+    ASSERT_NE(pConn, nullptr);
+    ASSERT_TRUE(m_sim->WaitMediaReady());
+    pConn->m_dwPlayControlPauseMs = 10;
+    pConn->m_dwPlayControlLongPauseMs = 10;
+
+    ASSERT_TRUE(pConn->RequestRemotePlay(0x00FF, t0 + 60, 0, FALSE));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return pConn->m_bPlayOn == 1 && m_main->m_pVideoWnd->m_nViewMode == (UINT)VIEW_REMOTE_PLAY; }, 30s));
+    ASSERT_TRUE(PageShowsSoon(ExpectedOnPage(0)));
+    Click(343); // pause
+    ASSERT_TRUE(PumpUntil([&] { return pConn->m_bPlayPaused == 1; }));
+    ASSERT_NO_FATAL_FAILURE(WithdrawWhilePaused(pConn));
+
+    Click(345); // stop
+    ASSERT_TRUE(PumpUntil([&] { return pConn->m_bPlayOn == 0; }));
+    Click(369); // live
+    ASSERT_TRUE(PumpUntil([&] { return pConn->m_bLiveOn == 1; }, 20s));
+    EXPECT_TRUE(PageShowsSoon(ExpectedOnPage(1u << 1)));
+}
+
+// The same for a local playback while the recorder is connected (live view stopped for it): paused, its
+// pictures stay through the change; stopped, live view again hides the withdrawn channel.
+TEST_F(NetLiveTest, APausedLocalPlaybackKeepsItsPicturesWhileConnected)
+{
+    ASSERT_TRUE(LocalSets().ok);
+    LocalPlayMainDlg* pMain = new LocalPlayMainDlg();
+    Start(pMain);
+    m_main->SetStorageRoot(LocalSets().root.root().c_str());
+    m_main->m_bDownloadDirOk = 1;
+    CDvrConnection* pConn = ConnectLive();
+    ASSERT_NE(pConn, nullptr);
+    ASSERT_TRUE(m_sim->WaitMediaReady());
+
+    // LSearch, a play of the set from its start.
+    PlayLocalSet(pMain, "porch", kLocalStart);
+    ASSERT_NE(m_main->m_pLocalPlayer, nullptr);
+    EXPECT_EQ(pConn->m_bLiveOn.load(), 0);
+    ASSERT_TRUE(PumpUntil([&] { return Pictured() == 0x000F; }, 30s));
+    Click(343); // pause
+    ASSERT_TRUE(PumpUntil([&] { return m_main->m_pLocalPlayer->m_nPlayMode.load() == LPLAY_PAUSE; }));
+    ASSERT_TRUE(PumpUntil([&] { return PageShows().at(1) == "CH 2"; }));
+    ASSERT_NO_FATAL_FAILURE(WithdrawWhilePaused(pConn));
+
+    Click(345); // stop
+    ASSERT_EQ(m_main->m_pLocalPlayer, nullptr);
+    Click(369); // live
+    ASSERT_TRUE(PumpUntil([&] { return pConn->m_bLiveOn == 1; }, 20s));
+    EXPECT_TRUE(PageShowsSoon(ExpectedOnPage(1u << 1)));
+}
+
+// Live view started again with a channel withdrawn: the video window, drawn when it is handed the channels of
+// live view, draws them as live view does (the withdrawn channel hidden), and the withdrawn cell stays so
+// while the other channels' pictures come.
+TEST_F(NetLiveTest, LiveViewStartedAgainDrawsAWithdrawnChannelHiddenFromItsFirstPaint)
+{
+    Start();
+    m_config.port = 0;
+    m_sim = std::make_unique<zrsim::RecorderSim>(m_config);
+    ASSERT_TRUE(m_sim->Start()) << m_sim->error();
+    m_holdingSink = std::make_unique<HoldingLiveSink>(m_main.get());
+    HoldingLiveSink& sink = *m_holdingSink;
+    CDvrConnection* pConn = NewTestConnection(m_main.get(), m_sim->port(), m_config.user, m_config.password, false);
+    pConn->m_pMediaSink = &sink;
+    pConn->StartConnect();
+    ASSERT_TRUE(PumpUntil([&] { return pConn->m_bLiveOn == 1; }, 20s));
+    ASSERT_TRUE(m_sim->WaitMediaReady());
+    m_main->SetDivisionMode(1);
+    ASSERT_TRUE(m_sim->SetNetLiveRight(1, false));
+    ASSERT_TRUE(PageShowsSoon(ExpectedOnPage(1u << 1)));
+
+    Click(369); // live off
+    ASSERT_TRUE(PumpUntil([&] { return pConn->m_bLiveOn == 0; }));
+    sink.HoldNext();
+    Click(369); // live on
+    ASSERT_TRUE(PumpUntil([&] { return sink.Held(); }, 20s));
+    m_main->m_pVideoWnd->UpdateWindow(); // the repaint the channels asked for, drawn now
+    sink.Let();
+    ASSERT_TRUE(PumpUntil([&] { return pConn->m_bLiveOn == 1; }, 20s));
+    EXPECT_TRUE(PageShowsSoon(ExpectedOnPage(1u << 1)));
 }

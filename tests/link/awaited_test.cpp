@@ -108,24 +108,33 @@ TEST_F(AwaitedTest, APlaybackRefusedAtItsRequestShowsItsNoticeAndLiveViewComesBa
 }
 
 // The recorder answers an event step as a playback request, or not at all where there is no such event. Every
-// answer of a step still awaited starts the playback afresh; once the playback has been moved since, a step's
-// answer would start it again behind the move, and is dropped.
+// answer of a step still awaited starts the playback afresh; once the playback has moved on since (played,
+// turned, sped up, or stopped), whether or not that move sent a request, a step's answer would start it again
+// behind the move, and is dropped. A pause does not move it on.
 TEST_F(AwaitedTest, EventStepsAreAnsweredOnceEachUntilThePlaybackMovesOn)
 {
     struct Case
     {
         const char* name;
         int steps;
-        bool moved; // the operator turns the playback backward after the steps
+        std::vector<int> codes; // play codes pressed after the steps
+        bool stop;              // then the playback is stopped
         int answers;
         int starts; // playback starts after the first
     };
     const Case cases[] = {
-        {"a step and its answer", 1, false, 1, 1},
-        {"two steps, both answered", 2, false, 2, 2},
-        {"a step answered twice", 1, false, 2, 1},
-        {"a step, the playback moved, then an answer", 1, true, 1, 0},
-        {"no step, an answer", 0, false, 1, 0},
+        {"a step and its answer", 1, {}, false, 1, 1},
+        {"two steps, both answered", 2, {}, false, 2, 2},
+        {"a step answered twice", 1, {}, false, 2, 1},
+        {"no step, an answer", 0, {}, false, 1, 0},
+        {"a step, paused, then an answer", 1, {4}, false, 1, 1},
+        {"a step, played on without a request", 1, {8}, false, 1, 0},
+        {"a step, paused and played on", 1, {4, 8}, false, 1, 0},
+        {"a step, forward at normal speed without a request", 1, {7}, false, 1, 0},
+        {"a step, turned backward", 1, {2}, false, 1, 0},
+        {"a step, turned backward at normal speed", 1, {1}, false, 1, 0},
+        {"a step, faster forward", 1, {3}, false, 1, 0},
+        {"a step, stopped", 1, {}, true, 1, 0},
     };
     // The recorder keeps silent about the steps: the test answers them.
     config.script.unanswered = {PLAY_STEP_FORWARD};
@@ -133,20 +142,23 @@ TEST_F(AwaitedTest, EventStepsAreAnsweredOnceEachUntilThePlaybackMovesOn)
     {
         SCOPED_TRACE(c.name);
         StartPlayback();
+        conn->m_dwPlayControlPauseMs = 0;
+        conn->m_dwPlayControlLongPauseMs = 0;
+        // As the sub toolbar's event step does it: the playback paused, then the step.
+        conn->ControlRemotePlay(4);
         const BYTE step[16] = {};
         for (int i = 0; i < c.steps; ++i)
             conn->SendPlayStep(true, step);
         ASSERT_TRUE(c.steps == 0 || sim->WaitForRequest(PLAY_STEP_FORWARD, 5s, size_t(c.steps)));
-        if (c.moved)
-        {
-            conn->ControlRemotePlay(2);
-            ASSERT_TRUE(sim->WaitForRequest(PLAY_BACKWARD, 5s));
-        }
+        for (int code : c.codes)
+            conn->ControlRemotePlay(code);
+        if (c.stop)
+            conn->StopRemotePlay();
         for (int i = 0; i < c.answers; ++i)
             ASSERT_TRUE(sim->SendMessage(PLAY_ON_ACK, {}));
         ASSERT_TRUE(Sync());
         EXPECT_EQ(wnd.Count(WM_PLAY_STARTED), 1 + c.starts);
-        EXPECT_EQ(conn->m_bPlayOn.load(), 1);
+        EXPECT_EQ(conn->m_bPlayOn.load(), c.stop ? 0 : 1);
         EndLink();
     }
 }

@@ -654,10 +654,9 @@ TEST_F(ReplyTest, AnAnswerEndsItsRequestAndAnotherCopyIsDropped)
     EXPECT_EQ(conn->m_bRecOn.load(), 1);
 }
 
-// An acknowledgement with a payload is well framed all the same: it is read whole and dropped, whether
-// anything asked for it or not, and the link goes on with the next message. So is a refusal longer than a
-// refusal that nothing asked for.
-TEST_F(ReplyTest, AnAnswerOfASizeItsKindDoesNotHaveIsDroppedWholeAndTheLinkGoesOn)
+// An acknowledgement with a payload, or a refusal longer than a refusal, is well framed all the same: one that
+// nothing asked for is read whole and dropped, and the link goes on with the next message.
+TEST_F(ReplyTest, AnAnswerToNothingAskedIsDroppedWholeWhateverItsLength)
 {
     const uint16_t acks[] = {LIVE_STOP_ACK,       PLAY_ON_ACK,        PLAY_OFF_ACK,    TRANS_OFF_ACK,
                              DB_UPDATE_ACK,       FW_UPDATE_ACK,      PLAY_ON_DONE,    A_LISTEN_ACK,
@@ -681,7 +680,6 @@ TEST_F(ReplyTest, AnAnswerOfASizeItsKindDoesNotHaveIsDroppedWholeAndTheLinkGoesO
     longRefusal.resize(16, 0);
     const std::vector<uint8_t> ackPayload(4, 0);
 
-    config.script.unanswered = {DB_UPDATE_REQ, PLAY_ON_REQ, LIVE_STOP};
     owner.localPlayer = false; // live view runs
     StartLoggedIn();
     ASSERT_TRUE(PumpUntil([&] { return conn->m_bLiveOn != 0 && conn->m_bLiveReqPending == 0; }));
@@ -694,36 +692,132 @@ TEST_F(ReplyTest, AnAnswerOfASizeItsKindDoesNotHaveIsDroppedWholeAndTheLinkGoesO
     frame.m_bBusy = 1;
     const size_t nPosted = wnd.posted.size();
 
-    // Nothing asked for any of them.
     for (uint16_t command : acks)
         ASSERT_TRUE(sim->SendMessage(command, ackPayload));
     for (uint16_t command : refusals)
         ASSERT_TRUE(sim->SendMessage(command, longRefusal));
     ASSERT_TRUE(Sync()) << "the message after them was not read";
     EXPECT_EQ(PostedSince(nPosted), std::vector<UINT>{});
-    EXPECT_EQ(conn->m_bHello.load(), 1);
-    EXPECT_EQ(conn->m_bLiveOn.load(), 1);
-
-    // The same acknowledgements while their requests wait for an answer: the answer that cannot be read does
-    // nothing.
-    ASSERT_TRUE(conn->RequestRemotePlay(0x1, zrsim::CatalogDayStart(2026, 3, 14) + 3600, 0, FALSE));
-    conn->SendRequest(DB_UPDATE_REQ);
-    conn->StopLive();
-    ASSERT_TRUE(sim->WaitForRequest(LIVE_STOP, 5s));
-    const std::pair<uint16_t, std::vector<uint8_t>> answers[] = {
-        {DB_UPDATE_ACK, ackPayload},
-        {PLAY_ON_ACK, std::vector<uint8_t>(40, 0x11)},
-        {LIVE_STOP_ACK, ackPayload},
-    };
-    for (const auto& [command, payload] : answers)
-        ASSERT_TRUE(sim->SendMessage(command, payload));
-    ASSERT_TRUE(Sync()) << "the message after them was not read";
-    EXPECT_EQ(PostedSince(nPosted), std::vector<UINT>{}) << "no notice, no playback";
-    EXPECT_EQ(conn->m_bPlayOn.load(), 0);
-    EXPECT_TRUE(sim->RequestsOf(PLAY_DATA_REQ).empty());
     EXPECT_TRUE(frame.posted.empty());
     EXPECT_EQ(conn->m_bHello.load(), 1);
+    EXPECT_EQ(conn->m_bLiveOn.load(), 1);
+    EXPECT_EQ(conn->m_bPlayOn.load(), 0);
+    EXPECT_TRUE(sim->RequestsOf(PLAY_DATA_REQ).empty());
     EXPECT_TRUE(sim->connected());
+}
+
+// An acknowledgement that answers what the client asked acts as its kind whatever its length: what it carries
+// is read and dropped, its handler runs, and the link goes on. The recorder here sends every acknowledgement
+// and end notice with four bytes; each case asks, waits for what the handler does, then asks again where the
+// answer has ended a busy exchange.
+TEST_F(ReplyTest, AnAskedAcknowledgementWithAPayloadActsAsItsKind)
+{
+    const uint32_t t0 = zrsim::CatalogDayStart(2026, 3, 14) + 9 * 3600;
+    ASSERT_TRUE(zrsim::RecordOnly(config, t0, t0 + 3600, 0x0001));
+    const std::vector<uint8_t> carried = {0, 0, 0, 4};
+    for (uint16_t ack : {LIVE_STOP_ACK, PLAY_ON_ACK, PLAY_OFF_ACK, TRANS_OFF_ACK, DB_UPDATE_ACK, FW_UPDATE_ACK,
+                         PLAY_ON_DONE, A_LISTEN_ACK, A_LISTEN_STOP_ACK, TRANS_ON_DONE, FW_DATA_RX_DONE,
+                         FW_UPDATE_DONE, DB_INIT_ACK, SEND_TEST_MAIL_ACK, REBOOT_ACK, SET_DB_UPDATABLE_ACK})
+        config.script.ackPayload[ack] = carried;
+    config.script.restartOnReboot = false;
+    owner.localPlayer = false; // live view runs
+
+    recpeer::RecordingWnd firmware; // the firmware dialog as the link sees it
+    ASSERT_TRUE(firmware.CreateHidden("firmware"));
+    auto play = [&](uint32_t t)
+    {
+        ASSERT_TRUE(conn->RequestRemotePlay(0x1, t, 0, FALSE));
+        ASSERT_TRUE(PumpUntil([&] { return conn->m_bPlayOn != 0; })) << "the playback did not start";
+    };
+    // The setup record fetched, then sent back.
+    int nSaves = 0;
+    auto saveSetup = [&]
+    {
+        ++nSaves;
+        const int nReady = wnd.Count(WM_SETUP_RECORD_READY);
+        conn->SendDBInfoReq();
+        ASSERT_TRUE(PumpUntil([&] { return wnd.Count(WM_SETUP_RECORD_READY) > nReady; }));
+        const std::vector<BYTE> record = owner.SetupRecord();
+        ASSERT_TRUE(conn->SendDBUpdateReq(record.data()));
+    };
+    auto awaitsNothing = [&](WORD wRequest) { return [=, this] { return !conn->AwaitsAnswerTo(wRequest); }; };
+    struct Case
+    {
+        const char* name;
+        std::function<void()> ask;
+        std::function<bool()> acted; // what the handler does, once it has run
+        std::function<void()> again; // a request that the answer made possible again (may be empty)
+    };
+    const Case cases[] = {
+        {"live view stopped", [&] { conn->StopLive(); }, awaitsNothing(LIVE_STOP), nullptr},
+        {"setup save", saveSetup,
+         [&]
+         {
+             return conn->m_bDbBusy == 0 &&
+                    wnd.Count(WM_SHOW_NOTICE, MAKE_NOTICE(NOTICE_SETUP_SAVED, 0)) == nSaves;
+         },
+         saveSetup},
+        {"relay exchange", [&] { conn->SendSetDBUpdatableEx(1, 2); }, [&] { return conn->m_bDbBusy == 0; },
+         [&] { conn->SendSetDBUpdatableEx(1, 1); }},
+        {"setup initialised", [&] { conn->SendDBInitReq(); }, awaitsNothing(DB_INIT_REQ), nullptr},
+        {"test mail",
+         [&]
+         {
+             const std::vector<BYTE> mail(516, 0);
+             conn->SendRequest(SEND_TEST_MAIL_REQ, mail.data(), DWORD(mail.size()));
+         },
+         awaitsNothing(SEND_TEST_MAIL_REQ), nullptr},
+        {"reboot", [&] { conn->SendRebootReq(); }, awaitsNothing(REBOOT_REQ), nullptr},
+        {"talk", [&] { conn->SendAListenReq(); }, [&] { return wnd.Count(WM_LISTEN_STARTED) == 1; }, nullptr},
+        {"talk ended", [&] { conn->SendRequest(A_LISTEN_STOP_REQ); }, awaitsNothing(A_LISTEN_STOP_REQ), nullptr},
+        {"firmware upload",
+         [&]
+         {
+             conn->SetLinkWindow(CDvrConnection::LINK_WND_FIRMWARE, firmware.GetSafeHwnd());
+             ASSERT_TRUE(sim->SendMessage(FW_UPDATE_ACK, carried));
+             ASSERT_TRUE(sim->SendMessage(FW_DATA_RX_DONE, carried));
+             ASSERT_TRUE(sim->SendMessage(FW_UPDATE_DONE, carried));
+         },
+         [&]
+         {
+             return firmware.Count(WM_FW_UPDATE_ACK) == 1 && firmware.Count(WM_FW_DATA_RX_DONE) == 1 &&
+                    firmware.Count(WM_FW_UPDATE_DONE) == 1;
+         },
+         nullptr},
+        {"download ended",
+         [&]
+         {
+             conn->m_bTransOn = 1;
+             SegmentRecord rec{};
+             StoreBE32(rec.m_byChannelMask, 0x1);
+             StoreBE32(rec.m_byStart, t0);
+             StoreBE32(rec.m_byEnd, t0 + 2);
+             conn->SendRequest(TRANS_DATA_REQ, &rec, sizeof rec);
+         },
+         [&] { return conn->m_bTransOn == 0 && !conn->AwaitsAnswerTo(TRANS_OFF_REQ); }, nullptr},
+        {"playback", [&] { play(t0 + 60); },
+         [&] { return wnd.Count(WM_PLAY_STARTED) == 1 && !sim->RequestsOf(PLAY_DATA_REQ).empty(); }, nullptr},
+        {"playback stopped", [&] { conn->StopRemotePlay(); }, awaitsNothing(RPLAY_STOP), nullptr},
+        {"end of the recording", [&] { play(t0 + 3598); }, [&] { return conn->m_nPlayDone != 0; }, nullptr},
+    };
+    StartLoggedIn();
+    ASSERT_TRUE(PumpUntil([&] { return conn->m_bLiveOn != 0 && conn->m_bLiveReqPending == 0; }));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(c.ask());
+        EXPECT_TRUE(PumpUntil(c.acted)) << "the handler did not run";
+        if (c.again)
+        {
+            ASSERT_NO_FATAL_FAILURE(c.again());
+            EXPECT_TRUE(PumpUntil(c.acted)) << "asked again, it did not end";
+        }
+        ASSERT_TRUE(Sync()) << "the message after it was not read";
+        EXPECT_EQ(conn->m_bHello.load(), 1);
+        EXPECT_TRUE(sim->connected());
+    }
+    conn->SetLinkWindow(CDvrConnection::LINK_WND_FIRMWARE, nullptr);
+    firmware.DestroyWindow();
 }
 
 // A refusal says its code in its first four bytes, whatever follows them: one that is asked for and longer
@@ -780,8 +874,8 @@ TEST_F(ReplyTest, AnAskedRefusalLongerThanTwelveBytesActsOnItsCode)
 
 // A live picture whose header claims fewer bytes than follow: the rest of the picture is read as the next
 // packet. Bytes that cannot be a header end the link unread; bytes that make a well-framed answer (while its
-// answer is awaited) are that answer, read whole: dropped where its kind has no such size, a refusal acted
-// on by its code; the link goes on.
+// answer is awaited) are that answer, read whole and acted on, an acknowledgement whatever it carries and a
+// refusal by its code; the link goes on.
 TEST_F(ReplyTest, BytesBehindAShortPictureEndTheLinkOnlyWhenTheyAreNoHeader)
 {
     struct Case
@@ -791,6 +885,7 @@ TEST_F(ReplyTest, BytesBehindAShortPictureEndTheLinkOnlyWhenTheyAreNoHeader)
         std::vector<uint8_t> after; // the bytes behind the claimed length
         bool endsLink;
         std::vector<UINT> posted; // when the link goes on
+        bool plays;               // a playback has started
     };
     auto header = [](uint32_t w0, uint32_t w1)
     {
@@ -806,18 +901,22 @@ TEST_F(ReplyTest, BytesBehindAShortPictureEndTheLinkOnlyWhenTheyAreNoHeader)
     };
     const Case cases[] = {
         {"no header at all", [](CDvrConnection*) {}, join(header(0x0000FF90u, 0x40000004u), {0, 0, 0, 1}),
-         true},
+         true,
+         {},
+         false},
         {"a playback answer with a payload",
          [](CDvrConnection* c) { c->m_bPlayReqPending = 1; },
          join(header(uint32_t(PLAY_ON_ACK) << 7, 0x40000000u | 40), std::vector<uint8_t>(40, 0x11)),
          false,
-         {}},
+         {WM_PLAY_STARTED},
+         true},
         {"a refusal longer than a refusal",
          [](CDvrConnection* c) { c->SendRecOnReq(); },
          join(header(uint32_t(REC_ON_NACK) << 7, 0x40000000u | 100),
               join(Nack(1), std::vector<uint8_t>(96, 0))),
          false,
-         {WM_SHOW_NOTICE}},
+         {WM_SHOW_NOTICE},
+         false},
     };
     config.script.unanswered = {REC_ON_REQ};
     for (const Case& c : cases)
@@ -846,8 +945,8 @@ TEST_F(ReplyTest, BytesBehindAShortPictureEndTheLinkOnlyWhenTheyAreNoHeader)
             ASSERT_TRUE(Sync()) << "the message after them was not read";
             EXPECT_EQ(PostedSince(nPosted), c.posted);
         }
-        EXPECT_EQ(conn->m_bPlayOn.load(), 0);
-        EXPECT_TRUE(sim->RequestsOf(PLAY_DATA_REQ).empty());
+        EXPECT_EQ(conn->m_bPlayOn.load(), c.plays ? 1 : 0);
+        EXPECT_EQ(sim->RequestsOf(PLAY_DATA_REQ).empty(), !c.plays);
         Disconnect();
         sim->Stop();
     }

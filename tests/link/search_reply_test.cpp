@@ -6,6 +6,7 @@
 #include "DvrConnection.h"
 
 #include "recorder_sim.h"
+#include "sim_records.h"
 
 #include "afxwnd.h"
 
@@ -266,4 +267,40 @@ TEST_F(SearchReplyTest, DownloadSizeGoesToTheFramesWindowAndCode87KeepsItsSizes)
     EXPECT_EQ(conn->m_nTransNeedMB, 2048);
     EXPECT_EQ(conn->m_nTransFreeMB, 512);
     EXPECT_EQ(frame.m_bBusy, 0);
+}
+
+// A refusal for want of disk space gives the space needed and the space free in its bytes 4 to 11, also when
+// more follows them; one without them leaves the figures of the last.
+TEST_F(SearchReplyTest, Code87GivesItsSizesFromItsFirstTwelveBytes)
+{
+    Connect();
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> tail; // behind the code
+        int needMB;
+        int freeMB;
+    };
+    const Case cases[] = {
+        {"twelve bytes", {0, 0, 0x08, 0, 0, 0, 0x02, 0}, 2048, 512},
+        {"twenty bytes", {0, 0, 0x0C, 0, 0, 0, 0x01, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 7}, 3072, 256},
+        {"the code alone", {}, 3072, 256},
+        {"eight bytes", {0, 0, 0, 9}, 3072, 256},
+    };
+    sim->UpdateScript([](zrsim::Script& s) { s.unanswered.insert(TRANS_ON_REQ); });
+    SegmentRecord rec{};
+    StoreBE32(rec.m_byChannelMask, 0x3);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        main.notices.clear();
+        Send(TRANS_ON_REQ, &rec, sizeof rec);
+        std::vector<uint8_t> refusal = zrsim::BuildNack(87);
+        refusal.insert(refusal.end(), c.tail.begin(), c.tail.end());
+        ASSERT_TRUE(sim->SendMessage(TRANS_ON_NACK, refusal));
+        ASSERT_TRUE(PumpUntil([&] { return !main.notices.empty() && frame.m_bBusy == 0; }));
+        EXPECT_EQ(main.notices, std::vector<LPARAM>{MAKE_NOTICE(NOTICE_NACK, 5)});
+        EXPECT_EQ(conn->m_nTransNeedMB, c.needMB);
+        EXPECT_EQ(conn->m_nTransFreeMB, c.freeMB);
+    }
 }

@@ -268,6 +268,7 @@ TEST(ReadNackCode, ReadsEveryPayloadShapeWhole)
         {{0, 0, 0, 37}, 37, false},
         {{0xFF, 0xFF, 0xFF, 0xFE}, -2, false},
         {{0, 0, 0, 87, 0, 0, 1, 0, 0, 0, 0, 50}, 87, true},
+        {{0, 0, 0, 87, 0, 0, 1, 0, 0, 0, 0, 50, 9, 9, 9, 9}, 87, true}, // the figures come first
         {{0x01, 0x02}, 0x01020000, false},
         {std::vector<BYTE>(40, 0x00), 0, false},
     };

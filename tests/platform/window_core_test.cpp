@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -858,7 +859,14 @@ public:
     {
         CPaintDC dc(this); // BeginPaint sends WM_ERASEBKGND first
         log.push_back("paint");
+        if (whilePainting)
+        {
+            const std::function<void()> step = std::move(whilePainting);
+            whilePainting = nullptr;
+            step();
+        }
     }
+    std::function<void()> whilePainting; // run once, inside the next paint
     DECLARE_MESSAGE_MAP()
 };
 
@@ -928,6 +936,24 @@ TEST(WindowPaint, InvalidationErasesThenPaintsOnceAndChildrenStartTransparent)
     top.log.clear();
     wtest::PumpFor(30);
     EXPECT_TRUE(top.log.empty());
+    top.DestroyWindow();
+}
+
+// A worker invalidates the window while the GUI thread paints it (after the paint took what was invalid): the
+// window is painted once more, as the worker's change asks; the paint that was running does not swallow it.
+TEST(WindowPaint, AnInvalidationFromAWorkerWhileThePaintRunsPaintsAgain)
+{
+    TopWithChild w;
+    ASSERT_NO_FATAL_FAILURE(w.Create());
+    CPaintWnd& top = w.top;
+    const HWND h = top.m_hWnd;
+    top.log.clear();
+    top.whilePainting = [h] { std::thread([h] { InvalidateRect(h, nullptr, FALSE); }).join(); };
+    top.Invalidate(FALSE);
+    ASSERT_TRUE(wtest::PumpUntil([&] { return top.log.size() >= 4; }))
+        << "painted " << std::count(top.log.begin(), top.log.end(), "paint") << " time(s)";
+    wtest::PumpFor(20);
+    EXPECT_EQ(top.log, (std::vector<std::string>{"erase", "paint", "erase", "paint"}));
     top.DestroyWindow();
 }
 

@@ -368,6 +368,39 @@ TEST(RecorderSimFraming, InjectedRepliesAnswerNothingAndPacketsClaimAnySize)
     EXPECT_FALSE(zrsim::RunInjectCommand(sim, "alarm", err));
 }
 
+// "ack-payload": from then on the recorder's acknowledgements of that kind carry the bytes, until the command
+// without bytes takes them away again.
+TEST(RecorderSimFraming, AcknowledgementsCarryAPayloadOnCommand)
+{
+    SimConfig c = QuietConfig();
+    RecorderSim sim(c);
+    ASSERT_TRUE(sim.Start()) << sim.error();
+    RawClient cl;
+    LogIn(cl, sim);
+    std::string err;
+    const struct
+    {
+        const char* line;
+        std::vector<uint8_t> payload;
+    } cases[] = {
+        {"ack-payload DB_INIT_ACK 0000 0004", {0, 0, 0, 4}},
+        {"ack-payload 0x151 zeros 40", std::vector<uint8_t>(40, 0)},
+        {"ack-payload DB_INIT_ACK", {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        ASSERT_TRUE(zrsim::RunInjectCommand(sim, c.line, err));
+        EXPECT_TRUE(err.empty()) << err;
+        cl.Send(DB_INIT_REQ);
+        std::vector<uint8_t> msg;
+        ASSERT_TRUE(cl.ReadMessage(DB_INIT_ACK, msg));
+        EXPECT_EQ(msg, c.payload);
+    }
+    EXPECT_TRUE(zrsim::RunInjectCommand(sim, "ack-payload NO_SUCH_ACK 00", err));
+    EXPECT_FALSE(err.empty());
+}
+
 TEST(RecorderSimFraming, UnknownCommandAndArbitraryWordsReachTheClient)
 {
     SimConfig c = QuietConfig();

@@ -136,7 +136,8 @@ int main(int argc, char** argv)
                 {
                     std::fprintf(stderr, "commands: loss CH on|off, rights ROW on|off, netlive CH on|off, "
                                          "rec on|off, relay N on|off, alarm, setup save PATH, firmware PATH, "
-                                         "send CMD [BYTES], packet CMD SIZE [BYTES], play-fail CODE|off, "
+                                         "send CMD [BYTES], packet CMD SIZE [BYTES], ack-payload CMD [BYTES], "
+                                         "play-fail CODE|off, "
                                          "silence on|off, close, quit\n");
                 }
             }

@@ -82,6 +82,9 @@ struct Script
     bool cutKeepsLink = false;       // ...or, set, keep the link open and send nothing more on it (a recorder
                                      // that hangs in the middle of a message)
     std::set<uint16_t> unanswered;   // requests with these commands are read and never answered
+    // Acknowledgements that carry a payload: each one of these commands the recorder sends by itself (an
+    // answer, or a notice such as PLAY_ON_DONE) carries these bytes instead of none.
+    std::map<uint16_t, std::vector<uint8_t>> ackPayload;
     bool silence = false;            // nothing at all goes out while set (a recorder that has hung between
                                      // messages): answers, notices and live pictures are dropped, a playback
                                      // stands still; the link stays open and requests are still read
@@ -399,6 +402,11 @@ bool RunFirmwareCommand(const RecorderSim& sim, const std::string& line, std::st
 // the data size, the data's CRC, then OS, architecture and image type bytes and the component's name) and
 // nData bytes of data.
 std::vector<uint8_t> FirmwareImageFile(const std::string& name, uint32_t buildTime, size_t nData);
+
+// The configuration's recordings become one stretch only, in place of the demo catalogue: the channels (bit n =
+// wire channel n) recorded from start to end (seconds, both included) at fps frames a second. False when the
+// catalogue refuses the stretch.
+bool RecordOnly(SimConfig& config, uint32_t start, uint32_t end, uint16_t channels, int fps = 5);
 
 // The catalogue as text, one line per segment in time order: "segment START END CHANNELS KINDS KIND-CHANNELS"
 // (recorder seconds, decimal; the masks as 4 hex digits, kinds as 2), then "catalog N segments".

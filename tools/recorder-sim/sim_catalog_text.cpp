@@ -1,4 +1,5 @@
-// The recording catalogue as text, for tests that drive the program and must know what the recorder holds.
+// The recording catalogue as text, for tests that drive the program and must know what the recorder holds, and
+// a catalogue of one stretch for tests that play or download it.
 #include "recorder_sim.h"
 
 #include <cstdio>
@@ -19,6 +20,17 @@ std::string CatalogText(const RecordingCatalog& catalog)
     }
     std::snprintf(line, sizeof line, "catalog %zu segments\n", catalog.Segments().size());
     return out + line;
+}
+
+bool RecordOnly(SimConfig& config, uint32_t start, uint32_t end, uint16_t channels, int fps)
+{
+    config.demoCatalog = false;
+    config.catalog.fps = fps;
+    CatalogSegment segment;
+    segment.start = start;
+    segment.end = end;
+    segment.channels = channels;
+    return config.catalog.Add(segment);
 }
 
 } // namespace zrsim

@@ -60,7 +60,7 @@ bool HandleControlRequest(RecorderSim::Impl& sim, const RequestRecord& rec, cons
         sim.SendU32(REC_OFF_ACK, s.recOffState);
         return true;
     case REBOOT_REQ:
-        sim.Send(REBOOT_ACK, {});
+        sim.SendAck(REBOOT_ACK);
         if (s.restartOnReboot)
         {
             // It says why it goes, and goes a moment later, as its services stop.
@@ -82,7 +82,7 @@ bool HandleControlRequest(RecorderSim::Impl& sim, const RequestRecord& rec, cons
             sim.relays = rec.payload;
             relays = sim.relays;
         }
-        sim.Send(SET_DB_UPDATABLE_ACK, {});
+        sim.SendAck(SET_DB_UPDATABLE_ACK);
         // The recorder tells every client the relays it now has.
         sim.Send(DB_UPDATABLE, relays);
         return true;

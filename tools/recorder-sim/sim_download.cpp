@@ -166,7 +166,7 @@ void StreamLoop(RecorderSim::Impl& sim, std::shared_ptr<DownloadState> st, Reque
         stopped = st->stop;
     }
     if (done && !progress.failed && !stopped)
-        sim.Send(TRANS_ON_DONE, {});
+        sim.SendAck(TRANS_ON_DONE);
 }
 
 void StopStream(DownloadState& st)
@@ -289,7 +289,7 @@ bool HandleDownloadRequest(RecorderSim::Impl& sim, const RequestRecord& rec, con
     }
     case TRANS_OFF_REQ:
         StopStream(*StateOf(sim));
-        sim.Send(TRANS_OFF_ACK, {});
+        sim.SendAck(TRANS_OFF_ACK);
         return true;
     default:
         return false;

@@ -55,7 +55,7 @@ template <class T> T AnswerAt(const std::vector<T>& answers, size_t index)
 void SendFinal(RecorderSim::Impl& sim, int32_t code)
 {
     if (code == 0)
-        sim.Send(FW_UPDATE_DONE, {});
+        sim.SendAck(FW_UPDATE_DONE);
     else
         sim.Send(FW_UPDATE_FAIL, BuildNack(code));
 }
@@ -84,7 +84,7 @@ void HandleUpdateRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const
     }
     st.cv.notify_all();
     if (answer == 0)
-        sim.Send(FW_UPDATE_ACK, {});
+        sim.SendAck(FW_UPDATE_ACK);
     else
         sim.Send(FW_UPDATE_NACK, BuildNack(answer));
 }
@@ -139,7 +139,7 @@ void HandleData(RecorderSim::Impl& sim, const RequestRecord& rec, const Script& 
         sim.Send(FW_DATA_RX_FAIL, BuildNack(result));
         return;
     }
-    sim.Send(FW_DATA_RX_DONE, {});
+    sim.SendAck(FW_DATA_RX_DONE);
     if (!bHold)
         SendFinal(sim, -result);
 }

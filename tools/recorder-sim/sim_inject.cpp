@@ -1,6 +1,7 @@
 // Bytes injected towards the client from the running program's standard input: a message of any command at
-// any moment ("send"), or a packet whose header claims another payload size than follows ("packet"), for
-// trying how the client bears a recorder that answers what was never asked or loses its framing.
+// any moment ("send"), a packet whose header claims another payload size than follows ("packet"), or a
+// payload that the recorder's own acknowledgements of a kind carry from now on ("ack-payload"), for trying how
+// the client bears a recorder that answers what was never asked, loses its framing or says more than it must.
 #include "recorder_sim.h"
 
 #include "link/protocol.h"
@@ -72,6 +73,30 @@ bool ParseBytes(std::istringstream& in, std::vector<uint8_t>& bytes)
     return true;
 }
 
+// "ack-payload CMD [BYTES]": from now on every CMD the recorder sends by itself carries BYTES (none: no
+// payload again), as a recorder whose acknowledgements carry a payload.
+bool RunAckPayloadCommand(RecorderSim& sim, std::istringstream& in, std::string& error)
+{
+    std::string name;
+    uint16_t command = 0;
+    in >> name;
+    std::vector<uint8_t> bytes;
+    if (!ParseCommand(name, command) || !ParseBytes(in, bytes))
+    {
+        error = "usage: ack-payload CMD [HEX | random N | zeros N] (CMD a name such as DB_UPDATE_ACK or a number)";
+        return true;
+    }
+    sim.UpdateScript(
+        [&](Script& s)
+        {
+            if (bytes.empty())
+                s.ackPayload.erase(command);
+            else
+                s.ackPayload[command] = bytes;
+        });
+    return true;
+}
+
 } // namespace
 
 bool RunInjectCommand(RecorderSim& sim, const std::string& line, std::string& error)
@@ -79,6 +104,8 @@ bool RunInjectCommand(RecorderSim& sim, const std::string& line, std::string& er
     std::istringstream in(line);
     std::string cmd;
     in >> cmd;
+    if (cmd == "ack-payload")
+        return RunAckPayloadCommand(sim, in, error);
     if (cmd != "send" && cmd != "packet")
         return false;
     std::string name;

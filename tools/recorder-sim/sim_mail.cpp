@@ -43,7 +43,7 @@ bool HandleMailRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const S
     const size_t n = state.requests++;
     const int32_t answer = n < s.mail.answers.size() ? s.mail.answers[n] : 0;
     if (answer == 0)
-        sim.Send(SEND_TEST_MAIL_ACK, {});
+        sim.SendAck(SEND_TEST_MAIL_ACK);
     else
         sim.Send(SEND_TEST_MAIL_NACK, BuildNack(answer));
     return true;

@@ -55,8 +55,9 @@ const char* SimUsage()
            "(writes a newer firmware image of the recorder's application to PATH, e.g.\n"
            "~/ZR7400/Upgrade/app.img), 'send CMD [BYTES]' (a message of command CMD, name or number, asked\n"
            "for or not), 'packet CMD SIZE [BYTES]' (one packet whose header claims SIZE payload bytes, followed\n"
-           "by BYTES: hex digits, 'random N' or 'zeros N'), 'play-fail CODE|off' (playback requests refused with\n"
-           "PLAY_ON_FAIL and CODE, or played again), 'close', 'quit'.\n";
+           "by BYTES: hex digits, 'random N' or 'zeros N'), 'ack-payload CMD [BYTES]' (the recorder's own CMD\n"
+           "messages, e.g. DB_UPDATE_ACK, carry BYTES from now on; none: no payload again), 'play-fail\n"
+           "CODE|off' (playback requests refused with PLAY_ON_FAIL and CODE, or played again), 'close', 'quit'.\n";
 }
 
 bool ParseSimOptions(const std::vector<std::string>& args, SimConfig& c, std::string& error)

@@ -426,7 +426,7 @@ struct Streamer
             }
             if (sendDone)
             {
-                sim.Send(PLAY_ON_DONE, {});
+                sim.SendAck(PLAY_ON_DONE);
                 continue;
             }
             SendItem(item, s);
@@ -513,7 +513,7 @@ void BeginPlayback(RecorderSim::Impl& sim, const std::shared_ptr<PlaybackState>&
         if (bAfterTaken)
             st->cv.wait_for(lk, std::chrono::seconds(30), [&] { return !st->sending; });
     }
-    sim.Send(PLAY_ON_ACK, {});
+    sim.SendAck(PLAY_ON_ACK);
     if (s.playback.channelInfo)
         sim.SendU32(PLAY_CHANNEL_INFO, mask);
     if (s.playback.absTime)
@@ -703,7 +703,7 @@ bool HandlePlaybackRequest(RecorderSim::Impl& sim, const RequestRecord& rec, con
             st->credit = 0;
             st->cv.wait_for(lk, std::chrono::seconds(30), [&] { return !st->sending; });
         }
-        sim.Send(PLAY_OFF_ACK, {});
+        sim.SendAck(PLAY_OFF_ACK);
         ++st->stops;
         return true;
     }

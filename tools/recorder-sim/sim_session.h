@@ -514,6 +514,19 @@ struct RecorderSim::Impl
         return WriteMessageLocked(cmd, payload.data(), payload.size(), fragment, true, word3);
     }
 
+    // An acknowledgement: without a payload, or with the bytes the script gives its kind (ackPayload).
+    bool SendAck(uint16_t cmd)
+    {
+        std::vector<uint8_t> payload;
+        {
+            std::lock_guard<std::mutex> g(scriptLock);
+            const auto it = script.ackPayload.find(cmd);
+            if (it != script.ackPayload.end())
+                payload = it->second;
+        }
+        return Send(cmd, payload);
+    }
+
     // Messages sent back to back: nothing else the simulator sends meanwhile lands between them.
     bool SendBurst(const std::vector<Message>& messages)
     {
@@ -597,7 +610,7 @@ struct RecorderSim::Impl
         }
         case LIVE_STOP:
             StopLive();
-            Send(LIVE_STOP_ACK, {});
+            SendAck(LIVE_STOP_ACK);
             return true;
         case AUDIO_ONOFF_REQ:
         {

@@ -72,7 +72,7 @@ bool HandleSetupRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const 
             sim.Send(DB_UPDATE_NACK, BuildNack(1));
             return true;
         }
-        sim.Send(DB_UPDATE_ACK, {});
+        sim.SendAck(DB_UPDATE_ACK);
         AnnounceCameraNames(sim, s, before, record);
         return true;
     }
@@ -86,7 +86,7 @@ bool HandleSetupRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const 
             sim.setupRecord = FactoryRecord(sim.setupRecord);
             record = sim.setupRecord;
         }
-        sim.Send(DB_INIT_ACK, {});
+        sim.SendAck(DB_INIT_ACK);
         AnnounceCameraNames(sim, s, before, record);
         return true;
     }

@@ -61,7 +61,7 @@ bool HandleTalkRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const S
             ++talk.listenRequests;
         }
         talk.cv.notify_all();
-        sim.Send(A_LISTEN_ACK, {});
+        sim.SendAck(A_LISTEN_ACK);
         return true;
     }
     case A_LISTEN_STOP_REQ:
@@ -73,7 +73,7 @@ bool HandleTalkRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const S
             ++talk.stopRequests;
         }
         talk.cv.notify_all();
-        sim.Send(A_LISTEN_STOP_ACK, {});
+        sim.SendAck(A_LISTEN_STOP_ACK);
         return true;
     }
     case A_MIKE_DATA:
