@@ -575,9 +575,9 @@ void RouteMouse(HWND hTop, MouseKind kind, QPoint global, int button, int wheelD
     }
     if (kind == MouseKind::Wheel)
     {
-        HWND f = FocusWindow();
-        HWND to = f && TopLevelOfWindow(f) == hTop ? f : target;
-        MSG m{to,
+        // The wheel turns what lies under the pointer, whichever window has the keyboard (a list scrolls
+        // without a click into it first); a window that does not take it hands it to its parent.
+        MSG m{target,
               WM_MOUSEWHEEL,
               MAKEWPARAM(MkFlags(), short(wheelDelta)),
               MAKELPARAM(global.x(), global.y()),

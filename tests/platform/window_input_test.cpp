@@ -287,6 +287,50 @@ TEST(WindowMouse, AFrameThatShowsOnlyItsBorderTakesThePointerOverItsWholeBody)
     below.DestroyWindow();
 }
 
+// The wheel as the window system delivers it, to the top-level window under the pointer at a screen point.
+void WheelAt(HWND hTop, QPoint global, int delta)
+{
+    QWidget* pTop = zr::WidgetOfWindow(hTop);
+    ASSERT_NE(pTop, nullptr);
+    RECT rc;
+    ::GetWindowRect(hTop, &rc);
+    const QPointF local(global.x() - rc.left, global.y() - rc.top);
+    QWheelEvent wheel(local, QPointF(global), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(pTop, &wheel);
+}
+
+// The wheel turns what lies under the pointer, not the window that has the keyboard: a list scrolls by it while
+// a button of its window has the focus, and the wheel over a control that does not take it (the button)
+// reaches the control's parent.
+TEST(WindowMouse, TheWheelGoesToTheWindowUnderThePointerAndUpItsParents)
+{
+    CMouseWnd top;
+    ASSERT_TRUE(top.CreateEx(0, nullptr, "top", WS_POPUP | WS_VISIBLE, 100, 100, 400, 300, nullptr, nullptr));
+    CListCtrl list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_NOCOLUMNHEADER, CRect(10, 10, 210, 110),
+                            &top, 914));
+    list.InsertColumn(0, "", LVCFMT_LEFT, 180);
+    for (int r = 0; r < 40; ++r)
+        list.InsertItem(r, "row");
+    CButton button;
+    ASSERT_TRUE(button.Create("b", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(250, 10, 350, 40), &top, 7));
+    button.SetFocus();
+    ASSERT_EQ(GetFocus(), button.m_hWnd);
+    ASSERT_EQ(list.GetTopIndex(), 0);
+
+    WheelAt(top.m_hWnd, QPoint(210, 160), -120);
+    EXPECT_EQ(list.GetTopIndex(), 3);
+    WheelAt(top.m_hWnd, QPoint(210, 160), 120);
+    EXPECT_EQ(list.GetTopIndex(), 0);
+    EXPECT_TRUE(top.log.empty());
+
+    WheelAt(top.m_hWnd, QPoint(400, 125), -120);
+    EXPECT_EQ(top.log, (std::vector<std::string>{"wheel -120"}));
+    EXPECT_EQ(list.GetTopIndex(), 0);
+    top.DestroyWindow();
+}
+
 TEST(WindowKeys, KeysGoToTheFocusAndAltF4ClosesTheTopLevelWindow)
 {
     CWnd top;
