@@ -139,6 +139,38 @@ TEST_F(Popups, ALongListIsShownAPageAtATime)
     EXPECT_EQ(page.m_results, (std::vector<std::string>{"list 3 63"}));
 }
 
+TEST_F(Popups, TheWheelOverALongListTurnsItsPagesAndStopsAtEitherEnd)
+{
+    CResultPage& page = OpenResultPage();
+    auto request = ListRequest(page, 64, 150);
+    Frame().OpenListPopup(&page, 3, request.get(), 0);
+    CRemoteListPopupDlg* pPopup = Frame().m_pListPopup;
+    ASSERT_NE(pPopup, nullptr);
+    // The wheel as the window system gives it: over an item's label of the popup.
+    auto wheel = [&](int nDelta)
+    {
+        CRect rc;
+        pPopup->m_stItem[5].GetWindowRect(&rc);
+        zr::RouteMouse(pPopup->m_hWnd, zr::MouseKind::Wheel, QPoint(rc.CenterPoint().x, rc.CenterPoint().y), 0,
+                       nDelta);
+    };
+    const struct
+    {
+        int nDelta;
+        const char* first; // the first label's text after it
+        const char* pageLabel;
+    } steps[] = {{120, "item 0", ">> 1 / 3"}, {-120, "item 30", ">> 2 / 3"}, {-120, "item 60", ">> 3 / 3"},
+                 {-120, "item 60", ">> 3 / 3"}, {120, "item 30", ">> 2 / 3"}};
+    for (const auto& step : steps)
+    {
+        wheel(step.nDelta);
+        EXPECT_EQ(TextOf(pPopup->m_stItem[0]), step.first);
+        EXPECT_EQ(TextOf(pPopup->m_stItem[30]), step.pageLabel);
+    }
+    EXPECT_EQ(Frame().m_pListPopup, pPopup) << "the wheel chooses nothing";
+    EXPECT_TRUE(page.m_results.empty());
+}
+
 TEST_F(Popups, TheNumberEditFallsBackWhileTyping)
 {
     CResultPage& page = OpenResultPage();
