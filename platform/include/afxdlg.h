@@ -52,6 +52,8 @@ protected:
 private:
     // Enables the owner the modal run disabled (activating it when the dialog was active) once, at the end.
     void GiveBackOwner();
+    // WM_CANCELMODE to the active window and to the window that holds the capture, as the dialog opens.
+    static void CancelPointerModes(HWND hBox);
 
     HWND m_hDisabledOwner = nullptr;
 };

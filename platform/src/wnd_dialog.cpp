@@ -956,6 +956,7 @@ INT_PTR CDialog::DoModal()
     HWND h = m_hWnd;
     if (!m_bEnded && IsWindow(h))
     {
+        CancelPointerModes(h);
         ::ShowWindow(h, SW_SHOW);
         if (auto rec = FindWnd(h); rec && !GetFocus())
             ::SetFocus(rec->lastFocus ? rec->lastFocus : h);
@@ -988,6 +989,20 @@ void CDialog::EndDialog(int nResult)
     }
     else if (m_hWnd)
         ::ShowWindow(m_hWnd, SW_HIDE);
+}
+
+// A box that opens ends what the pointer was doing elsewhere, as Windows tells the active window with
+// WM_CANCELMODE when a dialog or message box comes: a drag, a held scroll bar, a move of a window. Otherwise
+// the window that holds the capture would keep taking the box's clicks, and the press that activates it the
+// keyboard, until the button it no longer sees is released.
+void CDialog::CancelPointerModes(HWND hBox)
+{
+    const HWND hActive = ::GetActiveWindow();
+    if (hActive != nullptr && hActive != hBox)
+        ::SendMessage(hActive, WM_CANCELMODE, 0, 0);
+    const HWND hCapture = ::GetCapture();
+    if (hCapture != nullptr && hCapture != hBox && !::IsChild(hBox, hCapture))
+        ::SendMessage(hCapture, WM_CANCELMODE, 0, 0);
 }
 
 // The owner is enabled and activated before the dialog goes, so the focus returns to it.

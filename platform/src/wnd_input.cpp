@@ -538,6 +538,10 @@ void RouteMouse(HWND hTop, MouseKind kind, QPoint global, int button, int wheelD
         SetMouseButtonState(button, true);
     else if (kind == MouseKind::Release)
         SetMouseButtonState(button, false);
+    // A move or size loop ends when its window loses the capture (a box that opened took it away), even while
+    // a loop run above it keeps the loop itself from returning.
+    if (g_moveLoop.active && CaptureWindow() != g_moveLoop.hwnd)
+        g_moveLoop.active = false;
     if (g_moveLoop.active)
     {
         MoveLoopMouse(kind, global);
