@@ -72,7 +72,8 @@ void CSetupPopupBase::InitLook(const RECT& rcField, int nClickX, int nClickY)
             m_bmpItem[i].LoadBitmap(kBmpItemLeft + UINT(i));
         }
     }
-    const CRect rc = SetupPopupRect(rcField, nClickX, nClickY, m_nWidth, m_nContentHeight);
+    const CRect rc = PopupOnWorkArea(SetupPopupRect(rcField, nClickX, nClickY, m_nWidth, m_nContentHeight),
+                                     POINT{rcField.left + nClickX, rcField.top + nClickY});
     MoveWindow(rc.left, rc.top, rc.Width(), rc.Height());
     SetLayeredOpacity(m_hWnd, 255);
 }

@@ -9,6 +9,7 @@
 #include "LocalViews.h"
 
 #include "player_test_util.h"
+#include "../search/picker_placement.h"
 
 #include <gtest/gtest.h>
 
@@ -374,6 +375,27 @@ TEST_F(LocalSearchFrameTest, PickersDeliverToTheViewThatOpenedThemWhileItExists)
     frame->m_pSearchMenu->Choose(LOCAL_ENTRY_EVENT); // closes the date/time view and the picker
     EXPECT_EQ(frame->m_pTimePicker, nullptr);
     EXPECT_EQ(frame->m_pDateTimeView, nullptr);
+}
+
+TEST_F(LocalSearchFrameTest, APickerThatWouldRunOffTheScreenOpensMovedOntoItWhole)
+{
+    OpenFrame();
+    frame->m_pDateTimeView->DestroyWindow();
+    auto* pView = new RecordingDateTimeView;
+    frame->m_pDateTimeView = pView;
+    ASSERT_TRUE(pView->Create(frame.get()));
+    pickertest::ExpectPickersWholeOnASmallScreen(
+        {[&](const ListPickerRequest& r, BOOL bFour)
+         {
+             frame->OpenListPicker(pView, 700, &r, 0, bFour);
+             return static_cast<CWnd*>(frame->m_pListPicker);
+         },
+         [&](const TimePickerRequest& r)
+         {
+             frame->OpenTimePicker(pView, 701, &r);
+             return static_cast<CWnd*>(frame->m_pTimePicker);
+         },
+         [&] { frame->ClosePickers(); }});
 }
 
 TEST_F(LocalSearchFrameTest, APlayRequestStartsThePlayerInTheMainWindowEvenWhenItsViewIsGone)

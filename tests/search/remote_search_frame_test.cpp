@@ -2,6 +2,7 @@
 // the menus' requests and the replies that open their views, the busy flag, the rights of the account, the
 // reopening of the last playback's view, the pickers' routing, and a frame that is gone getting nothing.
 #include "test_support.h"
+#include "picker_placement.h"
 
 #include "RemoteSearchDlg.h"
 #include "SearchCalendarViews.h"
@@ -448,6 +449,28 @@ TEST_F(RemoteSearchFrameTest, PickersDeliverToTheViewThatOpenedThemAndToNobodyOn
     frame->ClosePickers();
     EXPECT_EQ(frame->m_pTimePicker, nullptr);
     EXPECT_TRUE(picked.empty());
+}
+
+TEST_F(RemoteSearchFrameTest, APickerThatWouldRunOffTheScreenOpensMovedOntoItWhole)
+{
+    OpenFrame();
+    std::vector<std::array<int, 4>> picked;
+    auto* pView = new RecordingDateTimeView(&picked);
+    frame->CloseViewsExcept(nullptr);
+    frame->m_pPlayDateTimeView = pView;
+    ASSERT_TRUE(pView->Create(frame.get()));
+    pickertest::ExpectPickersWholeOnASmallScreen(
+        {[&](const ListPickerRequest& r, BOOL bFour)
+         {
+             frame->OpenListPicker(pView, 7, &r, 0, bFour);
+             return static_cast<CWnd*>(frame->m_pListPicker);
+         },
+         [&](const TimePickerRequest& r)
+         {
+             frame->OpenTimePicker(pView, 9, &r);
+             return static_cast<CWnd*>(frame->m_pTimePicker);
+         },
+         [&] { frame->ClosePickers(); }});
 }
 
 TEST(RemoteSearchRules, WhoMayOpenTheFrame)
