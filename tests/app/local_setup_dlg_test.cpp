@@ -3,6 +3,7 @@
 #include "AppTestFolder.h"
 #include "LocalSetupDlg.h"
 #include "MainDlgTestParts.h"
+#include "monitor_table.h"
 
 #include "BookmarkFile.h"
 #include "LocalSearchDlg.h"
@@ -15,15 +16,9 @@
 
 namespace zr
 {
-// The platform's message box seam and the monitors of the tests (platform/src/wndinternal.h).
+// The platform's message box seam (platform/src/wndinternal.h).
 using MessageBoxHookFn = std::function<void(HWND hBox, const char* text, const char* caption, UINT type)>;
 void SetMessageBoxHook(MessageBoxHookFn fn);
-struct MonitorRec
-{
-    RECT rcMonitor;
-    RECT rcWork;
-};
-void SetMonitorTableForTest(const std::vector<MonitorRec>* table);
 } // namespace zr
 
 namespace
@@ -508,8 +503,7 @@ TEST_F(LocalSetupDlgTest, TheAudioBufferEntryLooksDisabledWhileVideoShows)
 // along its bottom) opens moved up and left onto the work area, whole; in the middle it hangs under the click.
 TEST_F(LocalSetupDlgTest, AListPopupThatWouldRunOffTheScreenOpensMovedOntoItWhole)
 {
-    const std::vector<zr::MonitorRec> monitors = {{{0, 0, 1024, 800}, {0, 0, 1024, 770}}};
-    zr::SetMonitorTableForTest(&monitors);
+    const zrtest::MonitorTable screen(zrtest::SmallScreen());
     CMainDlg main;
     main.LoadLocalSetup();
     main.FillLocalSetupRecord();
@@ -544,7 +538,6 @@ TEST_F(LocalSetupDlgTest, AListPopupThatWouldRunOffTheScreenOpensMovedOntoItWhol
         frame.CloseListPopup();
     }
     frame.DestroyWindow();
-    zr::SetMonitorTableForTest(nullptr);
 }
 
 // A storage folder too long for its field shows its end, which names the folder: "..." and the end of the

@@ -133,6 +133,16 @@ protected:
         frame->DestroyWindow();
         frame.reset();
     }
+    // The frame with a date and time view that records what its pickers deliver.
+    RecordingDateTimeView* OpenRecordingView()
+    {
+        OpenFrame();
+        frame->m_pDateTimeView->DestroyWindow();
+        auto* pView = new RecordingDateTimeView;
+        frame->m_pDateTimeView = pView;
+        EXPECT_TRUE(pView->Create(frame.get()));
+        return pView;
+    }
     void Remember(BYTE nSource, DWORD nValue = 0)
     {
         ClearLocalPlayResume(main.resume);
@@ -340,11 +350,7 @@ TEST_F(LocalSearchFrameTest, TheLogTabReadsTheClientLogUpToItsBufferAndForgetsTh
 
 TEST_F(LocalSearchFrameTest, PickersDeliverToTheViewThatOpenedThemWhileItExists)
 {
-    OpenFrame();
-    frame->m_pDateTimeView->DestroyWindow();
-    auto* pView = new RecordingDateTimeView;
-    frame->m_pDateTimeView = pView;
-    ASSERT_TRUE(pView->Create(frame.get()));
+    RecordingDateTimeView* pView = OpenRecordingView();
     ListPickerRequest list{};
     list.m_nCount = 3;
     strcpy(list.m_szItems[0], "2024.");
@@ -379,23 +385,8 @@ TEST_F(LocalSearchFrameTest, PickersDeliverToTheViewThatOpenedThemWhileItExists)
 
 TEST_F(LocalSearchFrameTest, APickerThatWouldRunOffTheScreenOpensMovedOntoItWhole)
 {
-    OpenFrame();
-    frame->m_pDateTimeView->DestroyWindow();
-    auto* pView = new RecordingDateTimeView;
-    frame->m_pDateTimeView = pView;
-    ASSERT_TRUE(pView->Create(frame.get()));
-    pickertest::ExpectPickersWholeOnASmallScreen(
-        {[&](const ListPickerRequest& r, BOOL bFour)
-         {
-             frame->OpenListPicker(pView, 700, &r, 0, bFour);
-             return static_cast<CWnd*>(frame->m_pListPicker);
-         },
-         [&](const TimePickerRequest& r)
-         {
-             frame->OpenTimePicker(pView, 701, &r);
-             return static_cast<CWnd*>(frame->m_pTimePicker);
-         },
-         [&] { frame->ClosePickers(); }});
+    RecordingDateTimeView* pView = OpenRecordingView();
+    pickertest::ExpectPickersWholeOnASmallScreen(pickertest::OpenersOf(*frame, pView));
 }
 
 TEST_F(LocalSearchFrameTest, APlayRequestStartsThePlayerInTheMainWindowEvenWhenItsViewIsGone)

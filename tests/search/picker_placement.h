@@ -6,6 +6,8 @@
 
 #include "SearchPickers.h"
 
+#include "../monitor_table.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,20 +15,9 @@
 #include <functional>
 #include <vector>
 
-// The platform's test seam of the monitors (platform/src/wndinternal.h).
-namespace zr
-{
-struct MonitorRec
-{
-    RECT rcMonitor;
-    RECT rcWork;
-};
-void SetMonitorTableForTest(const std::vector<MonitorRec>* table);
-} // namespace zr
-
 namespace pickertest
 {
-// How a test's frame opens its pickers (returning the picker's window) and closes them.
+// Opens a picker of the frame (returning the picker's window) or closes the pickers.
 struct Openers
 {
     std::function<CWnd*(const ListPickerRequest&, BOOL bFourColumns)> list;
@@ -34,14 +25,25 @@ struct Openers
     std::function<void()> close;
 };
 
+// The openers of a search frame (remote or local) for pickers of view pView.
+template <class Frame> Openers OpenersOf(Frame& frame, CWnd* pView)
+{
+    return {[&frame, pView](const ListPickerRequest& r, BOOL bFourColumns)
+            {
+                frame.OpenListPicker(pView, 7, &r, 0, bFourColumns);
+                return static_cast<CWnd*>(frame.m_pListPicker);
+            },
+            [&frame, pView](const TimePickerRequest& r)
+            {
+                frame.OpenTimePicker(pView, 9, &r);
+                return static_cast<CWnd*>(frame.m_pTimePicker);
+            },
+            [&frame] { frame.ClosePickers(); }};
+}
+
 inline void ExpectPickersWholeOnASmallScreen(const Openers& open)
 {
-    const std::vector<zr::MonitorRec> monitors = {{{0, 0, 1024, 800}, {0, 0, 1024, 770}}};
-    struct Monitors
-    {
-        explicit Monitors(const std::vector<zr::MonitorRec>& table) { zr::SetMonitorTableForTest(&table); }
-        ~Monitors() { zr::SetMonitorTableForTest(nullptr); }
-    } useMonitors(monitors);
+    const zrtest::MonitorTable screen(zrtest::SmallScreen());
     const CRect work(0, 0, 1024, 770);
     const RECT middle{300, 200, 380, 216}, nearCorner{930, 740, 1010, 756};
     const POINT click{40, 8};
@@ -56,7 +58,15 @@ inline void ExpectPickersWholeOnASmallScreen(const Openers& open)
         r.m_nWidth = DWORD(nWidth);
         return r;
     };
-    const ListPickerRequest years = listOf(38, 210), months = listOf(12, 50), days = listOf(31, 210);
+    // A list picker of nCount choices nWidth wide at the field.
+    auto list = [&](int nCount, int nWidth, BOOL bFourColumns)
+    {
+        return [&open, r = listOf(nCount, nWidth), bFourColumns](const RECT& rcField) mutable
+        {
+            r.m_rcField = rcField;
+            return open.list(r, bFourColumns);
+        };
+    };
     TimePickerRequest time{};
     time.m_nRows = 3;
     time.m_ptClick = click;
@@ -66,32 +76,14 @@ inline void ExpectPickersWholeOnASmallScreen(const Openers& open)
         const char* what;
         std::function<CWnd*(const RECT& rcField)> open;
     } kinds[] = {
-        {"the year list",
-         [&](const RECT& rc)
-         {
-             ListPickerRequest r = years;
-             r.m_rcField = rc;
-             return open.list(r, TRUE);
-         }},
-        {"the month list",
-         [&](const RECT& rc)
-         {
-             ListPickerRequest r = months;
-             r.m_rcField = rc;
-             return open.list(r, FALSE);
-         }},
-        {"the day list",
-         [&](const RECT& rc)
-         {
-             ListPickerRequest r = days;
-             r.m_rcField = rc;
-             return open.list(r, TRUE);
-         }},
+        {"the year list", list(38, 210, TRUE)},
+        {"the month list", list(12, 50, FALSE)},
+        {"the day list", list(31, 210, TRUE)},
         {"the time sliders",
-         [&](const RECT& rc)
+         [&](const RECT& rcField)
          {
              TimePickerRequest r = time;
-             r.m_rcField = rc;
+             r.m_rcField = rcField;
              return open.time(r);
          }},
     };

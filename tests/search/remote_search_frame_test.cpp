@@ -150,6 +150,17 @@ protected:
         frame.reset();
     }
     int Requests(WORD command) { return (int)sim->RequestsOf(command).size(); }
+
+    // The frame with a date and time view that records what its pickers deliver into *pPicked.
+    RecordingDateTimeView* OpenRecordingView(std::vector<std::array<int, 4>>* pPicked)
+    {
+        OpenFrame();
+        auto* pView = new RecordingDateTimeView(pPicked);
+        frame->CloseViewsExcept(nullptr);
+        frame->m_pPlayDateTimeView = pView;
+        EXPECT_TRUE(pView->Create(frame.get()));
+        return pView;
+    }
 };
 
 } // namespace
@@ -395,12 +406,8 @@ TEST_F(RemoteSearchFrameTest, APlaybackFromALogViewReopensTheLogMenu)
 
 TEST_F(RemoteSearchFrameTest, PickersDeliverToTheViewThatOpenedThemAndToNobodyOnceItIsGone)
 {
-    OpenFrame();
     std::vector<std::array<int, 4>> picked;
-    auto* pView = new RecordingDateTimeView(&picked);
-    frame->CloseViewsExcept(nullptr);
-    frame->m_pPlayDateTimeView = pView;
-    ASSERT_TRUE(pView->Create(frame.get()));
+    RecordingDateTimeView* pView = OpenRecordingView(&picked);
 
     // 38 years in four columns, 210 wide: ten rows under the click point.
     ListPickerRequest list{};
@@ -453,24 +460,9 @@ TEST_F(RemoteSearchFrameTest, PickersDeliverToTheViewThatOpenedThemAndToNobodyOn
 
 TEST_F(RemoteSearchFrameTest, APickerThatWouldRunOffTheScreenOpensMovedOntoItWhole)
 {
-    OpenFrame();
     std::vector<std::array<int, 4>> picked;
-    auto* pView = new RecordingDateTimeView(&picked);
-    frame->CloseViewsExcept(nullptr);
-    frame->m_pPlayDateTimeView = pView;
-    ASSERT_TRUE(pView->Create(frame.get()));
-    pickertest::ExpectPickersWholeOnASmallScreen(
-        {[&](const ListPickerRequest& r, BOOL bFour)
-         {
-             frame->OpenListPicker(pView, 7, &r, 0, bFour);
-             return static_cast<CWnd*>(frame->m_pListPicker);
-         },
-         [&](const TimePickerRequest& r)
-         {
-             frame->OpenTimePicker(pView, 9, &r);
-             return static_cast<CWnd*>(frame->m_pTimePicker);
-         },
-         [&] { frame->ClosePickers(); }});
+    RecordingDateTimeView* pView = OpenRecordingView(&picked);
+    pickertest::ExpectPickersWholeOnASmallScreen(pickertest::OpenersOf(*frame, pView));
 }
 
 TEST(RemoteSearchRules, WhoMayOpenTheFrame)

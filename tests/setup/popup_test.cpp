@@ -65,6 +65,14 @@ protected:
         return r;
     }
 
+    // A list of 64 items, 150 wide, open for the page: three pages of the popup.
+    CRemoteListPopupDlg* OpenLongList(CResultPage& page)
+    {
+        auto request = ListRequest(page, 64, 150);
+        Frame().OpenListPopup(&page, 3, request.get(), 0);
+        return Frame().m_pListPopup;
+    }
+
     std::vector<std::string> m_results;
 
 };
@@ -120,9 +128,7 @@ TEST_F(Popups, AListOpensUnderTheClickAndItsChoiceReachesThePage)
 TEST_F(Popups, ALongListIsShownAPageAtATime)
 {
     CResultPage& page = OpenResultPage();
-    auto request = ListRequest(page, 64, 150);
-    Frame().OpenListPopup(&page, 3, request.get(), 0);
-    CRemoteListPopupDlg* pPopup = Frame().m_pListPopup;
+    CRemoteListPopupDlg* pPopup = OpenLongList(page);
     ASSERT_NE(pPopup, nullptr);
     CRect rc;
     pPopup->GetWindowRect(&rc);
@@ -142,9 +148,7 @@ TEST_F(Popups, ALongListIsShownAPageAtATime)
 TEST_F(Popups, TheWheelOverALongListTurnsItsPagesAndStopsAtEitherEnd)
 {
     CResultPage& page = OpenResultPage();
-    auto request = ListRequest(page, 64, 150);
-    Frame().OpenListPopup(&page, 3, request.get(), 0);
-    CRemoteListPopupDlg* pPopup = Frame().m_pListPopup;
+    CRemoteListPopupDlg* pPopup = OpenLongList(page);
     ASSERT_NE(pPopup, nullptr);
     // The wheel as the window system gives it: over an item's label of the popup.
     auto wheel = [&](int nDelta)

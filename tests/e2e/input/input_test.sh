@@ -55,15 +55,9 @@ recorder_now=$(date -u -d "2026-05-20 14:00:00" +%s)
 
 # ---- places ------------------------------------------------------------------------------------------------
 
-click_frame() { click_at $((frame_x + $1)) $((frame_y + $2)); }
-click_view() { click_at $((frame_x + 197 + $1)) $((frame_y + 83 + $2)); }
-# The menu buttons across a frame's top (0, 1, 2, ...) and the entries down its left column.
-frame_button_x() { echo $((22 + 71 * $1 + 35)); }
-frame_button_y=33
-menu_entry_x=101
-menu_entry_y() { echo $((74 + 1 + 40 * $1 + 17)); }
-# The right one of a view's buttons, and a frame's Cancel and close mark.
-view_right_button_x=352 view_button_y=407
+# shellcheck source=../search/frame_places.sh
+source "$(dirname "$(realpath "$0")")/../search/frame_places.sh"
+# A frame's Cancel and close mark.
 frame_cancel_x=549 frame_cancel_y=526
 frame_close_x=593 frame_close_y=25
 # The part of a view's list that shows rows in every list (below it some lists have a bar or buttons).
@@ -78,6 +72,13 @@ open_frame() { # WHAT X Y
   click_until_window $((main_x + $2)) $((main_y + $3)) 60 || fail "no $1 (618x546) within 60 s of its button"
   frame_id=$found_id frame_x=$found_x frame_y=$found_y
   log "the $1 at ($frame_x, $frame_y)"
+}
+
+open_remote_setup() {
+  local rsetup_x rsetup_y
+  read -r _ rsetup_x rsetup_y <<<"$("$checker" layout "$main_w" "$main_h" | grep '^rsetup ')"
+  [ -n "$rsetup_x" ] || fail "cannot compute the main window's layout"
+  open_frame "remote setup" "$rsetup_x" "$rsetup_y"
 }
 
 close_frame() { # WHAT X Y (frame coordinates of its Cancel or close mark)
@@ -106,6 +107,21 @@ client_origin() { # ID
   origin_x=$(awk -F: '/Absolute upper-left X/ { print $2 + 0 }' <<<"$info")
   origin_y=$(awk -F: '/Absolute upper-left Y/ { print $2 + 0 }' <<<"$info")
   [ -n "$origin_x" ] && [ -n "$origin_y" ]
+}
+
+# Clicks the field at (X, Y) of the frame until a popup (a new window) shows, at most 30 s: the page may still
+# be on its way after the click that opened it. Sets new_id new_x new_y new_w new_h.
+open_popup_of() { # WHAT X Y
+  local before deadline=$(($(now_s) + 30))
+  before=$(window_ids)
+  popup_open() { new_window "$before"; }
+  new_id=""
+  while [ -z "$new_id" ] && [ "$(now_s)" -lt "$deadline" ]; do
+    click_frame "$2" "$3"
+    wait_for 5 popup_open || new_id=""
+  done
+  [ -n "$new_id" ] || fail "no $1 under its field within 30 s"
+  log "the $1: ${new_w}x${new_h} at ($new_x, $new_y)"
 }
 
 # The text lines of the shown view's list, at least MIN (zr_search_check rows): sets rows.
@@ -147,48 +163,32 @@ expect_wheel_scrolls() { # WHAT X Y W H
   log "the wheel moves $what down and back"
 }
 
+# The list of the frame's view, once it shows at least MIN rows, under the wheel.
+expect_view_list_scrolls() { # WHAT MIN
+  wait_for 30 list_rows "$2" || fail "$1 shows ${rows:-no} rows"
+  expect_wheel_scrolls "$1" $((frame_x + list_left)) $((frame_y + list_top)) "$list_w" "$list_h"
+}
+
 scenario_wheel() {
-  local before language_x=519 language_y=95 remote_layout rsetup_x rsetup_y
+  local language_x=519 language_y=95
   # The remote search's log list.
   read -r _ _ search_x search_y <<<"$(grep '^button 361 ' <<<"$layout")"
   open_frame "remote search" "$search_x" "$search_y"
   step="the Log menu"
   click_frame "$(frame_button_x 2)" "$frame_button_y"
-  wait_for 30 list_rows 21 || fail "the log list shows ${rows:-no} rows"
-  expect_wheel_scrolls "the remote log list" $((frame_x + list_left)) $((frame_y + list_top)) "$list_w" "$list_h"
+  expect_view_list_scrolls "the remote log list" 21
 
   # The details of the operation log's newest entry (a setup change): rows that fit, columns that do not.
   step="Details of the newest setup change"
-  click_at $((frame_x + menu_entry_x)) $((frame_y + $(menu_entry_y 3)))
-  wait_for 30 list_rows 21 || fail "the operation log shows ${rows:-no} rows"
-  click_view 100 10
-  click_view "$view_right_button_x" "$view_button_y"
-  details_shown() {
-    list_rows 4 || return 1
-    local -a tops
-    read -r -a tops <<<"$(awk '$1 == "tops" { $1 = ""; print }' "$tmp/rows.txt")"
-    [ $((tops[1] - tops[0])) -ge 30 ]
-  }
-  wait_for 30 details_shown || fail "no detail rows after Details: $(tr '\n' ' ' <"$tmp/rows.txt")"
-  expect_wheel_scrolls "the details list" $((frame_x + list_left)) $((frame_y + list_top)) "$list_w" "$list_h"
+  open_newest_setup_details
+  expect_view_list_scrolls "the details list" 4
   close_frame "remote search" "$frame_close_x" "$frame_close_y"
 
   # The remote setup's language list: more languages than its labels, a page at a time.
-  remote_layout=$("$checker" layout "$main_w" "$main_h") || fail "cannot compute the main window's layout"
-  read -r _ rsetup_x rsetup_y <<<"$(grep '^rsetup ' <<<"$remote_layout")"
-  open_frame "remote setup" "$rsetup_x" "$rsetup_y"
+  open_remote_setup
   step="the language list of the System menu's Basic page"
   click_frame "$(frame_button_x 2)" "$frame_button_y"
-  before=$(window_ids)
-  popup_open() { new_window "$before"; }
-  local deadline=$(($(now_s) + 30))
-  new_id=""
-  while [ -z "$new_id" ] && [ "$(now_s)" -lt "$deadline" ]; do
-    click_frame "$language_x" "$language_y"
-    wait_for 5 popup_open || new_id=""
-  done
-  [ -n "$new_id" ] || fail "no language list under the Language field within 30 s"
-  log "the language list: ${new_w}x${new_h} at ($new_x, $new_y)"
+  open_popup_of "language list" "$language_x" "$language_y"
   expect_wheel_scrolls "the setup's language list" "$new_x" "$new_y" "$new_w" "$new_h"
   xdotool key Escape
   close_frame "remote setup" "$frame_cancel_x" "$frame_cancel_y"
@@ -198,8 +198,7 @@ scenario_wheel() {
   open_frame "local search" "$lsearch_x" "$lsearch_y"
   step="the local search's Log tab"
   click_frame "$(frame_button_x 1)" "$frame_button_y"
-  wait_for 30 list_rows 21 || fail "the local log shows ${rows:-no} rows"
-  expect_wheel_scrolls "the local log list" $((frame_x + list_left)) $((frame_y + list_top)) "$list_w" "$list_h"
+  expect_view_list_scrolls "the local log list" 21
   step="the bookmark list"
   click_frame "$(frame_button_x 0)" "$frame_button_y"
   local menu_x menu_y entry_x entry_y
@@ -207,8 +206,7 @@ scenario_wheel() {
   read -r entry_x entry_y <<<"$(template_centre 131 453)"
   [ -n "$entry_x" ] || fail "the local search menu's template has no bookmark entry"
   click_frame $((menu_x + entry_x)) $((menu_y + entry_y))
-  wait_for 30 list_rows 21 || fail "the bookmark list shows ${rows:-no} rows"
-  expect_wheel_scrolls "the bookmark list" $((frame_x + list_left)) $((frame_y + list_top)) "$list_w" "$list_h"
+  expect_view_list_scrolls "the bookmark list" 21
 }
 
 # ---- a box over a chooser ----------------------------------------------------------------------------------
@@ -308,25 +306,14 @@ scenario_drag() {
 # ---- a popup on a small screen -----------------------------------------------------------------------------
 
 scenario_popup() {
-  local remote_layout rsetup_x rsetup_y before screen_h n last_y
-  remote_layout=$("$checker" layout "$main_w" "$main_h") || fail "cannot compute the main window's layout"
-  read -r _ rsetup_x rsetup_y <<<"$(grep '^rsetup ' <<<"$remote_layout")"
-  open_frame "remote setup" "$rsetup_x" "$rsetup_y"
+  local screen_h n last_y
+  open_remote_setup
   step="the account list of the System menu's Accounts page"
   click_frame "$(frame_button_x 2)" "$frame_button_y"
   click_at $((frame_x + menu_entry_x)) $((frame_y + $(menu_entry_y 1)))
-  before=$(window_ids)
-  popup_open() { new_window "$before"; }
-  local deadline=$(($(now_s) + 30))
-  new_id=""
-  while [ -z "$new_id" ] && [ "$(now_s)" -lt "$deadline" ]; do
-    click_frame 459 124
-    wait_for 5 popup_open || new_id=""
-  done
-  [ -n "$new_id" ] || fail "no account list under the Account field within 30 s"
+  open_popup_of "account list" 459 124
   grab "$tmp/shot.png" && cp "$tmp/shot.png" "$out_dir/input-popup$wm_variant.png"
   screen_h=$(xdpyinfo | awk '$1 == "dimensions:" { split($2, d, "x"); print d[2] }')
-  log "the account list: ${new_w}x${new_h} at ($new_x, $new_y) on a screen $screen_h pixels high"
   n=$(((new_h - 10) / 21))
   [ "$n" = 27 ] || fail "the account list shows $n entries, not the 27 accounts"
   [ "$new_y" -ge 0 ] && [ $((new_y + new_h)) -le "$screen_h" ] ||
