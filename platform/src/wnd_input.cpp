@@ -847,7 +847,8 @@ void HandActivationOn(HWND hGoing)
 bool HasActivation(HWND h)
 {
     WndPtr rec = FindWnd(h);
-    return rec && (ActiveWindow() == h || (rec->widget != nullptr && rec->widget == QApplication::activeWindow()));
+    return rec &&
+           (ActiveWindow() == h || (rec->widget != nullptr && rec->widget == QApplication::activeWindow()));
 }
 
 bool MoveSizeLoopActive()

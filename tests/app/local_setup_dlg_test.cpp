@@ -500,7 +500,8 @@ TEST_F(LocalSetupDlgTest, TheAudioBufferEntryLooksDisabledWhileVideoShows)
 }
 
 // The list popup of a field near the bottom right corner of a small screen (1024 x 800, a panel of 30 pixels
-// along its bottom) opens moved up and left onto the work area, whole; in the middle it hangs under the click.
+// along its bottom) opens moved up and left onto the work area, whole; in the middle it hangs under the
+// click.
 TEST_F(LocalSetupDlgTest, AListPopupThatWouldRunOffTheScreenOpensMovedOntoItWhole)
 {
     const zrtest::MonitorTable screen(zrtest::SmallScreen());

@@ -845,7 +845,8 @@ TEST(WindowFocus, WithoutAWindowManagerTheKeyboardGoesOnWhenItsWindowGoes)
     zr::SetWindowManagerForTest(0);
     CWnd owner, other, popup, panel;
     ASSERT_TRUE(owner.CreateEx(0, nullptr, "owner", WS_POPUP | WS_VISIBLE, 0, 0, 400, 400, nullptr, nullptr));
-    ASSERT_TRUE(other.CreateEx(0, nullptr, "other", WS_POPUP | WS_VISIBLE, 500, 0, 100, 100, nullptr, nullptr));
+    ASSERT_TRUE(
+        other.CreateEx(0, nullptr, "other", WS_POPUP | WS_VISIBLE, 500, 0, 100, 100, nullptr, nullptr));
     ASSERT_TRUE(popup.CreateEx(0, nullptr, "popup", WS_POPUP, 10, 10, 100, 100, owner.m_hWnd, nullptr));
     const struct
     {
@@ -854,15 +855,16 @@ TEST(WindowFocus, WithoutAWindowManagerTheKeyboardGoesOnWhenItsWindowGoes)
         HWND hTaker;
     } cases[] = {
         {"hidden: its owner", [&] { popup.ShowWindow(SW_HIDE); }, owner.m_hWnd},
-        {"its owner disabled: the topmost other window", [&] { owner.EnableWindow(FALSE), popup.ShowWindow(SW_HIDE); },
-         other.m_hWnd},
+        {"its owner disabled: the topmost other window",
+         [&] { owner.EnableWindow(FALSE), popup.ShowWindow(SW_HIDE); }, other.m_hWnd},
         {"destroyed: its owner", [&] { popup.DestroyWindow(); }, owner.m_hWnd},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
         if (popup.m_hWnd == nullptr)
-            ASSERT_TRUE(popup.CreateEx(0, nullptr, "popup", WS_POPUP, 10, 10, 100, 100, owner.m_hWnd, nullptr));
+            ASSERT_TRUE(
+                popup.CreateEx(0, nullptr, "popup", WS_POPUP, 10, 10, 100, 100, owner.m_hWnd, nullptr));
         popup.ShowWindow(SW_SHOW);
         ASSERT_EQ(GetActiveWindow(), popup.m_hWnd);
         c.go();
@@ -871,7 +873,8 @@ TEST(WindowFocus, WithoutAWindowManagerTheKeyboardGoesOnWhenItsWindowGoes)
     }
 
     // A window disabled by a modal dialog hands the keyboard to that dialog.
-    ASSERT_TRUE(panel.CreateEx(0, nullptr, "panel", WS_POPUP | WS_VISIBLE, 50, 50, 50, 50, owner.m_hWnd, nullptr));
+    ASSERT_TRUE(
+        panel.CreateEx(0, nullptr, "panel", WS_POPUP | WS_VISIBLE, 50, 50, 50, 50, owner.m_hWnd, nullptr));
     other.SetActiveWindow();
     owner.EnableWindow(FALSE);
     other.ShowWindow(SW_HIDE);

@@ -329,12 +329,14 @@ TEST_F(DialogFixture, AModalDialogEndedUnderAnotherModalBoxGoesFromTheScreenAtOn
 {
     CWnd owner, other;
     ASSERT_TRUE(owner.CreateEx(0, nullptr, "owner", WS_POPUP | WS_VISIBLE, 0, 0, 400, 400, nullptr, nullptr));
-    ASSERT_TRUE(other.CreateEx(0, nullptr, "other", WS_POPUP | WS_VISIBLE, 420, 0, 400, 400, nullptr, nullptr));
+    ASSERT_TRUE(
+        other.CreateEx(0, nullptr, "other", WS_POPUP | WS_VISIBLE, 420, 0, 400, 400, nullptr, nullptr));
     CTestDlg chooser, box;
     chooser.m_pParentWnd = &owner;
     box.m_pParentWnd = &other;
     HWND hChooser = nullptr;
-    bool bShownBefore = false, bShownAfterEnd = true, bOwnerEnabled = false, bBoxShown = false, bBoxActive = false;
+    bool bShownBefore = false, bShownAfterEnd = true, bOwnerEnabled = false, bBoxShown = false,
+         bBoxActive = false;
     bool bBoxEnded = false;
     chooser.onInit = [&](CTestDlg* d)
     {

@@ -105,9 +105,10 @@ TEST(WindowMoveLoop, AnEdgeDragResizesThroughWmSizing)
     w.DestroyWindow();
 }
 
-// A box that opens while a window is dragged by its body (the notice of a connection that ended, posted to the
-// window and run from the drag's own loop) ends the drag: the window lets the capture go and stops following
-// the pointer, and the release and then a click on the box's button reach the box, which has the keyboard.
+// A box that opens while a window is dragged by its body (the notice of a connection that ended, posted to
+// the window and run from the drag's own loop) ends the drag: the window lets the capture go and stops
+// following the pointer, and the release and then a click on the box's button reach the box, which has the
+// keyboard.
 class CBoxDlg : public CDialog
 {
 public:
@@ -190,7 +191,8 @@ TEST(WindowMoveLoop, ABoxThatOpensDuringADragEndsItAndTakesTheClicksAndTheKeyboa
     CRect r;
     w.GetWindowRect(&r);
     EXPECT_EQ(r, CRect(220, 205, 320, 285)) << "the window followed the pointer after the box came";
-    EXPECT_EQ(Compact(w.log), (std::vector<std::string>{"enter", "moving", "capture changed", "box ended", "exit"}));
+    EXPECT_EQ(Compact(w.log),
+              (std::vector<std::string>{"enter", "moving", "capture changed", "box ended", "exit"}));
     EXPECT_EQ(GetCapture(), nullptr);
     w.DestroyWindow();
 }
@@ -390,8 +392,8 @@ void WheelAt(HWND hTop, QPoint global, int delta)
     QCoreApplication::sendEvent(pTop, &wheel);
 }
 
-// The wheel turns what lies under the pointer, not the window that has the keyboard: a list scrolls by it while
-// a button of its window has the focus, and the wheel over a control that does not take it (the button)
+// The wheel turns what lies under the pointer, not the window that has the keyboard: a list scrolls by it
+// while a button of its window has the focus, and the wheel over a control that does not take it (the button)
 // reaches the control's parent.
 TEST(WindowMouse, TheWheelGoesToTheWindowUnderThePointerAndUpItsParents)
 {

@@ -1,7 +1,7 @@
 // The search frames' pickers on a small screen, for the remote and the local frame alike: a screen of
 // 1024 x 800 with a panel of 30 pixels along its bottom. Asked for in the middle of the screen a picker hangs
-// under the click; asked for by a click near the bottom right corner it opens moved up (and, when it would run
-// off the right edge, left) onto the work area, whole and of the same size.
+// under the click; asked for by a click near the bottom right corner it opens moved up (and, when it would
+// run off the right edge, left) onto the work area, whole and of the same size.
 #pragma once
 
 #include "SearchPickers.h"

@@ -155,16 +155,19 @@ TEST_F(Popups, TheWheelOverALongListTurnsItsPagesAndStopsAtEitherEnd)
     {
         CRect rc;
         pPopup->m_stItem[5].GetWindowRect(&rc);
-        zr::RouteMouse(pPopup->m_hWnd, zr::MouseKind::Wheel, QPoint(rc.CenterPoint().x, rc.CenterPoint().y), 0,
-                       nDelta);
+        zr::RouteMouse(pPopup->m_hWnd, zr::MouseKind::Wheel, QPoint(rc.CenterPoint().x, rc.CenterPoint().y),
+                       0, nDelta);
     };
     const struct
     {
         int nDelta;
         const char* first; // the first label's text after it
         const char* pageLabel;
-    } steps[] = {{120, "item 0", ">> 1 / 3"}, {-120, "item 30", ">> 2 / 3"}, {-120, "item 60", ">> 3 / 3"},
-                 {-120, "item 60", ">> 3 / 3"}, {120, "item 30", ">> 2 / 3"}};
+    } steps[] = {{120, "item 0", ">> 1 / 3"},
+                 {-120, "item 30", ">> 2 / 3"},
+                 {-120, "item 60", ">> 3 / 3"},
+                 {-120, "item 60", ">> 3 / 3"},
+                 {120, "item 30", ">> 2 / 3"}};
     for (const auto& step : steps)
     {
         wheel(step.nDelta);

@@ -411,7 +411,10 @@ struct ListScroll
     int top;
     int left;
     bool operator==(const ListScroll&) const = default;
-    friend void PrintTo(const ListScroll& s, std::ostream* os) { *os << "top " << s.top << ", left " << s.left; }
+    friend void PrintTo(const ListScroll& s, std::ostream* os)
+    {
+        *os << "top " << s.top << ", left " << s.left;
+    }
 };
 
 TEST_F(ListTest, TheWheelScrollsTheRowsOrWhenTheyFitTheColumns)

@@ -249,7 +249,7 @@ scenario_chooser() {
 # ---- a box during a drag -----------------------------------------------------------------------------------
 
 scenario_drag() {
-  local program_layout save_x save_y load_x load_y before viewer_id viewer_x viewer_y notice_id notice_x notice_y
+  local program_layout save_x save_y load_x load_y before viewer_x viewer_y notice_id notice_x notice_y
   program_layout=$("$checker" layout "$main_w" "$main_h") || fail "cannot compute the main window's layout"
   read -r _ _ save_x save_y <<<"$(grep '^button 372 ' <<<"$program_layout")"
   read -r _ _ load_x load_y <<<"$(grep '^button 373 ' <<<"$layout")"
@@ -273,7 +273,7 @@ scenario_drag() {
   xdotool key Return
   want_w=844 want_h=676
   wait_for 30 find_window_of_size || fail "no picture viewer (844x676) after the picture was opened"
-  viewer_id=$found_id viewer_x=$found_x viewer_y=$found_y
+  viewer_x=$found_x viewer_y=$found_y
   log "the picture viewer at ($viewer_x, $viewer_y)"
 
   step="dragging the viewer by its picture"

@@ -20,8 +20,8 @@
 //   zr_local_check bookmarks FILE
 //       The used records of a bookmark file: "bookmark SLOT TIME TITLE" one a line.
 //   zr_local_check add-bookmarks FILE N
-//       Adds N bookmarks to a bookmark file as the sub toolbar adds them (titles "mark 1" to "mark N", a minute
-//       apart from 2024-03-14 12:00:00), so that the bookmark list holds more rows than it shows.
+//       Adds N bookmarks to a bookmark file as the sub toolbar adds them (titles "mark 1" to "mark N", a
+//       minute apart from 2024-03-14 12:00:00), so that the bookmark list holds more rows than it shows.
 //   zr_local_check client-log FILE N
 //       Writes N records to a client event log as the program writes them (log-ins to 192.0.2.1 as "admin", a
 //       minute apart), so that the local search's log holds more rows than it shows.
@@ -478,7 +478,8 @@ int main(int argc, char** argv)
     long count = 0;
     if ((command == "add-bookmarks" || command == "client-log") && argc == 4 &&
         e2e::ToLong(argv[3], 1, BOOKMARK_MAX, &count))
-        return command == "add-bookmarks" ? AddBookmarks(argv[2], int(count)) : WriteClientLog(argv[2], int(count));
+        return command == "add-bookmarks" ? AddBookmarks(argv[2], int(count))
+                                          : WriteClientLog(argv[2], int(count));
     long second = 0, value = 0;
     if (command == "damage" && argc == 5 && e2e::ToLong(argv[3], 0, 0x7FFFFFFF, &second))
     {

@@ -39,8 +39,8 @@
 //       the resource module that matches most of its pixels, "frame N percent P"; -1 below six in ten, so that
 //       a caption drawn over the frame still lets it be read.
 //   zr_program_check digest SHOT.png LEFT TOP W H
-//       A digest of the colours of the rectangle ("digest HEX"): two screenshots that show the same there give
-//       the same digest, so a test sees whether a list shows other rows than before.
+//       A digest of the colours of the rectangle ("digest HEX"): two screenshots that show the same there
+//       give the same digest, so a test sees whether a list shows other rows than before.
 //   zr_program_check wm-state WINDOW add|remove STATE...
 //       Asks the window manager to add or remove the states (_NET_WM_STATE_MAXIMIZED_VERT and the like) of the
 //       window, as a pager or wmctrl asks it (an EWMH client message to the root window of $DISPLAY).
