@@ -425,10 +425,12 @@ BOOL CLocalListPopupDlg::OnInitDialog()
         m_item[i].MoveWindow(w / 4, 9 + 21 * i, w * 5 / 8, 14);
         m_item[i].ShowWindow(SW_SHOW);
     }
+    // Under the click, moved whole onto the screen where it would run off it.
     const CSize size = PopupSize();
-    const RECT& rc = m_request.m_rcField;
-    SetWindowPos(nullptr, rc.left + m_request.m_nClickX - w / 2 + 1, rc.top + m_request.m_nClickY + 1, size.cx,
-                 size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    const RECT& rcField = m_request.m_rcField;
+    const POINT click{rcField.left + m_request.m_nClickX, rcField.top + m_request.m_nClickY};
+    const CRect rc = PopupOnWorkArea(CRect(CPoint(click.x - w / 2 + 1, click.y + 1), size), click);
+    SetWindowPos(nullptr, rc.left, rc.top, rc.Width(), rc.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
     SetLayeredOpacity(m_hWnd, 255);
     return TRUE;
 }

@@ -2,6 +2,7 @@
 #include "SearchPickers.h"
 
 #include "RemoteSearchDlg.h"
+#include "SkinPaint.h"
 
 #include "afxres.h"
 
@@ -52,6 +53,16 @@ void PaintCell(CDC* pDC, CBitmap (&cell)[3], const RECT* pPieces)
 {
     for (int c = 0; c < 3; ++c)
         PaintPiece(pDC, cell[c], pPieces[c], c == 1);
+}
+
+// Sizes the picker and places it under the click (PickerOrigin), moved whole onto the screen where it would
+// run off it.
+void PlacePicker(CWnd& picker, const RECT& rcField, POINT ptClick, const PickerSkin& skin)
+{
+    const POINT at = PickerOrigin(rcField, ptClick, skin.nWidth);
+    const CRect rc = PopupOnWorkArea(CRect(at.x, at.y, at.x + skin.nWidth, at.y + skin.nHeight + 10),
+                                     POINT{rcField.left + ptClick.x, rcField.top + ptClick.y});
+    picker.SetWindowPos(nullptr, rc.left, rc.top, rc.Width(), rc.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void StyleCell(CSkinStatic& label, HINSTANCE hRes, COLORREF crText)
@@ -178,8 +189,7 @@ BOOL CSearchListPicker::OnInitDialog()
         m_cell[i].MoveWindow(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
         m_cell[i].ShowWindow(SW_SHOW);
     }
-    const POINT at = PickerOrigin(m_pRequest->m_rcField, m_pRequest->m_ptClick, m_skin.nWidth);
-    SetWindowPos(nullptr, at.x, at.y, m_skin.nWidth, m_skin.nHeight + 10, SWP_NOZORDER | SWP_NOACTIVATE);
+    PlacePicker(*this, m_pRequest->m_rcField, m_pRequest->m_ptClick, m_skin);
     SetLayeredOpacity(m_hWnd, 255);
     return TRUE;
 }
@@ -276,8 +286,7 @@ BOOL CSearchTimePicker::OnInitDialog()
         std::snprintf(text, sizeof text, "%d", values[i]);
         m_value[i].SetText(text);
     }
-    const POINT at = PickerOrigin(m_request.m_rcField, m_request.m_ptClick, m_skin.nWidth);
-    SetWindowPos(nullptr, at.x, at.y, m_skin.nWidth, m_skin.nHeight + 10, SWP_NOZORDER | SWP_NOACTIVATE);
+    PlacePicker(*this, m_request.m_rcField, m_request.m_ptClick, m_skin);
     SetLayeredOpacity(m_hWnd, 255);
     return TRUE;
 }

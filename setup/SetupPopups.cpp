@@ -72,7 +72,8 @@ void CSetupPopupBase::InitLook(const RECT& rcField, int nClickX, int nClickY)
             m_bmpItem[i].LoadBitmap(kBmpItemLeft + UINT(i));
         }
     }
-    const CRect rc = SetupPopupRect(rcField, nClickX, nClickY, m_nWidth, m_nContentHeight);
+    const CRect rc = PopupOnWorkArea(SetupPopupRect(rcField, nClickX, nClickY, m_nWidth, m_nContentHeight),
+                                     POINT{rcField.left + nClickX, rcField.top + nClickY});
     MoveWindow(rc.left, rc.top, rc.Width(), rc.Height());
     SetLayeredOpacity(m_hWnd, 255);
 }
@@ -121,6 +122,7 @@ BEGIN_MESSAGE_MAP(CRemoteListPopupDlg, CSetupPopupBase)
     ON_CONTROL_RANGE(BN_CLICKED, 790, 790 + SETUP_LIST_LABELS - 1, OnItemClick)
     // A quick second press on the next-page label is one more page (an item's first press closed the list).
     ON_CONTROL_RANGE(STN_DBLCLK, 790, 790 + SETUP_LIST_LABELS - 1, OnItemClick)
+    ON_WM_MOUSEWHEEL()
 END_MESSAGE_MAP()
 
 CRemoteListPopupDlg::CRemoteListPopupDlg(CRemoteSetupDlg* pFrame, CWnd* pPage, int nCode,
@@ -212,9 +214,14 @@ BOOL CRemoteListPopupDlg::OnInitDialog()
     return TRUE;
 }
 
+int CRemoteListPopupDlg::PageCount() const
+{
+    return Paged() ? (int(m_pRequest->nCount) + kListPageItems - 1) / kListPageItems : 1;
+}
+
 void CRemoteListPopupDlg::ShowListPage(int nPage)
 {
-    const int nPages = Paged() ? (int(m_pRequest->nCount) + kListPageItems - 1) / kListPageItems : 1;
+    const int nPages = PageCount();
     m_nListPage = nPage >= 0 && nPage < nPages ? nPage : 0;
     for (int i = 0; i < SETUP_LIST_LABELS; ++i)
     {
@@ -258,6 +265,14 @@ void CRemoteListPopupDlg::OnItemClick(UINT nId)
     if (m_pFrame != nullptr)
         m_pFrame->RouteListResult(m_pPage, m_nCode, nItem);
     DestroyWindow();
+}
+
+BOOL CRemoteListPopupDlg::OnMouseWheel(UINT /*nFlags*/, short zDelta, CPoint /*pt*/)
+{
+    const int nPage = m_nListPage + (zDelta < 0 ? 1 : -1);
+    if (zDelta != 0 && nPage >= 0 && nPage < PageCount())
+        ShowListPage(nPage);
+    return TRUE;
 }
 
 // ---- time popup -----------------------------------------------------------------------------------------

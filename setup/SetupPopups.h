@@ -115,8 +115,12 @@ protected:
     BOOL OnInitDialog() override;
     void DrawItems(CDC* pDC) override;
     afx_msg void OnItemClick(UINT nId);
+    // The wheel turns the pages of a long list: down to the next, up to the one before (it stops at either
+    // end).
+    afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
 
     BOOL Paged() const { return m_pRequest->nCount > DWORD(SETUP_LIST_LABELS); }
+    int PageCount() const;
 };
 
 // The time popup (mode 1): two or three rows of a caption and a slider; it has no confirm button and hands

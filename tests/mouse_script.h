@@ -26,6 +26,7 @@ struct MouseStep
     QPoint global;
     Qt::MouseButton button;   // the button pressed or released (NoButton for a move)
     Qt::MouseButtons buttons; // the buttons held after the event
+    HWND hTop = nullptr;      // the top-level window the window system gives it to (null: the script's)
 };
 
 class MouseScript
@@ -45,11 +46,12 @@ private:
         const MouseStep s = m_steps[m_next++];
         // The next step is timed before this one is sent: a press may not return until the release.
         QTimer::singleShot(5, &m_context, [this] { Next(); });
-        QWidget* pWidget = zr::WidgetOfWindow(m_hTop);
+        const HWND hTop = s.hTop != nullptr ? s.hTop : m_hTop;
+        QWidget* pWidget = zr::WidgetOfWindow(hTop);
         if (pWidget == nullptr)
             return;
         RECT rc;
-        ::GetWindowRect(m_hTop, &rc);
+        ::GetWindowRect(hTop, &rc);
         const QPointF local(s.global.x() - rc.left, s.global.y() - rc.top);
         QMouseEvent e(s.type, local, local, QPointF(s.global), s.button, s.buttons, Qt::NoModifier);
         QCoreApplication::sendEvent(pWidget, &e);

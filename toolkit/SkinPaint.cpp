@@ -1,5 +1,6 @@
 #include "SkinPaint.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -205,7 +206,23 @@ void CenterOnMonitor(CWnd* pWnd)
         return;
     }
     const CRect screen(mi.rcMonitor);
-    pWnd->SetWindowPos(nullptr, screen.left + (screen.Width() - rc.Width()) / 2,
-                       screen.top + (screen.Height() - rc.Height()) / 2, 0, 0,
-                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    rc.OffsetRect(screen.left + (screen.Width() - rc.Width()) / 2 - rc.left,
+                  screen.top + (screen.Height() - rc.Height()) / 2 - rc.top);
+    rc = PopupOnWorkArea(rc, screen.CenterPoint());
+    pWnd->SetWindowPos(nullptr, rc.left, rc.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+CRect PopupOnWorkArea(const CRect& rcPopup, POINT ptAnchor)
+{
+    MONITORINFO mi{};
+    mi.cbSize = sizeof(mi);
+    if (!GetMonitorInfo(MonitorFromPoint(ptAnchor, MONITOR_DEFAULTTONEAREST), &mi))
+    {
+        return rcPopup;
+    }
+    const CRect work(mi.rcWork);
+    CRect rc = rcPopup;
+    rc.OffsetRect(std::min(0, int(work.right - rc.right)), std::min(0, int(work.bottom - rc.bottom)));
+    rc.OffsetRect(std::max(0, int(work.left - rc.left)), std::max(0, int(work.top - rc.top)));
+    return rc;
 }

@@ -87,8 +87,13 @@ private:
     CSize m_room;
 };
 
-// Centres a popup on the monitor it is on.
+// Centres a popup on the monitor it is on, kept whole on that monitor's work area (PopupOnWorkArea).
 void CenterOnMonitor(CWnd* pWnd);
+
+// A popup's rectangle (screen coordinates) moved onto the work area of the monitor of ptAnchor (the click or
+// centre it opens at), whole: a popup that would run off an edge of the screen opens moved back onto it, and
+// one larger than the work area keeps its top left corner in it. A popup that fits stays where it is.
+CRect PopupOnWorkArea(const CRect& rcPopup, POINT ptAnchor);
 
 // A skinned dialog's hit test: the default answer, except that client points inside rcDrag (client
 // coordinates) act as its caption, so the borderless dialog can be dragged by its face.

@@ -2,7 +2,9 @@
 //
 // Templates are text files <id>.dlg in the program's dialogs/ folder (format: resources/dialogs/README.md).
 // DoModal disables the owner the MFC way (input blocked, nothing greyed) and runs a nested loop that
-// dispatches everything; it returns after the dialog window is destroyed and the owner re-enabled.
+// dispatches everything; it returns after the dialog window is destroyed and the owner re-enabled. EndDialog
+// hides the dialog and enables its owner at once, as Windows does: a modal loop that runs above this one (a
+// box of another window) may hold up the return, and the dialog must not stay on the screen meanwhile.
 #pragma once
 
 #include "afxwnd.h"
@@ -46,6 +48,14 @@ protected:
     bool m_bModal = false;
     bool m_bEnded = false;
     INT_PTR m_nResult = -1;
+
+private:
+    // Enables the owner the modal run disabled (activating it when the dialog was active) once, at the end.
+    void GiveBackOwner();
+    // WM_CANCELMODE to the active window and to the window that holds the capture, as the dialog opens.
+    static void CancelPointerModes(HWND hBox);
+
+    HWND m_hDisabledOwner = nullptr;
 };
 
 // ---- Dialog data exchange ------------------------------------------------------------------------------

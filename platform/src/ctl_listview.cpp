@@ -203,11 +203,6 @@ int MaxLeft(HWND h, const ListData& d)
     return std::max(TotalWidth(d) - RowsArea(h, d).right, 0);
 }
 
-bool HasScrollBar(HWND h, const ListData& d)
-{
-    return BarsOf(h, d).vertical;
-}
-
 RECT RowRect(HWND h, const ListData& d, int i)
 {
     int y = HeaderHeight(h) + (i - d.top) * RowHeight(h);
@@ -646,9 +641,14 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM w, LPARAM l)
         return 0;
     case WM_MOUSEWHEEL:
     {
+        // Three rows a notch; a list whose rows fit but whose columns do not moves sideways instead, as the
+        // desktop's scrolled views do.
         short delta = GET_WHEEL_DELTA_WPARAM(w);
-        if (delta != 0 && HasScrollBar(h, *d))
+        const ScrollBars bars = BarsOf(h, *d);
+        if (delta != 0 && bars.vertical)
             SetTop(h, *d, d->top + (delta > 0 ? -3 : 3));
+        else if (delta != 0 && bars.horizontal)
+            SetLeft(h, *d, d->left + (delta > 0 ? -3 : 3) * RowHeight(h));
         return 0;
     }
     case WM_LBUTTONDOWN:

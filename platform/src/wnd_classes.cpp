@@ -170,6 +170,12 @@ LRESULT GenericProc(HWND h, UINT msg, WPARAM w, LPARAM l)
         if (rec->isChild())
             return SendMessage(rec->parent, msg, w, l);
         return 0;
+    case WM_CANCELMODE:
+        // Whatever the window did with the pointer ends: it lets the capture go (which also ends a move or
+        // size loop of its own).
+        if (GetCapture() == h)
+            ReleaseCapture();
+        return 0;
     case WM_CLOSE:
         DestroyWindow(h);
         return 0;

@@ -487,6 +487,8 @@ static void DestroyTree(HWND h)
             std::lock_guard<std::recursive_mutex> lk(g_lock);
             rec->style &= ~WS_VISIBLE;
         }
+        if (!rec->isChild() && rec->widget && rec->widget->isVisible() && HasActivation(h))
+            HandActivationOn(h);
         if (rec->widget)
             rec->widget->hide();
     }
@@ -746,6 +748,8 @@ void ApplyShow(HWND h, int cmd)
     {
         if (was)
         {
+            if (!rec->isChild() && HasActivation(h))
+                HandActivationOn(h);
             w->hide();
             // Focus and capture do not stay in a hidden window.
             HWND f = g_focus;

@@ -935,11 +935,11 @@ INT_PTR CDialog::DoModal()
 {
     HWND hOwner = nullptr;
     CWnd::GetSafeOwner(m_pParentWnd, &hOwner);
-    bool disabledOwner = false;
+    m_hDisabledOwner = nullptr;
     if (hOwner && ::IsWindowEnabled(hOwner))
     {
         ::EnableWindow(hOwner, FALSE);
-        disabledOwner = true;
+        m_hDisabledOwner = hOwner;
     }
     m_bModal = true;
     m_bEnded = false;
@@ -949,14 +949,14 @@ INT_PTR CDialog::DoModal()
     {
         if (m_hWnd)
             DestroyWindow();
-        if (disabledOwner && IsWindow(hOwner))
-            ::EnableWindow(hOwner, TRUE);
+        GiveBackOwner();
         m_bModal = false;
         return -1;
     }
     HWND h = m_hWnd;
     if (!m_bEnded && IsWindow(h))
     {
+        CancelPointerModes(h);
         ::ShowWindow(h, SW_SHOW);
         if (auto rec = FindWnd(h); rec && !GetFocus())
             ::SetFocus(rec->lastFocus ? rec->lastFocus : h);
@@ -964,13 +964,7 @@ INT_PTR CDialog::DoModal()
     RunLoopUntil([this, h]() { return m_bEnded || !IsWindow(h); });
     if (!m_bEnded)
         m_nResult = IDABORT;
-    // The owner is enabled and activated before the dialog goes, so the focus returns to it.
-    if (disabledOwner && IsWindow(hOwner))
-    {
-        ::EnableWindow(hOwner, TRUE);
-        if (IsWindow(h) && ::GetActiveWindow() == h)
-            ::SetActiveWindow(hOwner);
-    }
+    GiveBackOwner();
     if (IsWindow(h))
     {
         ::SetWindowPos(h, nullptr, 0, 0, 0, 0,
@@ -987,10 +981,40 @@ void CDialog::EndDialog(int nResult)
     if (m_bModal)
     {
         m_bEnded = true;
+        GiveBackOwner();
+        if (m_hWnd)
+            ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
+                           SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
         EnsureWake();
     }
     else if (m_hWnd)
         ::ShowWindow(m_hWnd, SW_HIDE);
+}
+
+// A box that opens ends what the pointer was doing elsewhere, as Windows tells the active window with
+// WM_CANCELMODE when a dialog or message box comes: a drag, a held scroll bar, a move of a window. Otherwise
+// the window that holds the capture would keep taking the box's clicks, and the press that activates it the
+// keyboard, until the button it no longer sees is released.
+void CDialog::CancelPointerModes(HWND hBox)
+{
+    const HWND hActive = ::GetActiveWindow();
+    if (hActive != nullptr && hActive != hBox)
+        ::SendMessage(hActive, WM_CANCELMODE, 0, 0);
+    const HWND hCapture = ::GetCapture();
+    if (hCapture != nullptr && hCapture != hBox && !::IsChild(hBox, hCapture))
+        ::SendMessage(hCapture, WM_CANCELMODE, 0, 0);
+}
+
+// The owner is enabled and activated before the dialog goes, so the focus returns to it.
+void CDialog::GiveBackOwner()
+{
+    const HWND hOwner = m_hDisabledOwner;
+    m_hDisabledOwner = nullptr;
+    if (hOwner == nullptr || !IsWindow(hOwner))
+        return;
+    ::EnableWindow(hOwner, TRUE);
+    if (m_hWnd != nullptr && ::GetActiveWindow() == m_hWnd)
+        ::SetActiveWindow(hOwner);
 }
 
 void CDialog::NextDlgCtrl() const

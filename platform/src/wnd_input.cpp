@@ -464,6 +464,10 @@ bool WindowWidget::HandleEvent(QEvent* e)
     case QEvent::WindowDeactivate:
         if (isWindow() && ActiveWindow() == self && !QApplication::activeWindow())
             SetActiveInternal(nullptr, true);
+        // The window system told of the activation after the window had gone from the screen (a click on it,
+        // then its hide): the keyboard went with it.
+        if (isWindow() && !isVisible() && !QApplication::activeWindow())
+            HandActivationOn(self);
         break;
     case QEvent::Close:
         if (isWindow() && FindWnd(self))
@@ -542,6 +546,10 @@ void RouteMouse(HWND hTop, MouseKind kind, QPoint global, int button, int wheelD
         SetMouseButtonState(button, true);
     else if (kind == MouseKind::Release)
         SetMouseButtonState(button, false);
+    // A move or size loop ends when its window loses the capture (a box that opened took it away), even while
+    // a loop run above it keeps the loop itself from returning.
+    if (g_moveLoop.active && CaptureWindow() != g_moveLoop.hwnd)
+        g_moveLoop.active = false;
     if (g_moveLoop.active)
     {
         MoveLoopMouse(kind, global);
@@ -583,9 +591,9 @@ void RouteMouse(HWND hTop, MouseKind kind, QPoint global, int button, int wheelD
     }
     if (kind == MouseKind::Wheel)
     {
-        HWND f = FocusWindow();
-        HWND to = f && TopLevelOfWindow(f) == hTop ? f : target;
-        MSG m{to,
+        // The wheel turns what lies under the pointer, whichever window has the keyboard (a list scrolls
+        // without a click into it first); a window that does not take it hands it to its parent.
+        MSG m{target,
               WM_MOUSEWHEEL,
               MAKEWPARAM(MkFlags(), short(wheelDelta)),
               MAKELPARAM(global.x(), global.y()),
@@ -806,6 +814,49 @@ HWND ActivationTargetOf(HWND h)
 {
     WndPtr to = ActivationTarget(h, 0);
     return to ? to->hwnd : nullptr;
+}
+
+// A top-level window other than hGoing that can take the activation (or the modal dialog that takes it for a
+// disabled one); null when it cannot.
+static HWND TakerOfActivation(HWND h, HWND hGoing)
+{
+    WndPtr t = FindWnd(h);
+    if (!t || h == hGoing || t->isChild() || t->destroying || !VisibleStyle(t) || t->widget == nullptr ||
+        !t->widget->isVisible() || (t->exStyle & WS_EX_NOACTIVATE))
+        return nullptr;
+    if (!Disabled(t))
+        return h;
+    WndPtr to = ActivationTarget(h, 0);
+    return to && to->hwnd != hGoing && to->widget->isVisible() ? to->hwnd : nullptr;
+}
+
+void HandActivationOn(HWND hGoing)
+{
+    if (WindowManagerRunning() || ShuttingDown() || !IsGuiThread())
+        return;
+    HWND to = nullptr;
+    if (WndPtr going = FindWnd(hGoing); going && going->owner != nullptr)
+        to = TakerOfActivation(TopLevelOfWindow(going->owner), hGoing);
+    for (const WndPtr& t : TopLevelWindows())
+    {
+        if (to != nullptr)
+            break;
+        to = TakerOfActivation(t->hwnd, hGoing);
+    }
+    WndPtr rec = FindWnd(to);
+    if (!rec)
+        return;
+    if (ActiveWindow() == to)
+        rec->widget->activateWindow(); // the layer has it active already: the window system is told again
+    else
+        SetActiveWindow(to);
+}
+
+bool HasActivation(HWND h)
+{
+    WndPtr rec = FindWnd(h);
+    return rec &&
+           (ActiveWindow() == h || (rec->widget != nullptr && rec->widget == QApplication::activeWindow()));
 }
 
 bool MoveSizeLoopActive()

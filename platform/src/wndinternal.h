@@ -253,6 +253,15 @@ void MoveAsWindowManagerForTest(HWND h, int x, int y, int cx, int cy);
 // What takes the activation that a window disabled by a modal dialog is given: that dialog (before any other
 // window it owns, a panel say), or, when a nested modal dialog disables it in turn, the innermost; null for none.
 HWND ActivationTargetOf(HWND h);
+// Without a window manager nobody hands the keyboard on when the window that has it is hidden or destroyed:
+// the X server gives it to the root window, where typing reaches nothing. The layer activates another of the
+// program's windows then, as Windows does: the window's owner when it can take it, else the topmost that can
+// (a window disabled by a modal dialog hands it to that dialog). Call with the window about to go (or gone
+// from the screen); nothing happens under a window manager, which picks the next window itself, or while the
+// program shuts down.
+void HandActivationOn(HWND hGoing);
+// Whether window h has the keyboard: the layer's active window or Qt's.
+bool HasActivation(HWND h);
 
 // Window state owned by the GUI thread.
 HWND FocusWindow();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "MainDlgTestParts.h"
+#include "monitor_table.h"
 #include "test_support.h"
 
 #include "DvrConnection.h"
@@ -16,17 +17,6 @@
 #include <cstring>
 #include <memory>
 #include <vector>
-
-namespace zr
-{
-// The platform's test seams of the window system (platform/src/wndinternal.h).
-struct MonitorRec
-{
-    RECT rcMonitor;
-    RECT rcWork;
-};
-void SetMonitorTableForTest(const std::vector<MonitorRec>* table);
-} // namespace zr
 
 class RealMainWindowTest : public AppTestFolder
 {

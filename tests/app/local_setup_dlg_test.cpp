@@ -3,6 +3,7 @@
 #include "AppTestFolder.h"
 #include "LocalSetupDlg.h"
 #include "MainDlgTestParts.h"
+#include "monitor_table.h"
 
 #include "BookmarkFile.h"
 #include "LocalSearchDlg.h"
@@ -496,6 +497,48 @@ TEST_F(LocalSetupDlgTest, TheAudioBufferEntryLooksDisabledWhileVideoShows)
         frame.DestroyWindow();
     }
     main.m_pVideoWnd = nullptr;
+}
+
+// The list popup of a field near the bottom right corner of a small screen (1024 x 800, a panel of 30 pixels
+// along its bottom) opens moved up and left onto the work area, whole; in the middle it hangs under the
+// click.
+TEST_F(LocalSetupDlgTest, AListPopupThatWouldRunOffTheScreenOpensMovedOntoItWhole)
+{
+    const zrtest::MonitorTable screen(zrtest::SmallScreen());
+    CMainDlg main;
+    main.LoadLocalSetup();
+    main.FillLocalSetupRecord();
+    CLocalSetupDlg frame(&main, &main.m_localSetup, 255);
+    ASSERT_TRUE(frame.Create(IDD_LOCAL_SETUP, nullptr));
+    ASSERT_NE(frame.m_pGlobalPage, nullptr);
+    SetupPopupRequest request{};
+    request.m_nCount = 4;
+    for (int i = 0; i < request.m_nCount; ++i)
+        std::snprintf(request.m_szItem[i], sizeof request.m_szItem[i], "choice %d", i);
+    request.m_nClickX = 40;
+    request.m_nClickY = 7;
+    request.m_nWidth = 160;
+    const struct
+    {
+        const char* what;
+        RECT rcField;
+        CRect want;
+    } cases[] = {
+        {"in the middle: under the click", {300, 200, 410, 214}, {261, 208, 421, 302}},
+        {"near the corner: onto the work area", {930, 740, 1040, 754}, {864, 676, 1024, 770}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        request.m_rcField = c.rcField;
+        frame.OpenListPopup(frame.m_pGlobalPage, 0, &request, 0);
+        ASSERT_NE(frame.m_pListPopup, nullptr);
+        CRect rc;
+        frame.m_pListPopup->GetWindowRect(&rc);
+        EXPECT_EQ(rc, c.want);
+        frame.CloseListPopup();
+    }
+    frame.DestroyWindow();
 }
 
 // A storage folder too long for its field shows its end, which names the folder: "..." and the end of the

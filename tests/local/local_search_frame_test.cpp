@@ -11,6 +11,7 @@
 #include "player_test_util.h"
 #include "texts_drawn.h"
 
+#include "../search/picker_placement.h"
 #include "afxmodule.h"
 
 #include <gtest/gtest.h>
@@ -134,6 +135,16 @@ protected:
     {
         frame->DestroyWindow();
         frame.reset();
+    }
+    // The frame with a date and time view that records what its pickers deliver.
+    RecordingDateTimeView* OpenRecordingView()
+    {
+        OpenFrame();
+        frame->m_pDateTimeView->DestroyWindow();
+        auto* pView = new RecordingDateTimeView;
+        frame->m_pDateTimeView = pView;
+        EXPECT_TRUE(pView->Create(frame.get()));
+        return pView;
     }
     void Remember(BYTE nSource, DWORD nValue = 0)
     {
@@ -365,11 +376,7 @@ TEST_F(LocalSearchFrameTest, TheLogTabReadsTheClientLogUpToItsBufferAndForgetsTh
 
 TEST_F(LocalSearchFrameTest, PickersDeliverToTheViewThatOpenedThemWhileItExists)
 {
-    OpenFrame();
-    frame->m_pDateTimeView->DestroyWindow();
-    auto* pView = new RecordingDateTimeView;
-    frame->m_pDateTimeView = pView;
-    ASSERT_TRUE(pView->Create(frame.get()));
+    RecordingDateTimeView* pView = OpenRecordingView();
     ListPickerRequest list{};
     list.m_nCount = 3;
     strcpy(list.m_szItems[0], "2024.");
@@ -400,6 +407,12 @@ TEST_F(LocalSearchFrameTest, PickersDeliverToTheViewThatOpenedThemWhileItExists)
     frame->m_pSearchMenu->Choose(LOCAL_ENTRY_EVENT); // closes the date/time view and the picker
     EXPECT_EQ(frame->m_pTimePicker, nullptr);
     EXPECT_EQ(frame->m_pDateTimeView, nullptr);
+}
+
+TEST_F(LocalSearchFrameTest, APickerThatWouldRunOffTheScreenOpensMovedOntoItWhole)
+{
+    RecordingDateTimeView* pView = OpenRecordingView();
+    pickertest::ExpectPickersWholeOnASmallScreen(pickertest::OpenersOf(*frame, pView));
 }
 
 TEST_F(LocalSearchFrameTest, APlayRequestStartsThePlayerInTheMainWindowEvenWhenItsViewIsGone)

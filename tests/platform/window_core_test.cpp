@@ -837,6 +837,60 @@ TEST(WindowFocus, KillFocusComesBeforeSetFocus)
     top.DestroyWindow();
     EXPECT_EQ(GetFocus(), nullptr);
 }
+
+// Without a window manager the keyboard goes on when the window that has it is hidden or destroyed (a popup
+// closed by its choice): to the window's owner, else to the topmost window that can take it (for a disabled
+// one, the window it hands its activation to). Under a window manager the manager picks it.
+TEST(WindowFocus, WithoutAWindowManagerTheKeyboardGoesOnWhenItsWindowGoes)
+{
+    zr::SetWindowManagerForTest(0);
+    CWnd owner, other, popup, panel;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, "owner", WS_POPUP | WS_VISIBLE, 0, 0, 400, 400, nullptr, nullptr));
+    ASSERT_TRUE(
+        other.CreateEx(0, nullptr, "other", WS_POPUP | WS_VISIBLE, 500, 0, 100, 100, nullptr, nullptr));
+    ASSERT_TRUE(popup.CreateEx(0, nullptr, "popup", WS_POPUP, 10, 10, 100, 100, owner.m_hWnd, nullptr));
+    const struct
+    {
+        const char* what;
+        std::function<void()> go;
+        HWND hTaker;
+    } cases[] = {
+        {"hidden: its owner", [&] { popup.ShowWindow(SW_HIDE); }, owner.m_hWnd},
+        {"its owner disabled: the topmost other window",
+         [&] { owner.EnableWindow(FALSE), popup.ShowWindow(SW_HIDE); }, other.m_hWnd},
+        {"destroyed: its owner", [&] { popup.DestroyWindow(); }, owner.m_hWnd},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (popup.m_hWnd == nullptr)
+            ASSERT_TRUE(
+                popup.CreateEx(0, nullptr, "popup", WS_POPUP, 10, 10, 100, 100, owner.m_hWnd, nullptr));
+        popup.ShowWindow(SW_SHOW);
+        ASSERT_EQ(GetActiveWindow(), popup.m_hWnd);
+        c.go();
+        EXPECT_EQ(GetActiveWindow(), c.hTaker);
+        owner.EnableWindow(TRUE);
+    }
+
+    // A window disabled by a modal dialog hands the keyboard to that dialog.
+    ASSERT_TRUE(
+        panel.CreateEx(0, nullptr, "panel", WS_POPUP | WS_VISIBLE, 50, 50, 50, 50, owner.m_hWnd, nullptr));
+    other.SetActiveWindow();
+    owner.EnableWindow(FALSE);
+    other.ShowWindow(SW_HIDE);
+    EXPECT_EQ(GetActiveWindow(), panel.m_hWnd);
+
+    // Under a window manager nothing is handed on.
+    zr::SetWindowManagerForTest(1);
+    other.ShowWindow(SW_SHOW);
+    other.ShowWindow(SW_HIDE);
+    EXPECT_EQ(GetActiveWindow(), other.m_hWnd);
+    zr::SetWindowManagerForTest(-1);
+    panel.DestroyWindow();
+    other.DestroyWindow();
+    owner.DestroyWindow();
+}
 } // namespace
 
 // ---- painting --------------------------------------------------------------------------------------------

@@ -323,6 +323,59 @@ TEST_F(DialogFixture, TheOwnerOfNestedModalDialogsHandsItsActivationToTheInnermo
     owner.DestroyWindow();
 }
 
+// A modal dialog ended while a box of another window runs its own loop above it (its DoModal can return only
+// after that box's) goes from the screen at once and gives its owner back, so nothing stays blank behind the
+// box, which keeps the keyboard; the dialog's result comes once the box has gone.
+TEST_F(DialogFixture, AModalDialogEndedUnderAnotherModalBoxGoesFromTheScreenAtOnce)
+{
+    CWnd owner, other;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, "owner", WS_POPUP | WS_VISIBLE, 0, 0, 400, 400, nullptr, nullptr));
+    ASSERT_TRUE(
+        other.CreateEx(0, nullptr, "other", WS_POPUP | WS_VISIBLE, 420, 0, 400, 400, nullptr, nullptr));
+    CTestDlg chooser, box;
+    chooser.m_pParentWnd = &owner;
+    box.m_pParentWnd = &other;
+    HWND hChooser = nullptr;
+    bool bShownBefore = false, bShownAfterEnd = true, bOwnerEnabled = false, bBoxShown = false,
+         bBoxActive = false;
+    bool bBoxEnded = false;
+    chooser.onInit = [&](CTestDlg* d)
+    {
+        hChooser = d->m_hWnd;
+        QTimer::singleShot(0,
+                           [&]()
+                           {
+                               box.DoModal();
+                               bBoxEnded = true;
+                           });
+    };
+    box.onInit = [&](CTestDlg* d)
+    {
+        QTimer::singleShot(0,
+                           [&, d]()
+                           {
+                               bShownBefore = ::IsWindowVisible(hChooser);
+                               chooser.EndDialog(IDCANCEL);
+                               bShownAfterEnd = ::IsWindowVisible(hChooser);
+                               bOwnerEnabled = owner.IsWindowEnabled();
+                               bBoxShown = d->IsWindowVisible();
+                               bBoxActive = ::GetActiveWindow() == d->m_hWnd;
+                               d->EndDialog(IDOK);
+                           });
+    };
+    EXPECT_EQ(chooser.DoModal(), IDCANCEL);
+    EXPECT_TRUE(bBoxEnded) << "the dialog's result came after the box had gone";
+    EXPECT_TRUE(bShownBefore);
+    EXPECT_FALSE(bShownAfterEnd);
+    EXPECT_TRUE(bOwnerEnabled);
+    EXPECT_TRUE(bBoxShown);
+    EXPECT_TRUE(bBoxActive);
+    EXPECT_TRUE(owner.IsWindowEnabled());
+    EXPECT_TRUE(other.IsWindowEnabled());
+    other.DestroyWindow();
+    owner.DestroyWindow();
+}
+
 TEST_F(DialogFixture, InputToTheDisabledOwnerIsBlockedWhileTheModalRuns)
 {
     CWnd owner;

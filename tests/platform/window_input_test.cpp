@@ -105,6 +105,98 @@ TEST(WindowMoveLoop, AnEdgeDragResizesThroughWmSizing)
     w.DestroyWindow();
 }
 
+// A box that opens while a window is dragged by its body (the notice of a connection that ended, posted to
+// the window and run from the drag's own loop) ends the drag: the window lets the capture go and stops
+// following the pointer, and the release and then a click on the box's button reach the box, which has the
+// keyboard.
+class CBoxDlg : public CDialog
+{
+public:
+    CBoxDlg() : CDialog(9301) {}
+    std::function<void(CBoxDlg*)> onInit;
+    bool bActiveAtOk = false;
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        if (onInit)
+            onInit(this);
+        return TRUE;
+    }
+    void OnOK() override
+    {
+        bActiveAtOk = ::GetActiveWindow() == m_hWnd;
+        EndDialog(IDOK);
+    }
+};
+
+class CNoticeDragWnd : public CDragWnd
+{
+public:
+    CBoxDlg box;
+    INT_PTR nBoxResult = 0;
+    afx_msg void OnMoving(UINT side, LPRECT r)
+    {
+        CDragWnd::OnMoving(side, r);
+        if (std::count(log.begin(), log.end(), "moving") == 1)
+            PostMessage(WM_APP, 0, 0);
+    }
+    afx_msg LRESULT OnNotice(WPARAM, LPARAM)
+    {
+        nBoxResult = box.DoModal();
+        log.push_back("box ended");
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CNoticeDragWnd, CDragWnd)
+    ON_WM_MOVING()
+    ON_MESSAGE(WM_APP, OnNotice)
+END_MESSAGE_MAP()
+
+TEST(WindowMoveLoop, ABoxThatOpensDuringADragEndsItAndTakesTheClicksAndTheKeyboard)
+{
+    zr::RegisterDialogTemplate(9301, "DIALOG 9301\nSTYLE WS_POPUP\nSIZE 200 100\nPOS 600 400\n"
+                                     "CONTROL IDOK Button BS_PUSHBUTTON|WS_VISIBLE 10 10 80 30 \"OK\"\n");
+    CNoticeDragWnd w;
+    ASSERT_TRUE(w.CreateEx(0, nullptr, "drag", WS_POPUP | WS_VISIBLE, 200, 200, 100, 80, nullptr, nullptr));
+    HWND h = w.m_hWnd;
+    std::unique_ptr<MouseScript> afterBox;
+    QObject guard;
+    w.box.onInit = [&](CBoxDlg* pBox)
+    {
+        // The button still held: a move and the release reach the dragged window (the window system's grab),
+        // then a click on OK (650, 425) reaches the box.
+        const HWND hBox = pBox->m_hWnd;
+        afterBox = std::make_unique<MouseScript>(
+            h, std::vector<MouseStep>{{kMove, {260, 240}, Qt::NoButton, Qt::LeftButton},
+                                      {kRelease, {260, 240}, Qt::LeftButton, Qt::NoButton},
+                                      {kMove, {650, 425}, Qt::NoButton, Qt::NoButton, hBox},
+                                      {kPress, {650, 425}, Qt::LeftButton, Qt::LeftButton, hBox},
+                                      {kRelease, {650, 425}, Qt::LeftButton, Qt::NoButton, hBox}});
+        // Should the click never reach it, the box ends anyway, so that the test fails instead of hanging.
+        QTimer::singleShot(10000, &guard,
+                           [pBox]
+                           {
+                               if (pBox->m_hWnd != nullptr)
+                                   pBox->EndDialog(IDABORT);
+                           });
+    };
+    MouseScript drag(h, {{kMove, {210, 210}, Qt::NoButton, Qt::NoButton},
+                         {kPress, {210, 210}, Qt::LeftButton, Qt::LeftButton},
+                         {kMove, {230, 215}, Qt::NoButton, Qt::LeftButton}});
+    ASSERT_TRUE(wtest::PumpUntil([&] { return !w.log.empty() && w.log.back() == "exit"; }, 20000));
+    EXPECT_EQ(w.nBoxResult, IDOK) << "the click on the box's OK did not reach it";
+    EXPECT_TRUE(w.box.bActiveAtOk);
+    CRect r;
+    w.GetWindowRect(&r);
+    EXPECT_EQ(r, CRect(220, 205, 320, 285)) << "the window followed the pointer after the box came";
+    EXPECT_EQ(Compact(w.log),
+              (std::vector<std::string>{"enter", "moving", "capture changed", "box ended", "exit"}));
+    EXPECT_EQ(GetCapture(), nullptr);
+    w.DestroyWindow();
+}
+
 // A move or resize that the window manager makes (the native window changes under the program) reaches the
 // window as the end of a move/size loop of its own: WM_SIZE and WM_MOVE with the new rectangle, then one
 // WM_EXITSIZEMOVE for the burst; the window's surface takes the new size. The program's own moves end no
@@ -285,6 +377,50 @@ TEST(WindowMouse, AFrameThatShowsOnlyItsBorderTakesThePointerOverItsWholeBody)
     EXPECT_TRUE(zr::ShownShapeOfWindow(frame.m_hWnd).isEmpty());
     frame.DestroyWindow();
     below.DestroyWindow();
+}
+
+// The wheel as the window system delivers it, to the top-level window under the pointer at a screen point.
+void WheelAt(HWND hTop, QPoint global, int delta)
+{
+    QWidget* pTop = zr::WidgetOfWindow(hTop);
+    ASSERT_NE(pTop, nullptr);
+    RECT rc;
+    ::GetWindowRect(hTop, &rc);
+    const QPointF local(global.x() - rc.left, global.y() - rc.top);
+    QWheelEvent wheel(local, QPointF(global), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(pTop, &wheel);
+}
+
+// The wheel turns what lies under the pointer, not the window that has the keyboard: a list scrolls by it
+// while a button of its window has the focus, and the wheel over a control that does not take it (the button)
+// reaches the control's parent.
+TEST(WindowMouse, TheWheelGoesToTheWindowUnderThePointerAndUpItsParents)
+{
+    CMouseWnd top;
+    ASSERT_TRUE(top.CreateEx(0, nullptr, "top", WS_POPUP | WS_VISIBLE, 100, 100, 400, 300, nullptr, nullptr));
+    CListCtrl list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_NOCOLUMNHEADER, CRect(10, 10, 210, 110),
+                            &top, 914));
+    list.InsertColumn(0, "", LVCFMT_LEFT, 180);
+    for (int r = 0; r < 40; ++r)
+        list.InsertItem(r, "row");
+    CButton button;
+    ASSERT_TRUE(button.Create("b", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(250, 10, 350, 40), &top, 7));
+    button.SetFocus();
+    ASSERT_EQ(GetFocus(), button.m_hWnd);
+    ASSERT_EQ(list.GetTopIndex(), 0);
+
+    WheelAt(top.m_hWnd, QPoint(210, 160), -120);
+    EXPECT_EQ(list.GetTopIndex(), 3);
+    WheelAt(top.m_hWnd, QPoint(210, 160), 120);
+    EXPECT_EQ(list.GetTopIndex(), 0);
+    EXPECT_TRUE(top.log.empty());
+
+    WheelAt(top.m_hWnd, QPoint(400, 125), -120);
+    EXPECT_EQ(top.log, (std::vector<std::string>{"wheel -120"}));
+    EXPECT_EQ(list.GetTopIndex(), 0);
+    top.DestroyWindow();
 }
 
 TEST(WindowKeys, KeysGoToTheFocusAndAltF4ClosesTheTopLevelWindow)

@@ -2,6 +2,7 @@
 // the menus' requests and the replies that open their views, the busy flag, the rights of the account, the
 // reopening of the last playback's view, the pickers' routing, and a frame that is gone getting nothing.
 #include "test_support.h"
+#include "picker_placement.h"
 
 #include "RemoteSearchDlg.h"
 #include "SearchCalendarViews.h"
@@ -149,6 +150,17 @@ protected:
         frame.reset();
     }
     int Requests(WORD command) { return (int)sim->RequestsOf(command).size(); }
+
+    // The frame with a date and time view that records what its pickers deliver into *pPicked.
+    RecordingDateTimeView* OpenRecordingView(std::vector<std::array<int, 4>>* pPicked)
+    {
+        OpenFrame();
+        auto* pView = new RecordingDateTimeView(pPicked);
+        frame->CloseViewsExcept(nullptr);
+        frame->m_pPlayDateTimeView = pView;
+        EXPECT_TRUE(pView->Create(frame.get()));
+        return pView;
+    }
 };
 
 } // namespace
@@ -394,12 +406,8 @@ TEST_F(RemoteSearchFrameTest, APlaybackFromALogViewReopensTheLogMenu)
 
 TEST_F(RemoteSearchFrameTest, PickersDeliverToTheViewThatOpenedThemAndToNobodyOnceItIsGone)
 {
-    OpenFrame();
     std::vector<std::array<int, 4>> picked;
-    auto* pView = new RecordingDateTimeView(&picked);
-    frame->CloseViewsExcept(nullptr);
-    frame->m_pPlayDateTimeView = pView;
-    ASSERT_TRUE(pView->Create(frame.get()));
+    RecordingDateTimeView* pView = OpenRecordingView(&picked);
 
     // 38 years in four columns, 210 wide: ten rows under the click point.
     ListPickerRequest list{};
@@ -448,6 +456,13 @@ TEST_F(RemoteSearchFrameTest, PickersDeliverToTheViewThatOpenedThemAndToNobodyOn
     frame->ClosePickers();
     EXPECT_EQ(frame->m_pTimePicker, nullptr);
     EXPECT_TRUE(picked.empty());
+}
+
+TEST_F(RemoteSearchFrameTest, APickerThatWouldRunOffTheScreenOpensMovedOntoItWhole)
+{
+    std::vector<std::array<int, 4>> picked;
+    RecordingDateTimeView* pView = OpenRecordingView(&picked);
+    pickertest::ExpectPickersWholeOnASmallScreen(pickertest::OpenersOf(*frame, pView));
 }
 
 TEST(RemoteSearchRules, WhoMayOpenTheFrame)

@@ -65,6 +65,14 @@ protected:
         return r;
     }
 
+    // A list of 64 items, 150 wide, open for the page: three pages of the popup.
+    CRemoteListPopupDlg* OpenLongList(CResultPage& page)
+    {
+        auto request = ListRequest(page, 64, 150);
+        Frame().OpenListPopup(&page, 3, request.get(), 0);
+        return Frame().m_pListPopup;
+    }
+
     std::vector<std::string> m_results;
 
 };
@@ -120,9 +128,7 @@ TEST_F(Popups, AListOpensUnderTheClickAndItsChoiceReachesThePage)
 TEST_F(Popups, ALongListIsShownAPageAtATime)
 {
     CResultPage& page = OpenResultPage();
-    auto request = ListRequest(page, 64, 150);
-    Frame().OpenListPopup(&page, 3, request.get(), 0);
-    CRemoteListPopupDlg* pPopup = Frame().m_pListPopup;
+    CRemoteListPopupDlg* pPopup = OpenLongList(page);
     ASSERT_NE(pPopup, nullptr);
     CRect rc;
     pPopup->GetWindowRect(&rc);
@@ -137,6 +143,39 @@ TEST_F(Popups, ALongListIsShownAPageAtATime)
     EXPECT_EQ(TextOf(pPopup->m_stItem[30]), ">> 3 / 3");
     ClickId(*pPopup, 793);
     EXPECT_EQ(page.m_results, (std::vector<std::string>{"list 3 63"}));
+}
+
+TEST_F(Popups, TheWheelOverALongListTurnsItsPagesAndStopsAtEitherEnd)
+{
+    CResultPage& page = OpenResultPage();
+    CRemoteListPopupDlg* pPopup = OpenLongList(page);
+    ASSERT_NE(pPopup, nullptr);
+    // The wheel as the window system gives it: over an item's label of the popup.
+    auto wheel = [&](int nDelta)
+    {
+        CRect rc;
+        pPopup->m_stItem[5].GetWindowRect(&rc);
+        zr::RouteMouse(pPopup->m_hWnd, zr::MouseKind::Wheel, QPoint(rc.CenterPoint().x, rc.CenterPoint().y),
+                       0, nDelta);
+    };
+    const struct
+    {
+        int nDelta;
+        const char* first; // the first label's text after it
+        const char* pageLabel;
+    } steps[] = {{120, "item 0", ">> 1 / 3"},
+                 {-120, "item 30", ">> 2 / 3"},
+                 {-120, "item 60", ">> 3 / 3"},
+                 {-120, "item 60", ">> 3 / 3"},
+                 {120, "item 30", ">> 2 / 3"}};
+    for (const auto& step : steps)
+    {
+        wheel(step.nDelta);
+        EXPECT_EQ(TextOf(pPopup->m_stItem[0]), step.first);
+        EXPECT_EQ(TextOf(pPopup->m_stItem[30]), step.pageLabel);
+    }
+    EXPECT_EQ(Frame().m_pListPopup, pPopup) << "the wheel chooses nothing";
+    EXPECT_TRUE(page.m_results.empty());
 }
 
 TEST_F(Popups, TheNumberEditFallsBackWhileTyping)
@@ -240,4 +279,84 @@ TEST_F(Popups, ANumberTypedAndLeftByPressingOkIsSent)
     expected[650] = 0;
     expected[651] = 33;
     EXPECT_EQ(m_owner.m_sent[0], expected) << stest::DescribeDiff(expected, m_owner.m_sent[0]);
+}
+
+// Every popup of the frame opens whole on the screen: asked for by a click near the bottom right of a small
+// screen (1024 x 800, a panel of 30 pixels along its bottom), it is moved up and left onto the work area with
+// its size; asked for in the middle it hangs under the click as before.
+TEST_F(Popups, APopupThatWouldRunOffTheScreenOpensMovedOntoItWhole)
+{
+    const std::vector<zr::MonitorRec> monitors = {{{0, 0, 1024, 800}, {0, 0, 1024, 770}}};
+    struct Monitors
+    {
+        explicit Monitors(const std::vector<zr::MonitorRec>& table) { zr::SetMonitorTableForTest(&table); }
+        ~Monitors() { zr::SetMonitorTableForTest(nullptr); }
+    } useMonitors(monitors);
+    CResultPage& page = OpenResultPage();
+    const CRect work(0, 0, 1024, 770);
+    auto atField = [&](auto& request, const RECT& rcField)
+    {
+        request.rcField = rcField;
+        request.nClickX = 40;
+        request.nClickY = 7;
+    };
+    const RECT nearCorner{920, 740, 1020, 754}, middle{300, 200, 410, 214};
+    // The accounts list: 26 names in one column 150 wide.
+    auto list = ListRequest(page, 26, 150);
+    TimePopupRequest time{};
+    time.nRows = 3;
+    time.nWidth = 358;
+    auto number = ListRequest(page, 1, 120);
+    std::snprintf(number->szText[0], SETUP_POPUP_TEXT_SIZE, "5");
+    const struct
+    {
+        const char* what;
+        std::function<CWnd*(const RECT&)> open;
+        CSize size;
+    } kinds[] = {
+        {"list",
+         [&](const RECT& rc)
+         {
+             atField(*list, rc);
+             Frame().OpenListPopup(&page, 1, list.get(), 0);
+             return static_cast<CWnd*>(Frame().m_pListPopup);
+         },
+         {150, 21 * 26 + 10}},
+        {"time",
+         [&](const RECT& rc)
+         {
+             atField(time, rc);
+             Frame().OpenTimePopup(&page, 2, &time, 0);
+             return static_cast<CWnd*>(Frame().m_pTimePopup);
+         },
+         {358, 21 * 3 + 10}},
+        {"number",
+         [&](const RECT& rc)
+         {
+             atField(*number, rc);
+             Frame().OpenNumberPopup(&page, 3, number.get(), 0, 99);
+             return static_cast<CWnd*>(Frame().m_pNumberPopup);
+         },
+         {120, 21 + 10}},
+    };
+    for (const auto& kind : kinds)
+    {
+        SCOPED_TRACE(kind.what);
+        CWnd* pPopup = kind.open(nearCorner);
+        ASSERT_NE(pPopup, nullptr);
+        CRect rc;
+        pPopup->GetWindowRect(&rc);
+        EXPECT_EQ(rc.Size(), kind.size);
+        EXPECT_EQ(rc & work, rc) << "not whole on the work area";
+        // Up onto the panel's top, and left no further than onto the screen's edge.
+        const CRect under = SetupPopupRect(nearCorner, 40, 7, kind.size.cx, kind.size.cy - 10);
+        EXPECT_EQ(rc.BottomRight(), CPoint(std::min(under.right, work.right), work.bottom));
+        Frame().ClosePopups();
+
+        pPopup = kind.open(middle);
+        ASSERT_NE(pPopup, nullptr);
+        pPopup->GetWindowRect(&rc);
+        EXPECT_EQ(rc, SetupPopupRect(middle, 40, 7, kind.size.cx, kind.size.cy - 10));
+        Frame().ClosePopups();
+    }
 }

@@ -404,3 +404,51 @@ TEST_F(ListTest, ColumnsWiderThanTheListScrollSidewaysByTheirBar)
     list.SetColumnWidth(1, 10);
     EXPECT_EQ(list.GetCountPerPage(), client.Height() / row.Height());
 }
+
+// A list's scroll position: its first shown row and how far its columns are moved to the left.
+struct ListScroll
+{
+    int top;
+    int left;
+    bool operator==(const ListScroll&) const = default;
+    friend void PrintTo(const ListScroll& s, std::ostream* os)
+    {
+        *os << "top " << s.top << ", left " << s.left;
+    }
+};
+
+TEST_F(ListTest, TheWheelScrollsTheRowsOrWhenTheyFitTheColumns)
+{
+    struct Case
+    {
+        const char* what;
+        int nRows;
+        int nColumnWidth; // of each of 5 columns, in a list of 420
+        ListScroll afterDown;
+    };
+    const Case cases[] = {
+        {"rows that do not fit move three rows a notch", 40, 80, {3, 0}},
+        {"rows and columns that do not fit: the rows move", 40, 200, {3, 0}},
+        {"columns that do not fit under rows that do: the columns move", 3, 200, {0, -1}},
+        {"a list that fits stays", 3, 80, {0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CListCtrl list;
+        Make(list, LVS_REPORT | LVS_SINGLESEL | LVS_NOCOLUMNHEADER, 5, c.nRows);
+        for (int col = 0; col < 5; ++col)
+            list.SetColumnWidth(col, c.nColumnWidth);
+        auto scroll = [&]
+        {
+            CRect row;
+            EXPECT_TRUE(list.GetItemRect(list.GetTopIndex(), &row, LVIR_BOUNDS));
+            return ListScroll{list.GetTopIndex(), row.left < 0 ? -1 : row.left};
+        };
+        list.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-120)), 0);
+        EXPECT_EQ(scroll(), c.afterDown);
+        list.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(120)), 0);
+        EXPECT_EQ(scroll(), (ListScroll{0, 0}));
+        list.DestroyWindow();
+    }
+}

@@ -244,3 +244,50 @@ TEST(CMemoryDC, OnAPrinterDcItDrawsDirectlyAndLeavesTheTargetAlone)
     target.dc.FillSolidRect(10, 10, 2, 2, RGB(7, 7, 7));
     EXPECT_EQ(target.At(10, 10), RGB(7, 7, 7));
 }
+
+// A popup or picker opens under the click that asked for it; where it would run off the screen it is moved
+// onto the work area of the click's monitor, whole. Two monitors side by side: the primary 1024 x 800 with a
+// panel of 30 pixels along its bottom, the second 1280 x 1024 to its right.
+TEST(PopupOnWorkArea, APopupThatWouldRunOffTheScreenIsMovedOntoItWhole)
+{
+    const std::vector<zr::MonitorRec> monitors = {{{0, 0, 1024, 800}, {0, 0, 1024, 770}},
+                                                  {{1024, 0, 2304, 1024}, {1024, 0, 2304, 1024}}};
+    zr::SetMonitorTableForTest(&monitors);
+    const struct
+    {
+        const char* what;
+        CRect rc;
+        POINT anchor;
+        CRect want;
+    } cases[] = {
+        {"inside: where it is", {100, 100, 300, 300}, {150, 99}, {100, 100, 300, 300}},
+        {"below the panel's top: up to it", {716, 252, 866, 829}, {790, 251}, {716, 193, 866, 770}},
+        {"beyond the right edge, the click on the primary: back onto the primary",
+         {950, 100, 1100, 200},
+         {1000, 99},
+         {874, 100, 1024, 200}},
+        {"before the left and top edges", {-50, -20, 100, 80}, {10, 10}, {0, 0, 150, 100}},
+        {"off the second monitor's bottom", {1450, 1001, 1600, 1201}, {1500, 1000}, {1450, 824, 1600, 1024}},
+        {"taller than the work area: its top on the work area's top",
+         {100, 100, 300, 1000},
+         {150, 99},
+         {100, 0, 300, 900}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(PopupOnWorkArea(c.rc, c.anchor), c.want);
+    }
+
+    // A box centred on a monitor whose panel its middle would reach (one along the top) keeps clear of it.
+    const std::vector<zr::MonitorRec> small = {{{0, 0, 1024, 600}, {0, 40, 1024, 600}}};
+    zr::SetMonitorTableForTest(&small);
+    CWnd box;
+    ASSERT_TRUE(box.CreateEx(0, nullptr, "box", WS_POPUP, 0, 0, 618, 546, nullptr, nullptr));
+    CenterOnMonitor(&box);
+    CRect rc;
+    box.GetWindowRect(&rc);
+    EXPECT_EQ(rc, CRect(203, 40, 821, 586));
+    box.DestroyWindow();
+    zr::SetMonitorTableForTest(nullptr);
+}

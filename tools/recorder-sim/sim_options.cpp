@@ -48,6 +48,8 @@ const char* SimUsage()
            "  --stall CMD N       the same, but the link stays open and the recorder says nothing more on it\n"
            "  --unanswered CMD    requests with command CMD are read and never answered (may be repeated)\n"
            "  --play-fail CODE    playback requests are refused with PLAY_ON_FAIL and CODE (e.g. 83, no data)\n"
+           "  --languages N       the recorder offers N languages (1..64, every seventh position empty): a\n"
+           "                      list longer than the setup's list popup shows at once\n"
            "  --help\n"
            "While running, lines on standard input: 'loss CH on|off' (CH 1..16), 'rights ROW on|off' (the\n"
            "account's right of row 0..8), 'netlive CH on|off' (the account's right to watch channel CH\n"
@@ -197,6 +199,12 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimConfig& c, std::st
             if (!value(v) || !ToInt(v, 0, 0x7FFFFFFF, n))
                 return error.empty() ? (error = "play-fail needs a refusal code (0 or more)", false) : false;
             c.script.playback.refuseRequestsCode = int32_t(n);
+        }
+        else if (a == "--languages")
+        {
+            if (!value(v) || !ToInt(v, 1, 64, n))
+                return error.empty() ? (error = "languages must be 1..64", false) : false;
+            c.script.system.languageNames = LongLanguageNames(int(n));
         }
         else if (a == "--threads")
         {

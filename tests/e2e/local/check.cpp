@@ -19,6 +19,12 @@
 //       area), in reading order, -1 where none can be read: "channels C1 C2 ...".
 //   zr_local_check bookmarks FILE
 //       The used records of a bookmark file: "bookmark SLOT TIME TITLE" one a line.
+//   zr_local_check add-bookmarks FILE N
+//       Adds N bookmarks to a bookmark file as the sub toolbar adds them (titles "mark 1" to "mark N", a
+//       minute apart from 2024-03-14 12:00:00), so that the bookmark list holds more rows than it shows.
+//   zr_local_check client-log FILE N
+//       Writes N records to a client event log as the program writes them (log-ins to 192.0.2.1 as "admin", a
+//       minute apart), so that the local search's log holds more rows than it shows.
 //   zr_local_check damage FILE.vid SECOND DELTA|=LENGTH
 //       Damages a downloaded set as a bad disk or a careless tool might: adds DELTA to the coded length of
 //       the first video record of recorder second SECOND, so that the record still ends inside the file but
@@ -31,6 +37,7 @@
 //       otherwise (exit code 1 when any is missing).
 #include "../check_common.h"
 #include "BookmarkFile.h"
+#include "ClientFiles.h"
 #include "MainLayout.h"
 #include "SearchRules.h"
 #include "SkinPaint.h"
@@ -62,6 +69,8 @@ int Usage()
                          "       zr_local_check day-bars SHOT.png LEFT TOP FIRST LAST\n"
                          "       zr_local_check grid SHOT.png LEFT TOP RIGHT BOTTOM N\n"
                          "       zr_local_check bookmarks FILE\n"
+                         "       zr_local_check add-bookmarks FILE N\n"
+                         "       zr_local_check client-log FILE N\n"
                          "       zr_local_check damage FILE.vid SECOND DELTA|=LENGTH\n"
                          "       zr_local_check text SHOT.png LEFT TOP WIDTH HEIGHT TEXT...\n");
     return 2;
@@ -239,6 +248,42 @@ int Bookmarks(const char* path)
     for (size_t i = 0; i < records.size(); ++i)
         if (records[i].m_bUsed == 1)
             std::printf("bookmark %zu %u %s\n", i, unsigned(records[i].m_tTime), records[i].m_szTitle);
+    return 0;
+}
+
+constexpr DWORD kMarksFrom = 1710417600; // 2024-03-14 12:00:00 UTC
+
+int AddBookmarks(const char* path, int n)
+{
+    for (int i = 1; i <= n; ++i)
+    {
+        const std::string title = "mark " + std::to_string(i);
+        if (AddBookmark(path, MakeBookmark(kMarksFrom + 60 * DWORD(i), title.c_str(), "")) < 0)
+        {
+            std::fprintf(stderr, "cannot add bookmark %d to %s\n", i, path);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int WriteClientLog(const char* path, int n)
+{
+    for (int i = 1; i <= n; ++i)
+    {
+        ClientLogRecord record{};
+        record.m_nLength = CLIENT_LOG_RECORD_SIZE;
+        record.m_nClass = CLIENT_LOG_CONNECTION;
+        record.m_nCode = 1;
+        record.m_tTime = kMarksFrom + 60 * DWORD(i);
+        std::strcpy(record.m_szText, "192.0.2.1");
+        std::strcpy(record.m_szUser, "admin");
+        if (!WriteClientLogFile(path, record))
+        {
+            std::fprintf(stderr, "cannot write record %d to %s\n", i, path);
+            return 1;
+        }
+    }
     return 0;
 }
 
@@ -430,6 +475,11 @@ int main(int argc, char** argv)
         return Grid(argv[2], v[0], v[1], v[2], v[3], v[4]);
     if (command == "bookmarks" && argc == 3)
         return Bookmarks(argv[2]);
+    long count = 0;
+    if ((command == "add-bookmarks" || command == "client-log") && argc == 4 &&
+        e2e::ToLong(argv[3], 1, BOOKMARK_MAX, &count))
+        return command == "add-bookmarks" ? AddBookmarks(argv[2], int(count))
+                                          : WriteClientLog(argv[2], int(count));
     long second = 0, value = 0;
     if (command == "damage" && argc == 5 && e2e::ToLong(argv[3], 0, 0x7FFFFFFF, &second))
     {

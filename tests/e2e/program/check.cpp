@@ -38,6 +38,9 @@
 //       The same for any strip button whose top left corner lies at (X, Y): the frame (W x H) of bitmap STRIP of
 //       the resource module that matches most of its pixels, "frame N percent P"; -1 below six in ten, so that
 //       a caption drawn over the frame still lets it be read.
+//   zr_program_check digest SHOT.png LEFT TOP W H
+//       A digest of the colours of the rectangle ("digest HEX"): two screenshots that show the same there
+//       give the same digest, so a test sees whether a list shows other rows than before.
 //   zr_program_check wm-state WINDOW add|remove STATE...
 //       Asks the window manager to add or remove the states (_NET_WM_STATE_MAXIMIZED_VERT and the like) of the
 //       window, as a pager or wmctrl asks it (an EWMH client message to the root window of $DISPLAY).
@@ -77,6 +80,7 @@ int Usage()
                          "       zr_program_check face SHOT.png LEFT TOP MODULE\n"
                          "       zr_program_check button SHOT.png LEFT TOP W H ID MODULE\n"
                          "       zr_program_check look SHOT.png X Y MODULE STRIP W H\n"
+                         "       zr_program_check digest SHOT.png LEFT TOP W H\n"
                          "       zr_program_check wm-state WINDOW add|remove STATE...\n");
     return 2;
 }
@@ -356,6 +360,26 @@ int Moving(const char* first, const char* later, int left, int top, int w, int h
     return nChanged == kGrid * kGrid ? 0 : 1;
 }
 
+int Digest(const char* path, int left, int top, int w, int h)
+{
+    const QImage shot = e2e::LoadShot(path);
+    if (shot.isNull() || left < 0 || top < 0 || left + w > shot.width() || top + h > shot.height())
+    {
+        std::fprintf(stderr, "no rectangle %d,%d %dx%d in %s\n", left, top, w, h, path);
+        return 1;
+    }
+    // FNV-1a over the colours, row by row.
+    unsigned long long digest = 1469598103934665603ull;
+    for (int y = top; y < top + h; ++y)
+        for (int x = left; x < left + w; ++x)
+        {
+            digest ^= shot.pixel(x, y) & 0xFFFFFF;
+            digest *= 1099511628211ull;
+        }
+    std::printf("digest %016llx\n", digest);
+    return 0;
+}
+
 // ---- log --------------------------------------------------------------------------------------------------
 
 std::string Field(const char* text, size_t size)
@@ -588,6 +612,14 @@ int main(int argc, char** argv)
         if (!ToInt(argv[4], &nOffset) || !ToInt(argv[5], &nValue))
             return Usage();
         return SetupChange(argv[2], argv[3], nOffset, nValue);
+    }
+    if (command == "digest" && argc == 7)
+    {
+        int v[4];
+        for (int i = 0; i < 4; ++i)
+            if (!ToInt(argv[3 + i], &v[i]))
+                return Usage();
+        return v[2] > 0 && v[3] > 0 ? Digest(argv[2], v[0], v[1], v[2], v[3]) : Usage();
     }
     if (command == "log" && argc == 5)
         return Log(argv[2], argv[3], argv[4]);

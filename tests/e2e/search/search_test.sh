@@ -74,19 +74,13 @@ recorder_now=$(date -u -d "2026-03-15 14:00:00" +%s)
 
 # ---- waiting and clicking -----------------------------------------------------------------------------------
 
-click_frame() { click_at $((frame_x + $1)) $((frame_y + $2)); }
-click_view() { click_at $((frame_x + 197 + $1)) $((frame_y + 83 + $2)); }
+# shellcheck source=frame_places.sh
+source "$(dirname "$(realpath "$0")")/frame_places.sh"
 # The pointer away from every control (over the frame's border), so that nothing shows its hover look.
 park_pointer() { xdotool mousemove --sync $((frame_x + 5)) $((frame_y + 300)); }
 shot() { grab "$tmp/shot.png"; }
 keep_shot() { cp "$tmp/shot.png" "$out_dir/$1"; }
 
-# Frame places: the menu buttons across the top, the menu entries down the left column, the view's buttons.
-frame_button_x() { echo $((22 + 71 * $1 + 35)); } # 0 Search, 1 Backup, 2 Log
-frame_button_y=33
-menu_entry_y() { echo $((74 + 1 + 40 * $1 + 17)); }
-menu_entry_x=101
-view_left_button_x=50 view_middle_button_x=253 view_right_button_x=352 view_button_y=407
 # The day views' bar area: x 113 + t / 300 on the whole day; any y from 70 to 359.
 bar_x() { echo $((113 + $1 / 300)); }
 bar_y=200
@@ -587,19 +581,7 @@ log)
   log "the log list shows $rows rows"
 
   step="Details of the newest setup change (an alarm recording's presets)"
-  click_at $((frame_x + menu_entry_x)) $((frame_y + $(menu_entry_y 3)))
-  wait_for 30 list_rows 21 || fail "the operation log shows ${rows:-no} rows"
-  # Rows are 17 pixels from y 2 of the view, the newest entry first.
-  click_view 100 10
-  click_view "$view_right_button_x" "$view_button_y"
-  # The detail list: the entry's row, an empty row, then its value rows (before and after).
-  details_shown() {
-    list_rows 4 || return 1
-    local -a tops
-    read -r -a tops <<<"$(awk '$1 == "tops" { $1 = ""; print }' "$tmp/rows.txt")"
-    [ $((tops[1] - tops[0])) -ge 30 ]
-  }
-  wait_for 30 details_shown || fail "no detail rows after Details: $(tr '\n' ' ' <"$tmp/rows.txt")"
+  open_newest_setup_details
   # The value column (200 pixels from x 300 of the list) ends beyond the list's right edge; the thumb of the
   # list's horizontal bar, dragged to the right, brings it whole into view: its two edges 200 pixels apart.
   value_column_whole() {

@@ -1,0 +1,42 @@
+// The monitors of a test's own desktop while an object lives: the window system's test seam
+// (platform/src/wndinternal.h), declared here for the test folders that do not see the layer's inside.
+#pragma once
+
+#include "afxwin.h"
+
+#include <utility>
+#include <vector>
+
+namespace zr
+{
+struct MonitorRec
+{
+    RECT rcMonitor;
+    RECT rcWork;
+};
+void SetMonitorTableForTest(const std::vector<MonitorRec>* table); // null: the real screens
+} // namespace zr
+
+namespace zrtest
+{
+class MonitorTable
+{
+public:
+    explicit MonitorTable(std::vector<zr::MonitorRec> monitors) : m_monitors(std::move(monitors))
+    {
+        zr::SetMonitorTableForTest(&m_monitors);
+    }
+    ~MonitorTable() { zr::SetMonitorTableForTest(nullptr); }
+    MonitorTable(const MonitorTable&) = delete;
+    MonitorTable& operator=(const MonitorTable&) = delete;
+
+private:
+    std::vector<zr::MonitorRec> m_monitors;
+};
+
+// A small screen: 1024 x 800 with a panel of 30 pixels along its bottom.
+inline std::vector<zr::MonitorRec> SmallScreen()
+{
+    return {{{0, 0, 1024, 800}, {0, 0, 1024, 770}}};
+}
+} // namespace zrtest
