@@ -5,7 +5,7 @@
 // notice waits, while its box is up or while the dialog runs); without the setup right only the no-right
 // notice comes. The real template and resource module run in a private test folder.
 #include "AppTestFolder.h"
-#include "WatchedDelete.h"
+#include "watched_frees.h"
 #include "NoticeTable.h"
 
 #include "DvrConnection.h"
@@ -36,7 +36,7 @@ using namespace fwimg;
 // ---- which objects are freed --------------------------------------------------------------------------------
 // The firmware dialog must be freed after its notice whatever became of the notice and the link: the test
 // watches the notice's sender for its delete
-// (WatchedDelete.h).
+// (watched_frees.h).
 
 namespace
 {
@@ -73,8 +73,8 @@ protected:
             senders.push_back(wParam);
             if (HIWORD(lParam) != NOTICE_FW_FILE)
                 return 0;
-            g_bWatchedFreed = false;
-            g_pWatched = reinterpret_cast<void*>(wParam);
+            ClearWatch();
+            Watch(reinterpret_cast<void*>(wParam));
             CountingMainDlg::WindowProc(message, wParam, lParam);
             ++fwNoticesDone;
             return 0;
@@ -139,7 +139,7 @@ protected:
 
     void TearDown() override
     {
-        g_pWatched = nullptr;
+        ClearWatch();
         EndSession();
         zr::SetDialogTemplateFolder("");
         AppTestFolder::TearDown();
@@ -229,7 +229,7 @@ protected:
     // The dialog is gone from the main window and the connection, and its object was freed.
     void ExpectDialogGone()
     {
-        EXPECT_TRUE(g_bWatchedFreed) << "the firmware dialog object is freed after its notice";
+        EXPECT_FREED(1) << "the firmware dialog object is freed after its notice";
         EXPECT_EQ(m_main->m_pFwUpgradeDlg, nullptr);
         if (m_main->m_pConnection != nullptr)
         {

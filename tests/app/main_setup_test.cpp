@@ -7,7 +7,7 @@
 // basic system page with the recorder's languages; the PTZ pages with the recorder's protocols and their baud
 // rates. The real template and resource module run in a private test folder.
 #include "AppTestFolder.h"
-#include "WatchedDelete.h"
+#include "watched_frees.h"
 #include "MainDlgTestParts.h"
 #include "NoticeTable.h"
 
@@ -40,7 +40,7 @@ using namespace std::chrono_literals;
 
 // ---- which objects are freed --------------------------------------------------------------------------------
 // The frame that a dropped link closes must still be freed: the test watches one address for its delete
-// (WatchedDelete.h).
+// (watched_frees.h).
 
 namespace
 {
@@ -160,7 +160,7 @@ protected:
 
     void TearDown() override
     {
-        g_pWatched = nullptr;
+        ClearWatch();
         if (m_main)
         {
             m_main->Disconnect();
@@ -424,16 +424,16 @@ TEST_F(MainSetupTest, TheLinkDroppingWhileTheFrameRunsClosesItAndFreesIt)
     ASSERT_TRUE(PressSetupAndRunFrame(
         [&](CRemoteSetupDlg& frame)
         {
-            g_bWatchedFreed = false;
-            g_pWatched = &frame;
+            ClearWatch();
+            Watch(&frame);
             bWatching = true;
             // The recorder goes; the teardown closes the frame and the connection object goes with it.
             sim->CloseClient();
         }));
     EXPECT_TRUE(bWatching);
     EXPECT_EQ(m_main->m_pConnection, nullptr);
-    EXPECT_TRUE(g_bWatchedFreed) << "the frame object is freed although the link has gone";
-    g_pWatched = nullptr;
+    EXPECT_FREED(1) << "the frame object is freed although the link has gone";
+    ClearWatch();
     EXPECT_TRUE(sim->RequestsOf(DB_UPDATE_REQ).empty());
 }
 

@@ -219,63 +219,14 @@ TEST_F(VideoViewTest, OsdStoreAndCounters)
 // ----------------------------------------------------------
 
 #include "DvrConnection.h"
+// The window frees play-list entries and event copies with delete: the tests watch those blocks.
+#include "watched_frees.h"
 
-#include <cstdlib>
-#include <new>
 #include <set>
 #include <vector>
 
 namespace
 {
-// ThreadSanitizer's runtime, linked in statically by clang, brings its own operator new and delete, which this
-// file cannot replace there; the frees are not counted in that build (EXPECT_FREED checks nothing).
-#if defined(__SANITIZE_THREAD__)
-#define ZR_COUNTS_FREES 0
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define ZR_COUNTS_FREES 0
-#endif
-#endif
-#ifndef ZR_COUNTS_FREES
-#define ZR_COUNTS_FREES 1
-#endif
-
-// Blocks the tests watch being freed: the window frees play-list entries and event copies with delete.
-void* g_watched[16];
-bool g_freed[16];
-int g_nWatched = 0;
-
-void Watch(void* p)
-{
-    g_watched[g_nWatched] = p;
-    g_freed[g_nWatched] = false;
-    ++g_nWatched;
-}
-void ClearWatch()
-{
-    g_nWatched = 0;
-}
-int FreedCount()
-{
-    int n = 0;
-    for (int i = 0; i < g_nWatched; ++i)
-        n += g_freed[i] ? 1 : 0;
-    return n;
-}
-[[maybe_unused]] void NoteFree(void* p)
-{
-    for (int i = 0; i < g_nWatched; ++i)
-        if (g_watched[i] == p)
-            g_freed[i] = true;
-}
-// The watched blocks freed since ClearWatch are n (where frees are counted).
-#define EXPECT_FREED(n)                                                                                            \
-    if (!ZR_COUNTS_FREES)                                                                                          \
-    {                                                                                                              \
-    }                                                                                                              \
-    else                                                                                                           \
-        EXPECT_EQ(FreedCount(), n)
-
 // A chain of n entries, linked both ways; each entry is watched.
 std::vector<PlayListEntry*> MakeChain(int n)
 {
@@ -296,35 +247,6 @@ std::vector<PlayListEntry*> MakeChain(int n)
 }
 } // namespace
 
-#if ZR_COUNTS_FREES
-void* operator new(std::size_t n)
-{
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    NoteFree(p);
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    NoteFree(p);
-    std::free(p);
-}
-// The library's temporary buffers come from the nothrow form and go back through the sized delete above, so the
-// nothrow forms must come from the same heap.
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept
-{
-    return std::malloc(n ? n : 1);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept
-{
-    NoteFree(p);
-    std::free(p);
-}
-#endif
 
 TEST(VideoViewPlayList, NodeKeepsTheFieldOrderOfTheFormat)
 {
