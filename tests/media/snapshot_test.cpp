@@ -3,11 +3,11 @@
 // pixels) with its own caption. Names, captions and prefixes; files are never replaced.
 #include "channel_code.h"
 #include "mediahost.h"
-#include "pictureview.h"
 #include "sim_media.h"
 #include "snapshot.h"
 #include "test_support.h"
 #include "videoviewdlg.h"
+#include "viewer_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +20,8 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using zrtest::Loaded;
+using zrtest::LoadThroughViewer;
 
 namespace
 {
@@ -44,37 +46,6 @@ CString NoPrefix(CVideoViewDlg*)
 CString GatePrefix(CVideoViewDlg*)
 {
     return CString("gate");
-}
-
-// A loaded picture's pixels, top row first, 0x00RRGGBB.
-struct Loaded
-{
-    int width = 0;
-    int height = 0;
-    std::vector<uint32_t> pixels;
-    uint32_t At(int x, int y) const { return pixels[size_t(y) * width + x] & 0xFFFFFF; }
-};
-
-Loaded LoadThroughViewer(const std::string& path)
-{
-    Loaded out;
-    CPreviewStatic loader;
-    IPicture* pOwner = nullptr;
-    HBITMAP hbm = loader.LoadPicture(path.c_str(), &pOwner);
-    if (hbm == nullptr)
-        return out;
-    BITMAP bm{};
-    GetObject(hbm, sizeof(bm), &bm);
-    out.width = bm.bmWidth;
-    out.height = bm.bmHeight;
-    out.pixels.resize(size_t(bm.bmWidth) * bm.bmHeight);
-    BITMAPINFO bi{};
-    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), bm.bmWidth, -bm.bmHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    HDC dc = CreateCompatibleDC(nullptr);
-    GetDIBits(dc, hbm, 0, UINT(bm.bmHeight), out.pixels.data(), &bi, DIB_RGB_COLORS);
-    DeleteDC(dc);
-    CPreviewStatic::FreePicture(hbm, pOwner);
-    return out;
 }
 
 // The caption's fully inked pixels (exact caption colour) in the band under the picture.
