@@ -422,14 +422,16 @@ bool CDecodeThread::Prime(DecoderState& st, ItemPtr pItem)
     return true;
 }
 
-// The channel's picture buffer (and, in RGB mode, the scaler) for the primed size.
+// The channel's picture buffer (and, in RGB mode, the scaler) for the primed size. The stored size is the
+// buffer's from here on: a Save, the zoom or a repaint may read the buffer before this picture is published,
+// and in YUV mode a decoded width there would read the planes' rows (pitch width + 32) at the wrong length.
 void CDecodeThread::SetUpPictureBuffers(DecoderState& st)
 {
     const UINT w = st.info.m_wWidth;
     const UINT h = st.info.m_wHeight;
     m_pVideo->GetDrawMode(&st.bYuv);
     zr::CsLock slot(&m_pVideo->m_csSlot[m_nChannel]);
-    m_pVideo->m_nPicWidth[m_nChannel] = w;
+    m_pVideo->m_nPicWidth[m_nChannel] = st.bYuv ? st.nPitch : w;
     m_pVideo->m_nPicHeight[m_nChannel] = h;
     if (st.bYuv)
     {

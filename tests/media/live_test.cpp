@@ -1,7 +1,7 @@
 // Live view on the link against the recorder simulator: the request, the layout by channel count, real
-// H.264 of every channel decoded into its picture buffer and drawn into its cell in every split layout,
-// video loss, a stop before the recorder's answer, decoders without the decoding library, and a stop that
-// leaves no decoder behind.
+// H.264 of every channel decoded into its picture buffer and drawn into its cell in every split layout, a
+// Save while the first pictures are on their way, video loss, a stop before the recorder's answer, decoders
+// without the decoding library, and a stop that leaves no decoder behind.
 #include "test_support.h"
 #include "AppMessages.h"
 #include "DvrConnection.h"
@@ -11,7 +11,9 @@
 #include "livesink.h"
 #include "mediahost.h"
 #include "recorder_sim.h"
+#include "snapshot.h"
 #include "videoviewdlg.h"
+#include "viewer_picture.h"
 
 #include "afxmodule.h"
 #include "afxwnd.h"
@@ -20,6 +22,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -43,12 +46,64 @@ constexpr int kH = 240;
 constexpr int kWndW = 640;
 constexpr int kWndH = 480;
 
+// Holds the decoders of the armed channels, each at its next picture, between storing the picture and
+// showing it, until Release: the moment a channel's first picture after connecting is on its way to the
+// screen. The decoders pass the gate from their threads.
+class PictureGate
+{
+public:
+    void Arm(WORD wChannels)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_wArmed = wChannels;
+    }
+    // The channels whose decoders wait at the gate.
+    WORD Held()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_wHeld;
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_wArmed = 0;
+        m_bReleased = true;
+        m_released.notify_all();
+    }
+    void Pass(UINT nChannel)
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        const WORD bit = WORD(1u << nChannel);
+        if (!(m_wArmed & bit))
+            return;
+        m_wArmed &= WORD(~bit);
+        m_wHeld |= bit;
+        m_released.wait(lock, [&] { return m_bReleased; });
+        m_wHeld &= WORD(~bit);
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_released;
+    WORD m_wArmed = 0;
+    WORD m_wHeld = 0;
+    bool m_bReleased = false;
+};
+
 // The main window as the connection and its decoders see it. Like the program's main window it replaces a
 // decoder that asks for it (WM_RESTART_VIDEO_THREAD) and counts the requests.
 class LiveMainWnd : public CWnd, public CMainDlgMedia
 {
 public:
     std::atomic<int> m_nRestartRequests{0};
+    PictureGate m_gate;
+
+    // A decoder asks for the camera name of the picture it has just stored, before it shows it.
+    void GetRecorderCameraName(UINT nChannel, char* pszName, int nSize) override
+    {
+        m_gate.Pass(nChannel);
+        CMainDlgMedia::GetRecorderCameraName(nChannel, pszName, nSize);
+    }
 
     bool CreateHidden()
     {
@@ -429,6 +484,54 @@ TEST_P(LiveViewTest, EveryChannelShowsItsOwnPictureAndStopLeavesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(DrawModes, LiveViewTest, ::testing::Values((BYTE)0, (BYTE)1),
+                         [](const auto& info)
+                         { return info.param ? std::string("Yuv") : std::string("Rgb"); });
+
+// Save pressed as the first pictures come in after connecting: on a 4-channel recorder (the 4-split) every
+// channel's decoder is held between storing its first picture and showing it, and Save then writes each
+// channel's picture whole (its number reads back from the file), in both drawing modes.
+class LiveSnapshotTest : public LiveFixture, public ::testing::TestWithParam<BYTE>
+{
+protected:
+    void TearDown() override
+    {
+        main.m_gate.Release();
+        main.DeleteSnapshotJobs();
+        Finish();
+        if (!root.empty())
+            std::filesystem::remove_all(root);
+    }
+    std::string root; // the storage root
+};
+
+TEST_P(LiveSnapshotTest, ASaveAsTheFirstPicturesArriveSavesEveryChannelWhole)
+{
+    const BYTE bYuv = GetParam();
+    char pattern[] = "/tmp/zr-live-snapshot-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root = pattern;
+    std::filesystem::create_directories(root + "/Saved");
+    main.m_strLocation = root.c_str();
+    main.m_nSaveFormat = SNAPSHOT_FORMAT_JPEG;
+    main.m_gate.Arm(0x000F);
+    Start(4, true, bYuv);
+    ASSERT_TRUE(PumpUntil([&] { return main.m_gate.Held() == 0x000F; }, 90s));
+    video->m_pfnSnapshotPrefix = [](CVideoViewDlg*) { return CString("first"); };
+    video->CaptureShownChannels();
+    main.m_gate.Release();
+    ASSERT_TRUE(PumpUntil([&] { return main.SweepSnapshotJobs() == TRUE; }, 60s));
+    EXPECT_EQ(main.m_nSnapshotsNotWritten, 0);
+    for (int ch = 0; ch < 4; ++ch)
+    {
+        const zrtest::Loaded p =
+            zrtest::LoadThroughViewer(root + "/Saved/first_0" + std::to_string(ch + 1) + ".jpg");
+        ASSERT_EQ(p.width, 800) << "channel " << ch;
+        EXPECT_EQ(zrsim::ReadChannelCodeRgb32(p.pixels.data(), p.width, p.height, p.width), ch + 1)
+            << "channel " << ch;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DrawModes, LiveSnapshotTest, ::testing::Values((BYTE)0, (BYTE)1),
                          [](const auto& info)
                          { return info.param ? std::string("Yuv") : std::string("Rgb"); });
 
