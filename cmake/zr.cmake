@@ -9,7 +9,13 @@ function(zr_add_library name)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${A_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS})
+  # Nearly every file of a subsystem starts with the platform's window header and the standard headers below,
+  # and parsing them is a third to a half of its compile time; each library compiles them once.
+  target_precompile_headers(${name} PRIVATE <afxwin.h> ${ZR_STANDARD_HEADERS})
 endfunction()
+
+# The standard headers that most files of the libraries and the tests use.
+set(ZR_STANDARD_HEADERS <algorithm> <atomic> <chrono> <functional> <memory> <mutex> <string> <thread> <vector>)
 
 # zr_add_tests(DIR dir LIBS ... [SHARDS stem count ...]): every *_test.cpp in dir becomes its own test
 # executable (test_<folder>_<stem>) linked with the shared test main, and one CTest test of that name runs all
@@ -32,10 +38,10 @@ function(zr_add_tests)
   endforeach()
 endfunction()
 
-# Every test file starts with gtest's header, and parsing it (with the standard headers it pulls in) is about a
-# third of a test file's compile time. One precompiled copy, made once per build tree, serves every test program
-# and saves part of that (loading the large copy costs too); it is made with the test programs' own flags, as the
-# compiler takes a precompiled header only where they match.
+# Every test file starts with gtest's header, and parsing it (with the standard headers it pulls in and those
+# the tests use) is about a third of a test file's compile time. One precompiled copy, made once per build tree,
+# serves every test program and saves part of that (loading the large copy costs too); it is made with the test
+# programs' own flags, as the compiler takes a precompiled header only where they match.
 function(zr_test_pch_target)
   if(TARGET zr_test_pch)
     return()
@@ -45,7 +51,7 @@ function(zr_test_pch_target)
   target_link_libraries(zr_test_pch PRIVATE zr_testmain GTest::gtest)
   zr_test_optimisation(zr_test_pch)
   zr_test_pch_flags(zr_test_pch)
-  target_precompile_headers(zr_test_pch PRIVATE <gtest/gtest.h>)
+  target_precompile_headers(zr_test_pch PRIVATE <gtest/gtest.h> ${ZR_STANDARD_HEADERS})
 endfunction()
 
 function(zr_use_test_pch exe)
@@ -61,9 +67,13 @@ function(zr_test_pch_flags target)
 endfunction()
 
 # Test bodies are mostly gtest's macro expansions, which take long to optimise fully and gain nothing by it;
-# the code under test keeps the build's own level.
+# the code under test keeps the build's own level. In the sanitizer trees they are not optimised at all: the
+# sanitizers' instrumentation of those long functions made optimising them half of a test file's compile time,
+# and the test bodies' own work is small beside the code under test's.
 function(zr_test_optimisation target)
-  if(CMAKE_CXX_FLAGS_RELWITHDEBINFO MATCHES "-O[23s]")
+  if(ZR_SANITIZE OR ZR_TSAN)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0>)
+  elseif(CMAKE_CXX_FLAGS_RELWITHDEBINFO MATCHES "-O[23s]")
     target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
   endif()
 endfunction()

@@ -244,9 +244,11 @@ TEST_F(MainRemotePlayTest, APlaybackShowsItsButtonsClockAndToolbarAndStopEndsIt)
     PlayFrom(kStart + 120);
     EXPECT_EQ(m_main->m_pVideoWnd->m_nViewMode.load(), (UINT)VIEW_REMOTE_PLAY);
     EXPECT_TRUE(PlayButtonsEnabled(true));
-    EXPECT_EQ(PressedPlayButton(), 7);
     EXPECT_EQ(m_main->m_btnLive.m_nState, SKIN_NORMAL);
-    EXPECT_EQ(m_main->m_nLastViewMask.load(), 0x000Fu);
+    // The receive thread's last steps, after the playback is on: Play pressed, the page's channels noted.
+    EXPECT_TRUE(PumpUntil(
+        [&] { return PressedPlayButton() == 7 && m_main->m_nLastViewMask.load() == 0x000Fu; }, 10s))
+        << "pressed " << PressedPlayButton() << ", page mask " << m_main->m_nLastViewMask.load();
 
     // The remote half of the sub toolbar: the section mark alone.
     ASSERT_TRUE(PumpUntil([&] { return m_main->m_pSubToolbar != nullptr; }, 10s));

@@ -864,8 +864,10 @@ TEST(WindowFocus, WithoutAWindowManagerTheKeyboardGoesOnWhenItsWindowGoes)
     {
         SCOPED_TRACE(c.what);
         if (popup.m_hWnd == nullptr)
+        {
             ASSERT_TRUE(
                 popup.CreateEx(0, nullptr, "popup", WS_POPUP, 10, 10, 100, 100, owner.m_hWnd, nullptr));
+        }
         popup.ShowWindow(SW_SHOW);
         ASSERT_EQ(GetActiveWindow(), popup.m_hWnd);
         c.go();
