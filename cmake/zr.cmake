@@ -21,8 +21,10 @@ set(ZR_STANDARD_HEADERS <algorithm> <atomic> <chrono> <functional> <memory> <mut
 # executable (test_<folder>_<stem>) linked with the shared test main, and one CTest test of that name runs all
 # its cases. A program named in SHARDS is run as that many CTest tests (test_<folder>_<stem>/<i>), each with
 # one share of the cases (gtest's sharding), so that a program whose cases take long runs on several cores.
+# A program named in OPTIMISED (by its stem) keeps the tree's optimisation in the sanitizer trees too, without the
+# shared precompiled header (made for unoptimised bodies): for a test whose own body is the heavy work.
 function(zr_add_tests)
-  cmake_parse_arguments(A "" "DIR;PREFIX" "LIBS;EXTRA;SHARDS" ${ARGN})
+  cmake_parse_arguments(A "" "DIR;PREFIX" "LIBS;EXTRA;SHARDS;OPTIMISED" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${A_DIR}/*_test.cpp)
   foreach(src ${tests})
     get_filename_component(stem ${src} NAME_WE)
@@ -31,8 +33,12 @@ function(zr_add_tests)
     add_executable(${exe} ${src} ${A_EXTRA})
     set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     target_link_libraries(${exe} PRIVATE zr_testmain ${A_LIBS} GTest::gtest GTest::gmock)
-    zr_use_test_pch(${exe})
-    zr_test_optimisation(${exe})
+    if((ZR_SANITIZE OR ZR_TSAN) AND stem IN_LIST A_OPTIMISED)
+      zr_test_pch_flags(${exe})
+    else()
+      zr_use_test_pch(${exe})
+      zr_test_optimisation(${exe})
+    endif()
     zr_shard_count(shards "${stem}" ${A_SHARDS})
     zr_add_test_runs(${exe} ${shards} ${A_PREFIX})
   endforeach()
