@@ -261,10 +261,16 @@ TEST_F(MainSearchTest, AFrameWhosePlayIsRefusedHasClosedBeforeTheNoticeShows)
                 return;
             }
             // Once the request has gone, the view goes on only when the link has posted the refusal's notice
-            // (it frees the frame after that).
+            // (it frees the frame after that). The request has gone while the link waits for its answer, and
+            // for good once the recorder has it: between the link's two marks of the refusal (the request no
+            // longer waits, the frame not yet free) only the recorder's own record tells.
             pFrame->m_bBusy = 1;
-            m_main->requestGone = [pConn, pFrame]
-            { return pConn->m_bPlayReqPending != 0 || pFrame->m_bBusy == 0; };
+            const size_t nAsked = sim->RequestsOf(PLAY_ON_REQ).size();
+            m_main->requestGone = [this, pConn, pFrame, nAsked]
+            {
+                return pConn->m_bPlayReqPending != 0 || pFrame->m_bBusy == 0 ||
+                       sim->RequestsOf(PLAY_ON_REQ).size() > nAsked;
+            };
             m_main->holdUntilAnswered = [pFrame]
             {
                 const auto deadline = std::chrono::steady_clock::now() + 10s;
