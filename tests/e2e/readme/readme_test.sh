@@ -546,7 +546,7 @@ para_setup_snapshots_firmware() {
   readme_says "Local setup (the gear with a bar) holds the program's own settings"
   open_and_cancel_frame 364 "local setup" storage
 
-  readme_says "Save in the right column asks for a file name prefix and saves the shown channels as BMP, JPEG or TIFF pictures below the storage root's Saved folder"
+  readme_says "Save in the right column asks for a file name prefix and saves the shown channels as BMP, JPEG or TIF (TIFF) pictures below the storage root's Saved folder"
   step="Save in the right column"
   click_control 372
   expect_window 356 86 "prompt for the file name prefix"
