@@ -1,8 +1,9 @@
 // The reading check of the program's windows: every text a window tree draws, in every look of its buttons
 // and labels, must read (a contrast of at least 4.5 : 1 with the colours behind its glyphs, by the relative
-// luminance of sRGB colours; a text of 7 points or less by the pixels its glyphs left, see DrawnContrast) and
-// show whole (its glyphs inside its box, and none under another window stacked above its own). The texts are
-// measured where they are drawn, through the platform's text seam (zr::SetTextDrawnHookForTesting).
+// luminance of sRGB colours; a text of 7 points or less by the pixels its glyphs left, see DrawnContrast),
+// have a glyph for each character (none drawn as an empty box) and show whole (its glyphs inside its box, and
+// none under another window stacked above its own). The texts are measured where they are drawn, through the
+// platform's text seam (zr::SetTextDrawnHookForTesting).
 #pragma once
 
 #include "SkinButton.h"
@@ -172,6 +173,8 @@ private:
             const std::string colours = Rgb(t.colour) + " on " + Rgb(Median(t));
             Add(where + buf + colours + (bSmall ? ", a small font)" : ")"));
         }
+        if (!t.missing.empty())
+            Add(where + "characters without a glyph, drawn as boxes: \"" + t.missing + "\"");
         // What scrolls sideways may lie past the window's edge; it still has to fit its own rectangle (a
         // list's cell), and an edit's text scrolls within its rectangle too.
         const RECT& across = ScrollsSideways(t.hWnd) ? t.rect : t.box;

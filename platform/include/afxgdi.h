@@ -644,6 +644,9 @@ struct TextDrawn
     // what thin glyphs of a small font reach, which may fall well short of their colour.
     std::vector<COLORREF> drawn;
     int pixelSize = 0; // the font's em height in device pixels
+    // The characters of the shown text that neither the font nor any font the machine falls back to has a
+    // glyph for (each once, in their order, UTF-8): they show as empty boxes.
+    std::string missing;
 };
 // Called for every text drawn while set (on the drawing thread; null ends it).
 void SetTextDrawnHookForTesting(std::function<void(const TextDrawn&)> hook);

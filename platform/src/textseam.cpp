@@ -6,7 +6,10 @@
 
 #include "afxgdi.h"
 
+#include <QGlyphRun>
+#include <QHash>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -65,6 +68,70 @@ COLORREF Over(QRgb top, QRgb under)
     auto mix = [a](int t, int u) { return (t * a + u * (255 - a) + 127) / 255; };
     return RGB(mix(qRed(top), qRed(under)), mix(qGreen(top), qGreen(under)), mix(qBlue(top), qBlue(under)));
 }
+
+// Whether Qt shapes the text with a glyph for every character, from the font or the fonts it falls back to:
+// a font without one gives glyph 0, its empty box.
+bool ShapesWhole(const QFont& font, const QString& text)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    for (const QGlyphRun& run : layout.glyphRuns())
+        for (quint32 glyph : run.glyphIndexes())
+            if (glyph == 0)
+                return false;
+    return true;
+}
+
+// The same for one character, the answers kept per font and character.
+bool HasGlyph(const QFont& font, char32_t ch)
+{
+    static std::mutex lock;
+    static QHash<QString, bool> known;
+    const QString key = font.key() + QLatin1Char('/') + QString::number(uint(ch));
+    {
+        std::lock_guard<std::mutex> lk(lock);
+        auto it = known.constFind(key);
+        if (it != known.constEnd())
+            return *it;
+    }
+    const bool bGlyph = ShapesWhole(font, QString::fromUcs4(&ch, 1));
+    std::lock_guard<std::mutex> lk(lock);
+    known.insert(key, bGlyph);
+    return bGlyph;
+}
+
+// Characters that take no glyph of their own: controls, format marks and the separators.
+bool DrawsNothing(char32_t ch)
+{
+    switch (QChar::category(ch))
+    {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Separator_Space:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The characters of the lines that show as empty boxes, each once, in their order (UTF-8).
+std::string CharactersWithoutGlyph(const QFont& font, const std::vector<SeamLine>& lines)
+{
+    std::u32string missing;
+    for (const SeamLine& line : lines)
+    {
+        if (ShapesWhole(font, line.text))
+            continue; // the usual case: its characters need no look of their own
+        for (char32_t ch : line.text.toStdU32String())
+            if (!DrawsNothing(ch) && missing.find(ch) == std::u32string::npos && !HasGlyph(font, ch))
+                missing.push_back(ch);
+    }
+    return QString::fromStdU32String(missing).toStdString();
+}
 } // namespace
 
 bool TextSeamOn()
@@ -86,6 +153,7 @@ TextProbe::TextProbe(const Dc& dc, const QFont& font, const QString& asked, UINT
     m_drawn->format = format;
     m_drawn->colour = dc.st.textColour;
     m_drawn->pixelSize = font.pixelSize();
+    m_drawn->missing = CharactersWithoutGlyph(font, m_lines);
     if (box)
         m_box = *box;
     if (dc.st.hasClip)
