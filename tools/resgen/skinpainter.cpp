@@ -391,6 +391,27 @@ const std::map<std::string, PictoFn>& Pictograms()
             Triangle(p, QRectF(b.left(), b.top(), b.width() / 2, b.height()), false);
             Triangle(p, QRectF(b.center().x(), b.top(), b.width() / 2, b.height()), false);
         };
+        // A step to the next or previous mark (an event): the double triangle run up to a bar.
+        m["skipfwd"] = [](QPainter& p, const QRectF& r, const QColor& ink)
+        {
+            Fill(p, ink);
+            QRectF b = Square(r, 0.5);
+            b.adjust(-b.width() * 0.25, 0, b.width() * 0.25, 0);
+            const double half = b.width() * 0.4;
+            Triangle(p, QRectF(b.left(), b.top(), half, b.height()), true);
+            Triangle(p, QRectF(b.left() + half, b.top(), half, b.height()), true);
+            p.drawRect(QRectF(b.right() - b.width() * 0.15, b.top(), b.width() * 0.15, b.height()));
+        };
+        m["skipback"] = [](QPainter& p, const QRectF& r, const QColor& ink)
+        {
+            Fill(p, ink);
+            QRectF b = Square(r, 0.5);
+            b.adjust(-b.width() * 0.25, 0, b.width() * 0.25, 0);
+            const double half = b.width() * 0.4;
+            p.drawRect(QRectF(b.left(), b.top(), b.width() * 0.15, b.height()));
+            Triangle(p, QRectF(b.right() - 2 * half, b.top(), half, b.height()), false);
+            Triangle(p, QRectF(b.right() - half, b.top(), half, b.height()), false);
+        };
         for (int n : {1, 4, 6, 7, 8, 9, 10, 13, 16})
             m["split" + std::to_string(n)] = [n](QPainter& p, const QRectF& r, const QColor& ink)
             { SplitGrid(p, r, ink, n); };

@@ -349,7 +349,8 @@ para_main_window_bottom_bar() {
   esac
   # The play buttons of a playback are named as the README names them (their tooltips show only while they
   # work; the texts come from the same table).
-  readme_says "Backward from a pause, Play backward, Play forward, Pause, Play, Stop, Forward from a pause"
+  readme_says "Backward from a pause, Rewind, Fast forward, Pause, Play, Stop, Forward from a pause"
+  readme_says "Rewind and Fast forward go faster with each press"
 }
 
 # "While the simulator runs you can type commands into it: ..."
