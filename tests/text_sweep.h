@@ -7,6 +7,8 @@
 #pragma once
 
 #include "SkinButton.h"
+#include "SkinCheckButton.h"
+#include "SkinEdit.h"
 #include "SkinListCtrl.h"
 #include "SkinStatic.h"
 
@@ -64,8 +66,8 @@ public:
 
     // Checks every text pTop's windows draw: as they are, then each captioned button in each of its looks
     // (normal, selected, hover, disabled; a calendar's day or month with recordings chosen and lit), each
-    // label that lights up under the pointer lit, and each list's first row highlighted. scene names the view
-    // in the findings.
+    // label that lights up under the pointer lit, each label, edit and check box disabled, and each list's
+    // first row highlighted. scene names the view in the findings.
     void Check(const std::string& scene, CWnd* pTop)
     {
         ASSERT_NE(pTop, nullptr) << scene;
@@ -289,6 +291,7 @@ private:
         }
         else if (auto* pLabel = dynamic_cast<CSkinStatic*>(p))
         {
+            CheckDisabled(h);
             if (pLabel->m_crHover == pLabel->m_crNormal && pLabel->m_bHoverMark == 0)
                 return;
             const BOOL bWas = pLabel->m_bHover;
@@ -299,6 +302,28 @@ private:
         }
         else if (auto* pList = dynamic_cast<CSkinListCtrl*>(p))
             CheckHighlightedRow(*pList);
+        else if (IsSkinEdit(p) || dynamic_cast<CSkinCheckButton*>(p) != nullptr)
+            CheckDisabled(h);
+    }
+
+    // The edits of the toolkit (the platform's own edits, inside an address control, keep the system's look).
+    static bool IsSkinEdit(CWnd* p)
+    {
+        return dynamic_cast<CIdEdit*>(p) != nullptr || dynamic_cast<CNumberEdit*>(p) != nullptr ||
+               dynamic_cast<CFileNameEdit*>(p) != nullptr || dynamic_cast<CTextEdit*>(p) != nullptr ||
+               dynamic_cast<CColorEdit*>(p) != nullptr;
+    }
+
+    // A label, value, edit or check box that the program may disable reads disabled too: it is disabled,
+    // painted and checked, then enabled again.
+    void CheckDisabled(HWND h)
+    {
+        if (!IsWindowEnabled(h))
+            return; // measured as it is
+        EnableWindow(h, FALSE);
+        CheckPainting(h, false, "disabled");
+        EnableWindow(h, TRUE);
+        RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     }
 
     void CheckStates(HWND h, std::atomic<int>& state, std::initializer_list<int> looks)

@@ -119,11 +119,13 @@ void CSkinStatic::SetShowEnd(BOOL bShowEnd)
         Invalidate(TRUE);
 }
 
-// The ordinary label's text is drawn by the static control; one that shows its end draws it here, in the
-// same font and colours.
+// The ordinary label's text is drawn by the static control; a disabled one, and one that shows its end, draw
+// it here in the same font and colours: disabled, in the grey of its field's side (the static control's own
+// grey is too faint on the skin's light fields and its dark strips).
 void CSkinStatic::OnPaint()
 {
-    if (!m_bShowEnd)
+    const bool bDisabled = (GetStyle() & WS_DISABLED) != 0;
+    if (!m_bShowEnd && !bDisabled)
     {
         Default();
         return;
@@ -131,14 +133,17 @@ void CSkinStatic::OnPaint()
     CPaintDC dc(this);
     CRect rc;
     GetClientRect(&rc);
+    if (CFont* pFont = GetFont(); pFont != nullptr && m_font.GetSafeHandle() == nullptr)
+        dc.SelectObject(pFont);
     CtlColor(&dc, CTLCOLOR_STATIC);
-    if (GetStyle() & WS_DISABLED)
-        dc.SetTextColor(GetSysColor(COLOR_GRAYTEXT));
+    if (bDisabled)
+        dc.SetTextColor(SkinDisabledTextColor(m_crNormal));
     CString text;
     GetWindowText(text);
     const int nWidth = rc.Width() - (m_bHoverMark == 1 ? kHoverMarkWidth : 0);
     const CString shown =
-        SkinTextEndToFit(text, nWidth, [&](const CString& s) { return dc.GetTextExtent(s).cx; });
+        m_bShowEnd ? SkinTextEndToFit(text, nWidth, [&](const CString& s) { return dc.GetTextExtent(s).cx; })
+                   : text;
     dc.DrawText(shown, &rc, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
 }
 

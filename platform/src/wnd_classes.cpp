@@ -8,6 +8,8 @@
 #include <QMenu>
 #include <QCursor>
 #include <QString>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace zr
@@ -707,6 +709,41 @@ LRESULT StaticProc(HWND h, UINT msg, WPARAM w, LPARAM l)
 // ---- Edit ------------------------------------------------------------------------------------------------
 namespace
 {
+// The relative luminance of an sRGB colour (0 black to 1 white).
+double Luminance(COLORREF c)
+{
+    auto lin = [](int v)
+    {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(GetRValue(c)) + 0.7152 * lin(GetGValue(c)) + 0.0722 * lin(GetBValue(c));
+}
+
+double Contrast(COLORREF a, COLORREF b)
+{
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The text colour of a disabled edit: the system's grey text, taken darker on a light background or lighter
+// on a dark one as far as it needs to read there at 4.5 : 1. A program that gives its edits a white or light
+// field of its own would otherwise show their disabled text too faint to read.
+COLORREF DisabledTextOn(HBRUSH hBackground)
+{
+    const COLORREF grey = GetSysColor(COLOR_GRAYTEXT);
+    LOGBRUSH lb{};
+    if (hBackground == nullptr || GetObject(hBackground, sizeof lb, &lb) != sizeof lb ||
+        lb.lbStyle != BS_SOLID)
+        return grey;
+    const int target = Luminance(lb.lbColor) > 0.18 ? 0 : 255;
+    auto toward = [target](int v, int step) { return v + (target - v) * step / 20; };
+    COLORREF c = grey;
+    for (int step = 1; step <= 20 && Contrast(c, lb.lbColor) < 4.5; ++step)
+        c = RGB(toward(GetRValue(grey), step), toward(GetGValue(grey), step), toward(GetBValue(grey), step));
+    return c;
+}
+
 struct EditUndo
 {
     std::string text;
@@ -1261,7 +1298,7 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM w, LPARAM l)
             if (br)
                 FillRect(hdc, &rc, br);
             if (disabled)
-                SetTextColor(hdc, GetSysColor(COLOR_GRAYTEXT));
+                SetTextColor(hdc, DisabledTextOn(br));
             SetBkMode(hdc, TRANSPARENT);
             std::string disp = EditDisplayText(rec);
             SIZE one{0, 0};

@@ -95,6 +95,17 @@ TEST_F(AppTextSweep, MainWindowLiveAndInPlaybackWithItsPanels)
     ASSERT_NE(pConn, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return pConn->GetRight(RIGHT_ROW_PTZ) == 1; }));
     Check("Main window, live view", m_main.get());
+    // Local setup while live view runs: the drawing mode's value is disabled, and reads so.
+    VisitModal([&] { Click(364); },
+               [&](CWnd* pWnd)
+               {
+                   auto* pFrame = dynamic_cast<CLocalSetupDlg*>(pWnd);
+                   ASSERT_NE(pFrame, nullptr);
+                   pFrame->m_pMenu->Choose(0);
+                   EXPECT_FALSE(
+                       pFrame->m_pGlobalPage->m_value[CLocalGlobalPage::FIELD_DRAW_MODE].IsWindowEnabled());
+                   Check("Local setup in live view", pFrame);
+               });
 
     m_main->m_bLogDirOk = 1;
     const std::string layouts = std::string(m_main->GetScreenLayoutPath());
