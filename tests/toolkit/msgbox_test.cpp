@@ -6,12 +6,15 @@
 #include "../../platform/src/wndinternal.h"
 
 #include "test_support.h"
+#include "texts_drawn.h"
+#include "toolkit_test_util.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -21,10 +24,7 @@ namespace
 class DialogTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        zr::SetDialogTemplateFolder(zrtest::DialogTemplateFolder());
-    }
+    void SetUp() override { zr::SetDialogTemplateFolder(zrtest::DialogTemplateFolder()); }
     void TearDown() override { zr::SetDialogTemplateFolder(""); }
 
     // Runs the dialog modally; once its window is up, `whileUp` runs inside its loop and should end it.
@@ -90,6 +90,12 @@ protected:
     }
 };
 
+std::string Rgb(COLORREF c)
+{
+    return "(" + std::to_string(GetRValue(c)) + ", " + std::to_string(GetGValue(c)) + ", " +
+           std::to_string(GetBValue(c)) + ")";
+}
+
 void SetLine(CSkinMsgBox& box, int i, const char* text, int width)
 {
     strncpy(box.m_szLine[i], text, CSkinMsgBox::kMaxLine - 1);
@@ -141,9 +147,10 @@ TEST_F(DialogTest, MessageBoxLinesWiderThanTheBoxAreWrappedOrWidenItSoTheTextSta
 {
     // The connection list's question, measured by its caller wider than the box, and a question too long
     // for one line of the box.
-    for (const char* question : {"Some addresses are already in the list. Overwrite them all?",
-                                 "Some addresses of the imported list are already in the list of recorders you "
-                                 "used before. Overwrite them all?"})
+    for (const char* question :
+         {"Some addresses are already in the list. Overwrite them all?",
+          "Some addresses of the imported list are already in the list of recorders you "
+          "used before. Overwrite them all?"})
     {
         CSkinMsgBox box(nullptr, 255, nullptr);
         box.m_nLines = 1;
@@ -191,6 +198,66 @@ TEST_F(DialogTest, MessageBoxLinesWiderThanTheBoxAreWrappedOrWidenItSoTheTextSta
                               EXPECT_NEAR((ok.left + ok.right) / 2, rcBox.Width() / 2, 2);
                               b.EndDialog(IDOK);
                           });
+}
+
+// The line labels stand on the box's own background: around its glyphs each label shows the very pixels of
+// the box's gradient under it, with one, two and three lines (each line's band bitmap in its place).
+TEST_F(DialogTest, MessageBoxLinesShowTheBoxsBackgroundAroundTheirText)
+{
+    const char* bin = std::getenv("ZR_BIN_DIR");
+    const std::string path = std::string(bin ? bin : ZR_DEFAULT_BIN_DIR) + "/MrecRes.res";
+    HMODULE hRes = zr::LoadResourceModuleFromPath(path.c_str());
+    ASSERT_NE(hRes, nullptr) << path;
+    const char* texts[3] = {"The connection to the recorder was lost.", "Second line", "Third line"};
+    for (int nLines = 1; nLines <= 3; ++nLines)
+    {
+        SCOPED_TRACE(std::to_string(nLines) + " lines");
+        zrtest::TextsDrawn drawn;
+        CSkinMsgBox box(nullptr, 255, hRes);
+        box.m_nLines = nLines;
+        box.m_nMode = 1;
+        for (int i = 0; i < nLines; ++i)
+            SetLine(box, i, texts[i], 240 - 40 * i);
+        // The pixels of line i's label, outside its glyphs, that differ from the box's under them.
+        auto differing = [&](CSkinMsgBox& b, int i, std::string* pFirst)
+        {
+            const CRect rc = ChildRect(b, b.m_stLine[i]);
+            const RECT ink = drawn.LastOf(b.m_stLine[i].m_hWnd).ink;
+            int n = 0;
+            for (int y = 0; y < rc.Height(); ++y)
+                for (int x = 0; x < rc.Width(); ++x)
+                {
+                    if (x >= ink.left - 1 && x <= ink.right && y >= ink.top - 1 && y <= ink.bottom)
+                        continue;
+                    const COLORREF label = ttest::SurfacePixel(b.m_stLine[i].m_hWnd, x, y);
+                    const COLORREF under = ttest::SurfacePixel(b.m_hWnd, rc.left + x, rc.top + y);
+                    if (label != under && n++ == 0 && pFirst != nullptr)
+                        *pFirst = "at " + std::to_string(x) + ", " + std::to_string(y) +
+                                  " of the label: " + Rgb(label) + " over the box's " + Rgb(under);
+                }
+            return n;
+        };
+        RunModal<CSkinMsgBox>(box,
+                              [&](CSkinMsgBox& b)
+                              {
+                                  // Once the labels have painted their text, their faces are there too.
+                                  ASSERT_TRUE(wtest::PumpUntil(
+                                      [&]
+                                      {
+                                          for (int i = 0; i < nLines; ++i)
+                                              if (drawn.LastOf(b.m_stLine[i].m_hWnd).text.empty())
+                                                  return false;
+                                          return true;
+                                      }));
+                                  for (int i = 0; i < nLines; ++i)
+                                  {
+                                      std::string first;
+                                      EXPECT_EQ(differing(b, i, &first), 0) << "line " << i << ": " << first;
+                                  }
+                                  b.EndDialog(IDOK);
+                              });
+    }
+    FreeLibrary(hRes);
 }
 
 TEST_F(DialogTest, MessageBoxWithAnInvalidLineCountLeavesTheLabelsAlone)

@@ -825,9 +825,22 @@ void PaintMenu(QPainter& p, const QRect& r, const Context& c, const FrameState& 
         p.fillRect(QRect(r.left(), r.top() + 3, 3, r.height() - 6), s.state == 3 ? kInkDisabled : c.accent);
 }
 
+// A chrome panel; with within=N and at=Y, the rows from Y on of a panel N rows tall, so that a band laid at
+// row Y over such a panel (a label on a chrome dialog) shows exactly the panel's colours under it.
 void PaintChrome(QPainter& p, const QRect& r, const Context& c)
 {
-    VerticalGradient(p, r, kChromeTop, kChromeBottom);
+    const int within = c.recipe.IntOption("within", 0);
+    if (within > 0)
+    {
+        // Painted whole as the panel is, then the rows taken: the same pixels, to the last rounding.
+        QImage panel(r.width(), within, QImage::Format_RGB32);
+        QPainter pp(&panel);
+        VerticalGradient(pp, panel.rect(), kChromeTop, kChromeBottom);
+        pp.end();
+        p.drawImage(r.topLeft(), panel, QRect(0, c.recipe.IntOption("at", 0), r.width(), r.height()));
+    }
+    else
+        VerticalGradient(p, r, kChromeTop, kChromeBottom);
     if (c.recipe.IntOption("edge", 1))
         p.fillRect(QRect(r.left(), r.top(), r.width(), 1), kChromeEdge);
 }
