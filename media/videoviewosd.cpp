@@ -35,14 +35,14 @@ const char kEllipsis[] = "...";
 
 void CVideoViewDlg::LoadOsdIcons()
 {
-    // The icons and the warning come from the skin's module: the current resource module when it holds
-    // them, else the skin module the main window loaded.
-    HINSTANCE hModule = AfxGetResourceHandle();
-    HBITMAP hProbe = LoadBitmap(hModule, MAKEINTRESOURCE(1600));
-    if (hProbe != nullptr)
-        DeleteObject(hProbe);
-    else if (HMODULE hSkin = GetModuleHandle("MrecRes.dll"))
-        hModule = hSkin;
+    // The icons and the warning come from the skin's module: the main window's, else the skin module loaded
+    // under its name, else the current resource module. Each is named, never tried with a load that may
+    // fail.
+    HINSTANCE hModule = m_pMainDlg != nullptr ? m_pMainDlg->m_hResDll : nullptr;
+    if (hModule == nullptr)
+        hModule = GetModuleHandle("MrecRes.dll");
+    if (hModule == nullptr)
+        hModule = AfxGetResourceHandle();
     zr::ResourceHandleScope scope(hModule);
     struct Range
     {

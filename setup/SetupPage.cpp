@@ -113,6 +113,12 @@ CString CSetupPage::LoadText(UINT nStringId) const
     return s;
 }
 
+HINSTANCE CSetupPage::SkinModule() const
+{
+    CMainDlgMedia* pMain = Main();
+    return pMain ? pMain->m_hResDll : AfxGetResourceHandle();
+}
+
 CString CSetupPage::ChannelCaption(int nChannel) const
 {
     CString s;
@@ -159,8 +165,7 @@ BOOL CSetupPage::OnInitDialog()
     CDialog::OnInitDialog();
     m_nChannels = m_pFrame ? m_pFrame->ChannelCount() : SETUP_CHANNELS;
     {
-        CMainDlgMedia* pMain = Main();
-        zr::ResourceHandleScope scope(pMain ? pMain->m_hResDll : AfxGetResourceHandle());
+        zr::ResourceHandleScope scope(SkinModule());
         LoadBackground();
         InitControls();
     }
@@ -278,6 +283,7 @@ void CSetupPage::StyleTextButton(CSkinTextButton& button, UINT nBitmap, const CR
 {
     if (button.m_hWnd == nullptr)
         return;
+    zr::ResourceHandleScope scope(SkinModule());
     button.SetBitmap(nBitmap);
     button.MoveWindow(rc.left, rc.top, rc.Width(), rc.Height());
     button.SetFont(nPoints, 0, 700, SKIN_FONT_FACE);
@@ -311,6 +317,7 @@ void CSetupPage::StyleValueField(CSkinStatic& field, const CRect& rc)
 {
     if (field.m_hWnd == nullptr)
         return;
+    zr::ResourceHandleScope scope(SkinModule());
     field.SetBitmap(0, SETUP_BMP_VALUE_FIELD);
     field.SetValueStyle(SETUP_VALUE_COLOR, 1);
     field.MoveWindow(rc.left, rc.top, rc.Width(), rc.Height());
@@ -320,6 +327,7 @@ void CSetupPage::StyleRowCheck(CSkinCheckButton& box, int x, int y)
 {
     if (box.m_hWnd == nullptr)
         return;
+    zr::ResourceHandleScope scope(SkinModule());
     box.SetBitmaps(SETUP_BMP_CHECK_NORMAL, SETUP_BMP_CHECK_CHECKED, SETUP_BMP_CHECK_NORMAL, SETUP_BMP_CHECK_NORMAL,
                    SETUP_BMP_CHECK_NORMAL, SETUP_BMP_CHECK_MASK, 0, 0, 0);
     box.MoveWindow(x, y, 15, 15);
@@ -330,6 +338,7 @@ void CSetupPage::StyleRadio(CSkinCheckButton& radio, const CRect& rc)
 {
     if (radio.m_hWnd == nullptr)
         return;
+    zr::ResourceHandleScope scope(SkinModule());
     radio.SetBitmaps(SETUP_BMP_RADIO_NORMAL, SETUP_BMP_RADIO_CHECKED, SETUP_BMP_RADIO_NORMAL,
                      SETUP_BMP_RADIO_NORMAL, SETUP_BMP_RADIO_NORMAL, SETUP_BMP_RADIO_MASK, 0, 0, 0);
     radio.MoveWindow(rc.left, rc.top, rc.Width(), rc.Height());
@@ -348,6 +357,7 @@ void CSetupPage::StyleRowSlider(int nRow, const CRect& rc, UINT nActive, int nMi
     CSkinSlider& slider = Slider(nRow);
     if (slider.m_hWnd == nullptr)
         return;
+    zr::ResourceHandleScope scope(SkinModule());
     slider.SetChannelBitmaps(SETUP_BMP_SLIDER, nActive, FALSE, 0);
     slider.MoveWindow(rc.left, rc.top, rc.Width(), rc.Height());
     slider.SetMargin(0, 0, 0, 0);

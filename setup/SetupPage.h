@@ -200,10 +200,14 @@ public:
     BOOL VersionAtLeast(BYTE byMajor, BYTE byMinor) const;
     // A text of the resource module (empty when missing).
     CString LoadText(UINT nStringId) const;
+    // The resource module the page's skin comes from (the main window's).
+    HINSTANCE SkinModule() const;
     // "%s%02d" of the channel string and the number (1 to 16).
     CString ChannelCaption(int nChannel) const;
 
     // ---- looks -----------------------------------------------------------------------------------------
+    // Each makes the skin's module the current resource module around its loads, so a look set after the
+    // page opened (a tab's sliders) comes from the skin as the first looks did.
     void StyleTextButton(CSkinTextButton& button, UINT nBitmap, const CRect& rc, const CString& strText,
                          int nIndent, BOOL bCenter, const COLORREF colours[4], int nPoints = 9);
     void StyleBottomButton(int nId, int x, int y, UINT nStringId);

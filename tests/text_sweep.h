@@ -13,6 +13,7 @@
 #include "SkinStatic.h"
 
 #include "texts_drawn.h"
+#include "window_names.h"
 
 #include "afxwin.h"
 
@@ -21,12 +22,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cxxabi.h>
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
-#include <typeinfo>
 #include <vector>
 
 namespace zrtest
@@ -100,12 +99,7 @@ public:
             s += f + "\n";
         return s;
     }
-    static std::string ClassOf(HWND h)
-    {
-        char cls[64] = {};
-        GetClassName(h, cls, sizeof cls);
-        return cls;
-    }
+    static std::string ClassOf(HWND h) { return WindowClassOf(h); }
     // An edit's text scrolls within it; a list's rows scroll sideways under its edge.
     static bool IsEdit(HWND h) { return ClassOf(h) == "Edit"; }
     static bool ScrollsSideways(HWND h) { return ClassOf(h) == WC_LISTVIEW; }
@@ -118,33 +112,7 @@ private:
             Collect(c, out);
     }
 
-    static std::string TypeName(HWND h)
-    {
-        CWnd* p = CWnd::FromHandlePermanent(h);
-        if (p == nullptr)
-            return ClassOf(h);
-        int status = 0;
-        std::unique_ptr<char, void (*)(void*)> name(
-            abi::__cxa_demangle(typeid(*p).name(), nullptr, nullptr, &status), std::free);
-        std::string s = status == 0 && name ? name.get() : typeid(*p).name();
-        // A test's own kind of a window: the program's class it is made from is the name that tells.
-        const size_t at = s.rfind("::");
-        return at == std::string::npos ? s : s.substr(at + 2);
-    }
-
-    // "<dialog> <control class> <id>": the nearest parent that is not a control, and the control.
-    static std::string Describe(HWND h)
-    {
-        if (h == nullptr)
-            return "(off-screen bitmap)";
-        std::string s = TypeName(h);
-        if (GetWindowLongPtr(h, GWL_STYLE) & WS_CHILD)
-            s += " " + std::to_string(GetDlgCtrlID(h));
-        HWND parent = GetParent(h);
-        if (parent != nullptr && (GetWindowLongPtr(h, GWL_STYLE) & WS_CHILD))
-            s = TypeName(parent) + " > " + s;
-        return s;
-    }
+    static std::string Describe(HWND h) { return DescribeWindow(h); }
 
     // Paints the window (and, with bChildren, its children) twice and checks the texts of the second
     // painting: windows paint top first, so only the second one finds the windows stacked below them painted.

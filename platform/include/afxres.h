@@ -9,6 +9,7 @@
 #include "afxmodule.h"
 #include "wintypes.h"
 
+#include <functional>
 #include <string>
 
 #define MAKEINTRESOURCEA(i) ((LPSTR)(ULONG_PTR)((WORD)(i)))
@@ -68,6 +69,17 @@ namespace zr
 {
 // The whole text of string id without a length limit; false (and an empty text) when it is missing.
 bool LoadResourceString(HINSTANCE hInstance, UINT uID, std::string& text);
+
+// Test seam: one load of a bitmap from a resource module (LoadBitmap, and LoadImage without LR_LOADFROMFILE),
+// told on the loading thread right after it, whether it gave a bitmap or not.
+struct BitmapLoad
+{
+    HINSTANCE hModule = nullptr; // the module looked in (a NULL handle asked for the program's own)
+    UINT nId = 0;                // the id asked for; 0 for a bitmap named by text
+    bool bLoaded = false;        // a bitmap came back
+};
+// Called for every such load while set (null ends it).
+void SetBitmapLoadHookForTesting(std::function<void(const BitmapLoad&)> hook);
 
 // Points the current resource module at hInst for the lifetime of the object, then restores the previous one.
 class ResourceHandleScope

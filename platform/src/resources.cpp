@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <mutex>
 
 namespace
 {
@@ -33,6 +34,23 @@ HBITMAP BitmapOfImage(QImage image, int cx, int cy)
     return CreateBitmapFromImage(image);
 }
 
+std::mutex g_loadHookLock;
+std::function<void(const zr::BitmapLoad&)> g_loadHook; // under g_loadHookLock
+std::atomic<bool> g_bLoadHookSet{false};
+
+void TellBitmapLoad(HINSTANCE hModule, UINT nId, bool bLoaded)
+{
+    if (!g_bLoadHookSet.load())
+        return;
+    std::function<void(const zr::BitmapLoad&)> hook;
+    {
+        std::lock_guard<std::mutex> lk(g_loadHookLock);
+        hook = g_loadHook;
+    }
+    if (hook)
+        hook(zr::BitmapLoad{hModule, nId, bLoaded});
+}
+
 QImage ResourceBitmap(HINSTANCE hInstance, LPCSTR name)
 {
     if (!IS_INTRESOURCE(name))
@@ -45,6 +63,15 @@ QImage ResourceBitmap(HINSTANCE hInstance, LPCSTR name)
     if (picture.isNull())
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return picture;
+}
+
+// A bitmap of a resource module, as LoadBitmap and LoadImage give it, told to the test seam.
+HBITMAP ResourceBitmapHandle(HINSTANCE hInstance, LPCSTR name, int cx, int cy)
+{
+    HBITMAP hBitmap = BitmapOfImage(ResourceBitmap(hInstance, name), cx, cy);
+    const UINT nId = IS_INTRESOURCE(name) ? LOWORD(reinterpret_cast<ULONG_PTR>(name)) : 0;
+    TellBitmapLoad(ModuleOrProgram(hInstance), nId, hBitmap != nullptr);
+    return hBitmap;
 }
 
 // A .bmp file is outside input: its stated size is checked before anything is allocated for it.
@@ -117,7 +144,7 @@ int LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int cchBufferMax)
 
 HBITMAP LoadBitmapA(HINSTANCE hInstance, LPCSTR lpBitmapName)
 {
-    return BitmapOfImage(ResourceBitmap(hInstance, lpBitmapName), 0, 0);
+    return ResourceBitmapHandle(hInstance, lpBitmapName, 0, 0);
 }
 
 HANDLE LoadImageA(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy, UINT fuLoad)
@@ -136,11 +163,18 @@ HANDLE LoadImageA(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy, UINT 
         }
         return BitmapOfImage(BmpFile(name), cx, cy);
     }
-    return BitmapOfImage(ResourceBitmap(hInst, name), cx, cy);
+    return static_cast<HANDLE>(ResourceBitmapHandle(hInst, name, cx, cy));
 }
 
 namespace zr
 {
+void SetBitmapLoadHookForTesting(std::function<void(const BitmapLoad&)> hook)
+{
+    std::lock_guard<std::mutex> lk(g_loadHookLock);
+    g_bLoadHookSet = static_cast<bool>(hook);
+    g_loadHook = std::move(hook);
+}
+
 bool LoadResourceString(HINSTANCE hInstance, UINT uID, std::string& text)
 {
     text.clear();

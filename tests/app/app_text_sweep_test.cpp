@@ -1,9 +1,12 @@
 // Every text of the main window and of the windows and boxes it opens reads and shows whole: the main window
 // without a recorder, with live view and in a remote playback, the saved layouts' list and name prompt, the
 // firmware dialog, the system-off password prompt, the download's progress bar, the PTZ panels, the
-// full-screen split bar, the sub toolbar, the connect dialog and its list, the local setup with each page and
-// its list popup, and every notice box, each in every look of its buttons and labels (tests/text_sweep.h).
+// full-screen split bar and zoom, the sub toolbar, the connect dialog and its list, the local setup with each
+// page and its list popup, and every notice box, each in every look of its buttons and labels
+// (tests/text_sweep.h); and every skinned control of them, and of the remote search, remote setup and local
+// search frames as the main window opens them, is drawn from bitmaps that loaded (tests/skin_sweep.h).
 #include "RealMainWindow.h"
+#include "skin_sweep.h"
 #include "text_sweep.h"
 
 #include "../link/FwImages.h"
@@ -36,8 +39,18 @@ class AppTextSweep : public RealMainWindowTest
 {
 protected:
     zrtest::TextSweep sweep;
+    zrtest::SkinSweep skins;
 
-    void Check(const std::string& scene, CWnd* pWnd) { sweep.Check(scene, pWnd); }
+    void Check(const std::string& scene, CWnd* pWnd)
+    {
+        skins.Check(scene, pWnd);
+        sweep.Check(scene, pWnd);
+    }
+    void ExpectAllDrawn()
+    {
+        sweep.ExpectAllRead();
+        skins.ExpectAllLoaded();
+    }
 
     // Runs open (which runs modal windows) and visits each window that comes up active and shown, in turn,
     // with the next of visits; a window is then cancelled unless its visit answered it (returned true). A
@@ -106,6 +119,22 @@ TEST_F(AppTextSweep, MainWindowLiveAndInPlaybackWithItsPanels)
                        pFrame->m_pGlobalPage->m_value[CLocalGlobalPage::FIELD_DRAW_MODE].IsWindowEnabled());
                    Check("Local setup in live view", pFrame);
                });
+    // The recorder's frames, as the main window opens them over the connection.
+    CheckModal("Remote search", [&] { Click(361); });
+    // The setup frame runs once the recorder's setup record has come.
+    bool bSetupSeen = false;
+    VisitModals(
+        [&]
+        {
+            Click(362);
+            PumpUntil([&] { return bSetupSeen && pConn->m_pSetupDlg == nullptr; }, 30s);
+        },
+        {[&](CWnd* pFrame)
+         {
+             Check("Remote setup", pFrame);
+             bSetupSeen = true;
+             return false;
+         }});
 
     m_main->m_bLogDirOk = 1;
     const std::string layouts = std::string(m_main->GetScreenLayoutPath());
@@ -189,6 +218,16 @@ TEST_F(AppTextSweep, MainWindowLiveAndInPlaybackWithItsPanels)
     ASSERT_NE(pBar, nullptr);
     Check("Full screen, split bar", pBar);
     m_main->m_pVideoWnd->LeaveFullScreen();
+    // One channel in full screen: the zoom's overview and frame.
+    const UINT nDivision = m_main->m_pVideoWnd->m_nDivision;
+    m_main->SetDivisionMode(0);
+    m_main->EnterFullScreenView();
+    ASSERT_NE(m_main->m_pVideoWnd->m_pZoomView, nullptr);
+    ASSERT_NE(m_main->m_pVideoWnd->m_pZoomFrame, nullptr);
+    Check("Full screen, zoom overview", m_main->m_pVideoWnd->m_pZoomView);
+    Check("Full screen, zoom frame", m_main->m_pVideoWnd->m_pZoomFrame);
+    m_main->m_pVideoWnd->LeaveFullScreen();
+    m_main->SetDivisionMode(nDivision);
 
     ASSERT_TRUE(m_sim->WaitMediaReady());
     ASSERT_TRUE(pConn->RequestRemotePlay(0x000F, kStart, 0, FALSE));
@@ -197,12 +236,13 @@ TEST_F(AppTextSweep, MainWindowLiveAndInPlaybackWithItsPanels)
     Check("Main window, remote playback", m_main.get());
     Check("Sub toolbar", m_main->m_pSubToolbar);
 
-    sweep.ExpectAllRead();
+    ExpectAllDrawn();
 }
 
 TEST_F(AppTextSweep, DialogsAndPromptsOfTheMainWindow)
 {
     Start();
+    CheckModal("Local search", [&] { Click(363); });
     CheckModal("Connect", [&] { Click(360); });
     VisitModal([&] { Click(360); },
                [&](CWnd* pConnect)
@@ -235,7 +275,7 @@ TEST_F(AppTextSweep, DialogsAndPromptsOfTheMainWindow)
                    Check("Local setup, list", pFrame->m_pListPopup);
                });
 
-    sweep.ExpectAllRead();
+    ExpectAllDrawn();
 }
 
 // Every box the notices show, once for each set of lines that differ in more than a number.
@@ -271,5 +311,5 @@ TEST_F(AppTextSweep, NoticeBoxes)
                        [&] { m_main->ShowNotice(m_main.get(), nCategory, nCode); });
         }
     EXPECT_GT(shown.size(), 10u);
-    sweep.ExpectAllRead();
+    ExpectAllDrawn();
 }

@@ -1,6 +1,7 @@
 // Every text of the local search frame reads and shows whole: the frame with each view of its Search, Log and
 // Info tabs over a set downloaded from the recorder simulator, its bookmarks and the client's log, and the
-// pickers, each in every look of its buttons and labels (tests/text_sweep.h).
+// pickers, each in every look of its buttons and labels (tests/text_sweep.h); and every skinned control of
+// them is drawn from bitmaps that loaded (tests/skin_sweep.h).
 #include "LocalPickers.h"
 #include "LocalSearchDlg.h"
 #include "LocalSearchMenus.h"
@@ -10,6 +11,7 @@
 #include "LocalViews.h"
 
 #include "local_view_test_util.h"
+#include "skin_sweep.h"
 #include "text_sweep.h"
 
 #include "afxmodule.h"
@@ -58,14 +60,17 @@ class LocalTextSweep : public LocalViewTest
 {
 protected:
     zrtest::TextSweep sweep;
+    zrtest::SkinSweep skins;
 
     void SetUp() override
     {
         ASSERT_TRUE(Sets().ok);
-        SetUpRoot(Sets().root.root());
+        // The skin's module comes first, as in the program: the video window takes its icons from it.
         const char* pszBin = std::getenv("ZR_BIN_DIR");
+        ASSERT_NE(pszBin, nullptr);
         main.m_hResDll = zr::LoadResourceModuleFromPath((std::string(pszBin) + "/MrecRes.res").c_str());
         ASSERT_NE(main.m_hResDll, nullptr);
+        SetUpRoot(Sets().root.root());
         WriteClientLog(Sets().root.root());
         std::filesystem::create_directories(Sets().root.root() + "/Log");
         const std::string vid = Sets().root.root() + "/yard.vid";
@@ -81,7 +86,12 @@ protected:
         std::filesystem::remove(BookmarkFilePath(Sets().root.root()));
         std::filesystem::remove_all(Sets().root.root() + "/Log");
     }
-    void Check(const std::string& scene) { sweep.Check(scene, frame.get()); }
+    void Check(const std::string& scene) { Check(scene, frame.get()); }
+    void Check(const std::string& scene, CWnd* pWnd)
+    {
+        skins.Check(scene, pWnd);
+        sweep.Check(scene, pWnd);
+    }
 };
 } // namespace
 
@@ -90,7 +100,8 @@ TEST_F(LocalTextSweep, EveryViewOfEveryTabAndThePickers)
     ASSERT_NE(frame->m_pDateTimeView, nullptr);
     Check("Search, date and time");
     CLocalDateTimeDlg* pDateTime = frame->m_pDateTimeView;
-    CSkinStatic* fields[] = {&pDateTime->m_stDate[0], &pDateTime->m_stTime};
+    CSkinStatic* fields[] = {&pDateTime->m_stDate[0], &pDateTime->m_stDate[1], &pDateTime->m_stDate[2],
+                             &pDateTime->m_stTime};
     for (CSkinStatic* pField : fields)
     {
         pDateTime->SendMessage(WM_COMMAND, MAKEWPARAM(pField->GetDlgCtrlID(), BN_CLICKED),
@@ -98,7 +109,7 @@ TEST_F(LocalTextSweep, EveryViewOfEveryTabAndThePickers)
         CWnd* pPicker = frame->m_pListPicker != nullptr ? static_cast<CWnd*>(frame->m_pListPicker)
                                                         : static_cast<CWnd*>(frame->m_pTimePicker);
         ASSERT_NE(pPicker, nullptr);
-        sweep.Check("Search, date and time, picker", pPicker);
+        Check("Search, date and time, picker", pPicker);
         frame->ClosePickers();
     }
     frame->m_pSearchMenu->Choose(LOCAL_ENTRY_EVENT);
@@ -126,4 +137,5 @@ TEST_F(LocalTextSweep, EveryViewOfEveryTabAndThePickers)
     ASSERT_NE(frame->m_pInfoView, nullptr);
     Check("Info");
     sweep.ExpectAllRead();
+    skins.ExpectAllLoaded();
 }

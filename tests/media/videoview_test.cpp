@@ -881,3 +881,32 @@ TEST(VideoViewSkin, IconsAndWarningComeFromTheSkinModule)
     FreeLibrary(hSkin);
     zr::SetProgramFolderForTesting(nullptr);
 }
+
+// The main window's skin module, loaded from its path as a test does (not under its name), gives every icon,
+// and no load of the window's comes back empty.
+TEST(VideoViewSkin, IconsComeFromTheMainWindowsModuleWithNoLoadThatFails)
+{
+    const char* pszBin = std::getenv("ZR_BIN_DIR");
+    if (pszBin == nullptr || !std::filesystem::exists(std::string(pszBin) + "/" + zr::kResourceModuleFile))
+        GTEST_SKIP() << "no built skin module";
+    CMainDlgMedia main;
+    main.m_hResDll =
+        zr::LoadResourceModuleFromPath((std::string(pszBin) + "/" + zr::kResourceModuleFile).c_str());
+    ASSERT_NE(main.m_hResDll, nullptr);
+    std::vector<UINT> failed;
+    zr::SetBitmapLoadHookForTesting(
+        [&](const zr::BitmapLoad& load)
+        {
+            if (!load.bLoaded)
+                failed.push_back(load.nId);
+        });
+    {
+        CVideoViewDlg view(&main);
+        for (CBitmap* pBitmaps :
+             {view.m_bmpSpeed, view.m_bmpAudio, view.m_bmpPtz, view.m_bmpStep, view.m_bmpWatermark})
+            EXPECT_NE((HBITMAP)pBitmaps[0], nullptr);
+    }
+    zr::SetBitmapLoadHookForTesting(nullptr);
+    EXPECT_TRUE(failed.empty()) << "first failed: bitmap " << (failed.empty() ? 0 : failed[0]);
+    FreeLibrary(main.m_hResDll);
+}

@@ -652,3 +652,67 @@ TEST_F(ResourcesTest, DamagedBmpFileGivesNoBitmap)
     }
 }
 } // namespace
+
+// The seam tells every load of a module's bitmap, through each way a program loads one, with the module it
+// looked in and whether a bitmap came back; bitmaps read from files are not a module's and go untold.
+TEST_F(ResourcesTest, BitmapLoadSeamTellsEachLoadOfAModulesBitmap)
+{
+    HMODULE hRes = zr::LoadResourceModuleFromPath(BuiltModule().c_str());
+    ASSERT_NE(hRes, nullptr);
+    ASSERT_TRUE(TestPicture().save(QString::fromStdString(Tmp("LogoZR.bmp")), "BMP"));
+    zr::SetProgramFolderForTesting(m_tmp.path().toUtf8().constData());
+    std::vector<zr::BitmapLoad> told;
+    zr::SetBitmapLoadHookForTesting([&](const zr::BitmapLoad& load) { told.push_back(load); });
+    const HINSTANCE hProgram = AfxGetInstanceHandle();
+    const struct
+    {
+        const char* way;
+        std::function<void()> load;
+        HINSTANCE hModule;
+        UINT nId;
+        bool bLoaded;
+    } cases[] = {
+        {"LoadBitmap, an id the module holds", [&] { DeleteObject(LoadBitmap(hRes, MAKEINTRESOURCE(1700))); },
+         hRes, 1700, true},
+        {"LoadBitmap, an id it lacks", [&] { LoadBitmap(hRes, MAKEINTRESOURCE(1)); }, hRes, 1, false},
+        {"LoadBitmap, a name", [&] { LoadBitmap(hRes, "VdoLoss"); }, hRes, 0, false},
+        {"LoadBitmap, the program's own module", [&] { LoadBitmap(nullptr, MAKEINTRESOURCE(1700)); },
+         hProgram, 1700, false},
+        {"LoadImage of the module",
+         [&] { DeleteObject(LoadImage(hRes, MAKEINTRESOURCE(1695), IMAGE_BITMAP, 4, 4, 0)); }, hRes, 1695,
+         true},
+        {"CBitmap with the module current",
+         [&]
+         {
+             zr::ResourceHandleScope scope(hRes);
+             CBitmap bitmap;
+             bitmap.LoadBitmap(1696);
+         },
+         hRes, 1696, true},
+        {"CBitmap with no module current",
+         [&]
+         {
+             CBitmap bitmap;
+             bitmap.LoadBitmap(1696);
+         },
+         hProgram, 1696, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.way);
+        told.clear();
+        c.load();
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].hModule, c.hModule);
+        EXPECT_EQ(told[0].nId, c.nId);
+        EXPECT_EQ(told[0].bLoaded, c.bLoaded);
+    }
+    told.clear();
+    DeleteObject(LoadImage(nullptr, "LogoZR.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+    LoadImage(nullptr, "VdoLoss.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE);
+    EXPECT_TRUE(told.empty()) << "a file's bitmap told as a module's";
+    zr::SetBitmapLoadHookForTesting(nullptr);
+    LoadBitmap(hRes, MAKEINTRESOURCE(1));
+    EXPECT_TRUE(told.empty()) << "told after the hook ended";
+    EXPECT_TRUE(FreeLibrary(hRes));
+}

@@ -1,8 +1,10 @@
 // Every text of the remote search frame reads and shows whole: the frame with each menu and each view the
 // menus open over the simulator's recordings and log (calendars, day views, event search and lists, channel
 // selection, the log lists with their details, week and region views, the recorder's information), and the
-// pickers, each in every look of its buttons and labels (tests/text_sweep.h).
+// pickers, each in every look of its buttons and labels (tests/text_sweep.h); and every skinned control of
+// them is drawn from bitmaps that loaded (tests/skin_sweep.h).
 #include "search_view_fixture.h"
+#include "skin_sweep.h"
 #include "text_sweep.h"
 
 #include "SearchCalendarViews.h"
@@ -40,6 +42,7 @@ class SearchTextSweep : public SearchViewTest
 protected:
     SweepOwner owner;
     zrtest::TextSweep sweep;
+    zrtest::SkinSweep skins;
 
     void SetUp() override
     {
@@ -60,7 +63,12 @@ protected:
         frame->ShowWindow(SW_SHOW);
     }
 
-    void Check(const std::string& scene) { sweep.Check(scene, frame.get()); }
+    void Check(const std::string& scene) { Check(scene, frame.get()); }
+    void Check(const std::string& scene, CWnd* pWnd)
+    {
+        skins.Check(scene, pWnd);
+        sweep.Check(scene, pWnd);
+    }
     template <class View> void CheckWhenOpen(const std::string& scene, View*& pView)
     {
         ASSERT_TRUE(PumpUntil([&] { return pView != nullptr && !frame->IsBusy(); })) << scene;
@@ -134,15 +142,19 @@ TEST_F(SearchTextSweep, SearchAndBackupMenusWithTheirViewsAndPickers)
     Check("Search, date and time");
     CPlayDateTimeDlg* pDateTime = frame->m_pPlayDateTimeView;
     ASSERT_NE(pDateTime, nullptr);
-    pDateTime->SendMessage(WM_COMMAND, MAKEWPARAM(pDateTime->m_stDate[0].GetDlgCtrlID(), BN_CLICKED),
-                           (LPARAM)pDateTime->m_stDate[0].GetSafeHwnd());
-    ASSERT_NE(frame->m_pListPicker, nullptr);
-    sweep.Check("Search, date and time, year list", frame->m_pListPicker);
-    frame->ClosePickers();
+    static const char* kLists[3] = {"year", "month", "day"};
+    for (int i = 0; i < 3; ++i)
+    {
+        pDateTime->SendMessage(WM_COMMAND, MAKEWPARAM(pDateTime->m_stDate[i].GetDlgCtrlID(), BN_CLICKED),
+                               (LPARAM)pDateTime->m_stDate[i].GetSafeHwnd());
+        ASSERT_NE(frame->m_pListPicker, nullptr) << kLists[i];
+        Check(std::string("Search, date and time, ") + kLists[i] + " list", frame->m_pListPicker);
+        frame->ClosePickers();
+    }
     pDateTime->SendMessage(WM_COMMAND, MAKEWPARAM(pDateTime->m_stTime.GetDlgCtrlID(), BN_CLICKED),
                            (LPARAM)pDateTime->m_stTime.GetSafeHwnd());
     ASSERT_NE(frame->m_pTimePicker, nullptr);
-    sweep.Check("Search, date and time, time picker", frame->m_pTimePicker);
+    Check("Search, date and time, time picker", frame->m_pTimePicker);
     frame->ClosePickers();
 
     CheckMenuViews("Search", frame->m_pSearchMenu, frame->m_pPlayEventListView, frame->m_pPlayCalendarView,
@@ -156,6 +168,7 @@ TEST_F(SearchTextSweep, SearchAndBackupMenusWithTheirViewsAndPickers)
                    frame->m_pBackupCalendarView, frame->m_pBackupDayView, frame->m_pBackupChannelView);
 
     sweep.ExpectAllRead();
+    skins.ExpectAllLoaded();
 }
 
 TEST_F(SearchTextSweep, LogAndInfoMenusWithTheirViews)
@@ -202,4 +215,5 @@ TEST_F(SearchTextSweep, LogAndInfoMenusWithTheirViews)
     CheckWhenOpen("Info, status", frame->m_pStatusInfoView);
 
     sweep.ExpectAllRead();
+    skins.ExpectAllLoaded();
 }

@@ -29,8 +29,74 @@ protected:
     {
         ClickAt(page.RowCheck(nRow), 7, 7);
     }
+
+    // The colour a window shows at client point (x, y) once it has painted.
+    static COLORREF PixelOf(CWnd& wnd, int x, int y)
+    {
+        wnd.UpdateWindow();
+        CClientDC dc(&wnd);
+        return dc.GetPixel(x, y) & 0xFFFFFF;
+    }
+
+    // The colour of pixel (x, y) of bitmap nId of the resource module.
+    static COLORREF BitmapPixel(UINT nId, int x, int y)
+    {
+        CBitmap bitmap;
+        bitmap.Attach(LoadBitmap(stest::ResourceModule(), MAKEINTRESOURCE(nId)));
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        CBitmap* pOld = dc.SelectObject(&bitmap);
+        const COLORREF colour = dc.GetPixel(x, y) & 0xFFFFFF;
+        dc.SelectObject(pOld);
+        return colour;
+    }
 };
 } // namespace
+
+// A tab's sliders draw the skin's track, lit from its left end up to the thumb's place in the tab's own
+// colour, also when they take their looks as the tab opens, long after the page did.
+TEST_F(RecTypePage, EveryTabsSlidersDrawTheirTrackAndLitPart)
+{
+    const struct
+    {
+        const char* name;
+        int nButton;
+        std::vector<int> tabs;
+        UINT nLit;
+    } cases[] = {
+        {"alarm, rate", 452, {471}, SETUP_BMP_SLIDER_ACTIVE},
+        {"motion, sensitivity", 453, {473}, 1661},
+        {"motion, rate after sensitivity", 453, {473, 471}, SETUP_BMP_SLIDER_ACTIVE},
+        {"record type 4, sensitivity", 455, {473}, 1661},
+        {"duration, days", 456, {473}, SETUP_BMP_SLIDER_ACTIVE},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CSetupPage& page = OpenPage<CSetupPage>(c.nButton, 3, 19,
+                                                [](SetupRecord& r)
+                                                {
+                                                    r.m_byAlarmRate[0] = 15;
+                                                    r.m_byMotionRate[0] = 15;
+                                                    r.m_byMotionSensitivity[0] = 1;
+                                                    r.m_byType4Sensitivity[0] = 1;
+                                                    r.m_byType5Days = 45;
+                                                });
+        for (int nTab : c.tabs)
+            ClickId(page, nTab);
+        CSkinSlider& slider = page.Slider(0);
+        ASSERT_TRUE(Shown(slider));
+        CRect rc;
+        slider.GetClientRect(&rc);
+        const int split = slider.Pos2Pixel(slider.GetPos());
+        ASSERT_GT(split, 2);
+        ASSERT_LT(split, rc.Width() - 2);
+        const int y = rc.Height() / 2, xLit = split / 2, xTrack = (split + rc.Width()) / 2;
+        ASSERT_NE(BitmapPixel(c.nLit, xLit, y), BitmapPixel(SETUP_BMP_SLIDER, xLit, y));
+        EXPECT_EQ(PixelOf(slider, xLit, y), BitmapPixel(c.nLit, xLit, y)) << "the lit part";
+        EXPECT_EQ(PixelOf(slider, xTrack, y), BitmapPixel(SETUP_BMP_SLIDER, xTrack, y)) << "the track";
+    }
+}
 
 TEST_F(RecTypePage, RowsFollowTheChannelCountOnEveryTab)
 {

@@ -1,9 +1,11 @@
-// Every text of the remote setup reads and shows whole (tests/text_sweep.h): the frame with each menu, every
-// page a menu button opens, every page another page opens (by its button or field), every tab of a page and
-// every form a choice gives a page, each reached as a user reaches it, and over each of them every list,
-// time and number popup its fields open, each in every look of its buttons and labels. Every visit must
-// measure texts: a way that no longer reaches its page fails instead of passing unread.
+// Every text of the remote setup reads and shows whole (tests/text_sweep.h), and every skinned control is
+// drawn from bitmaps that loaded (tests/skin_sweep.h): the frame with each menu, every page a menu button
+// opens, every page another page opens (by its button or field), every tab of a page and every form a choice
+// gives a page, each reached as a user reaches it, and over each of them every list, time and number popup
+// its fields open, each in every look of its buttons and labels. Every visit must measure texts: a way that
+// no longer reaches its page fails instead of passing unread.
 #include "SetupHarness.h"
+#include "skin_sweep.h"
 #include "text_sweep.h"
 
 #include "DisplayPages.h"
@@ -73,6 +75,7 @@ class SetupTextSweep : public FrameFixture
 {
 public:
     zrtest::TextSweep sweep;
+    zrtest::SkinSweep skins;
     zrsim::TimeServer m_timeServer;
 
     void SetUp() override
@@ -197,10 +200,11 @@ public:
     }
 
     // Checks the texts of a window; it must have drawn some. Its labels stand level with what shares their
-    // row.
+    // row, and its skinned controls show the bitmaps they were given.
     void Measure(const std::string& scene, CWnd& wnd)
     {
         const int nBefore = sweep.Measured();
+        skins.Check(scene, &wnd);
         sweep.Check(scene, &wnd);
         EXPECT_GT(sweep.Measured(), nBefore) << scene << ": no text measured";
         for (const std::string& fault : RowFaults(wnd))
@@ -536,4 +540,5 @@ TEST_F(SetupTextSweep, EveryPageTabAndFormOfEveryMenuAndTheirPopups)
     }
     EXPECT_TRUE(m_bList && m_bTime && m_bNumber) << "every kind of popup shown";
     sweep.ExpectAllRead();
+    skins.ExpectAllLoaded();
 }

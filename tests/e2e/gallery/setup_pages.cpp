@@ -1,12 +1,17 @@
-// zr_setup_gallery: the remote setup frame over a generated setup record, showing one Display or System page,
-// with the skin of the built resource module. Used by the e2e screenshot tests and to review the pages by eye.
+// zr_setup_gallery: the remote setup frame over a generated setup record, showing one Display, Rec or System
+// page, with the skin of the built resource module. Used by the e2e screenshot tests and to review the pages
+// by eye.
 //
-//   zr_setup_gallery colour|covert|names|names-utf16|spot|status
-//   zr_setup_gallery sys-basic|sys-account|sys-autodelete|sys-ptz|sys-ptzctl|sys-dst|sys-ntp|sys-smart|sys-etc
+//   zr_setup_gallery PAGE [TAB]
+//     PAGE: colour, covert, names, names-utf16, spot, status;
+//           rec-option, rec-normal, rec-alarm, rec-motion, rec-schedule, rec-audio-alarm, rec-duration;
+//           sys-basic, sys-account, sys-autodelete, sys-ptz, sys-ptzctl, sys-dst, sys-ntp, sys-smart, sys-etc
+//     TAB (1 to 4): that tab of the page, pressed after it opens (rec-alarm 2: the Alarm page's Rate tab)
 //
 // The recorder it pretends to be logged in to reports camera types (the colour page's hue tab shows its fixed
-// rows) and, for names-utf16, UTF-16 camera names. The frame lies at (10, 5), 618 x 546; the program ends when
-// the frame closes.
+// rows) and, for names-utf16, UTF-16 camera names. The page takes its skin from the resource module as the
+// program's pages do, without the module made the current resource handle for the whole run. The frame lies
+// at (10, 5), 618 x 546; the program ends when the frame closes.
 #include "DisplayPages.h"
 #include "RemoteSetupDlg.h"
 #include "RemoteSetupSlots.h"
@@ -19,6 +24,7 @@
 #include "sim_system.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -29,6 +35,7 @@ constexpr int kLeft = 10;
 constexpr int kTop = 5;
 
 std::string g_strPage = "colour";
+int g_nTab = 0; // the tab pressed after the page opens, from 1; 0 leaves the page's first
 
 class CSetupGalleryApp : public CWinApp
 {
@@ -40,7 +47,6 @@ public:
         m_main.m_hResDll = LoadLibrary("MrecRes");
         if (m_main.m_hResDll == nullptr)
             return FALSE;
-        AfxSetResourceHandle(m_main.m_hResDll);
         zrsim::SetupFixtureSpec spec;
         m_record = zrsim::MakeSetupFixture(spec);
         m_conn.m_hello.channel_num = 16;
@@ -57,6 +63,7 @@ public:
             return FALSE;
         m_pFrame->SetWindowPos(nullptr, kLeft, kTop, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
         OpenPage();
+        PressTab();
         m_pFrame->ShowWindow(SW_SHOW);
         m_pMainWnd = m_pFrame;
         return TRUE;
@@ -84,7 +91,7 @@ private:
         m_conn.m_bSysEtcInfoEx = 1;
     }
 
-    // The page's button of its menu, pressed as a user would: the System pages after the System tab.
+    // The page's button of its menu, pressed as a user would; a Rec or System page after its menu's tab.
     void OpenPage()
     {
         struct PageButton
@@ -92,10 +99,23 @@ private:
             const char* name;
             int nButton;
         };
+        static const PageButton kRecPages[] = {
+            {"rec-option", 450},   {"rec-normal", 451},      {"rec-alarm", 452},    {"rec-motion", 453},
+            {"rec-schedule", 454}, {"rec-audio-alarm", 455}, {"rec-duration", 456},
+        };
         static const PageButton kSystemPages[] = {
             {"sys-basic", 450}, {"sys-account", 451}, {"sys-autodelete", 453}, {"sys-ptz", 454}, {"sys-ptzctl", 455},
             {"sys-dst", 456},   {"sys-ntp", 457},     {"sys-smart", 458},      {"sys-etc", 459},
         };
+        for (const PageButton& page : kRecPages)
+        {
+            if (g_strPage == page.name)
+            {
+                m_pFrame->OnRecTab();
+                Press(m_pFrame->m_pRecMenu, page.nButton);
+                return;
+            }
+        }
         for (const PageButton& page : kSystemPages)
         {
             if (g_strPage == page.name)
@@ -111,6 +131,16 @@ private:
                             : g_strPage == "status"                            ? 455
                                                                                : 450;
         Press(m_pFrame->m_pDisplayMenu, nButton);
+    }
+
+    // The tab asked for, pressed as a user would (the tabs are buttons 470 to 473 of every page with tabs).
+    void PressTab()
+    {
+        CSetupPage* pPage = m_pFrame->CurrentPage();
+        CWnd* pTab =
+            pPage != nullptr && g_nTab >= 1 && g_nTab <= 4 ? pPage->GetDlgItem(469 + g_nTab) : nullptr;
+        if (pTab != nullptr)
+            pPage->SendMessage(WM_COMMAND, MAKEWPARAM(469 + g_nTab, BN_CLICKED), LPARAM(pTab->m_hWnd));
     }
 
     static void Press(CRemoteMenuDlg* pMenu, int nButton)
@@ -132,5 +162,7 @@ int main(int argc, char** argv)
 {
     if (argc > 1)
         g_strPage = argv[1];
+    if (argc > 2)
+        g_nTab = std::atoi(argv[2]);
     return AfxWinMain(argc, argv);
 }
