@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QPointer>
 #include <QWheelEvent>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -356,6 +357,29 @@ static UINT VkOfQtKey(int key)
     }
 }
 
+namespace
+{
+// One handler of a widget counted while it runs, and given back however it leaves: an exception out of the
+// handler too, or the widget of a window destroyed under it would wait for deletion for good. The widget is
+// read through a guarded pointer, so one that went all the same (the window system's shutdown deletes every
+// widget) is not touched.
+class HandlerDepth
+{
+public:
+    explicit HandlerDepth(WindowWidget* pWidget) : m_pWidget(pWidget) { ++pWidget->m_inEvent; }
+    ~HandlerDepth()
+    {
+        if (m_pWidget != nullptr && --m_pWidget->m_inEvent == 0)
+            ReleaseDoomedWidgets();
+    }
+    HandlerDepth(const HandlerDepth&) = delete;
+    HandlerDepth& operator=(const HandlerDepth&) = delete;
+
+private:
+    QPointer<WindowWidget> m_pWidget;
+};
+} // namespace
+
 // Counts the handlers of this widget that run, so that a window destroyed under one (a click that closes it)
 // keeps its widget until the last has returned (DeleteWidget). Nothing of the widget is touched after the
 // deferred delete, which frees it.
@@ -363,11 +387,8 @@ bool WindowWidget::event(QEvent* e)
 {
     if (e->type() == QEvent::DeferredDelete)
         return QWidget::event(e);
-    ++m_inEvent;
-    const bool handled = HandleEvent(e);
-    if (--m_inEvent == 0)
-        ReleaseDoomedWidgets();
-    return handled;
+    const HandlerDepth depth(this);
+    return HandleEvent(e);
 }
 
 bool WindowWidget::HandleEvent(QEvent* e)
