@@ -103,9 +103,12 @@ bool Disabled(const WndPtr& rec)
     return (rec->style & WS_DISABLED) != 0;
 }
 
-// What takes the activation a disabled window is given (ActivationTargetOf).
+// What takes the activation a disabled window is given (ActivationTargetOf): the topmost modal window that
+// runs over it; for a window disabled otherwise, a window it owns that shows.
 WndPtr ActivationTarget(HWND h, int depth)
 {
+    if (WndPtr modal = FindWnd(ModalWindowOver(h)); modal && modal->widget)
+        return modal;
     WndPtr to;
     for (auto& t : TopLevelWindows())
         if (t->owner == h && VisibleStyle(t) && t->widget && (!to || (t->modalLoop && !to->modalLoop)))
@@ -470,12 +473,17 @@ bool WindowWidget::HandleEvent(QEvent* e)
             auto rec = FindWnd(self);
             if (rec && Disabled(rec))
             {
-                // A window disabled by a modal dialog hands the activation to that dialog.
-                if (WndPtr to = ActivationTarget(self, 0))
+                // A window disabled by a modal dialog hands the activation to that dialog (a toolkit's dialog
+                // among them).
+                QWidget* to = ModalBoxWidgetOver(self);
+                if (to == nullptr)
+                    if (WndPtr target = ActivationTarget(self, 0))
+                        to = target->widget;
+                if (to != nullptr)
                 {
-                    to->widget->activateWindow();
+                    to->activateWindow();
                     if (!OffscreenPlatform())
-                        to->widget->raise();
+                        to->raise();
                 }
             }
             else
@@ -855,8 +863,10 @@ void HandActivationOn(HWND hGoing)
 {
     if (WindowManagerRunning() || ShuttingDown() || !IsGuiThread())
         return;
-    HWND to = nullptr;
-    if (WndPtr going = FindWnd(hGoing); going && going->owner != nullptr)
+    // The layer has given the activation to another window already (an ended modal box handed it on), and the
+    // window system has not yet told of it: that window keeps it.
+    HWND to = ActiveWindow() != hGoing ? TakerOfActivation(ActiveWindow(), hGoing) : nullptr;
+    if (WndPtr going = FindWnd(hGoing); to == nullptr && going && going->owner != nullptr)
         to = TakerOfActivation(TopLevelOfWindow(going->owner), hGoing);
     for (const WndPtr& t : TopLevelWindows())
     {
