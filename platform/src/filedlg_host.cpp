@@ -4,6 +4,7 @@
 #include "afxdlg.h"
 #include "afxshell.h"
 #include "wndinternal.h"
+#include "wndwidget.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -70,27 +71,15 @@ public:
 protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override
     {
-        switch (pEvent->type())
+        const QEvent::Type type = pEvent->type();
+        if (type == QEvent::Show || type == QEvent::WinIdChange)
         {
-        case QEvent::Show:
-        case QEvent::WinIdChange:
             if (auto* pHost = qobject_cast<QWidget*>(pWatched);
                 pHost != nullptr && pHost->windowHandle() != nullptr)
                 pHost->windowHandle()->installEventFilter(this);
-            break;
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-            if (!::IsWindowEnabled(m_hHost))
-                return true;
-            break;
-        default:
-            break;
         }
+        else if ((IsInputEvent(type) || type == QEvent::ShortcutOverride) && !::IsWindowEnabled(m_hHost))
+            return true;
         return QObject::eventFilter(pWatched, pEvent);
     }
 

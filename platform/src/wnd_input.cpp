@@ -383,6 +383,23 @@ private:
 };
 } // namespace
 
+bool IsInputEvent(QEvent::Type type)
+{
+    switch (type)
+    {
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Counts the handlers of this widget that run, so that a window destroyed under one (a click that closes it)
 // keeps its widget until the last has returned (DeleteWidget). Nothing of the widget is touched after the
 // deferred delete, which frees it.
@@ -397,21 +414,7 @@ bool WindowWidget::event(QEvent* e)
 bool WindowWidget::HandleEvent(QEvent* e)
 {
     if (m_dead)
-    {
-        switch (e->type())
-        {
-        case QEvent::MouseMove:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-            return true;
-        default:
-            return QWidget::event(e);
-        }
-    }
+        return IsInputEvent(e->type()) || QWidget::event(e);
     HWND self = m_hWnd;
     switch (e->type())
     {

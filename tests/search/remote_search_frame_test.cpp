@@ -155,15 +155,34 @@ protected:
     }
     int Requests(WORD command) { return (int)sim->RequestsOf(command).size(); }
 
-    // The frame with a date and time view that records what its pickers deliver into *pPicked.
-    RecordingDateTimeView* OpenRecordingView(std::vector<std::array<int, 4>>* pPicked)
+    // A date and time view of the frame that records what its pickers deliver into *pPicked.
+    RecordingDateTimeView* AddRecordingView(std::vector<std::array<int, 4>>* pPicked)
     {
-        OpenFrame();
         auto* pView = new RecordingDateTimeView(pPicked);
         frame->CloseViewsExcept(nullptr);
         frame->m_pPlayDateTimeView = pView;
         EXPECT_TRUE(pView->Create(frame.get()));
         return pView;
+    }
+    RecordingDateTimeView* OpenRecordingView(std::vector<std::array<int, 4>>* pPicked)
+    {
+        OpenFrame();
+        return AddRecordingView(pPicked);
+    }
+
+    // The time picker of field 9 of pView: three sliders from 04:05:06, the minute's dragged to 42.
+    void OpenDraggedTimePicker(CWnd* pView)
+    {
+        TimePickerRequest time{};
+        time.m_nRows = 3;
+        time.m_nHour = 4;
+        time.m_nMinute = 5;
+        time.m_nSecond = 6;
+        time.m_nWidth = 360;
+        frame->OpenTimePicker(pView, 9, &time);
+        ASSERT_NE(frame->m_pTimePicker, nullptr);
+        frame->m_pTimePicker->m_slider[1].SetPos(42);
+        frame->m_pTimePicker->SendMessage(WM_SLIDER_DRAG, 511, 42);
     }
 };
 
@@ -436,24 +455,14 @@ TEST_F(RemoteSearchFrameTest, PickersDeliverToTheViewThatOpenedThemAndToNobodyOn
     EXPECT_EQ(picked[0][1], 26);
 
     // The time picker hands over what it shows whenever it closes, here by the frame.
-    TimePickerRequest time{};
-    time.m_nRows = 3;
-    time.m_nHour = 4;
-    time.m_nMinute = 5;
-    time.m_nSecond = 6;
-    time.m_nWidth = 360;
-    frame->OpenTimePicker(pView, 9, &time);
-    ASSERT_NE(frame->m_pTimePicker, nullptr);
-    frame->m_pTimePicker->m_slider[1].SetPos(42);
-    frame->m_pTimePicker->SendMessage(WM_SLIDER_DRAG, 511, 42);
+    ASSERT_NO_FATAL_FAILURE(OpenDraggedTimePicker(pView));
     frame->ClosePickers();
     EXPECT_EQ(frame->m_pTimePicker, nullptr);
     ASSERT_EQ(picked.size(), 2u);
     EXPECT_EQ(picked[1], (std::array<int, 4>{9, 4, 42, 6}));
 
     // A picker whose view went delivers to nobody.
-    frame->OpenTimePicker(pView, 9, &time);
-    ASSERT_NE(frame->m_pTimePicker, nullptr);
+    ASSERT_NO_FATAL_FAILURE(OpenDraggedTimePicker(pView));
     pView->DestroyWindow();
     EXPECT_EQ(frame->m_pPlayDateTimeView, nullptr);
     picked.clear();
@@ -498,22 +507,10 @@ TEST_F(RemoteSearchFrameTest, APickerOfAFrameEndedUnderABoxLeavesWithItAndDelive
         size_t nPickedAtEnd = 99;
         steps.step = [&]
         {
-            auto* pView = new RecordingDateTimeView(&picked);
-            frame->CloseViewsExcept(nullptr);
-            frame->m_pPlayDateTimeView = pView;
-            ASSERT_TRUE(pView->Create(frame.get()));
+            RecordingDateTimeView* pView = AddRecordingView(&picked);
             if (bTimePicker)
             {
-                TimePickerRequest time{};
-                time.m_nRows = 3;
-                time.m_nHour = 4;
-                time.m_nMinute = 5;
-                time.m_nSecond = 6;
-                time.m_nWidth = 360;
-                frame->OpenTimePicker(pView, 9, &time);
-                ASSERT_NE(frame->m_pTimePicker, nullptr);
-                frame->m_pTimePicker->m_slider[1].SetPos(42);
-                frame->m_pTimePicker->SendMessage(WM_SLIDER_DRAG, 511, 42);
+                ASSERT_NO_FATAL_FAILURE(OpenDraggedTimePicker(pView));
                 hPicker = frame->m_pTimePicker->m_hWnd;
             }
             else

@@ -227,6 +227,12 @@ control_at() { # ID
   cx=$((main_x + $3)) cy=$((main_y + $4))
 }
 
+# The frame (618 x 546) of the main window's control ID: sets frame_id, frame_x, frame_y.
+open_main_frame() { # WHAT ID
+  control_at "$2"
+  open_frame "$1" $((cx - main_x)) $((cy - main_y))
+}
+
 # The program's windows that show, by id, one a line, in order.
 shown_ids() { list_windows | awk '{ print $1 }' | sort; }
 
@@ -287,8 +293,7 @@ reconnect() {
 }
 
 modal_remote_search_picker() {
-  control_at 361
-  open_frame "remote search" $((cx - main_x)) $((cy - main_y))
+  open_main_frame "remote search" 361
   # The Date/Time view's time field opens the time picker.
   open_popup_of "time picker" $((197 + 275)) $((83 + 39))
   local picker=$new_id picker_x=$new_x picker_y=$new_y
@@ -301,8 +306,7 @@ modal_remote_search_picker() {
 }
 
 modal_backup_name_box() {
-  control_at 361
-  open_frame "remote search" $((cx - main_x)) $((cy - main_y))
+  open_main_frame "remote search" 361
   step="Calculate and Backup in the Backup menu's Date/Time view"
   click_frame "$(frame_button_x 1)" "$frame_button_y"
   click_view "$view_left_button_x" "$view_button_y"
@@ -326,8 +330,7 @@ modal_backup_name_box() {
 }
 
 modal_remote_setup_pages() {
-  control_at 362
-  open_frame "remote setup" $((cx - main_x)) $((cy - main_y))
+  open_main_frame "remote setup" 362
   step="the schedule's Set page"
   click_frame "$(frame_button_x 1)" "$frame_button_y"
   click_at $((frame_x + menu_entry_x)) $((frame_y + $(menu_entry_y 6)))
@@ -358,8 +361,7 @@ modal_remote_setup_pages() {
 }
 
 modal_local_search() {
-  control_at 363
-  open_frame "local search" $((cx - main_x)) $((cy - main_y))
+  open_main_frame "local search" 363
   drop_link_under "the local search"
   expect_only_notice_takes_input "the local search" $((frame_x + frame_close_x)) $((frame_y + frame_close_y))
   expect_keyboard_with "$frame_id" "the local search frame"
@@ -369,8 +371,7 @@ modal_local_search() {
 
 modal_local_setup_chooser() {
   local chooser chooser_x chooser_y
-  control_at 364
-  open_frame "local setup" $((cx - main_x)) $((cy - main_y))
+  open_main_frame "local setup" 364
   step="the storage folder's chooser"
   want_w=640 want_h=400
   click_until_window $((frame_x + 469)) $((frame_y + 236)) 30 || fail "no folder chooser (640x400) within 30 s"
@@ -388,36 +389,33 @@ modal_local_setup_chooser() {
   reconnect
 }
 
-modal_layout_list() {
-  local list
-  step="Load screen layout"
-  control_at 394
-  want_w=433 want_h=457
-  click_until_window "$cx" "$cy" 60 || fail "no screen layout list (433x457)"
-  list=$found_id
-  client_origin "$list" || fail "cannot read where the list lies"
-  drop_link_under "the screen layout list"
-  expect_only_notice_takes_input "the screen layout list" $((origin_x + 377)) $((origin_y + 437))
-  expect_keyboard_with "$list" "the screen layout list"
+# A box (W x H) of the main window's control ID that the link's end leaves running: the notice comes over it,
+# and after the notice the box has the keyboard; Escape ends it. Given a place in the box (X Y), a click there
+# under the notice is not taken.
+modal_main_box() { # WHAT ID W H [X Y]
+  local what=$1 box
+  step="the $what"
+  control_at "$2"
+  want_w=$3 want_h=$4
+  click_until_window "$cx" "$cy" 60 || fail "no $what (${3}x${4})"
+  box=$found_id
+  client_origin "$box" || fail "cannot read where the $what lies"
+  drop_link_under "the $what"
+  if [ $# -ge 6 ]; then
+    expect_only_notice_takes_input "the $what" $((origin_x + $5)) $((origin_y + $6))
+  else
+    expect_only_notice_takes_input "the $what"
+  fi
+  expect_keyboard_with "$box" "the $what"
   xdotool key Escape
-  expect_gone "$list" "the screen layout list after Escape"
+  expect_gone "$box" "the $what after Escape"
   reconnect
 }
 
-modal_layout_name_box() {
-  local box
-  step="Save screen layout"
-  control_at 393
-  want_w=356 want_h=86
-  click_until_window "$cx" "$cy" 60 || fail "no name box (356x86) for the screen layout"
-  box=$found_id
-  drop_link_under "the screen layout's name box"
-  expect_only_notice_takes_input "the screen layout's name box"
-  expect_keyboard_with "$box" "the screen layout's name box"
-  xdotool key Escape
-  expect_gone "$box" "the screen layout's name box after Escape"
-  reconnect
-}
+# The screen layout list (Load screen layout), its Cancel at (377, 437); the name box of Save screen layout,
+# which lies wholly under the notice.
+modal_layout_list() { modal_main_box "screen layout list" 394 433 457 377 437; }
+modal_layout_name_box() { modal_main_box "screen layout's name box" 393 356 86; }
 
 modal_firmware_dialog() {
   local image="$tmp/home/ZR7400/Upgrade/app.img" upgrade
