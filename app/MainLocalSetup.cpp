@@ -76,6 +76,12 @@ bool KeepsSavedWork(const CString& strRoot)
 
 void CMainDlg::OpenLocalSetup()
 {
+    // One frame at a time: a second one would take the pointer of the first, which would then never be freed
+    // and whose end would apply the setup a second time.
+    if (m_pLocalSetupDlg != nullptr)
+    {
+        return;
+    }
     m_btnLSetup.SetState(SKIN_SELECTED);
     if (m_pConnection != nullptr && m_pConnection->m_bDbBusy)
     {

@@ -2,9 +2,13 @@
 //
 // Templates are text files <id>.dlg in the program's dialogs/ folder (format: resources/dialogs/README.md).
 // DoModal disables the owner the MFC way (input blocked, nothing greyed) and runs a nested loop that
-// dispatches everything; it returns after the dialog window is destroyed and the owner re-enabled. EndDialog
-// hides the dialog and enables its owner at once, as Windows does: a modal loop that runs above this one (a
-// box of another window) may hold up the return, and the dialog must not stay on the screen meanwhile.
+// dispatches everything; it returns after the dialog window is destroyed and the owner re-enabled. A dialog
+// whose owner a modal window runs over already (a notice over the main window while a frame runs) is modal
+// for that window too. EndDialog hides the dialog and the windows it owns (its pickers and popups; a box of
+// its own that still runs stays) and enables its owner at once, as Windows does, unless another modal window
+// still runs over the owner: a modal loop that runs above this one may hold up the return, and the dialog
+// must not stay on the screen meanwhile. The keyboard goes to the topmost modal window still running, else
+// to the nearest window below that shows and takes input.
 #pragma once
 
 #include "afxwnd.h"
@@ -50,12 +54,10 @@ protected:
     INT_PTR m_nResult = -1;
 
 private:
-    // Enables the owner the modal run disabled (activating it when the dialog was active) once, at the end.
-    void GiveBackOwner();
     // WM_CANCELMODE to the active window and to the window that holds the capture, as the dialog opens.
     static void CancelPointerModes(HWND hBox);
 
-    HWND m_hDisabledOwner = nullptr;
+    unsigned m_nModalRun = 0; // the platform's record of the modal run (what it holds disabled)
 };
 
 // ---- Dialog data exchange ------------------------------------------------------------------------------

@@ -143,11 +143,10 @@ BOOL RunFileDialog(LPOPENFILENAMEA lpofn, bool bOpen)
     HWND hOwner = nullptr;
     if (lpofn->hwndOwner != nullptr && IsWindow(lpofn->hwndOwner))
         hOwner = zr::TopLevelOfWindow(lpofn->hwndOwner);
-    const bool bDisabledOwner = hOwner != nullptr && IsWindowEnabled(hOwner);
-    if (bDisabledOwner)
-        EnableWindow(hOwner, FALSE);
+    const unsigned nRun = zr::BeginModalRun(hOwner);
 
     QPointer<QFileDialog> dialog = new QFileDialog(hOwner != nullptr ? zr::WidgetOfWindow(hOwner) : nullptr);
+    zr::SetModalRunToolkitBox(nRun, dialog);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     ConfigureDialog(dialog, lpofn, bOpen);
 
@@ -172,17 +171,15 @@ BOOL RunFileDialog(LPOPENFILENAMEA lpofn, bool bOpen)
         if (nResult == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
             chosen = QDir::cleanPath(dialog->selectedFiles().first());
     }
-    // The owner comes back before the dialog goes, so the focus returns to it.
-    if (bDisabledOwner && IsWindow(hOwner))
-    {
-        EnableWindow(hOwner, TRUE);
-        SetActiveWindow(hOwner);
-    }
+    // The owner comes back before the dialog goes, so the focus returns to it (or to a box that runs over
+    // it).
+    zr::EndModalRun(nRun);
     if (!dialog.isNull())
     {
         dialog->hide();
         delete dialog.data();
     }
+    zr::ForgetModalRun(nRun);
     return StoreChosen(lpofn, chosen);
 }
 } // namespace

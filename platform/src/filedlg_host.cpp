@@ -4,6 +4,7 @@
 #include "afxdlg.h"
 #include "afxshell.h"
 #include "wndinternal.h"
+#include "wndwidget.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -11,6 +12,7 @@
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QPointer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
@@ -53,6 +55,38 @@ protected:
     }
 };
 
+// The toolkit's dialog takes its input from the window system itself, not through the host's messages: while
+// the host is disabled (a box runs over it, the link's notice say) its clicks, wheel turns and keys are eaten
+// at the host's native window, before the toolkit hands them on to the dialog's buttons and list. The filter
+// watches the host's widget too, to sit on its native window from the show on (the window may be made anew
+// until then).
+class CDisabledHostFilter : public QObject
+{
+public:
+    CDisabledHostFilter(HWND hHost, QWidget* pHost) : QObject(pHost), m_hHost(hHost)
+    {
+        pHost->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override
+    {
+        const QEvent::Type type = pEvent->type();
+        if (type == QEvent::Show || type == QEvent::WinIdChange)
+        {
+            if (auto* pHost = qobject_cast<QWidget*>(pWatched);
+                pHost != nullptr && pHost->windowHandle() != nullptr)
+                pHost->windowHandle()->installEventFilter(this);
+        }
+        else if ((IsInputEvent(type) || type == QEvent::ShortcutOverride) && !::IsWindowEnabled(m_hHost))
+            return true;
+        return QObject::eventFilter(pWatched, pEvent);
+    }
+
+private:
+    HWND m_hHost;
+};
+
 // The modal window: the file list on top, the caller's child window below it.
 class CFileDialogHost : public CDialog
 {
@@ -73,6 +107,7 @@ protected:
         CDialog::OnInitDialog();
         SetWindowText(m_spec.caption.c_str());
         QWidget* host = WidgetOfWindow(m_hWnd);
+        new CDisabledHostFilter(m_hWnd, host);
         const int nTop = AddLabel(host);
         m_dialog = new EmbeddedFileDialog(host);
         m_dialog->setOption(QFileDialog::DontUseNativeDialog, true);

@@ -935,12 +935,8 @@ INT_PTR CDialog::DoModal()
 {
     HWND hOwner = nullptr;
     CWnd::GetSafeOwner(m_pParentWnd, &hOwner);
-    m_hDisabledOwner = nullptr;
-    if (hOwner && ::IsWindowEnabled(hOwner))
-    {
-        ::EnableWindow(hOwner, FALSE);
-        m_hDisabledOwner = hOwner;
-    }
+    const unsigned nRun = BeginModalRun(hOwner);
+    m_nModalRun = nRun;
     m_bModal = true;
     m_bEnded = false;
     m_nResult = -1;
@@ -949,11 +945,12 @@ INT_PTR CDialog::DoModal()
     {
         if (m_hWnd)
             DestroyWindow();
-        GiveBackOwner();
+        ForgetModalRun(nRun);
         m_bModal = false;
         return -1;
     }
     HWND h = m_hWnd;
+    SetModalRunWindow(nRun, h);
     if (!m_bEnded && IsWindow(h))
     {
         CancelPointerModes(h);
@@ -964,27 +961,33 @@ INT_PTR CDialog::DoModal()
     RunLoopUntil([this, h]() { return m_bEnded || !IsWindow(h); });
     if (!m_bEnded)
         m_nResult = IDABORT;
-    GiveBackOwner();
+    EndModalRun(nRun);
     if (IsWindow(h))
     {
         ::SetWindowPos(h, nullptr, 0, 0, 0, 0,
                        SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
         DestroyWindow();
     }
+    ForgetModalRun(nRun);
     m_bModal = false;
     return m_nResult;
 }
 
+// The owner comes back and the keyboard goes on before the dialog leaves the screen, so the focus returns to
+// a window that shows; its pickers and popups leave with it (they go with its window, when DoModal returns).
 void CDialog::EndDialog(int nResult)
 {
     m_nResult = nResult;
     if (m_bModal)
     {
         m_bEnded = true;
-        GiveBackOwner();
+        EndModalRun(m_nModalRun);
         if (m_hWnd)
+        {
+            HideOwnedWindows(m_hWnd);
             ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
                            SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
+        }
         EnsureWake();
     }
     else if (m_hWnd)
@@ -1003,18 +1006,6 @@ void CDialog::CancelPointerModes(HWND hBox)
     const HWND hCapture = ::GetCapture();
     if (hCapture != nullptr && hCapture != hBox && !::IsChild(hBox, hCapture))
         ::SendMessage(hCapture, WM_CANCELMODE, 0, 0);
-}
-
-// The owner is enabled and activated before the dialog goes, so the focus returns to it.
-void CDialog::GiveBackOwner()
-{
-    const HWND hOwner = m_hDisabledOwner;
-    m_hDisabledOwner = nullptr;
-    if (hOwner == nullptr || !IsWindow(hOwner))
-        return;
-    ::EnableWindow(hOwner, TRUE);
-    if (m_hWnd != nullptr && ::GetActiveWindow() == m_hWnd)
-        ::SetActiveWindow(hOwner);
 }
 
 void CDialog::NextDlgCtrl() const

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QPointer>
 #include <QWheelEvent>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -102,9 +103,12 @@ bool Disabled(const WndPtr& rec)
     return (rec->style & WS_DISABLED) != 0;
 }
 
-// What takes the activation a disabled window is given (ActivationTargetOf).
+// What takes the activation a disabled window is given (ActivationTargetOf): the topmost modal window that
+// runs over it; for a window disabled otherwise, a window it owns that shows.
 WndPtr ActivationTarget(HWND h, int depth)
 {
+    if (WndPtr modal = FindWnd(ModalWindowOver(h)); modal && modal->widget)
+        return modal;
     WndPtr to;
     for (auto& t : TopLevelWindows())
         if (t->owner == h && VisibleStyle(t) && t->widget && (!to || (t->modalLoop && !to->modalLoop)))
@@ -356,6 +360,46 @@ static UINT VkOfQtKey(int key)
     }
 }
 
+namespace
+{
+// One handler of a widget counted while it runs, and given back however it leaves: an exception out of the
+// handler too, or the widget of a window destroyed under it would wait for deletion for good. The widget is
+// read through a guarded pointer, so one that went all the same (the window system's shutdown deletes every
+// widget) is not touched.
+class HandlerDepth
+{
+public:
+    explicit HandlerDepth(WindowWidget* pWidget) : m_pWidget(pWidget) { ++pWidget->m_inEvent; }
+    ~HandlerDepth()
+    {
+        if (m_pWidget != nullptr && --m_pWidget->m_inEvent == 0)
+            ReleaseDoomedWidgets();
+    }
+    HandlerDepth(const HandlerDepth&) = delete;
+    HandlerDepth& operator=(const HandlerDepth&) = delete;
+
+private:
+    QPointer<WindowWidget> m_pWidget;
+};
+} // namespace
+
+bool IsInputEvent(QEvent::Type type)
+{
+    switch (type)
+    {
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Counts the handlers of this widget that run, so that a window destroyed under one (a click that closes it)
 // keeps its widget until the last has returned (DeleteWidget). Nothing of the widget is touched after the
 // deferred delete, which frees it.
@@ -363,31 +407,14 @@ bool WindowWidget::event(QEvent* e)
 {
     if (e->type() == QEvent::DeferredDelete)
         return QWidget::event(e);
-    ++m_inEvent;
-    const bool handled = HandleEvent(e);
-    if (--m_inEvent == 0)
-        ReleaseDoomedWidgets();
-    return handled;
+    const HandlerDepth depth(this);
+    return HandleEvent(e);
 }
 
 bool WindowWidget::HandleEvent(QEvent* e)
 {
     if (m_dead)
-    {
-        switch (e->type())
-        {
-        case QEvent::MouseMove:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-            return true;
-        default:
-            return QWidget::event(e);
-        }
-    }
+        return IsInputEvent(e->type()) || QWidget::event(e);
     HWND self = m_hWnd;
     switch (e->type())
     {
@@ -449,12 +476,17 @@ bool WindowWidget::HandleEvent(QEvent* e)
             auto rec = FindWnd(self);
             if (rec && Disabled(rec))
             {
-                // A window disabled by a modal dialog hands the activation to that dialog.
-                if (WndPtr to = ActivationTarget(self, 0))
+                // A window disabled by a modal dialog hands the activation to that dialog (a toolkit's dialog
+                // among them).
+                QWidget* to = ModalBoxWidgetOver(self);
+                if (to == nullptr)
+                    if (WndPtr target = ActivationTarget(self, 0))
+                        to = target->widget;
+                if (to != nullptr)
                 {
-                    to->widget->activateWindow();
+                    to->activateWindow();
                     if (!OffscreenPlatform())
-                        to->widget->raise();
+                        to->raise();
                 }
             }
             else
@@ -834,8 +866,10 @@ void HandActivationOn(HWND hGoing)
 {
     if (WindowManagerRunning() || ShuttingDown() || !IsGuiThread())
         return;
-    HWND to = nullptr;
-    if (WndPtr going = FindWnd(hGoing); going && going->owner != nullptr)
+    // The layer has given the activation to another window already (an ended modal box handed it on), and the
+    // window system has not yet told of it: that window keeps it.
+    HWND to = ActiveWindow() != hGoing ? TakerOfActivation(ActiveWindow(), hGoing) : nullptr;
+    if (WndPtr going = FindWnd(hGoing); to == nullptr && going && going->owner != nullptr)
         to = TakerOfActivation(TopLevelOfWindow(going->owner), hGoing);
     for (const WndPtr& t : TopLevelWindows())
     {

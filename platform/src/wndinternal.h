@@ -263,6 +263,27 @@ void HandActivationOn(HWND hGoing);
 // Whether window h has the keyboard: the layer's active window or Qt's.
 bool HasActivation(HWND h);
 
+// Modal runs (wnd_modal.cpp), GUI thread. A run holds the top-level window it is modal for disabled, and the
+// topmost modal window that already runs over that window too; a held window is enabled again once no running
+// modal window lies above it. BeginModalRun holds them and returns the run's id (before its window exists).
+unsigned BeginModalRun(HWND hOwner);
+void SetModalRunWindow(unsigned id, HWND hBox);
+void SetModalRunToolkitBox(unsigned id, QWidget* pBox); // a toolkit dialog, which has no window handle
+// The run ended (EndDialog): gives back what no running modal window lies above, and when the run's box (or a
+// window it owns) had the keyboard hands it to the topmost modal window still running, else to the nearest
+// window below the box that shows and takes input. Call before the box is hidden; a second call does nothing.
+void EndModalRun(unsigned id);
+// The run's loop has returned: ends it if it had not ended, and forgets it.
+void ForgetModalRun(unsigned id);
+bool IsRunningModalWindow(HWND h);
+// The topmost running modal window above h that shows (what takes the activation h is given), null for none;
+// the widget form covers the toolkit dialogs too.
+HWND ModalWindowOver(HWND h);
+QWidget* ModalBoxWidgetOver(HWND h);
+// Hides the windows hOwner owns (its pickers, popups, sub-pages) and theirs, leaving a modal box of its that
+// still runs, and what that box owns, on the screen.
+void HideOwnedWindows(HWND hOwner, int depth = 0);
+
 // Window state owned by the GUI thread.
 HWND FocusWindow();
 HWND CaptureWindow();

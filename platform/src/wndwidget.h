@@ -40,4 +40,7 @@ private:
 // outermost event handler calls it as it returns.
 void ReleaseDoomedWidgets();
 
+// Whether an event of this type is the user's input to a window: the mouse, its wheel, the keys.
+bool IsInputEvent(QEvent::Type type);
+
 } // namespace zr

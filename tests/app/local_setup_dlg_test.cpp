@@ -174,6 +174,39 @@ void EditEveryPage(CMainDlg& main, const std::string& location)
 }
 } // namespace
 
+// LSetup pressed again while the local setup runs (nothing should let it through: the frame holds the main
+// window) opens no second frame: the one that runs keeps its place, and the main window still knows it.
+TEST_F(LocalSetupDlgTest, LSetupPressedWhileTheLocalSetupRunsOpensNoSecondFrame)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithRoot(m_root + "/home/ZR7400", {}));
+    CLocalSetupDlg* pFirst = nullptr;
+    CLocalSetupDlg* pAfterSecondPress = nullptr;
+    int nSecondFrames = 0;
+    m_main->whileOpen = [&]
+    {
+        if (pFirst == nullptr)
+        {
+            pFirst = m_main->m_pLocalSetupDlg;
+            m_main->PostMessage(WM_TEST_WHILE_OPEN, 0, 0); // ends a second frame, should one run
+            m_main->OpenLocalSetup();
+            pAfterSecondPress = m_main->m_pLocalSetupDlg;
+            pFirst->EndDialog(IDCANCEL);
+        }
+        else if (m_main->m_pLocalSetupDlg != nullptr && m_main->m_pLocalSetupDlg != pFirst)
+        {
+            ++nSecondFrames;
+            m_main->m_pLocalSetupDlg->EndDialog(IDCANCEL);
+        }
+    };
+    m_main->PostMessage(WM_TEST_WHILE_OPEN, 0, 0);
+    m_main->OpenLocalSetup();
+    m_main->whileOpen = nullptr;
+    ASSERT_NE(pFirst, nullptr);
+    EXPECT_EQ(nSecondFrames, 0);
+    EXPECT_EQ(pAfterSecondPress, pFirst);
+    EXPECT_EQ(m_main->m_pLocalSetupDlg, nullptr);
+}
+
 TEST_F(LocalSetupDlgTest, PageEditsLandInTheRecordAndOkKeepsThemOverARestart)
 {
     {

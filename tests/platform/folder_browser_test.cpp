@@ -7,8 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <QWindow>
 
 #include <atomic>
 #include <climits>
@@ -199,6 +205,62 @@ TEST_F(FolderBrowserTest, CancelGivesNoListAndAMissingFolderIsNotTaken)
     EXPECT_STREQ(szName, "unchanged");
     EXPECT_TRUE(IsWindowEnabled(m_owner.m_hWnd));
     EXPECT_FALSE(IsWindow(m_log.hBrowser));
+}
+
+// A click on the browser's Cancel, given to its window as the window system gives it: whether there was one.
+bool ClickCancel(HWND hBrowser)
+{
+    QFileDialog* pDialog = zr::FileDialogOfHost(hBrowser);
+    auto* pButtons = pDialog != nullptr ? pDialog->findChild<QDialogButtonBox*>() : nullptr;
+    QPushButton* pCancel = pButtons != nullptr ? pButtons->button(QDialogButtonBox::Cancel) : nullptr;
+    QWidget* pHost = zr::WidgetOfWindow(hBrowser);
+    if (pCancel == nullptr || pHost == nullptr || pHost->windowHandle() == nullptr)
+        return false;
+    const QPointF at = pCancel->mapTo(pHost, pCancel->rect().center());
+    const QPointF global = pHost->mapToGlobal(at);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+    {
+        QMouseEvent e(type, at, at, global, Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(pHost->windowHandle(), &e);
+    }
+    return true;
+}
+
+// While a box of its own runs over it (the link's notice over the local setup's chooser), the browser takes
+// no click: its Cancel pressed then leaves it up, and it answers once the box has gone.
+TEST_F(FolderBrowserTest, UnderABoxOverItTheBrowserTakesNoClick)
+{
+    const std::string chosen = m_root + "/Store";
+    bool bClicked = false, bStillUp = false;
+    QObject context;
+    zr::SetFolderBrowserHook(
+        [&](HWND hBrowser)
+        {
+            QTimer::singleShot(0, &context,
+                               [&, hBrowser]
+                               {
+                                   zr::SetMessageBoxHook(
+                                       [&, hBrowser](HWND hBox, const char*, const char*, UINT)
+                                       {
+                                           bClicked = ClickCancel(hBrowser);
+                                           PostMessage(hBox, WM_COMMAND, IDOK, 0);
+                                       });
+                                   MessageBox(hBrowser, "over the browser", "box", MB_OK);
+                                   zr::SetMessageBoxHook(nullptr);
+                                   bStillUp = IsWindow(hBrowser) && IsWindowVisible(hBrowser);
+                                   zr::AnswerFolderBrowser(hBrowser, chosen.c_str());
+                               });
+        });
+    char szName[MAX_PATH] = "";
+    LPITEMIDLIST pidl = Browse(szName);
+    EXPECT_TRUE(bClicked);
+    EXPECT_TRUE(bStillUp) << "the browser took the click on its Cancel under the box";
+    ASSERT_NE(pidl, nullptr);
+    char szPath[MAX_PATH] = "";
+    EXPECT_TRUE(SHGetPathFromIDList(pidl, szPath));
+    EXPECT_EQ(std::string(szPath), chosen);
+    CoTaskMemFree(pidl);
 }
 
 // From a worker thread the browser runs on the GUI thread and the worker gets the answer.

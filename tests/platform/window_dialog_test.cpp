@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -374,6 +375,188 @@ TEST_F(DialogFixture, AModalDialogEndedUnderAnotherModalBoxGoesFromTheScreenAtOn
     EXPECT_TRUE(other.IsWindowEnabled());
     other.DestroyWindow();
     owner.DestroyWindow();
+}
+
+// ---- nested modal windows
+// ----------------------------------------------------------------------------------- Two modal windows over
+// one owner (a notice over the main window while a frame runs over it: the second opens with the owner
+// disabled already) or one over the other (a frame's own box), ended in each order. After each end: whether
+// the owner takes input again, which windows show, where the window system's keyboard (its active window), a
+// key, a wheel turn and a click on the owner go, and whether the first window takes a click. The first window
+// owns a popup (a picker), which leaves the screen when its dialog ends and goes with its window.
+const char* kBoxTemplate = "DIALOG 9203\nSTYLE WS_POPUP\nSIZE 120 80\n";
+
+std::vector<std::string> g_input;
+
+void LogInput(const char* pszName, UINT message)
+{
+    const char* pszWhat = message == WM_LBUTTONDOWN  ? "click"
+                          : message == WM_MOUSEWHEEL ? "wheel"
+                          : message == WM_KEYDOWN    ? "key"
+                                                     : nullptr;
+    if (pszWhat != nullptr)
+        g_input.push_back(std::string(pszName) + " " + pszWhat);
+}
+
+class CLoggedWnd : public CWnd
+{
+public:
+    const char* m_pszName = "";
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        LogInput(m_pszName, message);
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+class CLoggedBox : public CDialog
+{
+public:
+    CLoggedBox() : CDialog(9203) {}
+    const char* m_pszName = "";
+    std::function<void()> onInit;
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        if (onInit)
+            onInit();
+        return TRUE;
+    }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        LogInput(m_pszName, message);
+        return CDialog::WindowProc(message, wParam, lParam);
+    }
+};
+
+struct ModalWindows
+{
+    CLoggedWnd owner, popup;
+    CLoggedBox first, second;
+    HWND hFirst = nullptr, hPopup = nullptr;
+
+    const char* NameOf(HWND h) const
+    {
+        if (h == nullptr)
+            return "none";
+        if (h == owner.m_hWnd)
+            return "O";
+        if (h == first.m_hWnd)
+            return "A";
+        if (h == second.m_hWnd)
+            return "B";
+        return h == popup.m_hWnd ? "P" : "another";
+    }
+
+    // What the user meets now.
+    std::string Judge()
+    {
+        // The window system takes up the activation the layer asked for.
+        wtest::PumpUntil([] { return zr::WindowOfWidget(QApplication::activeWindow()) == GetActiveWindow(); },
+                         2000);
+        std::string judged = std::string("owner ") + (owner.IsWindowEnabled() ? "on" : "off") + "; shows";
+        for (HWND h : {owner.m_hWnd, hFirst, second.m_hWnd, hPopup})
+            if (h != nullptr && IsWindow(h) && IsWindowVisible(h))
+                judged += std::string(" ") + NameOf(h);
+        const HWND hKeyboard = zr::WindowOfWidget(QApplication::activeWindow());
+        judged += std::string("; active ") + NameOf(GetActiveWindow());
+        if (hKeyboard != GetActiveWindow())
+            judged += std::string(" (the window system's: ") + NameOf(hKeyboard) + ")";
+        g_input.clear();
+        if (hKeyboard != nullptr)
+            wtest::Key(hKeyboard, 'K', "k");
+        const QPoint onOwner = wtest::ScreenOf(owner.m_hWnd, 20, 20);
+        zr::RouteMouse(owner.m_hWnd, zr::MouseKind::Wheel, onOwner, 0, -WHEEL_DELTA);
+        wtest::Click(owner.m_hWnd, 20, 20);
+        if (IsWindow(hFirst) && IsWindowVisible(hFirst))
+            wtest::Click(hFirst, 10, 10);
+        judged += ";";
+        for (const std::string& entry : g_input)
+            judged += " " + entry;
+        return judged;
+    }
+};
+
+struct NestedModalCase
+{
+    const char* name;
+    bool bStacked;                     // the second window is modal over the first, else over the owner
+    const char* order;                 // which ends first
+    std::vector<std::string> expected; // both running, after the first end, after the second, after the loops
+};
+
+TEST_F(DialogFixture, NestedModalWindowsEndedInEachOrderLeaveInputToTheTopmostStillRunning)
+{
+    zr::RegisterDialogTemplate(9203, kBoxTemplate);
+    const std::string kBothRun = "owner off; shows O A B P; active B; B key";
+    const std::string kOwnerBack = "owner on; shows O; active O; O key O wheel O click";
+    const NestedModalCase cases[] = {
+        {"two over one owner, the first ends first",
+         false,
+         "AB",
+         {kBothRun, "owner off; shows O B; active B; B key", kOwnerBack, "active O; popup gone"}},
+        {"two over one owner, the second ends first",
+         false,
+         "BA",
+         {kBothRun, "owner off; shows O A P; active A; A key A click", kOwnerBack, "active O; popup gone"}},
+        {"one over the other, the upper ends first",
+         true,
+         "BA",
+         {kBothRun, "owner off; shows O A P; active A; A key A click", kOwnerBack, "active O; popup gone"}},
+        {"one over the other, the lower ends first",
+         true,
+         "AB",
+         {kBothRun, "owner off; shows O B; active B; B key", kOwnerBack, "active O; popup gone"}},
+    };
+    for (const NestedModalCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ModalWindows w;
+        w.owner.m_pszName = "O";
+        w.popup.m_pszName = "P";
+        w.first.m_pszName = "A";
+        w.second.m_pszName = "B";
+        ASSERT_TRUE(
+            w.owner.CreateEx(0, nullptr, "owner", WS_POPUP | WS_VISIBLE, 0, 0, 400, 400, nullptr, nullptr));
+        w.owner.SetActiveWindow();
+        w.first.m_pParentWnd = &w.owner;
+        w.second.m_pParentWnd = c.bStacked ? static_cast<CWnd*>(&w.first) : &w.owner;
+        std::vector<std::string> judged;
+        auto end = [&](char which)
+        {
+            (which == 'A' ? w.first : w.second).EndDialog(IDOK);
+            judged.push_back(w.Judge());
+        };
+        w.first.onInit = [&]
+        {
+            w.hFirst = w.first.m_hWnd;
+            EXPECT_TRUE(w.popup.CreateEx(0, nullptr, "popup", WS_POPUP | WS_VISIBLE, 300, 300, 40, 40,
+                                         w.hFirst, nullptr));
+            w.hPopup = w.popup.m_hWnd;
+            QTimer::singleShot(0, [&] { w.second.DoModal(); });
+        };
+        w.second.onInit = [&]
+        {
+            QTimer::singleShot(0,
+                               [&]
+                               {
+                                   judged.push_back(w.Judge());
+                                   end(c.order[0]);
+                                   QTimer::singleShot(0, [&] { end(c.order[1]); });
+                               });
+        };
+        w.first.DoModal();
+        wtest::PumpUntil([] { return zr::WindowOfWidget(QApplication::activeWindow()) == GetActiveWindow(); },
+                         2000);
+        judged.push_back(std::string("active ") + w.NameOf(GetActiveWindow()) +
+                         (IsWindow(w.hPopup) ? "; popup stays" : "; popup gone"));
+        EXPECT_EQ(judged, c.expected);
+        w.owner.DestroyWindow();
+    }
 }
 
 TEST_F(DialogFixture, InputToTheDisabledOwnerIsBlockedWhileTheModalRuns)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QMetaObject>
+#include <QMouseEvent>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -176,6 +177,48 @@ TEST_F(WindowLifetime, AWindowDestroyedInAModalLoopOfItsOwnClickGoesAfterTheClic
     ASSERT_TRUE(wtest::PumpUntil([&] { return bClickReturned && widget.isNull(); }));
     EXPECT_TRUE(bKeptInLoop);
     EXPECT_FALSE(IsWindow(h));
+}
+
+// A click whose handler closes its window and then leaves by an exception, caught by whoever called it: the
+// handler is counted as returned all the same, and the widget goes.
+TEST_F(WindowLifetime, AWindowClosedByAClickThatThrowsStillGoes)
+{
+    struct ClickFailed
+    {
+    };
+    CPressWnd wnd;
+    QPointer<QWidget> widget = Open(wnd, 100, 100);
+    ASSERT_FALSE(widget.isNull());
+    const HWND h = wnd.m_hWnd;
+    wnd.onPress = [&]
+    {
+        wnd.DestroyWindow();
+        throw ClickFailed();
+    };
+    // Straight to the widget's handler, from inside an event's delivery as the window system's press comes:
+    // an exception may not cross the toolkit's own delivery.
+    bool bCaught = false;
+    QObject context;
+    QTimer::singleShot(0, &context,
+                       [&]
+                       {
+                           const QPointF at(30, 20);
+                           QMouseEvent press(QEvent::MouseButtonPress, at, at, QPointF(130, 120), Qt::LeftButton,
+                                             Qt::LeftButton, Qt::NoModifier);
+                           QObject* pReceiver = widget.data();
+                           try
+                           {
+                               pReceiver->event(&press);
+                           }
+                           catch (const ClickFailed&)
+                           {
+                               bCaught = true;
+                           }
+                       });
+    ASSERT_TRUE(wtest::PumpUntil([&] { return bCaught; }));
+    EXPECT_FALSE(IsWindow(h));
+    EXPECT_TRUE(wtest::PumpUntil([&] { return widget.isNull(); }, 3000)) << "the widget waits for good";
+    zr::SetMouseButtonState(1, false);
 }
 
 // A popup whose click destroys its owner (and so itself): the owner's widget, which holds the popup's, waits

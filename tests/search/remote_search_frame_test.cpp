@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <cstring>
 
 using namespace std::chrono_literals;
@@ -31,6 +32,9 @@ using zrtest::PumpUntil;
 namespace zr
 {
 void SetDialogTemplateFolder(const std::string& folder);
+// The platform's message box seam (platform/src/wndinternal.h).
+using MessageBoxHookFn = std::function<void(HWND hBox, const char* text, const char* caption, UINT type)>;
+void SetMessageBoxHook(MessageBoxHookFn fn);
 } // namespace zr
 
 namespace
@@ -151,15 +155,34 @@ protected:
     }
     int Requests(WORD command) { return (int)sim->RequestsOf(command).size(); }
 
-    // The frame with a date and time view that records what its pickers deliver into *pPicked.
-    RecordingDateTimeView* OpenRecordingView(std::vector<std::array<int, 4>>* pPicked)
+    // A date and time view of the frame that records what its pickers deliver into *pPicked.
+    RecordingDateTimeView* AddRecordingView(std::vector<std::array<int, 4>>* pPicked)
     {
-        OpenFrame();
         auto* pView = new RecordingDateTimeView(pPicked);
         frame->CloseViewsExcept(nullptr);
         frame->m_pPlayDateTimeView = pView;
         EXPECT_TRUE(pView->Create(frame.get()));
         return pView;
+    }
+    RecordingDateTimeView* OpenRecordingView(std::vector<std::array<int, 4>>* pPicked)
+    {
+        OpenFrame();
+        return AddRecordingView(pPicked);
+    }
+
+    // The time picker of field 9 of pView: three sliders from 04:05:06, the minute's dragged to 42.
+    void OpenDraggedTimePicker(CWnd* pView)
+    {
+        TimePickerRequest time{};
+        time.m_nRows = 3;
+        time.m_nHour = 4;
+        time.m_nMinute = 5;
+        time.m_nSecond = 6;
+        time.m_nWidth = 360;
+        frame->OpenTimePicker(pView, 9, &time);
+        ASSERT_NE(frame->m_pTimePicker, nullptr);
+        frame->m_pTimePicker->m_slider[1].SetPos(42);
+        frame->m_pTimePicker->SendMessage(WM_SLIDER_DRAG, 511, 42);
     }
 };
 
@@ -432,30 +455,100 @@ TEST_F(RemoteSearchFrameTest, PickersDeliverToTheViewThatOpenedThemAndToNobodyOn
     EXPECT_EQ(picked[0][1], 26);
 
     // The time picker hands over what it shows whenever it closes, here by the frame.
-    TimePickerRequest time{};
-    time.m_nRows = 3;
-    time.m_nHour = 4;
-    time.m_nMinute = 5;
-    time.m_nSecond = 6;
-    time.m_nWidth = 360;
-    frame->OpenTimePicker(pView, 9, &time);
-    ASSERT_NE(frame->m_pTimePicker, nullptr);
-    frame->m_pTimePicker->m_slider[1].SetPos(42);
-    frame->m_pTimePicker->SendMessage(WM_SLIDER_DRAG, 511, 42);
+    ASSERT_NO_FATAL_FAILURE(OpenDraggedTimePicker(pView));
     frame->ClosePickers();
     EXPECT_EQ(frame->m_pTimePicker, nullptr);
     ASSERT_EQ(picked.size(), 2u);
     EXPECT_EQ(picked[1], (std::array<int, 4>{9, 4, 42, 6}));
 
     // A picker whose view went delivers to nobody.
-    frame->OpenTimePicker(pView, 9, &time);
-    ASSERT_NE(frame->m_pTimePicker, nullptr);
+    ASSERT_NO_FATAL_FAILURE(OpenDraggedTimePicker(pView));
     pView->DestroyWindow();
     EXPECT_EQ(frame->m_pPlayDateTimeView, nullptr);
     picked.clear();
     frame->ClosePickers();
     EXPECT_EQ(frame->m_pTimePicker, nullptr);
     EXPECT_TRUE(picked.empty());
+}
+
+// A window that runs the step posted to it: what the test does inside the modal loop that runs then.
+class StepWnd : public CWnd
+{
+public:
+    static constexpr UINT WM_STEP = WM_APP + 1;
+    std::function<void()> step;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message != WM_STEP || !step)
+            return CWnd::WindowProc(message, wParam, lParam);
+        const std::function<void()> run = std::move(step);
+        step = nullptr;
+        run();
+        return 0;
+    }
+};
+
+// The frame ends (the link's close) while a box runs over it, so that its loop, and the destruction of its
+// window, waits for the box: its picker leaves the screen at once and closes with the frame's window, the
+// time picker handing over what it shows, the list picker, closed without a choice, handing over nothing.
+TEST_F(RemoteSearchFrameTest, APickerOfAFrameEndedUnderABoxLeavesWithItAndDeliversAsItCloses)
+{
+    for (const bool bTimePicker : {true, false})
+    {
+        SCOPED_TRACE(bTimePicker ? "the time picker" : "the list picker");
+        std::vector<std::array<int, 4>> picked;
+        frame = std::make_unique<CRemoteSearchDlg>(&main, INVALID_SOCKET, 255);
+        StepWnd steps;
+        ASSERT_TRUE(steps.CreateEx(0, nullptr, "steps", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr));
+        HWND hPicker = nullptr;
+        bool bShownAfterEnd = true;
+        size_t nPickedAtEnd = 99;
+        steps.step = [&]
+        {
+            RecordingDateTimeView* pView = AddRecordingView(&picked);
+            if (bTimePicker)
+            {
+                ASSERT_NO_FATAL_FAILURE(OpenDraggedTimePicker(pView));
+                hPicker = frame->m_pTimePicker->m_hWnd;
+            }
+            else
+            {
+                ListPickerRequest list{};
+                list.m_nCount = 12;
+                list.m_nWidth = 120;
+                frame->OpenListPicker(pView, 1, &list, 0, FALSE);
+                ASSERT_NE(frame->m_pListPicker, nullptr);
+                hPicker = frame->m_pListPicker->m_hWnd;
+            }
+            zr::SetMessageBoxHook(
+                [&](HWND hBox, const char*, const char*, UINT)
+                {
+                    steps.step = [&, hBox]
+                    {
+                        frame->EndDialog(IDCANCEL);
+                        bShownAfterEnd = IsWindowVisible(hPicker) != FALSE;
+                        nPickedAtEnd = picked.size();
+                        ::PostMessage(hBox, WM_COMMAND, IDOK, 0);
+                    };
+                    steps.PostMessage(StepWnd::WM_STEP);
+                });
+            MessageBox(frame->m_hWnd, "over the frame", "box", MB_OK);
+            zr::SetMessageBoxHook(nullptr);
+        };
+        steps.PostMessage(StepWnd::WM_STEP);
+        EXPECT_EQ(frame->DoModal(), IDCANCEL);
+        EXPECT_FALSE(bShownAfterEnd) << "the picker stays on the screen after its frame has ended";
+        EXPECT_EQ(nPickedAtEnd, 0u);
+        EXPECT_FALSE(IsWindow(hPicker));
+        if (bTimePicker)
+            EXPECT_EQ(picked, (std::vector<std::array<int, 4>>{{9, 4, 42, 6}}));
+        else
+            EXPECT_TRUE(picked.empty());
+        steps.DestroyWindow();
+        frame.reset();
+    }
 }
 
 TEST_F(RemoteSearchFrameTest, APickerThatWouldRunOffTheScreenOpensMovedOntoItWhole)

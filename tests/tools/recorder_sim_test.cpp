@@ -986,9 +986,18 @@ TEST(RecorderSimProgram, PrintsItsPortAndAccountAndServesALogIn)
 TEST(RecorderSimProgram, RejectsBadOptions)
 {
     const std::vector<std::vector<std::string>> bad = {
-        {"--channels", "5"}, {"--size", "351x240"}, {"--size", "704"}, {"--fps", "0"},
-        {"--port", "70000"}, {"--bogus"},           {"--user"},        {"--download-rate", "0"},
-        {"--languages", "0"}, {"--languages", "65"},
+        {"--channels", "5"},
+        {"--size", "351x240"},
+        {"--size", "704"},
+        {"--fps", "0"},
+        {"--port", "70000"},
+        {"--bogus"},
+        {"--user"},
+        {"--download-rate", "0"},
+        {"--languages", "0"},
+        {"--languages", "65"},
+        {"--firmware-version", "2"},
+        {"--firmware-version", "1.256"},
     };
     for (const auto& args : bad)
     {
@@ -1001,7 +1010,7 @@ TEST(RecorderSimProgram, RejectsBadOptions)
     std::string err;
     ASSERT_TRUE(zrsim::ParseSimOptions({"--port", "0", "--channels", "7", "--size", "1920x1080", "--fps",
                                         "15", "--video-loss", "0x5", "--audio", "--download-rate", "250000",
-                                        "--print-catalog", "--languages", "40"},
+                                        "--print-catalog", "--languages", "40", "--firmware-version", "1.1"},
                                        c, err))
         << err;
     EXPECT_EQ(c.port, 0);
@@ -1014,4 +1023,6 @@ TEST(RecorderSimProgram, RejectsBadOptions)
     EXPECT_EQ(c.script.download.bytesPerSecond, 250000u);
     EXPECT_TRUE(c.printCatalog);
     EXPECT_EQ(c.script.system.languageNames, zrsim::LongLanguageNames(40));
+    EXPECT_EQ(c.hello.productMajor, 1);
+    EXPECT_EQ(c.hello.productMinor, 1);
 }

@@ -35,6 +35,8 @@ const char* SimUsage()
            "  --fps N             frames per second (default 30)\n"
            "  --loop S            seconds of pre-encoded video per channel (default 2)\n"
            "  --product N         product number in the log-in answer (default 32)\n"
+           "  --firmware-version M.N  firmware generation in the log-in answer (default 2.0; 1.1 and\n"
+           "                      below: the older firmware, whose link end leaves the search's popup up)\n"
            "  --video-loss MASK   channels in video loss at start (bit n = channel n)\n"
            "  --audio             audio on from the start\n"
            "  --fragment N        LIVE_DATA fragment size in bytes (default 32768)\n"
@@ -134,6 +136,17 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimConfig& c, std::st
             if (!value(v) || !ToInt(v, 0, 255, n))
                 return error.empty() ? (error = "product must be 0..255", false) : false;
             c.hello.productNumber = uint8_t(n);
+        }
+        else if (a == "--firmware-version")
+        {
+            long minor = 0;
+            const size_t dot = value(v) ? v.find('.') : std::string::npos;
+            if (dot == std::string::npos || !ToInt(v.substr(0, dot), 0, 255, n) ||
+                !ToInt(v.substr(dot + 1), 0, 255, minor))
+                return error.empty() ? (error = "firmware version must be MAJOR.MINOR, each 0..255", false)
+                                     : false;
+            c.hello.productMajor = uint8_t(n);
+            c.hello.productMinor = uint8_t(minor);
         }
         else if (a == "--video-loss")
         {

@@ -9,9 +9,14 @@
 #            shows at once (its pages), the local search's log and its bookmark list (a client log and a
 #            bookmark file of forty entries each, written before the start). A notch down shows other rows, a
 #            notch up the first ones again.
-#   chooser  the local setup's storage folder chooser open when the connection ends (the simulator's close):
-#            the notice comes over it, and Cancel in the chooser takes the chooser from the screen at once,
-#            while the notice stays until its OK.
+#   modal    the link dropping (the simulator's close) under each modal window the program shows over a
+#            connection: the remote search with its time picker, its backup name box (the recorder's older
+#            firmware, whose link end leaves the box over the ended frame), the remote setup with
+#            its schedule's Set page and a list popup of it, the local search, the local setup's folder
+#            chooser, the screen layout list and name box, the firmware dialog. Each time the notice comes,
+#            the windows the link ends leave the screen with whatever they own, only the notice takes clicks
+#            and keys, and after its OK the keyboard is with the window below it. One program run, connected
+#            again through the connect dialog after each drop.
 #   drag     the picture viewer (Save, then Load picture) dragged by its picture, and while the button is held
 #            the connection ends: the notice comes, the viewer stops following the pointer, and after the
 #            release the notice has the keyboard and its OK takes the click.
@@ -32,7 +37,7 @@ set -uo pipefail
 }
 scenario=$1 program=$2 simulator=$3 search_checker=$4 local_checker=$5 mainwin_checker=$6 checker=$7 grabber=$8
 out_dir=$9
-case "$scenario" in wheel | chooser | drag | popup) ;; *) echo "unknown scenario $scenario" >&2; exit 2 ;; esac
+case "$scenario" in wheel | modal | drag | popup) ;; *) echo "unknown scenario $scenario" >&2; exit 2 ;; esac
 for f in "$program" "$simulator" "$search_checker" "$local_checker" "$mainwin_checker" "$checker" "$grabber"; do
   [ -x "$f" ] || { echo "input_test: $f is not an executable" >&2; exit 2; }
 done
@@ -49,9 +54,12 @@ harness_name="input_test_$scenario${ZR_E2E_WINDOW_MANAGER:+-$ZR_E2E_WINDOW_MANAG
 source "$(dirname "$(realpath "$0")")/../program/harness.sh"
 harness_init
 
-# The recorder's clock at 2026-05-20 14:00 UTC: its log over the three days before holds some 40 entries.
+# The recorder's clock at 2026-05-20 14:00 UTC: its log over the three days before holds some 40 entries. The
+# modal scenario's backup needs recordings on today's date, which the backup's Date/Time view starts on: its
+# recorder's clock is at 14:00 of today.
 export TZ=UTC
 recorder_now=$(date -u -d "2026-05-20 14:00:00" +%s)
+[ "$scenario" = modal ] && recorder_now=$(date -u -d "today 14:00:00" +%s)
 
 # ---- places ------------------------------------------------------------------------------------------------
 
@@ -209,41 +217,235 @@ scenario_wheel() {
   expect_view_list_scrolls "the bookmark list" 21
 }
 
-# ---- a box over a chooser ----------------------------------------------------------------------------------
+# ---- the link dropping under each modal window -------------------------------------------------------------
 
-scenario_chooser() {
-  local lsetup_x lsetup_y chooser_id chooser_x chooser_y notice_id notice_x notice_y
-  local program_layout
-  program_layout=$("$checker" layout "$main_w" "$main_h") || fail "cannot compute the main window's layout"
-  read -r _ _ lsetup_x lsetup_y <<<"$(grep '^button 364 ' <<<"$program_layout")"
-  open_frame "local setup" "$lsetup_x" "$lsetup_y"
+# The main window's control ID, where its layout puts it: sets cx cy (screen).
+control_at() { # ID
+  local line
+  line=$(grep -m 1 "^control $1 " <<<"$controls") || fail "the main window has no control $1"
+  set -- $line
+  cx=$((main_x + $3)) cy=$((main_y + $4))
+}
+
+# The frame (618 x 546) of the main window's control ID: sets frame_id, frame_x, frame_y.
+open_main_frame() { # WHAT ID
+  control_at "$2"
+  open_frame "$1" $((cx - main_x)) $((cy - main_y))
+}
+
+# The program's windows that show, by id, one a line, in order.
+shown_ids() { list_windows | awk '{ print $1 }' | sort; }
+
+expect_gone() { # ID WHAT
+  gone() { ! window_shown "$1"; }
+  wait_for 20 gone "$1" || fail "$2 stays on the screen"
+}
+
+# The link drops (the simulator's close) under WHAT: the notice comes. Sets notice_id.
+drop_link_under() { # WHAT
+  step="the link drops under $1"
+  sim_command close
+  want_w=408 want_h=136
+  wait_for 30 find_window_of_size || fail "no notice after the link dropped under $1"
+  notice_id=$found_id
+  log "the notice over $1"
+}
+
+# Under the notice only the notice takes input: it has the keyboard, and has it again after a click on the main
+# window's Local search and clicks at the places given (X Y on the screen: buttons of the windows under it that
+# show beside the notice; a name box lies wholly under it); Return then closes it, and the windows that show
+# are those that showed before, the notice less. WHAT names the window under the notice.
+expect_only_notice_takes_input() { # WHAT [X Y]...
+  local what=$1 before after
+  shift
+  step="only the notice takes input over $what"
+  wait_keyboard "$notice_id" "the notice over $what"
+  before=$(shown_ids | grep -vx "$notice_id")
+  control_at 363
+  click_at "$cx" "$cy"
+  while [ $# -ge 2 ]; do
+    click_at "$1" "$2"
+    shift 2
+  done
+  wait_keyboard "$notice_id" "the notice after clicks on the windows under it"
+  xdotool key Return
+  notice_gone() { ! window_shown "$notice_id"; }
+  wait_for 20 notice_gone || fail "the notice stays after Return"
+  after=$(shown_ids)
+  [ "$after" = "$before" ] ||
+    fail "the windows under the notice changed: [$(echo $before)] before its OK, [$(echo $after)] after"
+  log "over $what only the notice took the clicks and the key"
+}
+
+# After the notice the keyboard is with window ID (WHAT).
+expect_keyboard_with() { # ID WHAT
+  step="the keyboard after the notice, with $2"
+  wait_keyboard "$1" "$2"
+  log "the keyboard is with $2"
+}
+
+# Connects again through the connect dialog of the main window's Connect (it remembers all but the password).
+reconnect() {
+  step="Connect after the drop"
+  control_at 360
+  click_at "$cx" "$cy"
+  connect_through_dialog "" password
+}
+
+modal_remote_search_picker() {
+  open_main_frame "remote search" 361
+  # The Date/Time view's time field opens the time picker.
+  open_popup_of "time picker" $((197 + 275)) $((83 + 39))
+  local picker=$new_id picker_x=$new_x picker_y=$new_y
+  drop_link_under "the remote search and its time picker"
+  expect_gone "$frame_id" "the remote search frame (the link has gone)"
+  expect_gone "$picker" "the time picker of the ended remote search"
+  expect_only_notice_takes_input "the ended remote search" $((picker_x + 150)) $((picker_y + 10))
+  expect_keyboard_with "$main_id" "the main window"
+  reconnect
+}
+
+modal_backup_name_box() {
+  open_main_frame "remote search" 361
+  step="Calculate and Backup in the Backup menu's Date/Time view"
+  click_frame "$(frame_button_x 1)" "$frame_button_y"
+  click_view "$view_left_button_x" "$view_button_y"
+  # Backup (strip 2258, 97 x 22 at (304, 396) of the view) takes presses once the size has come.
+  backup_enabled() { look_at $((frame_x + 197 + 304)) $((frame_y + 83 + 396)) 2258 97 22 && [ "$look_frame" = 0 ]; }
+  wait_for 30 backup_enabled || fail "Backup does not look enabled after Calculate (frame ${look_frame:-?})"
+  click_view "$view_right_button_x" "$view_button_y"
+  want_w=356 want_h=86
+  wait_for 30 find_window_of_size || fail "no name box (356x86) after Backup"
+  local box=$found_id
+  # The older firmware's link end closes the frame under its box, which stays until the user ends it.
+  drop_link_under "the backup name box"
+  expect_gone "$frame_id" "the remote search frame (the link has gone)"
+  window_shown "$box" || fail "the backup name box went with the frame"
+  expect_only_notice_takes_input "the backup name box of the ended frame"
+  expect_keyboard_with "$box" "the backup name box"
+  xdotool key Escape
+  expect_gone "$box" "the backup name box after Escape"
+  expect_keyboard_with "$main_id" "the main window"
+  reconnect
+}
+
+modal_remote_setup_pages() {
+  open_main_frame "remote setup" 362
+  step="the schedule's Set page"
+  click_frame "$(frame_button_x 1)" "$frame_button_y"
+  click_at $((frame_x + menu_entry_x)) $((frame_y + $(menu_entry_y 6)))
+  want_w=816 want_h=437
+  click_until_window $((frame_x + 197 + 352)) $((frame_y + 83 + 407)) 30 || fail "no Set page (816x437) from Set"
+  local page=$found_id page_x page_y before deadline
+  client_origin "$page" || fail "cannot read where the Set page lies"
+  page_x=$origin_x page_y=$origin_y
+  step="the list of the Set page's first entry for mode 1"
+  before=$(window_ids)
+  popup_open() { new_window "$before"; }
+  new_id="" deadline=$(($(now_s) + 30))
+  while [ -z "$new_id" ] && [ "$(now_s)" -lt "$deadline" ]; do
+    click_at $((page_x + 788)) $((page_y + 71))
+    click_at $((page_x + 672)) $((page_y + 288))
+    wait_for 5 popup_open || new_id=""
+  done
+  [ -n "$new_id" ] || fail "no list popup from the Set page's first entry"
+  local popup=$new_id popup_x=$new_x popup_y=$new_y
+  drop_link_under "the remote setup with its Set page and a list popup"
+  expect_gone "$frame_id" "the remote setup frame (the link has gone)"
+  expect_gone "$page" "the Set page of the ended remote setup"
+  expect_gone "$popup" "the list popup of the ended remote setup"
+  expect_only_notice_takes_input "the ended remote setup" $((popup_x + 60)) $((popup_y + 16)) \
+    $((page_x + 788)) $((page_y + 94))
+  expect_keyboard_with "$main_id" "the main window"
+  reconnect
+}
+
+modal_local_search() {
+  open_main_frame "local search" 363
+  drop_link_under "the local search"
+  expect_only_notice_takes_input "the local search" $((frame_x + frame_close_x)) $((frame_y + frame_close_y))
+  expect_keyboard_with "$frame_id" "the local search frame"
+  close_frame "local search" "$frame_close_x" "$frame_close_y"
+  reconnect
+}
+
+modal_local_setup_chooser() {
+  local chooser chooser_x chooser_y
+  open_main_frame "local setup" 364
   step="the storage folder's chooser"
   want_w=640 want_h=400
   click_until_window $((frame_x + 469)) $((frame_y + 236)) 30 || fail "no folder chooser (640x400) within 30 s"
-  chooser_id=$found_id
-  client_origin "$chooser_id" || fail "cannot read where the chooser lies"
+  chooser=$found_id
+  client_origin "$chooser" || fail "cannot read where the chooser lies"
   chooser_x=$origin_x chooser_y=$origin_y
-  log "the folder chooser at ($chooser_x, $chooser_y)"
-
-  step="the connection ends while the chooser is open"
-  sim_command close
-  want_w=408 want_h=136
-  wait_for 30 find_window_of_size || fail "no notice after the connection ended"
-  notice_id=$found_id notice_x=$found_x notice_y=$found_y
-  window_shown "$chooser_id" || fail "the chooser went when the notice came"
-  log "the notice at ($notice_x, $notice_y) over the chooser"
-
-  step="Cancel in the chooser while the notice is open"
-  click_at $((chooser_x + 590)) $((chooser_y + 378))
-  chooser_gone() { ! window_shown "$chooser_id"; }
-  wait_for 10 chooser_gone || fail "the chooser stays on the screen behind the notice after its Cancel"
-  window_shown "$notice_id" || fail "the notice went with the chooser"
-  grab "$tmp/shot.png" && cp "$tmp/shot.png" "$out_dir/input-chooser$wm_variant.png"
-  log "the chooser went at once; the notice stays"
-  step="the notice's OK"
-  close_notice "$notice_id" "$notice_x" "$notice_y"
-  window_shown "$frame_id" || fail "the local setup went with the notice"
+  drop_link_under "the local setup's folder chooser"
+  expect_only_notice_takes_input "the folder chooser over the local setup" $((chooser_x + 590)) $((chooser_y + 378)) \
+    $((frame_x + frame_cancel_x)) $((frame_y + frame_cancel_y))
+  expect_keyboard_with "$chooser" "the folder chooser"
+  xdotool key Escape
+  expect_gone "$chooser" "the folder chooser after Escape"
+  expect_keyboard_with "$frame_id" "the local setup frame"
   close_frame "local setup" "$frame_cancel_x" "$frame_cancel_y"
+  reconnect
+}
+
+# A box (W x H) of the main window's control ID that the link's end leaves running: the notice comes over it,
+# and after the notice the box has the keyboard; Escape ends it. Given a place in the box (X Y), a click there
+# under the notice is not taken.
+modal_main_box() { # WHAT ID W H [X Y]
+  local what=$1 box
+  step="the $what"
+  control_at "$2"
+  want_w=$3 want_h=$4
+  click_until_window "$cx" "$cy" 60 || fail "no $what (${3}x${4})"
+  box=$found_id
+  client_origin "$box" || fail "cannot read where the $what lies"
+  drop_link_under "the $what"
+  if [ $# -ge 6 ]; then
+    expect_only_notice_takes_input "the $what" $((origin_x + $5)) $((origin_y + $6))
+  else
+    expect_only_notice_takes_input "the $what"
+  fi
+  expect_keyboard_with "$box" "the $what"
+  xdotool key Escape
+  expect_gone "$box" "the $what after Escape"
+  reconnect
+}
+
+# The screen layout list (Load screen layout), its Cancel at (377, 437); the name box of Save screen layout,
+# which lies wholly under the notice.
+modal_layout_list() { modal_main_box "screen layout list" 394 433 457 377 437; }
+modal_layout_name_box() { modal_main_box "screen layout's name box" 393 356 86; }
+
+modal_firmware_dialog() {
+  local image="$tmp/home/ZR7400/Upgrade/app.img" upgrade
+  step="the simulator's firmware image"
+  sim_command "firmware $image"
+  wait_for 30 test -s "$image" || fail "the simulator's firmware command wrote no image to $image"
+  step="Firmware upgrade and its notice's OK"
+  control_at 374
+  want_w=408 want_h=136
+  click_until_window "$cx" "$cy" 30 || fail "no notice after Firmware upgrade"
+  close_notice
+  want_w=398 want_h=222
+  wait_for 30 find_window_of_size || fail "no firmware dialog (398x222)"
+  upgrade=$found_id
+  drop_link_under "the firmware dialog"
+  expect_gone "$upgrade" "the firmware dialog (the link has gone)"
+  expect_only_notice_takes_input "the ended firmware dialog"
+  expect_keyboard_with "$main_id" "the main window"
+}
+
+scenario_modal() {
+  controls=$("$mainwin_checker" controls "$main_w" "$main_h") || fail "cannot read the main window's controls"
+  modal_remote_search_picker
+  modal_backup_name_box
+  modal_remote_setup_pages
+  modal_local_search
+  modal_local_setup_chooser
+  modal_layout_list
+  modal_layout_name_box
+  modal_firmware_dialog
 }
 
 # ---- a box during a drag -----------------------------------------------------------------------------------
@@ -333,6 +535,7 @@ scenario_popup() {
 start_xvfb
 sim_args=(--channels 4 --size 352x240 --fps 5 --threads 2 --time-offset $((recorder_now - $(date -u +%s))))
 [ "$scenario" = wheel ] && sim_args+=(--languages 40)
+[ "$scenario" = modal ] && sim_args+=(--firmware-version 1.1)
 start_simulator "${sim_args[@]}"
 if [ "$scenario" = wheel ]; then
   step="writing the client log and the bookmarks"

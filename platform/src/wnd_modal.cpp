@@ -1,0 +1,294 @@
+// Modal runs: what the modal windows that run (dialogs, message boxes, file dialogs) hold disabled, which of
+// them is the topmost, and where the keyboard goes when one ends.
+//
+// A run holds the window it is modal for disabled, unless something else had disabled it, and, when modal
+// windows run over that window already, the topmost of them as well: a box that comes over the main window
+// while a frame runs over it (the link's notice over the remote search) comes over the frame too, and only
+// the box takes input. A held window is enabled again only once no running modal window lies above it,
+// directly or through the windows of other runs, ended ones among them: an ended dialog's loop returns only
+// after the loops above it, and until then what it lay above stays below the box that still runs.
+#include "wndinternal.h"
+#include "wndwidget.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace zr
+{
+namespace
+{
+struct ModalRun
+{
+    unsigned id = 0;
+    HWND hBox = nullptr;           // the modal window; null for a toolkit dialog
+    QPointer<QWidget> pToolkitBox; // a toolkit dialog (the plain file dialogs)
+    HWND hOwner = nullptr;         // the top-level window it is modal for
+    HWND hUnder = nullptr;         // the topmost modal window that ran over hOwner when it began
+    bool bRunning = true;
+};
+
+constexpr size_t kNone = size_t(-1);
+constexpr int kMaxDepth = 32; // owner chains and nested runs are short; a cycle must not hang
+
+std::vector<ModalRun> g_runs; // in the order they began (GUI thread only)
+std::vector<HWND> g_held;     // the windows the runs disabled
+unsigned g_nextRunId = 1;
+
+size_t IndexOfRun(unsigned id)
+{
+    for (size_t r = 0; r < g_runs.size(); ++r)
+        if (g_runs[r].id == id)
+            return r;
+    return kNone;
+}
+
+// The run (begun before run `before`) whose modal window h is.
+size_t RunOfBox(HWND h, size_t before)
+{
+    for (size_t e = 0; e < std::min(before, g_runs.size()); ++e)
+        if (h != nullptr && g_runs[e].hBox == h)
+            return e;
+    return kNone;
+}
+
+// Whether run r lies above window h: h is what it is modal for or the box it came over, or lies below the
+// window of an earlier run that is.
+bool LiesAbove(size_t r, HWND h, int depth = 0)
+{
+    if (depth > kMaxDepth)
+        return false;
+    for (HWND below : {g_runs[r].hUnder, g_runs[r].hOwner})
+    {
+        if (below == nullptr)
+            continue;
+        if (below == h)
+            return true;
+        if (const size_t e = RunOfBox(below, r); e != kNone && LiesAbove(e, h, depth + 1))
+            return true;
+    }
+    return false;
+}
+
+bool Shown(HWND h)
+{
+    WndPtr rec = FindWnd(h);
+    return rec && rec->visibleStyle() && rec->widget != nullptr && !rec->destroying;
+}
+
+bool RunShown(const ModalRun& run)
+{
+    return run.hBox != nullptr ? Shown(run.hBox) : run.pToolkitBox != nullptr && run.pToolkitBox->isVisible();
+}
+
+// The topmost running modal window over h whose window shows; kNone for none.
+size_t TopmostRunningOver(HWND h)
+{
+    for (size_t r = g_runs.size(); r-- > 0;)
+        if (g_runs[r].bRunning && RunShown(g_runs[r]) && LiesAbove(r, h))
+            return r;
+    return kNone;
+}
+
+bool HeldByRunning(HWND h)
+{
+    for (size_t r = 0; r < g_runs.size(); ++r)
+        if (g_runs[r].bRunning && LiesAbove(r, h))
+            return true;
+    return false;
+}
+
+// Disables h for the run, unless something else had disabled it (then it stays that one's business).
+void Hold(HWND h)
+{
+    if (h == nullptr || !IsWindow(h) || !IsWindowEnabled(h))
+        return;
+    ::EnableWindow(h, FALSE);
+    if (std::find(g_held.begin(), g_held.end(), h) == g_held.end())
+        g_held.push_back(h);
+}
+
+// Enables the held windows that no running modal window lies above any more.
+void ReleaseUnheld()
+{
+    const std::vector<HWND> held = g_held;
+    for (HWND h : held)
+    {
+        const bool bGone = !IsWindow(h);
+        if (!bGone && HeldByRunning(h))
+            continue;
+        g_held.erase(std::remove(g_held.begin(), g_held.end(), h), g_held.end());
+        if (!bGone)
+            ::EnableWindow(h, TRUE);
+    }
+}
+
+// Whether window h is hBox or a window that hBox owns (its picker, its popup).
+bool WithinBox(HWND h, HWND hBox)
+{
+    for (int depth = 0; h != nullptr && depth < kMaxDepth; ++depth)
+    {
+        if (h == hBox)
+            return true;
+        WndPtr rec = FindWnd(h);
+        h = rec ? rec->owner : nullptr;
+    }
+    return false;
+}
+
+bool RunHasKeyboard(const ModalRun& run)
+{
+    // A toolkit dialog has hidden itself by the time its loop returns: the keyboard it had is handed on.
+    if (run.hBox == nullptr)
+        return true;
+    const HWND hQtActive = WindowOfWidget(QApplication::activeWindow());
+    return WithinBox(ActiveWindow(), run.hBox) || WithinBox(hQtActive, run.hBox);
+}
+
+HWND NearestTakerBelowRun(size_t r, int depth);
+
+// h, or the nearest window below it that shows and takes input: through the run whose box it is, else its
+// owner.
+HWND NearestTaker(HWND h, size_t before, int depth)
+{
+    for (; h != nullptr && depth < kMaxDepth; ++depth)
+    {
+        if (Shown(h) && IsWindowEnabled(h))
+            return h;
+        if (const size_t e = RunOfBox(h, before); e != kNone)
+            return NearestTakerBelowRun(e, depth + 1);
+        WndPtr rec = FindWnd(h);
+        h = rec ? rec->owner : nullptr;
+    }
+    return nullptr;
+}
+
+HWND NearestTakerBelowRun(size_t r, int depth)
+{
+    if (depth > kMaxDepth)
+        return nullptr;
+    for (HWND below : {g_runs[r].hUnder, g_runs[r].hOwner})
+        if (HWND h = NearestTaker(below, r, depth + 1))
+            return h;
+    return nullptr;
+}
+
+void Activate(HWND h)
+{
+    WndPtr rec = FindWnd(h);
+    if (!rec)
+        return;
+    if (ActiveWindow() == h)
+    {
+        if (rec->widget != nullptr)
+            rec->widget->activateWindow(); // the layer has it active already: the window system is told again
+    }
+    else
+        SetActiveWindow(h);
+}
+
+// The keyboard of ended run r goes to the topmost modal window still running, else to the nearest window
+// below r that shows and takes input.
+void HandKeyboardOnFrom(size_t r)
+{
+    for (size_t k = g_runs.size(); k-- > 0;)
+    {
+        const ModalRun& run = g_runs[k];
+        if (!run.bRunning || !RunShown(run))
+            continue;
+        if (run.hBox != nullptr)
+            Activate(run.hBox);
+        else
+            run.pToolkitBox->activateWindow();
+        return;
+    }
+    if (HWND h = NearestTakerBelowRun(r, 0))
+        Activate(h);
+}
+} // namespace
+
+unsigned BeginModalRun(HWND hOwner)
+{
+    ModalRun run;
+    run.id = g_nextRunId++;
+    run.hOwner = hOwner;
+    if (hOwner != nullptr)
+        if (const size_t u = TopmostRunningOver(hOwner); u != kNone)
+            run.hUnder = g_runs[u].hBox;
+    Hold(run.hOwner);
+    Hold(run.hUnder);
+    g_runs.push_back(run);
+    return run.id;
+}
+
+void SetModalRunWindow(unsigned id, HWND hBox)
+{
+    if (const size_t r = IndexOfRun(id); r != kNone)
+        g_runs[r].hBox = hBox;
+}
+
+void SetModalRunToolkitBox(unsigned id, QWidget* pBox)
+{
+    if (const size_t r = IndexOfRun(id); r != kNone)
+        g_runs[r].pToolkitBox = pBox;
+}
+
+void EndModalRun(unsigned id)
+{
+    const size_t r = IndexOfRun(id);
+    if (r == kNone || !g_runs[r].bRunning)
+        return;
+    const bool bHadKeyboard = RunHasKeyboard(g_runs[r]);
+    g_runs[r].bRunning = false;
+    ReleaseUnheld();
+    // Enabling a window runs its handlers: the run is looked up again.
+    if (const size_t now = IndexOfRun(id); bHadKeyboard && now != kNone)
+        HandKeyboardOnFrom(now);
+}
+
+void ForgetModalRun(unsigned id)
+{
+    EndModalRun(id);
+    if (const size_t r = IndexOfRun(id); r != kNone)
+        g_runs.erase(g_runs.begin() + ptrdiff_t(r));
+    ReleaseUnheld();
+}
+
+bool IsRunningModalWindow(HWND h)
+{
+    return h != nullptr && std::any_of(g_runs.begin(), g_runs.end(),
+                                       [h](const ModalRun& run) { return run.bRunning && run.hBox == h; });
+}
+
+HWND ModalWindowOver(HWND h)
+{
+    const size_t r = TopmostRunningOver(h);
+    return r != kNone ? g_runs[r].hBox : nullptr;
+}
+
+QWidget* ModalBoxWidgetOver(HWND h)
+{
+    const size_t r = TopmostRunningOver(h);
+    if (r == kNone)
+        return nullptr;
+    return g_runs[r].hBox != nullptr ? WidgetOfWindow(g_runs[r].hBox) : g_runs[r].pToolkitBox.data();
+}
+
+void HideOwnedWindows(HWND hOwner, int depth)
+{
+    if (depth > kMaxDepth)
+        return;
+    for (const WndPtr& t : TopLevelWindows())
+    {
+        // A box of its own that still runs stays, with what it holds: the user ends it.
+        if (t->owner != hOwner || IsRunningModalWindow(t->hwnd))
+            continue;
+        HideOwnedWindows(t->hwnd, depth + 1);
+        if (t->visibleStyle())
+            ::SetWindowPos(t->hwnd, nullptr, 0, 0, 0, 0,
+                           SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
+    }
+}
+} // namespace zr
