@@ -54,17 +54,34 @@ size_t RunOfBox(HWND h, size_t before)
     return kNone;
 }
 
-// Whether run r lies above window h: h is what it is modal for or the box it came over, or lies below the
-// window of an earlier run that is.
+bool WithinBox(HWND h, HWND hBox);
+
+// Whether the windows that `below` owns lie under run r with it: `below` is the box r came over, or the
+// window r is modal for where that is itself modal over another (a frame), whose pickers and popups wait for
+// r as the frame does. The modeless panels of the main window (a modal dialog over nothing) stay usable, as
+// they do while a frame runs over it.
+bool HoldsOwnedWindowsOf(size_t r, HWND below)
+{
+    if (below == nullptr)
+        return false;
+    if (below == g_runs[r].hUnder)
+        return true;
+    const size_t e = RunOfBox(below, r);
+    return e != kNone && g_runs[e].hOwner != nullptr;
+}
+
+// Whether run r lies above window h: h is what it is modal for or the box it came over (or, where that is a
+// modal window, one of its own windows), or lies below the window of an earlier run that is.
 bool LiesAbove(size_t r, HWND h, int depth = 0)
 {
-    if (depth > kMaxDepth)
+    // A run lies above none of its own windows (its box is itself one of the windows its owner owns).
+    if (depth > kMaxDepth || WithinBox(h, g_runs[r].hBox))
         return false;
     for (HWND below : {g_runs[r].hUnder, g_runs[r].hOwner})
     {
         if (below == nullptr)
             continue;
-        if (below == h)
+        if (below == h || (HoldsOwnedWindowsOf(r, below) && WithinBox(h, below)))
             return true;
         if (const size_t e = RunOfBox(below, r); e != kNone && LiesAbove(e, h, depth + 1))
             return true;
@@ -108,6 +125,16 @@ void Hold(HWND h)
     ::EnableWindow(h, FALSE);
     if (std::find(g_held.begin(), g_held.end(), h) == g_held.end())
         g_held.push_back(h);
+}
+
+// The pickers and popups of a modal window that a box comes over lie under the box with it, so that the box
+// alone takes input.
+void HoldOwnedWindows(HWND hModal)
+{
+    for (const WndPtr& t : TopLevelWindows())
+        if (t->hwnd != hModal && t->visibleStyle() && WithinBox(t->hwnd, hModal) &&
+            !IsRunningModalWindow(t->hwnd))
+            Hold(t->hwnd);
 }
 
 // Enables the held windows that no running modal window lies above any more.
@@ -220,6 +247,9 @@ unsigned BeginModalRun(HWND hOwner)
     Hold(run.hOwner);
     Hold(run.hUnder);
     g_runs.push_back(run);
+    for (HWND below : {run.hUnder, run.hOwner})
+        if (HoldsOwnedWindowsOf(g_runs.size() - 1, below))
+            HoldOwnedWindows(below);
     return run.id;
 }
 

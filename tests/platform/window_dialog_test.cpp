@@ -472,8 +472,9 @@ struct ModalWindows
         const QPoint onOwner = wtest::ScreenOf(owner.m_hWnd, 20, 20);
         zr::RouteMouse(owner.m_hWnd, zr::MouseKind::Wheel, onOwner, 0, -WHEEL_DELTA);
         wtest::Click(owner.m_hWnd, 20, 20);
-        if (IsWindow(hFirst) && IsWindowVisible(hFirst))
-            wtest::Click(hFirst, 10, 10);
+        for (HWND h : {hFirst, hPopup})
+            if (IsWindow(h) && IsWindowVisible(h))
+                wtest::Click(h, 10, 10);
         judged += ";";
         for (const std::string& entry : g_input)
             judged += " " + entry;
@@ -492,6 +493,7 @@ struct NestedModalCase
 TEST_F(DialogFixture, NestedModalWindowsEndedInEachOrderLeaveInputToTheTopmostStillRunning)
 {
     zr::RegisterDialogTemplate(9203, kBoxTemplate);
+    // While both run, the first's popup waits with it under the second.
     const std::string kBothRun = "owner off; shows O A B P; active B; B key";
     const std::string kOwnerBack = "owner on; shows O; active O; O key O wheel O click";
     const NestedModalCase cases[] = {
@@ -502,11 +504,11 @@ TEST_F(DialogFixture, NestedModalWindowsEndedInEachOrderLeaveInputToTheTopmostSt
         {"two over one owner, the second ends first",
          false,
          "BA",
-         {kBothRun, "owner off; shows O A P; active A; A key A click", kOwnerBack, "active O; popup gone"}},
+         {kBothRun, "owner off; shows O A P; active A; A key A click P click", kOwnerBack, "active O; popup gone"}},
         {"one over the other, the upper ends first",
          true,
          "BA",
-         {kBothRun, "owner off; shows O A P; active A; A key A click", kOwnerBack, "active O; popup gone"}},
+         {kBothRun, "owner off; shows O A P; active A; A key A click P click", kOwnerBack, "active O; popup gone"}},
         {"one over the other, the lower ends first",
          true,
          "AB",
@@ -557,6 +559,66 @@ TEST_F(DialogFixture, NestedModalWindowsEndedInEachOrderLeaveInputToTheTopmostSt
         EXPECT_EQ(judged, c.expected);
         w.owner.DestroyWindow();
     }
+}
+
+// The program's shape: its main window is a modal dialog of its own, with modeless panels (the progress bar,
+// the sub toolbar); a frame runs over it with a picker, and a box comes over the main window (the link's
+// notice). The panel stays usable throughout; the frame's picker waits under the box with its frame.
+TEST_F(DialogFixture, ABoxOverAFrameHoldsTheFramesPickerButNotTheMainWindowsPanels)
+{
+    zr::RegisterDialogTemplate(9203, kBoxTemplate);
+    CLoggedBox mainDlg, frame, box;
+    CLoggedWnd panel, picker;
+    mainDlg.m_pszName = "M";
+    frame.m_pszName = "F";
+    box.m_pszName = "B";
+    panel.m_pszName = "panel";
+    picker.m_pszName = "picker";
+    frame.m_pParentWnd = &mainDlg;
+    box.m_pParentWnd = &mainDlg;
+    std::vector<std::string> judged;
+    auto clicks = [&]
+    {
+        g_input.clear();
+        // Each round at its own place, so that the second press on the panel is no double click.
+        const int at = judged.empty() ? 5 : 30;
+        wtest::Click(panel.m_hWnd, at, at);
+        wtest::Click(picker.m_hWnd, at, at);
+        std::string line;
+        for (const std::string& entry : g_input)
+            line += (line.empty() ? "" : "; ") + entry;
+        judged.push_back(line);
+    };
+    mainDlg.onInit = [&]
+    {
+        EXPECT_TRUE(panel.CreateEx(0, nullptr, "panel", WS_POPUP | WS_VISIBLE, 500, 0, 40, 40, mainDlg.m_hWnd,
+                                   nullptr));
+        QTimer::singleShot(0, [&] { frame.DoModal(); });
+    };
+    frame.onInit = [&]
+    {
+        EXPECT_TRUE(picker.CreateEx(0, nullptr, "picker", WS_POPUP | WS_VISIBLE, 500, 100, 40, 40,
+                                    frame.m_hWnd, nullptr));
+        QTimer::singleShot(0, [&] { box.DoModal(); });
+    };
+    box.onInit = [&]
+    {
+        QTimer::singleShot(0,
+                           [&]
+                           {
+                               clicks();
+                               box.EndDialog(IDOK);
+                               QTimer::singleShot(0,
+                                                  [&]
+                                                  {
+                                                      clicks();
+                                                      frame.EndDialog(IDOK);
+                                                      mainDlg.EndDialog(IDOK);
+                                                  });
+                           });
+    };
+    mainDlg.DoModal();
+    EXPECT_EQ(judged, (std::vector<std::string>{"panel click", "panel click; picker click"}));
 }
 
 TEST_F(DialogFixture, InputToTheDisabledOwnerIsBlockedWhileTheModalRuns)

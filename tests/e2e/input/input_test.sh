@@ -362,10 +362,17 @@ modal_remote_setup_pages() {
 
 modal_local_search() {
   open_main_frame "local search" 363
-  drop_link_under "the local search"
-  expect_only_notice_takes_input "the local search" $((frame_x + frame_close_x)) $((frame_y + frame_close_y))
+  # The local search goes on without the link: its Date/Time view's time picker stays open under the notice and
+  # waits with the frame.
+  open_popup_of "local search's time picker" $((197 + 275)) $((83 + 39))
+  local picker=$new_id picker_x=$new_x picker_y=$new_y
+  drop_link_under "the local search and its time picker"
+  window_shown "$picker" || fail "the local search's time picker went with the link"
+  expect_only_notice_takes_input "the local search" $((frame_x + frame_close_x)) $((frame_y + frame_close_y)) \
+    $((picker_x + 150)) $((picker_y + 10))
   expect_keyboard_with "$frame_id" "the local search frame"
   close_frame "local search" "$frame_close_x" "$frame_close_y"
+  expect_gone "$picker" "the local search's time picker after the frame's Close"
   reconnect
 }
 
