@@ -248,11 +248,19 @@ fullscreen)
       awk '$1 == "skin" { print $2 }')
     [ "${bar_skin:-0}" -ge 70 ]
   }
-  show_split_bar() {
-    pointer_to 600 700
+  # The bar shows where the pointer moves over its place at the bottom centre, and stays as long as the pointer
+  # rests on it: the pointer is brought onto its left cap (no button there) and moved there until the bar shows,
+  # whenever it hid before (it hides 4 s after the pointer has left it, however late the test looks).
+  split_bar_shows() {
+    want_w=399 want_h=44 found_x="" found_y=""
+    find_window_of_size && [ "$found_x" = 440 ] && [ "$found_y" = 756 ] && bar_on_screen && return 0
+    pointer_to 441 797
     pointer_to 442 790
-    sleep 0.3
-    bar_on_screen
+    return 1
+  }
+  bring_split_bar() {
+    wait_for 60 split_bar_shows ||
+      fail "no split bar at (440, 756) under the pointer resting on its place (a bar at (${found_x:-?}, ${found_y:-?}); its Esc button shows ${bar_skin:-?}% of its picture)"
   }
   enter_full_screen() {
     step="full screen"
@@ -260,23 +268,18 @@ fullscreen)
     want_w=1280 want_h=800
     wait_for 20 find_window_of_size || fail "no full-screen video window"
     video_id=$found_id
-    want_w=399 want_h=44
-    wait_for 10 find_window_of_size || fail "no split bar"
-    [ "$found_x" = 440 ] && [ "$found_y" = 756 ] || fail "the split bar lies at ($found_x, $found_y), not (440, 756)"
     step="the split bar on the screen"
-    wait_for 20 show_split_bar || fail "the split bar is not on the screen: its Esc button shows ${bar_skin:-?}% of its picture"
+    bring_split_bar
   }
   full_gone() { want_w=1280 want_h=800; ! find_window_of_size; }
-  # Presses the split bar's button at X (from the bar's left) and waits a little for CHECK. The bar is brought
-  # back first and the pointer left on it (where the bar stays); should CHECK not follow, the bar is brought
-  # back and the button pressed again (by wait_for).
+  # Presses the split bar's button at X (from the bar's left) and waits for CHECK. The bar is brought first and
+  # the pointer stays on it, where the bar stays: the one press finds it.
   press_bar_button() { # X CHECK...
     local x=$1
     shift
-    "$@" && return 0
-    show_split_bar || return 1
+    bring_split_bar
     click_at $((440 + x)) $((756 + 22))
-    wait_for 5 "$@"
+    wait_for 30 "$@"
   }
 
   enter_full_screen
@@ -303,9 +306,8 @@ fullscreen)
   step="the split bar's single view and digital zoom"
   xdotool click 1
   expect_cells "the single view from the split bar, pressed after the pointer rested on it" 1 "1" 0 0 1280 800
-  wait_for 20 show_split_bar || fail "the split bar is not on the screen again"
   zoom_shown() { want_w=320 want_h=200; find_window_of_size; }
-  wait_for 30 press_bar_button 23 zoom_shown || fail "no zoom overview (320x200) after the split bar's Zoom"
+  press_bar_button 23 zoom_shown || fail "no zoom overview (320x200) after the split bar's Zoom"
   # The zoom frame lies over the middle of the overview. No compositor runs, so its translucency cannot show:
   # the overview's picture (channel 1, red) shows inside its border all the same.
   step="the picture inside the zoom frame"
@@ -372,8 +374,7 @@ fullscreen)
     wait_for 20 full_gone || fail "the full-screen window stayed after Escape in the zoom frame"
   else
     step="the split bar's Esc"
-    wait_for 20 show_split_bar || fail "the split bar is not on the screen over the zoom"
-    wait_for 30 press_bar_button 376 full_gone || fail "the full-screen window stayed after the split bar's Esc"
+    press_bar_button 376 full_gone || fail "the full-screen window stayed after the split bar's Esc"
   fi
   expect_cells "the single view back in the main window" 1 "1"
   firmup_notice "after the split bar and the digital zoom"
