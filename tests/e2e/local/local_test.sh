@@ -195,17 +195,22 @@ play_from_day_view() { # [keep]
   play_clicked=$(now_s)
 }
 
-# Local playback of the set starts: the four channels' pictures with the clock on the set's day, and within
-# 3 s of the first of them the clock between FROM and TO (seconds of the day; without TO, FROM plus the
-# seconds since Play and 3 more). The short window keeps a playback from another time from passing once it
-# has run into the range.
+# Local playback of the set starts: the four channels' pictures with the clock on the set's day, and the clock
+# between FROM and TO (seconds of the day; without TO, FROM plus the seconds since Play and 3 more) in the
+# first readings after them. Counting readings, not seconds, keeps a playback from another time from passing
+# once it has run into the range, however seldom a busy machine reads the screen.
 expect_playing() { # WHAT FROM [TO]
   step="$1"
-  local from=$2 to=${3:-}
+  local from=$2 to=${3:-} readings=0
   on_set_day() { read_grid && [ "$grid_channels" = "1 2 3 4" ] && read_clock && [ "$clock_date" = 2024-03-14 ]; }
   wait_for 30 on_set_day || fail "the pictures show channels [${grid_channels:-}] and the clock ${clock_date:-?}, not channels 1-4 of 2024-03-14"
   in_range() { to=${3:-$((from + $(now_s) - play_clicked + 3))}; clock_between "$from" "$to"; }
-  wait_for 3 in_range "$@" || fail "the clock shows $(hhmmss "$clock_time"), not between $(hhmmss "$from") and $(hhmmss "$to")"
+  until in_range "$@"; do
+    readings=$((readings + 1))
+    [ "$readings" -lt 3 ] ||
+      fail "the clock shows $(hhmmss "$clock_time"), not between $(hhmmss "$from") and $(hhmmss "$to")"
+    kill -0 "$prog_pid" 2>/dev/null || fail "the program ended"
+  done
   log "$1: channels 1-4, the clock at $clock_date $(hhmmss "$clock_time")"
 }
 
@@ -330,16 +335,13 @@ choose_storage_folder() { # DIR
   click_until_window $((setup_x + 400)) $((setup_y + 235)) 30 || fail "no folder chooser (640x400)"
   chooser=$found_id
   chooser_gone() { ! window_shown "$chooser"; }
-  # The chooser's name field has the focus once the chooser has the keyboard; a name that still went astray is
-  # typed again, over what is there.
+  # The chooser's name field has the focus once the chooser has the keyboard. The name is typed once: keys
+  # typed again while a slow chooser is on its way out would go to the local setup below it.
   wait_keyboard "$chooser" "the folder chooser"
-  for _ in 1 2 3; do
-    xdotool key ctrl+a
-    xdotool type --delay 30 -- "$1"
-    xdotool key Return
-    wait_for 5 chooser_gone && break
-  done
-  window_shown "$chooser" && fail "the folder chooser did not take $1"
+  xdotool key ctrl+a
+  xdotool type --delay 30 -- "$1"
+  xdotool key Return
+  wait_for 30 chooser_gone || fail "the folder chooser did not take $1"
   step="OK of the local setup"
   click_at $((setup_x + 448)) $((setup_y + 527))
   setup_gone() { ! window_shown "$setup_id"; }
