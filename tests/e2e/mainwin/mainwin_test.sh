@@ -214,21 +214,24 @@ fullscreen)
   fi
 
   step="reading the live clock"
+  # The clock is judged against the recorder's time while the screen was taken (the reading of the picture
+  # may take long on a busy machine), give or take 5 s.
   clock_near() {
+    local before after hh mm ss
+    before=$(($(date -u +%s) + time_offset))
     grab "$tmp/clock.png" || return 1
+    after=$(($(date -u +%s) + time_offset))
     shown=$("$mainwin_checker" clock "$tmp/clock.png" "$main_x" "$main_y" "$main_w" "$main_h" "$module" 2>"$tmp/clock.err") ||
       return 1
-    local now hh mm ss diff
-    now=$(($(date -u +%s) + time_offset))
     read -r _ shown_time shown_date <<<"$shown"
-    expected_date=$(date -u -d "@$now" +%Y-%m-%d)
     IFS=: read -r hh mm ss <<<"$shown_time"
-    diff=$(( (10#$hh * 3600 + 10#$mm * 60 + 10#$ss) - (now % 86400) ))
-    diff=${diff#-}
-    [ "$diff" -le 5 ] || [ "$diff" -ge 86395 ] || return 1
-    [ "$shown_date" = "$expected_date" ]
+    # The shown time less the time before the screen was taken, within half a day either way.
+    diff=$(( ((10#$hh * 3600 + 10#$mm * 60 + 10#$ss) - before % 86400 + 86400 + 43200) % 86400 - 43200 ))
+    [ "$diff" -ge -5 ] && [ "$diff" -le $((after - before + 5)) ] || return 1
+    [ "$shown_date" = "$(date -u -d "@$((before + diff))" +%Y-%m-%d)" ]
   }
-  wait_for 20 clock_near || fail "the live clock shows [${shown:-nothing}], not the recorder's time ($(date -u -d "@$(($(date -u +%s) + time_offset))" '+%H:%M:%S %Y-%m-%d'))"
+  wait_for 30 clock_near ||
+    fail "the live clock shows [${shown:-nothing}], ${diff:-?} s off the recorder's time while the screen was taken"
   log "the live clock shows the recorder's time: $shown"
 
   # FirmUp finds no firmware file and says so in a notice box; its button closes it.
