@@ -190,9 +190,9 @@ play_from_day_view() { # [keep]
   read -r _ x <<<"$("$local_checker" day-x "$chosen")"
   click_at $((frame_x + view_x + x)) $((frame_y + view_y + 80)) # on the row of channel 1
   click_control 136 482 $((frame_x + view_x)) $((frame_y + view_y))
+  play_clicked=$(now_s)
   frame_gone() { ! window_shown "$frame_id"; }
   wait_for 20 frame_gone || fail "the local search stayed open after Play"
-  play_clicked=$(now_s)
 }
 
 # Local playback of the set starts: the four channels' pictures with the clock on the set's day, and the clock
@@ -306,9 +306,9 @@ play_bookmark() {
   step="Play from the bookmark"
   click_at $((frame_x + view_x + list_x + 100)) $((row_y + 6))
   click_control 1023 484 $((frame_x + view_x)) $((frame_y + view_y))
+  play_clicked=$(now_s)
   frame_gone() { ! window_shown "$frame_id"; }
   wait_for 20 frame_gone || fail "the local search stayed open after the bookmark's Play"
-  play_clicked=$(now_s)
 }
 
 # Cancel of the local search frame (at (549, 527) of it), until the frame has gone.
@@ -449,9 +449,9 @@ seek)
   read -r _ x <<<"$("$local_checker" day-x "$chosen")"
   click_at $((frame_x + view_x + x)) $((frame_y + view_y + 80))
   click_control 136 482 $((frame_x + view_x)) $((frame_y + view_y))
+  play_clicked=$(now_s)
   search_gone() { ! window_shown "$frame_id"; }
   wait_for 20 search_gone || fail "the local search stayed open after Play"
-  play_clicked=$(now_s)
   expect_playing "the playback moved by the day view to $(hhmmss "$chosen"), between key frames" "$chosen"
   expect_running_on "$clock_time"
   stop_playback
