@@ -4,9 +4,6 @@
 
 #include "sim_session.h"
 
-#include <cstdlib>
-#include <sstream>
-
 namespace zrsim
 {
 
@@ -306,20 +303,9 @@ void EndDownloadSession(RecorderSim::Impl& sim)
 
 bool RunDownloadCommand(RecorderSim& sim, const std::string& line, std::string& error)
 {
-    std::istringstream in(line);
-    std::string cmd, value;
-    in >> cmd >> value;
-    if (cmd != "download-hold")
-        return false;
-    char* end = nullptr;
-    const long count = std::strtol(value.c_str(), &end, 10);
-    if (value == "off")
-        sim.UpdateScript([](Script& s) { s.download.holdAfterMessages = -1; });
-    else if (!value.empty() && *end == '\0' && count >= 0 && count <= 0x7FFFFFFF)
-        sim.UpdateScript([count](Script& s) { s.download.holdAfterMessages = int(count); });
-    else
-        error = "usage: download-hold N|off (N: the data messages a download sends before it waits)";
-    return true;
+    return RunNumberOrOffCommand(
+        sim, line, "download-hold", [](Script& s) -> int32_t& { return s.download.holdAfterMessages; },
+        "usage: download-hold N|off (N: the data messages a download sends before it waits)", error);
 }
 
 uint64_t RecorderSim::DownloadMessagesSent() const
