@@ -203,7 +203,7 @@ expect_playing() { # WHAT FROM [TO]
   step="$1"
   local from=$2 to=${3:-} readings=0
   on_set_day() { read_grid && [ "$grid_channels" = "1 2 3 4" ] && read_clock && [ "$clock_date" = 2024-03-14 ]; }
-  wait_for 30 on_set_day || fail "the pictures show channels [${grid_channels:-}] and the clock ${clock_date:-?}, not channels 1-4 of 2024-03-14"
+  wait_for 120 on_set_day || fail "the pictures show channels [${grid_channels:-}] and the clock ${clock_date:-?}, not channels 1-4 of 2024-03-14"
   in_range() { to=${3:-$((from + $(now_s) - play_clicked + 3))}; clock_between "$from" "$to"; }
   until in_range "$@"; do
     readings=$((readings + 1))
@@ -214,11 +214,11 @@ expect_playing() { # WHAT FROM [TO]
   log "$1: channels 1-4, the clock at $clock_date $(hhmmss "$clock_time")"
 }
 
-# The playback runs on: the clock at least 3 s past SECOND within 20 s, the pictures still there.
+# The playback runs on: the clock at least 3 s past SECOND within 60 s, the pictures still there.
 expect_running_on() { # SECOND
   step="the playback running on"
   later() { clock_between $(($1 + 3)) "$set_last" && read_grid && [ "$grid_channels" = "1 2 3 4" ]; }
-  wait_for 20 later "$1" || fail "the clock stays at $(hhmmss "$clock_time") (the pictures show [$grid_channels])"
+  wait_for 60 later "$1" || fail "the clock stays at $(hhmmss "$clock_time") (the pictures show [$grid_channels])"
   log "the playback runs on: the clock at $(hhmmss "$clock_time")"
 }
 

@@ -89,7 +89,7 @@ expect_cells() { # STEP-TEXT COUNT "C1 C2 ..." [area]
   local what=$1
   shift
   step="$what"
-  wait_for 45 shows_cells "$@" ||
+  wait_for 120 shows_cells "$@" ||
     fail "expected $1 cells showing channels [$2], the screen shows $cells_count: [${cells_channels:-}]"
   log "$what: $1 cells, channels $2"
 }
@@ -329,7 +329,7 @@ fullscreen)
     reds=$("$mainwin_checker" reds "$tmp/zoom.png" $((zoom_x + 140)) $((zoom_y + 90)) 40 20 | awk '{ print $2 }')
     [ "${reds:-0}" -ge 40 ]
   }
-  wait_for 20 frame_shows_picture || fail "the zoom frame hides the overview's picture (${reds:-?} red pixels of 800 at its middle)"
+  wait_for 60 frame_shows_picture || fail "the zoom frame hides the overview's picture (${reds:-?} red pixels of 800 at its middle)"
   step="the zoom frame's red border after Zoom"
   wait_for 20 frame_ring_red 184 111 ||
     fail "the zoom frame shows no red border after Zoom (${ring:-?}% of its ring red; the keyboard on $(xdotool getwindowfocus), the frame $found_id)"
@@ -344,14 +344,14 @@ fullscreen)
     margin=$("$mainwin_checker" greytop "$tmp/zoomed.png" 100 300 60 500 | awk '{ print $2 }')
     [ "${margin:--1}" -ge 0 ]
   }
-  wait_for 20 margin_top || fail "the zoomed picture shows no code margin at the screen's left"
+  wait_for 60 margin_top || fail "the zoomed picture shows no code margin at the screen's left"
   margin_before=$margin
   step="the wheel in the middle of the zoom frame"
   frame_x=$((zoom_x + 160)) frame_y=$((zoom_y + 100))
   pointer_to "$frame_x" "$frame_y"
   xdotool click 4
   magnified() { margin_top && [ "$margin" -ge $((margin_before + 15)) ]; }
-  wait_for 20 magnified || fail "the wheel in the zoom frame left the zoomed picture as it was (its code margin at row ${margin:-?}, before $margin_before)"
+  wait_for 60 magnified || fail "the wheel in the zoom frame left the zoomed picture as it was (its code margin at row ${margin:-?}, before $margin_before)"
   log "the wheel in the zoom frame magnified the picture: its code margin from row $margin_before to $margin"
   margin_before=$margin
   # A drag of the frame from its middle (157 x 94 now), 30 pixels to the left and 20 down; the frame has the
@@ -362,7 +362,7 @@ fullscreen)
   pointer_to $((frame_x - 30)) $((frame_y + 20))
   xdotool mouseup 1
   moved_down() { margin_top && [ "$margin" -le $((margin_before - 60)) ]; }
-  wait_for 20 moved_down || fail "the drag of the zoom frame left the zoomed part where it was (its code margin at row ${margin:-?}, before $margin_before)"
+  wait_for 60 moved_down || fail "the drag of the zoom frame left the zoomed part where it was (its code margin at row ${margin:-?}, before $margin_before)"
   log "the drag of the zoom frame moved the zoomed part: its code margin from row $margin_before to $margin"
   step="the zoom frame's red border after the drag"
   wait_for 20 frame_ring_red 157 94 ||

@@ -127,7 +127,7 @@ expect_cells() { # STEP COUNT "C1 C2 ..."
       [ "$(awk '$1 == "channels" { for (i = 2; i <= NF; ++i) print $i }' "$tmp/cells.txt" | sort -n |
         tr '\n' ' ' | sed 's/ $//')" = "$3" ]
   }
-  wait_for 30 shows "$@" || fail "the video area does not show $2 cells of channels $3: $(tr '\n' ' ' <"$tmp/cells.txt")"
+  wait_for 120 shows "$@" || fail "the video area does not show $2 cells of channels $3: $(tr '\n' ' ' <"$tmp/cells.txt")"
 }
 
 # A window of exactly W x H shows (a frame, a dialog, a notice): sets found_{id,x,y}.

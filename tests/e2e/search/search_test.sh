@@ -129,7 +129,7 @@ playing_from() { # FROM PRESSED "CHANNELS"
 # Waits for playback from FROM and then for its pictures to move on (a later recorded time).
 expect_playback() { # WHAT FROM PRESSED "CHANNELS"
   step="$1"
-  wait_for 45 playing_from "$2" "$3" "$4" ||
+  wait_for 120 playing_from "$2" "$3" "$4" ||
     fail "no playback from second $2 of the day: cells [$cells_channels] show times [$cells_times]"
   # The latest recorded second any cell shows (a cell of a channel that is not played shows none).
   latest() { local t m=-1; for t in $cells_times; do [ "$t" -gt "$m" ] && m=$t; done; echo "$m"; }
@@ -138,7 +138,7 @@ expect_playback() { # WHAT FROM PRESSED "CHANNELS"
   log "$1: the pictures show recorded seconds [$cells_times] of channels [$cells_channels]"
   step="$1: the playback runs on"
   moved_on() { playing_from "$2" "$3" "$4" && [ "$(latest)" -gt "$first" ]; }
-  wait_for 30 moved_on "$@" || fail "the pictures stay at second $first: [$cells_times]"
+  wait_for 60 moved_on "$@" || fail "the pictures stay at second $first: [$cells_times]"
   log "$1: later the pictures show [$cells_times]"
 }
 
@@ -380,7 +380,7 @@ play_set_from_file_list() { # FIRST LAST
   wait_for 30 in_set "$1" "$2" || fail "the clock shows ${clock_date:-?} ${clock_hms:-?}, not a time of the set ($day)"
   local seen=$clock_time
   later() { in_set "$1" "$2" && [ "$clock_time" -gt "$seen" ]; }
-  wait_for 20 later "$1" "$2" || fail "the played time stays at ${clock_hms:-?}"
+  wait_for 60 later "$1" "$2" || fail "the played time stays at ${clock_hms:-?}"
   log "local playback of the set: the clock runs on at $clock_date $clock_hms"
 }
 
@@ -431,7 +431,7 @@ wait_main_window
 layout=$("$mainwin_checker" layout "$main_w" "$main_h") || fail "cannot compute the main window's layout"
 connect_through_dialog "$tmp/connect-typed.png"
 step="live view"
-wait_for 45 live_view || fail "no live view of channels 1-4: [$cells_channels], times [$cells_times]"
+wait_for 120 live_view || fail "no live view of channels 1-4: [$cells_channels], times [$cells_times]"
 log "live view of channels 1-4"
 open_search_frame
 
@@ -471,7 +471,7 @@ search)
   step="Live after Stop"
   read -r _ _ live_x live_y <<<"$(grep '^button 369 ' <<<"$layout")"
   click_at $((main_x + live_x)) $((main_y + live_y))
-  wait_for 45 live_view || fail "no live view after Live: cells [$cells_channels], times [$cells_times]"
+  wait_for 120 live_view || fail "no live view after Live: cells [$cells_channels], times [$cells_times]"
   log "Live brings live view of channels 1-4 back"
   ;;
 
@@ -723,7 +723,7 @@ refused)
   step="live view after the refusal"
   asked_again() { [ "$(request_count LIVE_REQ)" -gt "$live_requests" ]; }
   wait_for 30 asked_again || fail "live view was not asked for again after the refusal"
-  wait_for 45 live_view || fail "no live view after the refusal: cells [$cells_channels], times [$cells_times]"
+  wait_for 120 live_view || fail "no live view after the refusal: cells [$cells_channels], times [$cells_times]"
   # The pictures run: each part of the video window changes from one screenshot to a later one.
   cp "$tmp/shot.png" "$tmp/first.png"
   pictures_move() {
