@@ -39,6 +39,7 @@ struct DownInfo
     HWND hwnd = nullptr;
     int button = 0;
     qint64 time = -1;
+    bool stamped = false; // time is the window system's stamp of the press, not the layer's clock
     QPoint pos;
 } g_lastDown;
 QElapsedTimer g_clock;
@@ -437,7 +438,7 @@ bool WindowWidget::HandleEvent(QEvent* e)
         if (kind == MouseKind::Move || button)
         {
             if (isWindow())
-                RouteMouse(self, kind, me->globalPosition().toPoint(), button, 0);
+                RouteMouse(self, kind, me->globalPosition().toPoint(), button, 0, me->timestamp());
         }
         e->accept();
         return true;
@@ -570,7 +571,7 @@ void SetModifierState(bool shift, bool ctrl, bool alt)
 
 static void MoveLoopMouse(MouseKind kind, QPoint global);
 
-void RouteMouse(HWND hTop, MouseKind kind, QPoint global, int button, int wheelDelta)
+void RouteMouse(HWND hTop, MouseKind kind, QPoint global, int button, int wheelDelta, quint64 eventTime)
 {
     g_cursor = global;
     g_cursorKnown = true;
@@ -640,14 +641,19 @@ void RouteMouse(HWND hTop, MouseKind kind, QPoint global, int button, int wheelD
     bool dbl = false;
     if (kind == MouseKind::Press || kind == MouseKind::DoubleClick)
     {
+        // A double click is judged by when the two presses were made, as the window system stamped them, not
+        // by when they are handled: a program busy between them still gets its double click, and two presses
+        // handled together after a busy spell are not taken for one.
         if (!g_clock.isValid())
             g_clock.start();
-        qint64 now = g_clock.elapsed();
+        const bool stamped = eventTime != 0;
+        const qint64 now = stamped ? qint64(eventTime) : g_clock.elapsed();
         QPoint d = global - g_lastDown.pos;
         dbl = g_lastDown.hwnd == target && g_lastDown.button == button && g_lastDown.time >= 0 &&
+              g_lastDown.stamped == stamped && now >= g_lastDown.time &&
               now - g_lastDown.time <= qint64(GetDoubleClickTime()) && std::abs(d.x()) <= 2 &&
               std::abs(d.y()) <= 2;
-        g_lastDown = dbl ? DownInfo{} : DownInfo{target, button, now, global};
+        g_lastDown = dbl ? DownInfo{} : DownInfo{target, button, now, stamped, global};
         msg = button == 1   ? (dbl ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN)
               : button == 2 ? (dbl ? WM_RBUTTONDBLCLK : WM_RBUTTONDOWN)
                             : (dbl ? WM_MBUTTONDBLCLK : WM_MBUTTONDOWN);

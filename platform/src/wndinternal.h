@@ -189,7 +189,10 @@ enum class MouseKind
     Wheel,
     Leave,
 };
-void RouteMouse(HWND hTop, MouseKind kind, QPoint global, int button /*1 L, 2 R, 3 M*/, int wheelDelta);
+// eventTime: when the window system made the event (its stamp in ms), 0 when not known (the layer's clock
+// then times the double click).
+void RouteMouse(HWND hTop, MouseKind kind, QPoint global, int button /*1 L, 2 R, 3 M*/, int wheelDelta,
+                quint64 eventTime = 0);
 void RouteKey(HWND hTop, bool down, UINT vk, const std::string& text, bool alt, bool ctrl, bool shift,
               bool autoRepeat);
 void SetMouseButtonState(int button, bool down);

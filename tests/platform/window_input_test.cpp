@@ -271,6 +271,10 @@ public:
     {
         log.push_back("up " + std::to_string(p.x) + "," + std::to_string(p.y));
     }
+    afx_msg void OnLButtonDblClk(UINT, CPoint p)
+    {
+        log.push_back("double " + std::to_string(p.x) + "," + std::to_string(p.y));
+    }
     afx_msg LRESULT OnMouseLeave(WPARAM, LPARAM)
     {
         log.push_back("leave");
@@ -287,6 +291,7 @@ public:
 BEGIN_MESSAGE_MAP(CMouseWnd, CWnd)
     ON_WM_LBUTTONDOWN()
     ON_WM_LBUTTONUP()
+    ON_WM_LBUTTONDBLCLK()
     ON_MESSAGE(WM_MOUSELEAVE, OnMouseLeave)
     ON_WM_MOUSEWHEEL()
 END_MESSAGE_MAP()
@@ -307,6 +312,53 @@ TEST(WindowMouse, QtEventsBecomeClientMessagesAndLeaveIsReportedOnce)
     wtest::PumpFor(30);
     EXPECT_EQ(child.log, (std::vector<std::string>{"down 10,10 L", "up 10,10", "leave"}));
     top.DestroyWindow();
+}
+
+// A double click is timed by when the window system made its two presses (their stamps), not by when the
+// program handles them: presses made quickly are one double click also when the program was busy for longer
+// than the double-click time between them, and presses made further apart are two presses also when they are
+// handled one right after the other, as after a busy spell.
+TEST(WindowMouse, ADoubleClickIsTimedByWhenItsPressesWereMade)
+{
+    struct Case
+    {
+        const char* what;
+        int madeApartMs;    // between the stamps of the two presses
+        int handledAfterMs; // the time that passes before the second press is handled
+        const char* second; // what the second press is to the window
+    };
+    const int interval = int(GetDoubleClickTime());
+    quint64 stamp = 100000;
+    for (const Case& c :
+         {Case{"made quickly, handled at once", 60, 0, "double 10,10"},
+          Case{"made quickly, handled after a busy spell", 60, interval + 200, "double 10,10"},
+          Case{"made slowly, handled together", interval + 200, 0, "down 10,10 L"}})
+    {
+        CWnd top;
+        ASSERT_TRUE(
+            top.CreateEx(0, nullptr, "top", WS_POPUP | WS_VISIBLE, 300, 300, 200, 200, nullptr, nullptr));
+        CMouseWnd child;
+        ASSERT_TRUE(child.Create(nullptr, "c", WS_CHILD | WS_VISIBLE, CRect(20, 30, 120, 130), &top, 1));
+        QWidget* pWidget = zr::WidgetOfWindow(top.m_hWnd);
+        ASSERT_NE(pWidget, nullptr);
+        auto send = [&](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, quint64 at)
+        {
+            const QPointF local(30, 40), global(330, 340);
+            QMouseEvent e(type, local, local, global, button, buttons, Qt::NoModifier);
+            e.setTimestamp(at);
+            QCoreApplication::sendEvent(pWidget, &e);
+        };
+        stamp += 10000; // far from the case before
+        send(kMove, Qt::NoButton, Qt::NoButton, stamp);
+        send(kPress, Qt::LeftButton, Qt::LeftButton, stamp + 10);
+        send(kRelease, Qt::LeftButton, Qt::NoButton, stamp + 20);
+        wtest::PumpFor(c.handledAfterMs);
+        send(kPress, Qt::LeftButton, Qt::LeftButton, stamp + 10 + quint64(c.madeApartMs));
+        send(kRelease, Qt::LeftButton, Qt::NoButton, stamp + 20 + quint64(c.madeApartMs));
+        EXPECT_EQ(child.log, (std::vector<std::string>{"down 10,10 L", "up 10,10", c.second, "up 10,10"}))
+            << c.what;
+        top.DestroyWindow();
+    }
 }
 
 // A frame that shows only its border (SetWindowShownRgn) over a window of the program's: the window system

@@ -424,3 +424,52 @@ TEST(SimDownload, FailureMidStreamStopAndRefusalWithItsEightBytes)
     EXPECT_EQ(cl.others.size(), 3u);
     EXPECT_EQ(sim.DownloadMessagesSent(), 8u);
 }
+
+// A download held after its first messages (by the option, as a test starts the program) waits there until a
+// typed line lifts the hold, and then goes on to its end.
+TEST(SimDownload, HoldFromTheOptionUntilALineLiftsIt)
+{
+    SimConfig c = CatalogConfig();
+    std::string err;
+    ASSERT_TRUE(zrsim::ParseSimOptions({"--download-hold", "4"}, c, err)) << err;
+    EXPECT_EQ(c.script.download.holdAfterMessages, 4);
+    for (const char* bad : {"-1", "soon"})
+    {
+        SimConfig other = CatalogConfig();
+        EXPECT_FALSE(zrsim::ParseSimOptions({"--download-hold", bad}, other, err)) << bad;
+    }
+    RecorderSim sim(c);
+    ASSERT_TRUE(sim.Start()) << sim.error();
+    RawClient cl;
+    LogInRaw(cl, sim);
+    const std::vector<uint8_t> span = Span(0x3, 0x3F, kDay0 + 3600, kDay0 + 3609);
+    cl.Send(TRANS_DATA_REQ, span);
+    for (int i = 0; i < 500 && sim.DownloadMessagesSent() < 4; ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(sim.DownloadMessagesSent(), 4u);
+
+    struct Line
+    {
+        const char* text;
+        bool taken;
+        bool error;
+    };
+    for (const Line& l : {Line{"download-hold 4", true, false}, Line{"download-hold", true, true},
+                          Line{"download-hold soon", true, true}, Line{"download-hold -2", true, true},
+                          Line{"alarm", false, false}})
+    {
+        err.clear();
+        EXPECT_EQ(zrsim::RunDownloadCommand(sim, l.text, err), l.taken) << l.text;
+        EXPECT_EQ(!err.empty(), l.error) << l.text;
+    }
+    EXPECT_EQ(sim.DownloadMessagesSent(), 4u);
+
+    ASSERT_TRUE(zrsim::RunDownloadCommand(sim, "download-hold off", err));
+    std::vector<uint8_t> msg;
+    ASSERT_TRUE(cl.ReadMessage(TRANS_ON_DONE, msg));
+    size_t data = 0;
+    for (const Packet& p : cl.others)
+        data += p.command() == TRANS_ON_DATA && p.last();
+    EXPECT_EQ(data, sim.DownloadMessagesSent());
+    EXPECT_GT(data, 4u);
+}

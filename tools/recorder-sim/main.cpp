@@ -125,20 +125,22 @@ int main(int argc, char** argv)
                         std::fflush(stdout);
                     }
                 }
-                else if (std::string error;
-                         zrsim::RunRecordCommand(sim, line, error) || zrsim::RunInjectCommand(sim, line, error) ||
-                         zrsim::RunPlaybackCommand(sim, line, error))
+                else if (std::string error; zrsim::RunRecordCommand(sim, line, error) ||
+                                            zrsim::RunInjectCommand(sim, line, error) ||
+                                            zrsim::RunPlaybackCommand(sim, line, error) ||
+                                            zrsim::RunDownloadCommand(sim, line, error))
                 {
                     if (!error.empty())
                         std::fprintf(stderr, "%s\n", error.c_str());
                 }
                 else if (!cmd.empty())
                 {
-                    std::fprintf(stderr, "commands: loss CH on|off, rights ROW on|off, netlive CH on|off, "
-                                         "rec on|off, relay N on|off, alarm, setup save PATH, firmware PATH, "
-                                         "send CMD [BYTES], packet CMD SIZE [BYTES], ack-payload CMD [BYTES], "
-                                         "play-fail CODE|off, "
-                                         "silence on|off, close, quit\n");
+                    std::fprintf(stderr,
+                                 "commands: loss CH on|off, rights ROW on|off, netlive CH on|off, "
+                                 "rec on|off, relay N on|off, alarm, setup save PATH, firmware PATH, "
+                                 "send CMD [BYTES], packet CMD SIZE [BYTES], ack-payload CMD [BYTES], "
+                                 "play-fail CODE|off, download-hold N|off, "
+                                 "silence on|off, close, quit\n");
                 }
             }
         })

@@ -386,6 +386,11 @@ bool RunRecordCommand(RecorderSim& sim, const std::string& line, std::string& er
 // command.
 bool RunPlaybackCommand(RecorderSim& sim, const std::string& line, std::string& error);
 
+// "download-hold N|off" typed into the running program: a download's stream waits after its first N data
+// messages until the hold is lifted (Script::Download::holdAfterMessages), or goes on; false when the line is
+// not this command.
+bool RunDownloadCommand(RecorderSim& sim, const std::string& line, std::string& error);
+
 // A line typed into the running program that injects bytes towards the client: "send CMD [BYTES]" (one
 // message of that command, last fragment flagged, whatever the client asked) and "packet CMD SIZE [BYTES]"
 // (one packet whose header claims SIZE payload bytes, followed by exactly BYTES, so that a header can say

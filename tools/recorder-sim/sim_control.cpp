@@ -3,6 +3,7 @@
 #include "sim_session.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <sstream>
 #include <thread>
 
@@ -180,6 +181,25 @@ std::array<uint8_t, 4> RecorderSim::RelayStates() const
     for (size_t i = 0; i < states.size() && i < m_impl->relays.size(); ++i)
         states[i] = m_impl->relays[i];
     return states;
+}
+
+bool RunNumberOrOffCommand(RecorderSim& sim, const std::string& line, const char* name,
+                           int32_t& (*field)(Script&), const char* usage, std::string& error)
+{
+    std::istringstream in(line);
+    std::string cmd, value;
+    in >> cmd >> value;
+    if (cmd != name)
+        return false;
+    char* end = nullptr;
+    const long number = std::strtol(value.c_str(), &end, 0);
+    if (value == "off")
+        sim.UpdateScript([field](Script& s) { field(s) = -1; });
+    else if (!value.empty() && *end == '\0' && number >= 0 && number <= 0x7FFFFFFF)
+        sim.UpdateScript([field, number](Script& s) { field(s) = int32_t(number); });
+    else
+        error = usage;
+    return true;
 }
 
 bool RunRecordCommand(RecorderSim& sim, const std::string& line, std::string& error)

@@ -301,6 +301,13 @@ void EndDownloadSession(RecorderSim::Impl& sim)
     StopStream(*StateOf(sim));
 }
 
+bool RunDownloadCommand(RecorderSim& sim, const std::string& line, std::string& error)
+{
+    return RunNumberOrOffCommand(
+        sim, line, "download-hold", [](Script& s) -> int32_t& { return s.download.holdAfterMessages; },
+        "usage: download-hold N|off (N: the data messages a download sends before it waits)", error);
+}
+
 uint64_t RecorderSim::DownloadMessagesSent() const
 {
     return m_impl ? StateOf(*m_impl)->messages.load() : 0;

@@ -44,6 +44,7 @@ const char* SimUsage()
            "  --time-offset S     seconds added to the recorder's clock (may be negative)\n"
            "  --log-requests      print every request received: request NAME CODE SIZE PAYLOAD-HEX\n"
            "  --download-rate B   downloads paced to B bytes per second (default: as fast as the socket takes)\n"
+           "  --download-hold N   a download waits after its first N data messages (see download-hold)\n"
            "  --print-catalog     print the recordings at start: segment START END CHANNELS KINDS KIND-CHANNELS\n"
            "  --talk-file PATH    append the sound of the client's talk to PATH (8 kHz 16-bit PCM)\n"
            "  --cut CMD N         close the link after N wire bytes of the next message with command CMD\n"
@@ -61,7 +62,9 @@ const char* SimUsage()
            "for or not), 'packet CMD SIZE [BYTES]' (one packet whose header claims SIZE payload bytes, followed\n"
            "by BYTES: hex digits, 'random N' or 'zeros N'), 'ack-payload CMD [BYTES]' (the recorder's own CMD\n"
            "messages, e.g. DB_UPDATE_ACK, carry BYTES from now on; none: no payload again), 'play-fail\n"
-           "CODE|off' (playback requests refused with PLAY_ON_FAIL and CODE, or played again), 'close', 'quit'.\n";
+           "CODE|off' (playback requests refused with PLAY_ON_FAIL and CODE, or played again),\n"
+           "'download-hold N|off' (a download waits after its first N data messages, or goes on), 'close',\n"
+           "'quit'.\n";
 }
 
 bool ParseSimOptions(const std::vector<std::string>& args, SimConfig& c, std::string& error)
@@ -179,6 +182,12 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimConfig& c, std::st
             if (!value(v) || !ToInt(v, 1, 1L << 40, n))
                 return error.empty() ? (error = "download rate must be bytes per second above 0", false) : false;
             c.script.download.bytesPerSecond = uint64_t(n);
+        }
+        else if (a == "--download-hold")
+        {
+            if (!value(v) || !ToInt(v, 0, 0x7FFFFFFF, n))
+                return error.empty() ? (error = "download-hold needs a count (0 or more)", false) : false;
+            c.script.download.holdAfterMessages = int(n);
         }
         else if (a == "--print-catalog")
         {

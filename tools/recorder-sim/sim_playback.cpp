@@ -724,20 +724,9 @@ uint64_t RecorderSim::PlaybackVideoSent() const
 
 bool RunPlaybackCommand(RecorderSim& sim, const std::string& line, std::string& error)
 {
-    std::istringstream in(line);
-    std::string cmd, value;
-    in >> cmd >> value;
-    if (cmd != "play-fail")
-        return false;
-    char* end = nullptr;
-    const long code = std::strtol(value.c_str(), &end, 0);
-    if (value == "off")
-        sim.UpdateScript([](Script& s) { s.playback.refuseRequestsCode = -1; });
-    else if (!value.empty() && *end == '\0' && code >= 0 && code <= 0x7FFFFFFF)
-        sim.UpdateScript([code](Script& s) { s.playback.refuseRequestsCode = int32_t(code); });
-    else
-        error = "usage: play-fail CODE|off (CODE 0 or more, e.g. 83: no data)";
-    return true;
+    return RunNumberOrOffCommand(
+        sim, line, "play-fail", [](Script& s) -> int32_t& { return s.playback.refuseRequestsCode; },
+        "usage: play-fail CODE|off (CODE 0 or more, e.g. 83: no data)", error);
 }
 
 uint64_t RecorderSim::PlaybackAudioSent() const

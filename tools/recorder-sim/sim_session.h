@@ -137,6 +137,11 @@ using SimFeatureHandler = bool (*)(RecorderSim::Impl& sim, const RequestRecord& 
                                    bool* pKeep);
 // The feature handlers, tried in order for commands the server itself does not answer.
 bool HandleFeatureRequest(RecorderSim::Impl& sim, const RequestRecord& rec, const Script& s, bool* pKeep);
+// A typed line "NAME N|off" that sets a number of the script: the field that field() names becomes N (0 to
+// 0x7FFFFFFF, decimal or 0x hex) or -1 for off. False when the line is not NAME; a bad value changes nothing
+// and puts usage into error.
+bool RunNumberOrOffCommand(RecorderSim& sim, const std::string& line, const char* name,
+                           int32_t& (*field)(Script&), const char* usage, std::string& error);
 // The end of a client session (its socket is shut for writing, the live stream has stopped): every feature
 // ends the threads and state of that session.
 using SimFeatureSessionEnd = void (*)(RecorderSim::Impl& sim);

@@ -190,30 +190,35 @@ play_from_day_view() { # [keep]
   read -r _ x <<<"$("$local_checker" day-x "$chosen")"
   click_at $((frame_x + view_x + x)) $((frame_y + view_y + 80)) # on the row of channel 1
   click_control 136 482 $((frame_x + view_x)) $((frame_y + view_y))
+  play_clicked=$(now_s)
   frame_gone() { ! window_shown "$frame_id"; }
   wait_for 20 frame_gone || fail "the local search stayed open after Play"
-  play_clicked=$(now_s)
 }
 
-# Local playback of the set starts: the four channels' pictures with the clock on the set's day, and within
-# 3 s of the first of them the clock between FROM and TO (seconds of the day; without TO, FROM plus the
-# seconds since Play and 3 more). The short window keeps a playback from another time from passing once it
-# has run into the range.
+# Local playback of the set starts: the four channels' pictures with the clock on the set's day, and the clock
+# between FROM and TO (seconds of the day; without TO, FROM plus the seconds since Play and 3 more) in the
+# first readings after them. Counting readings, not seconds, keeps a playback from another time from passing
+# once it has run into the range, however seldom a busy machine reads the screen.
 expect_playing() { # WHAT FROM [TO]
   step="$1"
-  local from=$2 to=${3:-}
+  local from=$2 to=${3:-} readings=0
   on_set_day() { read_grid && [ "$grid_channels" = "1 2 3 4" ] && read_clock && [ "$clock_date" = 2024-03-14 ]; }
-  wait_for 30 on_set_day || fail "the pictures show channels [${grid_channels:-}] and the clock ${clock_date:-?}, not channels 1-4 of 2024-03-14"
+  wait_for 120 on_set_day || fail "the pictures show channels [${grid_channels:-}] and the clock ${clock_date:-?}, not channels 1-4 of 2024-03-14"
   in_range() { to=${3:-$((from + $(now_s) - play_clicked + 3))}; clock_between "$from" "$to"; }
-  wait_for 3 in_range "$@" || fail "the clock shows $(hhmmss "$clock_time"), not between $(hhmmss "$from") and $(hhmmss "$to")"
+  until in_range "$@"; do
+    readings=$((readings + 1))
+    [ "$readings" -lt 3 ] ||
+      fail "the clock shows $(hhmmss "$clock_time"), not between $(hhmmss "$from") and $(hhmmss "$to")"
+    kill -0 "$prog_pid" 2>/dev/null || fail "the program ended"
+  done
   log "$1: channels 1-4, the clock at $clock_date $(hhmmss "$clock_time")"
 }
 
-# The playback runs on: the clock at least 3 s past SECOND within 20 s, the pictures still there.
+# The playback runs on: the clock at least 3 s past SECOND within 60 s, the pictures still there.
 expect_running_on() { # SECOND
   step="the playback running on"
   later() { clock_between $(($1 + 3)) "$set_last" && read_grid && [ "$grid_channels" = "1 2 3 4" ]; }
-  wait_for 20 later "$1" || fail "the clock stays at $(hhmmss "$clock_time") (the pictures show [$grid_channels])"
+  wait_for 60 later "$1" || fail "the clock stays at $(hhmmss "$clock_time") (the pictures show [$grid_channels])"
   log "the playback runs on: the clock at $(hhmmss "$clock_time")"
 }
 
@@ -301,9 +306,9 @@ play_bookmark() {
   step="Play from the bookmark"
   click_at $((frame_x + view_x + list_x + 100)) $((row_y + 6))
   click_control 1023 484 $((frame_x + view_x)) $((frame_y + view_y))
+  play_clicked=$(now_s)
   frame_gone() { ! window_shown "$frame_id"; }
   wait_for 20 frame_gone || fail "the local search stayed open after the bookmark's Play"
-  play_clicked=$(now_s)
 }
 
 # Cancel of the local search frame (at (549, 527) of it), until the frame has gone.
@@ -330,16 +335,13 @@ choose_storage_folder() { # DIR
   click_until_window $((setup_x + 400)) $((setup_y + 235)) 30 || fail "no folder chooser (640x400)"
   chooser=$found_id
   chooser_gone() { ! window_shown "$chooser"; }
-  # The chooser's name field has the focus once the chooser has the keyboard; a name that still went astray is
-  # typed again, over what is there.
+  # The chooser's name field has the focus once the chooser has the keyboard. The name is typed once: keys
+  # typed again while a slow chooser is on its way out would go to the local setup below it.
   wait_keyboard "$chooser" "the folder chooser"
-  for _ in 1 2 3; do
-    xdotool key ctrl+a
-    xdotool type --delay 30 -- "$1"
-    xdotool key Return
-    wait_for 5 chooser_gone && break
-  done
-  window_shown "$chooser" && fail "the folder chooser did not take $1"
+  xdotool key ctrl+a
+  xdotool type --delay 30 -- "$1"
+  xdotool key Return
+  wait_for 30 chooser_gone || fail "the folder chooser did not take $1"
   step="OK of the local setup"
   click_at $((setup_x + 448)) $((setup_y + 527))
   setup_gone() { ! window_shown "$setup_id"; }
@@ -447,9 +449,9 @@ seek)
   read -r _ x <<<"$("$local_checker" day-x "$chosen")"
   click_at $((frame_x + view_x + x)) $((frame_y + view_y + 80))
   click_control 136 482 $((frame_x + view_x)) $((frame_y + view_y))
+  play_clicked=$(now_s)
   search_gone() { ! window_shown "$frame_id"; }
   wait_for 20 search_gone || fail "the local search stayed open after Play"
-  play_clicked=$(now_s)
   expect_playing "the playback moved by the day view to $(hhmmss "$chosen"), between key frames" "$chosen"
   expect_running_on "$clock_time"
   stop_playback

@@ -89,7 +89,7 @@ expect_cells() { # STEP-TEXT COUNT "C1 C2 ..." [area]
   local what=$1
   shift
   step="$what"
-  wait_for 45 shows_cells "$@" ||
+  wait_for 120 shows_cells "$@" ||
     fail "expected $1 cells showing channels [$2], the screen shows $cells_count: [${cells_channels:-}]"
   log "$what: $1 cells, channels $2"
 }
@@ -214,21 +214,24 @@ fullscreen)
   fi
 
   step="reading the live clock"
+  # The clock is judged against the recorder's time while the screen was taken (the reading of the picture
+  # may take long on a busy machine), give or take 5 s.
   clock_near() {
+    local before after hh mm ss
+    before=$(($(date -u +%s) + time_offset))
     grab "$tmp/clock.png" || return 1
+    after=$(($(date -u +%s) + time_offset))
     shown=$("$mainwin_checker" clock "$tmp/clock.png" "$main_x" "$main_y" "$main_w" "$main_h" "$module" 2>"$tmp/clock.err") ||
       return 1
-    local now hh mm ss diff
-    now=$(($(date -u +%s) + time_offset))
     read -r _ shown_time shown_date <<<"$shown"
-    expected_date=$(date -u -d "@$now" +%Y-%m-%d)
     IFS=: read -r hh mm ss <<<"$shown_time"
-    diff=$(( (10#$hh * 3600 + 10#$mm * 60 + 10#$ss) - (now % 86400) ))
-    diff=${diff#-}
-    [ "$diff" -le 5 ] || [ "$diff" -ge 86395 ] || return 1
-    [ "$shown_date" = "$expected_date" ]
+    # The shown time less the time before the screen was taken, within half a day either way.
+    diff=$(( ((10#$hh * 3600 + 10#$mm * 60 + 10#$ss) - before % 86400 + 86400 + 43200) % 86400 - 43200 ))
+    [ "$diff" -ge -5 ] && [ "$diff" -le $((after - before + 5)) ] || return 1
+    [ "$shown_date" = "$(date -u -d "@$((before + diff))" +%Y-%m-%d)" ]
   }
-  wait_for 20 clock_near || fail "the live clock shows [${shown:-nothing}], not the recorder's time ($(date -u -d "@$(($(date -u +%s) + time_offset))" '+%H:%M:%S %Y-%m-%d'))"
+  wait_for 30 clock_near ||
+    fail "the live clock shows [${shown:-nothing}], ${diff:-?} s off the recorder's time while the screen was taken"
   log "the live clock shows the recorder's time: $shown"
 
   # FirmUp finds no firmware file and says so in a notice box; its button closes it.
@@ -248,11 +251,19 @@ fullscreen)
       awk '$1 == "skin" { print $2 }')
     [ "${bar_skin:-0}" -ge 70 ]
   }
-  show_split_bar() {
-    pointer_to 600 700
+  # The bar shows where the pointer moves over its place at the bottom centre, and stays as long as the pointer
+  # rests on it: the pointer is brought onto its left cap (no button there) and moved there until the bar shows,
+  # whenever it hid before (it hides 4 s after the pointer has left it, however late the test looks).
+  split_bar_shows() {
+    want_w=399 want_h=44 found_x="" found_y=""
+    find_window_of_size && [ "$found_x" = 440 ] && [ "$found_y" = 756 ] && bar_on_screen && return 0
+    pointer_to 441 797
     pointer_to 442 790
-    sleep 0.3
-    bar_on_screen
+    return 1
+  }
+  bring_split_bar() {
+    wait_for 60 split_bar_shows ||
+      fail "no split bar at (440, 756) under the pointer resting on its place (a bar at (${found_x:-?}, ${found_y:-?}); its Esc button shows ${bar_skin:-?}% of its picture)"
   }
   enter_full_screen() {
     step="full screen"
@@ -260,23 +271,18 @@ fullscreen)
     want_w=1280 want_h=800
     wait_for 20 find_window_of_size || fail "no full-screen video window"
     video_id=$found_id
-    want_w=399 want_h=44
-    wait_for 10 find_window_of_size || fail "no split bar"
-    [ "$found_x" = 440 ] && [ "$found_y" = 756 ] || fail "the split bar lies at ($found_x, $found_y), not (440, 756)"
     step="the split bar on the screen"
-    wait_for 20 show_split_bar || fail "the split bar is not on the screen: its Esc button shows ${bar_skin:-?}% of its picture"
+    bring_split_bar
   }
   full_gone() { want_w=1280 want_h=800; ! find_window_of_size; }
-  # Presses the split bar's button at X (from the bar's left) and waits a little for CHECK. The bar is brought
-  # back first and the pointer left on it (where the bar stays); should CHECK not follow, the bar is brought
-  # back and the button pressed again (by wait_for).
+  # Presses the split bar's button at X (from the bar's left) and waits for CHECK. The bar is brought first and
+  # the pointer stays on it, where the bar stays: the one press finds it.
   press_bar_button() { # X CHECK...
     local x=$1
     shift
-    "$@" && return 0
-    show_split_bar || return 1
+    bring_split_bar
     click_at $((440 + x)) $((756 + 22))
-    wait_for 5 "$@"
+    wait_for 30 "$@"
   }
 
   enter_full_screen
@@ -303,9 +309,8 @@ fullscreen)
   step="the split bar's single view and digital zoom"
   xdotool click 1
   expect_cells "the single view from the split bar, pressed after the pointer rested on it" 1 "1" 0 0 1280 800
-  wait_for 20 show_split_bar || fail "the split bar is not on the screen again"
   zoom_shown() { want_w=320 want_h=200; find_window_of_size; }
-  wait_for 30 press_bar_button 23 zoom_shown || fail "no zoom overview (320x200) after the split bar's Zoom"
+  press_bar_button 23 zoom_shown || fail "no zoom overview (320x200) after the split bar's Zoom"
   # The zoom frame lies over the middle of the overview. No compositor runs, so its translucency cannot show:
   # the overview's picture (channel 1, red) shows inside its border all the same.
   step="the picture inside the zoom frame"
@@ -324,7 +329,7 @@ fullscreen)
     reds=$("$mainwin_checker" reds "$tmp/zoom.png" $((zoom_x + 140)) $((zoom_y + 90)) 40 20 | awk '{ print $2 }')
     [ "${reds:-0}" -ge 40 ]
   }
-  wait_for 20 frame_shows_picture || fail "the zoom frame hides the overview's picture (${reds:-?} red pixels of 800 at its middle)"
+  wait_for 60 frame_shows_picture || fail "the zoom frame hides the overview's picture (${reds:-?} red pixels of 800 at its middle)"
   step="the zoom frame's red border after Zoom"
   wait_for 20 frame_ring_red 184 111 ||
     fail "the zoom frame shows no red border after Zoom (${ring:-?}% of its ring red; the keyboard on $(xdotool getwindowfocus), the frame $found_id)"
@@ -339,14 +344,14 @@ fullscreen)
     margin=$("$mainwin_checker" greytop "$tmp/zoomed.png" 100 300 60 500 | awk '{ print $2 }')
     [ "${margin:--1}" -ge 0 ]
   }
-  wait_for 20 margin_top || fail "the zoomed picture shows no code margin at the screen's left"
+  wait_for 60 margin_top || fail "the zoomed picture shows no code margin at the screen's left"
   margin_before=$margin
   step="the wheel in the middle of the zoom frame"
   frame_x=$((zoom_x + 160)) frame_y=$((zoom_y + 100))
   pointer_to "$frame_x" "$frame_y"
   xdotool click 4
   magnified() { margin_top && [ "$margin" -ge $((margin_before + 15)) ]; }
-  wait_for 20 magnified || fail "the wheel in the zoom frame left the zoomed picture as it was (its code margin at row ${margin:-?}, before $margin_before)"
+  wait_for 60 magnified || fail "the wheel in the zoom frame left the zoomed picture as it was (its code margin at row ${margin:-?}, before $margin_before)"
   log "the wheel in the zoom frame magnified the picture: its code margin from row $margin_before to $margin"
   margin_before=$margin
   # A drag of the frame from its middle (157 x 94 now), 30 pixels to the left and 20 down; the frame has the
@@ -357,7 +362,7 @@ fullscreen)
   pointer_to $((frame_x - 30)) $((frame_y + 20))
   xdotool mouseup 1
   moved_down() { margin_top && [ "$margin" -le $((margin_before - 60)) ]; }
-  wait_for 20 moved_down || fail "the drag of the zoom frame left the zoomed part where it was (its code margin at row ${margin:-?}, before $margin_before)"
+  wait_for 60 moved_down || fail "the drag of the zoom frame left the zoomed part where it was (its code margin at row ${margin:-?}, before $margin_before)"
   log "the drag of the zoom frame moved the zoomed part: its code margin from row $margin_before to $margin"
   step="the zoom frame's red border after the drag"
   wait_for 20 frame_ring_red 157 94 ||
@@ -372,8 +377,7 @@ fullscreen)
     wait_for 20 full_gone || fail "the full-screen window stayed after Escape in the zoom frame"
   else
     step="the split bar's Esc"
-    wait_for 20 show_split_bar || fail "the split bar is not on the screen over the zoom"
-    wait_for 30 press_bar_button 376 full_gone || fail "the full-screen window stayed after the split bar's Esc"
+    press_bar_button 376 full_gone || fail "the full-screen window stayed after the split bar's Esc"
   fi
   expect_cells "the single view back in the main window" 1 "1"
   firmup_notice "after the split bar and the digital zoom"

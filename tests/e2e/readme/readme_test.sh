@@ -86,15 +86,17 @@ tip_names() {
 }
 
 # Rests the pointer on a control and reads the tooltip that shows below it: sets tip_text ("" when none shows
-# within the time-out).
+# within SECONDS of the pointer's arrival, 30 unless given: a tip shows half a second after the pointer came
+# and for 5 s, later on a busy machine).
 hover_tip() { # ID [SECONDS]
-  local limit=$(($(now_s) + ${2:-8}))
+  local limit
   # Away first, and the tip of the control before gone, so that it does not count.
   pointer_to $((main_x + main_w / 2)) $((main_y + main_h / 2))
   no_tip() { [ -z "$(tip_names | grep -v '^$')" ]; }
-  wait_for 10 no_tip || fail "a tooltip stays with the pointer away from every control: $(tip_names)"
+  wait_for 30 no_tip || fail "a tooltip stays with the pointer away from every control: $(tip_names)"
   control_at "$1"
   pointer_to "$cx" "$cy"
+  limit=$(($(now_s) + ${2:-30}))
   tip_text=""
   while [ "$(now_s)" -lt "$limit" ]; do
     tip_text=$(tip_names | grep -v '^$' | head -n 1)
@@ -125,7 +127,7 @@ expect_cells() { # STEP COUNT "C1 C2 ..."
       [ "$(awk '$1 == "channels" { for (i = 2; i <= NF; ++i) print $i }' "$tmp/cells.txt" | sort -n |
         tr '\n' ' ' | sed 's/ $//')" = "$3" ]
   }
-  wait_for 30 shows "$@" || fail "the video area does not show $2 cells of channels $3: $(tr '\n' ' ' <"$tmp/cells.txt")"
+  wait_for 120 shows "$@" || fail "the video area does not show $2 cells of channels $3: $(tr '\n' ' ' <"$tmp/cells.txt")"
 }
 
 # A window of exactly W x H shows (a frame, a dialog, a notice): sets found_{id,x,y}.

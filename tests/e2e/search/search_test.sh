@@ -13,14 +13,14 @@
 #   log       the Log menu lists the recorder's log; Details of its newest setup change shows the value rows,
 #             whose column comes whole into view when the list's horizontal bar is dragged; Play on the
 #             event list's newest entry starts remote playback of that event (its time and channels).
-#   kill      such a download, killed (SIGKILL) while it runs once its set on the disk reads back: after the
-#             kill the set reads back with all it held; the program started again plays it from the local
-#             search's file list.
+#   kill      such a download, killed (SIGKILL) while it runs (the simulator holds its stream part way, so
+#             that it cannot end first) once its set on the disk reads back: after the kill the set reads back
+#             with all it held; the program started again plays it from the local search's file list.
 #   diskfull  such a download into a storage root on a filesystem of its own (a 140 MB tmpfs in a namespace
-#             of the program's, filled by the test to 1 MB free once the download runs; where no namespace can
-#             be made, a 6 MB file size limit of the program): when the disk fills the download stops at once
-#             (the disk-full notice, the bar gone, the recorder told), the set holds what came and reads back,
-#             and the local search's file list plays it.
+#             of the program's, filled by the test to 1 MB free while the simulator holds the download part
+#             way; where no namespace can be made, a 6 MB file size limit of the program): when the disk fills,
+#             once the download goes on, it stops at once (the disk-full notice, the bar gone, the recorder
+#             told), the set holds what came and reads back, and the local search's file list plays it.
 #   print     with a print queue of the test's own as the default printer (a cupsd of its own with a PDF
 #             queue, print/print_queue.sh): Print on each of the seven log lists of the Log menu, and then on
 #             the local search's Log tab, each gives its job on the queue, whose PDF reads back with the
@@ -129,7 +129,7 @@ playing_from() { # FROM PRESSED "CHANNELS"
 # Waits for playback from FROM and then for its pictures to move on (a later recorded time).
 expect_playback() { # WHAT FROM PRESSED "CHANNELS"
   step="$1"
-  wait_for 45 playing_from "$2" "$3" "$4" ||
+  wait_for 120 playing_from "$2" "$3" "$4" ||
     fail "no playback from second $2 of the day: cells [$cells_channels] show times [$cells_times]"
   # The latest recorded second any cell shows (a cell of a channel that is not played shows none).
   latest() { local t m=-1; for t in $cells_times; do [ "$t" -gt "$m" ] && m=$t; done; echo "$m"; }
@@ -138,7 +138,7 @@ expect_playback() { # WHAT FROM PRESSED "CHANNELS"
   log "$1: the pictures show recorded seconds [$cells_times] of channels [$cells_channels]"
   step="$1: the playback runs on"
   moved_on() { playing_from "$2" "$3" "$4" && [ "$(latest)" -gt "$first" ]; }
-  wait_for 30 moved_on "$@" || fail "the pictures stay at second $first: [$cells_times]"
+  wait_for 60 moved_on "$@" || fail "the pictures stay at second $first: [$cells_times]"
   log "$1: later the pictures show [$cells_times]"
 }
 
@@ -321,6 +321,8 @@ start_download() { # NAME [COMMAND]
   wait_for 20 prompt_gone || fail "the name prompt stayed open after Return"
   wait_for 30 frame_gone || fail "the search frame stayed open after Backup"
   wait_for 30 grep -q '^request TRANS_DATA_REQ ' "$tmp/sim.out" || fail "Backup sent no TRANS_DATA_REQ"
+  # The simulator holds the stream part way (--download-hold): what the test does while the download runs
+  # comes before the stream goes on.
   if [ -n "${2:-}" ]; then
     "$2"
     return
@@ -333,6 +335,7 @@ start_download() { # NAME [COMMAND]
   }
   wait_for 30 filled || fail "cannot read the progress bar"
   first_fill=$fill
+  sim_command "download-hold off"
   # A later reading shows more, or the download has ended meanwhile (a busy machine reads the screen seldom):
   # the program closes the bar once all has come, so the bar went on from where it was read.
   grew() { if window_shown "$bar_id"; then filled && [ "$fill" -gt "$first_fill" ]; else fill=end; fi; }
@@ -377,7 +380,7 @@ play_set_from_file_list() { # FIRST LAST
   wait_for 30 in_set "$1" "$2" || fail "the clock shows ${clock_date:-?} ${clock_hms:-?}, not a time of the set ($day)"
   local seen=$clock_time
   later() { in_set "$1" "$2" && [ "$clock_time" -gt "$seen" ]; }
-  wait_for 20 later "$1" "$2" || fail "the played time stays at ${clock_hms:-?}"
+  wait_for 60 later "$1" "$2" || fail "the played time stays at ${clock_hms:-?}"
   log "local playback of the set: the clock runs on at $clock_date $clock_hms"
 }
 
@@ -391,11 +394,12 @@ fi
 start_xvfb
 sim_args=(--channels 4 --size 352x240 --fps 5 --threads 2 --time-offset $((recorder_now - $(date -u +%s)))
   --print-catalog --log-requests)
-# A download paced so that its progress can be watched: the span below is some 20 MB, about 7 s (14 s for the
-# kill, which waits for the set's first syncs).
+# A download is held by the simulator after 3,000 of its some 12,000 messages (a quarter of the span below, some
+# 75 recorded seconds), so that what the test does while it runs (a look at its progress bar, the kill, the
+# full disk) comes before it ends however slow the machine; then it goes on (the kill aside), paced so that
+# its progress can be watched: the span is some 24 MB, about 8 s.
 case "$scenario" in
-download | diskfull) sim_args+=(--download-rate 3000000) ;;
-kill) sim_args+=(--download-rate 1500000) ;;
+download | kill | diskfull) sim_args+=(--download-hold 3000 --download-rate 3000000) ;;
 refused) sim_args+=(--play-fail 83) ;;
 esac
 start_simulator "${sim_args[@]}"
@@ -427,7 +431,7 @@ wait_main_window
 layout=$("$mainwin_checker" layout "$main_w" "$main_h") || fail "cannot compute the main window's layout"
 connect_through_dialog "$tmp/connect-typed.png"
 step="live view"
-wait_for 45 live_view || fail "no live view of channels 1-4: [$cells_channels], times [$cells_times]"
+wait_for 120 live_view || fail "no live view of channels 1-4: [$cells_channels], times [$cells_times]"
 log "live view of channels 1-4"
 open_search_frame
 
@@ -467,7 +471,7 @@ search)
   step="Live after Stop"
   read -r _ _ live_x live_y <<<"$(grep '^button 369 ' <<<"$layout")"
   click_at $((main_x + live_x)) $((main_y + live_y))
-  wait_for 45 live_view || fail "no live view after Live: cells [$cells_channels], times [$cells_times]"
+  wait_for 120 live_view || fail "no live view after Live: cells [$cells_channels], times [$cells_times]"
   log "Live brings live view of channels 1-4 back"
   ;;
 
@@ -492,7 +496,8 @@ download)
   ;;
 
 kill)
-  start_download "e2e kill"
+  # The bar stands still once the stream holds: whether it moved is the download scenario's to judge.
+  start_download "e2e kill" true
   download_dir="$tmp/home/ZR7400/Download"
   # The set on the disk while the download runs (the program holds its files, which no other program may
   # open meanwhile): its summary's mark (0xCAFECAFE at 80) counts a segment, and index entries follow the slots.
@@ -506,6 +511,7 @@ kill)
   synced_entries=$(idx_entries)
   log "during the download: the index counts a segment and holds $synced_entries entries"
   step="killing the program"
+  window_shown "$bar_id" || fail "the download ended before the kill (its progress bar has gone)"
   kill -KILL "$prog_pid" 2>/dev/null
   wait "$prog_pid" 2>/dev/null
   prog_pid=""
@@ -527,8 +533,8 @@ kill)
   ;;
 
 diskfull)
-  # The download fitted when it began (its size and the program's 100 MB reserve); as soon as it runs the disk
-  # fills up to 1 MB.
+  # The download fitted when it began (its size and the program's 100 MB reserve); while the simulator holds it
+  # the disk fills up to 1 MB, and then it goes on.
   fill_disk() {
     [ "$disk_kind" = tmpfs ] || return 0
     step="filling the disk"
@@ -544,7 +550,11 @@ diskfull)
     done
     log "the disk filled up to $(free_bytes) bytes free"
   }
-  start_download "e2e full" fill_disk
+  fill_disk_and_go_on() {
+    fill_disk
+    sim_command "download-hold off"
+  }
+  start_download "e2e full" fill_disk_and_go_on
   step="the disk fills"
   # The download stops at once: the disk-full notice, the bar gone, the recorder told.
   want_w=408 want_h=136
@@ -713,7 +723,7 @@ refused)
   step="live view after the refusal"
   asked_again() { [ "$(request_count LIVE_REQ)" -gt "$live_requests" ]; }
   wait_for 30 asked_again || fail "live view was not asked for again after the refusal"
-  wait_for 45 live_view || fail "no live view after the refusal: cells [$cells_channels], times [$cells_times]"
+  wait_for 120 live_view || fail "no live view after the refusal: cells [$cells_channels], times [$cells_times]"
   # The pictures run: each part of the video window changes from one screenshot to a later one.
   cp "$tmp/shot.png" "$tmp/first.png"
   pictures_move() {
