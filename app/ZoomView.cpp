@@ -230,7 +230,8 @@ void CZoomViewDlg::DrawZoomOverview()
 void CZoomViewDlg::DrawZoomPicture(HDC hdcMem, UINT nChannel, int cx, int cy)
 {
     const UINT nViewMode = m_pVideoWnd->m_nViewMode;
-    if (nViewMode < VIEW_LIVE || nViewMode > VIEW_LOCAL_PLAY || nChannel >= MAX_VIDEO_CHANNELS)
+    if (nViewMode < VIEW_LIVE || nViewMode > VIEW_LOCAL_PLAY || nChannel >= MAX_VIDEO_CHANNELS ||
+        ((m_pVideoWnd->GetWithheldChannels() >> nChannel) & 1))
         return;
     BYTE bYuv = 0;
     m_pVideoWnd->GetDrawMode(&bYuv);
