@@ -5,6 +5,7 @@
 #include "SplitBarDlg.h"
 #include "yuv.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -398,11 +399,7 @@ void CZoomFrameDlg::RepaintVideo()
 
 BOOL CZoomFrameDlg::OnMouseWheel(UINT /*nFlags*/, short zDelta, CPoint /*pt*/)
 {
-    int nLevel = m_nLevel;
-    if (zDelta >= 1 && nLevel < ZOOM_LEVELS - 1)
-        ++nLevel;
-    else if (zDelta < 0 && nLevel > 0)
-        --nLevel;
+    const int nLevel = std::clamp(m_nLevel + m_wheel.Add(zDelta), 0, ZOOM_LEVELS - 1);
     if (nLevel != m_nLevel)
     {
         m_nLevel = nLevel;

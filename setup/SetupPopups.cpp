@@ -8,6 +8,7 @@
 
 #include "afxres.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -269,8 +270,8 @@ void CRemoteListPopupDlg::OnItemClick(UINT nId)
 
 BOOL CRemoteListPopupDlg::OnMouseWheel(UINT /*nFlags*/, short zDelta, CPoint /*pt*/)
 {
-    const int nPage = m_nListPage + (zDelta < 0 ? 1 : -1);
-    if (zDelta != 0 && nPage >= 0 && nPage < PageCount())
+    const int nPage = std::clamp(m_nListPage - m_wheel.Add(zDelta), 0, PageCount() - 1);
+    if (nPage != m_nListPage)
         ShowListPage(nPage);
     return TRUE;
 }

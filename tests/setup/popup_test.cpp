@@ -4,6 +4,7 @@
 #include "SetupHarness.h"
 
 #include "../../platform/src/wndinternal.h"
+#include "wheel_cases.h"
 
 using stest::FrameFixture;
 
@@ -176,6 +177,31 @@ TEST_F(Popups, TheWheelOverALongListTurnsItsPagesAndStopsAtEitherEnd)
     }
     EXPECT_EQ(Frame().m_pListPopup, pPopup) << "the wheel chooses nothing";
     EXPECT_TRUE(page.m_results.empty());
+}
+
+// A page a whole notch, whatever parts the wheel sends them in: a list of 100 items (four pages) shown at its
+// third page.
+TEST_F(Popups, TheWheelTurnsALongListAPageAWholeNotch)
+{
+    CResultPage& page = OpenResultPage();
+    auto request = ListRequest(page, 100, 150);
+    for (const zrtest::WheelCase& c : zrtest::WheelCases())
+    {
+        SCOPED_TRACE(zrtest::Text(c));
+        Frame().OpenListPopup(&page, 3, request.get(), 0);
+        CRemoteListPopupDlg* pPopup = Frame().m_pListPopup;
+        ASSERT_NE(pPopup, nullptr);
+        pPopup->ShowListPage(2);
+        CRect rc;
+        pPopup->m_stItem[5].GetWindowRect(&rc);
+        for (short delta : c.deltas)
+            zr::RouteMouse(pPopup->m_hWnd, zr::MouseKind::Wheel,
+                           QPoint(rc.CenterPoint().x, rc.CenterPoint().y), 0, delta);
+        const int nPage = 2 - c.nNotches;
+        EXPECT_EQ(pPopup->m_nListPage, nPage);
+        EXPECT_EQ(std::string(TextOf(pPopup->m_stItem[0])), "item " + std::to_string(30 * nPage));
+        Frame().ClosePopups();
+    }
 }
 
 TEST_F(Popups, TheNumberEditFallsBackWhileTyping)
