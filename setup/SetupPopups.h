@@ -48,9 +48,6 @@ struct TimePopupRequest
     DWORD nWidth; // 358 on every page that uses it
 };
 
-// Where a popup of the given width and content height opens for a request: centred under the click.
-CRect SetupPopupRect(const RECT& rcField, int nClickX, int nClickY, int nWidth, int nContentHeight);
-
 // The common look: the nine-piece border and the item boxes.
 class CSetupPopupBase : public CDialog
 {

@@ -4,6 +4,7 @@
 #include "SetupHarness.h"
 
 #include "../../platform/src/wndinternal.h"
+#include "monitor_table.h"
 #include "wheel_cases.h"
 
 using stest::FrameFixture;
@@ -90,9 +91,6 @@ TEST(SetupPopupLayout, ListRowsBoxesAndLabels)
     // Four columns of width 413: c = 100.
     EXPECT_EQ(CRemoteListPopupDlg::ItemBox(6, 413, TRUE), CRect(207, 26, 307, 47));
     EXPECT_EQ(CRemoteListPopupDlg::ItemLabel(6, 413, TRUE), CRect(215, 30, 299, 44));
-    // Hanging centred under the click.
-    RECT field{300, 200, 410, 214};
-    EXPECT_EQ(SetupPopupRect(field, 40, 7, 180, 42), CRect(251, 208, 431, 260));
 }
 
 TEST_F(Popups, AListOpensUnderTheClickAndItsChoiceReachesThePage)
@@ -103,7 +101,7 @@ TEST_F(Popups, AListOpensUnderTheClickAndItsChoiceReachesThePage)
     ASSERT_NE(Frame().m_pListPopup, nullptr);
     CRect rc;
     Frame().m_pListPopup->GetWindowRect(&rc);
-    EXPECT_EQ(rc, SetupPopupRect(request->rcField, request->nClickX, request->nClickY, 180, 42));
+    EXPECT_EQ(rc, PopupUnderClick(request->rcField, {request->nClickX, request->nClickY}, CSize(180, 52)));
     EXPECT_EQ(rc.Height(), 52);
     EXPECT_EQ(TextOf(Frame().m_pListPopup->m_stItem[1]), "item 1");
     EXPECT_FALSE(Frame().m_pListPopup->m_stItem[2].IsWindowVisible());
@@ -312,12 +310,7 @@ TEST_F(Popups, ANumberTypedAndLeftByPressingOkIsSent)
 // its size; asked for in the middle it hangs under the click as before.
 TEST_F(Popups, APopupThatWouldRunOffTheScreenOpensMovedOntoItWhole)
 {
-    const std::vector<zr::MonitorRec> monitors = {{{0, 0, 1024, 800}, {0, 0, 1024, 770}}};
-    struct Monitors
-    {
-        explicit Monitors(const std::vector<zr::MonitorRec>& table) { zr::SetMonitorTableForTest(&table); }
-        ~Monitors() { zr::SetMonitorTableForTest(nullptr); }
-    } useMonitors(monitors);
+    const zrtest::MonitorTable screen(zrtest::SmallScreen());
     CResultPage& page = OpenResultPage();
     const CRect work(0, 0, 1024, 770);
     auto atField = [&](auto& request, const RECT& rcField)
@@ -374,15 +367,15 @@ TEST_F(Popups, APopupThatWouldRunOffTheScreenOpensMovedOntoItWhole)
         pPopup->GetWindowRect(&rc);
         EXPECT_EQ(rc.Size(), kind.size);
         EXPECT_EQ(rc & work, rc) << "not whole on the work area";
-        // Up onto the panel's top, and left no further than onto the screen's edge.
-        const CRect under = SetupPopupRect(nearCorner, 40, 7, kind.size.cx, kind.size.cy - 10);
-        EXPECT_EQ(rc.BottomRight(), CPoint(std::min(under.right, work.right), work.bottom));
+        // Up onto the panel's top.
+        EXPECT_EQ(rc.bottom, work.bottom);
+        EXPECT_EQ(rc, PopupUnderClick(nearCorner, {40, 7}, kind.size));
         Frame().ClosePopups();
 
         pPopup = kind.open(middle);
         ASSERT_NE(pPopup, nullptr);
         pPopup->GetWindowRect(&rc);
-        EXPECT_EQ(rc, SetupPopupRect(middle, 40, 7, kind.size.cx, kind.size.cy - 10));
+        EXPECT_EQ(rc, PopupUnderClick(middle, {40, 7}, kind.size));
         Frame().ClosePopups();
     }
 }
