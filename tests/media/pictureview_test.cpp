@@ -181,7 +181,7 @@ TEST_F(PictureViewTest, TheKindComesFromTheFileName)
 TEST_F(PictureViewTest, TheViewerTakesThePictureSizeOrClosesAtOnce)
 {
     // A monitor with room for the picture (its work area above a panel).
-    const zrtest::MonitorTable screen({{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}}});
+    const zrtest::MonitorTable screen(std::vector<zr::MonitorRec>{{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}}});
     const std::string good = m_dir + "/shot.bmp";
     ASSERT_TRUE(zrtest::WriteSolidBmp(good, 800, 600, 200, 10, 10));
     CPictureViewDlg viewer(&main);

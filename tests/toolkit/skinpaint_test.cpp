@@ -252,8 +252,8 @@ TEST(CMemoryDC, OnAPrinterDcItDrawsDirectlyAndLeavesTheTargetAlone)
 // panel of 30 pixels along its bottom, the second 1280 x 1024 to its right.
 TEST(PopupOnWorkArea, APopupThatWouldRunOffTheScreenIsMovedOntoItWhole)
 {
-    const zrtest::MonitorTable screens(
-        {{{0, 0, 1024, 800}, {0, 0, 1024, 770}}, {{1024, 0, 2304, 1024}, {1024, 0, 2304, 1024}}});
+    const zrtest::MonitorTable screens(std::vector<zr::MonitorRec>{
+        {{0, 0, 1024, 800}, {0, 0, 1024, 770}}, {{1024, 0, 2304, 1024}, {1024, 0, 2304, 1024}}});
     const struct
     {
         const char* what;
@@ -284,7 +284,7 @@ TEST(PopupOnWorkArea, APopupThatWouldRunOffTheScreenIsMovedOntoItWhole)
 // A box centred on a monitor whose panel its middle would reach (one along the top) keeps clear of it.
 TEST(PopupOnWorkArea, ABoxCentredOnItsMonitorKeepsClearOfThePanel)
 {
-    const zrtest::MonitorTable screen({{{0, 0, 1024, 600}, {0, 40, 1024, 600}}});
+    const zrtest::MonitorTable screen(std::vector<zr::MonitorRec>{{{0, 0, 1024, 600}, {0, 40, 1024, 600}}});
     CWnd box;
     ASSERT_TRUE(box.CreateEx(0, nullptr, "box", WS_POPUP, 0, 0, 618, 546, nullptr, nullptr));
     CenterOnMonitor(&box);
