@@ -426,10 +426,8 @@ BOOL CLocalListPopupDlg::OnInitDialog()
         m_item[i].ShowWindow(SW_SHOW);
     }
     // Under the click, moved whole onto the screen where it would run off it.
-    const CSize size = PopupSize();
-    const RECT& rcField = m_request.m_rcField;
-    const POINT click{rcField.left + m_request.m_nClickX, rcField.top + m_request.m_nClickY};
-    const CRect rc = PopupOnWorkArea(CRect(CPoint(click.x - w / 2 + 1, click.y + 1), size), click);
+    const CRect rc =
+        PopupUnderClick(m_request.m_rcField, POINT{m_request.m_nClickX, m_request.m_nClickY}, PopupSize());
     SetWindowPos(nullptr, rc.left, rc.top, rc.Width(), rc.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
     SetLayeredOpacity(m_hWnd, 255);
     return TRUE;

@@ -25,12 +25,13 @@ struct ChannelStill
     BYTE bYuv = 0;
 };
 
-// Whether the video window shows channel nChannel's picture: live or remote playback on the current page,
-// local playback anywhere in the live mask.
+// Whether the video window shows channel nChannel's picture: live (unless withheld) or remote playback on the
+// current page, local playback anywhere in the live mask.
 bool IsChannelShown(CVideoViewDlg& video, int nChannel)
 {
     WORD wLive = 0;
     video.GetLiveMask(&wLive);
+    wLive &= WORD(~video.GetWithheldChannels());
     if (((wLive >> nChannel) & 1) == 0)
     {
         return false;

@@ -30,6 +30,7 @@
 #include "protocol.h"
 #include "SoundButtons.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -144,10 +145,10 @@ public:
     void EnableRelayButtons(bool bEnable) override;
     void ShowMikeButton(bool bShow) override;
     void SetMikeButton(int nState) override;
-    // Posts WM_PRODUCT_REFUSED: the box is shown by the main window's own loop.
-    void ShowProductRefused() override;
+    // Keeps fnClosed and posts WM_PRODUCT_REFUSED: the box is shown by the main window's own loop.
+    void ShowProductRefused(std::function<void()> fnClosed) override;
     void ClosePasswordPrompt() override;
-    // WM_PRODUCT_REFUSED: the "Not ZR7400!" box. Returns 0.
+    // WM_PRODUCT_REFUSED: the "Not ZR7400!" box; once it is closed, the connection's answer runs. Returns 0.
     afx_msg LRESULT OnProductRefused(WPARAM wParam, LPARAM lParam);
 
     // ---- members (the order of the application state) -----------------------------------------------------
@@ -628,6 +629,12 @@ public:
     std::mutex m_csPlayClock;
     // The thread that made the window: the main thread, where the playback's windows are destroyed.
     DWORD m_dwMainThreadId = GetCurrentThreadId();
+    // The refused log-in's answer to the receive thread, from ShowProductRefused (receive thread) to the
+    // box's end (main thread); under its lock.
+    std::function<void()> m_fnProductRefusedClosed;
+    std::mutex m_csProductRefused;
+    // Takes that answer out (a no-op when there is none).
+    std::function<void()> TakeProductRefusedAnswer();
 
     // ---- snapshots and saved pictures (MainSnapshots.cpp) -------------------------------------------------
     // Button 372: a snapshot job for every channel shown (with the Saved folder and a view), the sweep timer

@@ -6,6 +6,8 @@
 
 #include "SkinMsgBox.h"
 
+#include <utility>
+
 namespace
 {
 // Sets a button's state unless it shows it already (the audio mark comes with every packet).
@@ -95,14 +97,31 @@ void CMainDlg::SetMikeButton(int nState)
     SetButtonState(m_btnMike, nState);
 }
 
-void CMainDlg::ShowProductRefused()
+void CMainDlg::ShowProductRefused(std::function<void()> fnClosed)
 {
-    PostMainMessage(WM_PRODUCT_REFUSED, 0, 0);
+    {
+        std::lock_guard<std::mutex> lock(m_csProductRefused);
+        m_fnProductRefusedClosed = std::move(fnClosed);
+    }
+    if (!PostMainMessage(WM_PRODUCT_REFUSED, 0, 0))
+    {
+        // No window to show the box: nothing for the connection to wait for.
+        TakeProductRefusedAnswer()();
+    }
+}
+
+std::function<void()> CMainDlg::TakeProductRefusedAnswer()
+{
+    std::lock_guard<std::mutex> lock(m_csProductRefused);
+    std::function<void()> fnClosed = std::exchange(m_fnProductRefusedClosed, nullptr);
+    return fnClosed ? fnClosed : [] {};
 }
 
 LRESULT CMainDlg::OnProductRefused(WPARAM /*wParam*/, LPARAM /*lParam*/)
 {
+    const std::function<void()> fnClosed = TakeProductRefusedAnswer();
     AfxMessageBox("Not ZR7400!");
+    fnClosed();
     return 0;
 }
 

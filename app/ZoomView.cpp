@@ -5,6 +5,7 @@
 #include "SplitBarDlg.h"
 #include "yuv.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -230,7 +231,8 @@ void CZoomViewDlg::DrawZoomOverview()
 void CZoomViewDlg::DrawZoomPicture(HDC hdcMem, UINT nChannel, int cx, int cy)
 {
     const UINT nViewMode = m_pVideoWnd->m_nViewMode;
-    if (nViewMode < VIEW_LIVE || nViewMode > VIEW_LOCAL_PLAY || nChannel >= MAX_VIDEO_CHANNELS)
+    if (nViewMode < VIEW_LIVE || nViewMode > VIEW_LOCAL_PLAY || nChannel >= MAX_VIDEO_CHANNELS ||
+        ((m_pVideoWnd->GetWithheldChannels() >> nChannel) & 1))
         return;
     BYTE bYuv = 0;
     m_pVideoWnd->GetDrawMode(&bYuv);
@@ -397,11 +399,7 @@ void CZoomFrameDlg::RepaintVideo()
 
 BOOL CZoomFrameDlg::OnMouseWheel(UINT /*nFlags*/, short zDelta, CPoint /*pt*/)
 {
-    int nLevel = m_nLevel;
-    if (zDelta >= 1 && nLevel < ZOOM_LEVELS - 1)
-        ++nLevel;
-    else if (zDelta < 0 && nLevel > 0)
-        --nLevel;
+    const int nLevel = std::clamp(m_nLevel + m_wheel.Add(zDelta), 0, ZOOM_LEVELS - 1);
     if (nLevel != m_nLevel)
     {
         m_nLevel = nLevel;

@@ -101,6 +101,7 @@ public:
     int m_nWidth = 0;
     int m_nHeight = 0;
     int m_nLevel = 3;
+    zr::WheelNotches m_wheel; // a level a whole notch
     POINT m_ptCentre{};
     BYTE m_bActive = 1;
     CBitmap m_bmpBack;

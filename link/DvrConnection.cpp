@@ -547,11 +547,12 @@ bool CDvrConnection::RecvFn_HelloAck(const PacketHeader& h)
 
     if (m_nModel != ZR7400_MODEL_INDEX)
     {
-        if (m_pOwner)
+        // The link-lost notice only once the box is closed, so that it never covers the box, also when the
+        // recorder has closed the link meanwhile (nothing more is read until then).
+        if (AwaitProductRefusedBox())
         {
-            m_pOwner->ShowProductRefused();
+            PostNotice(NOTICE_LINK_LOST, 0);
         }
-        PostNotice(NOTICE_LINK_LOST, 0);
         return true;
     }
 
@@ -606,6 +607,30 @@ bool CDvrConnection::RecvFn_HelloAck(const PacketHeader& h)
     m_bSetupFeature = (m_hello.feature_flags & HELLO_FEATURE_SETUP) ? 1 : 0;
     m_bUnicodeNames = (m_hello.name_flags & HELLO_NAME_UNICODE) ? 1 : 0;
     return true;
+}
+
+bool CDvrConnection::AwaitProductRefusedBox()
+{
+    if (m_pOwner == nullptr)
+    {
+        return true;
+    }
+    // The answer outlives this object: a box the operator closes after the teardown sets it to no harm.
+    std::shared_ptr<void> hClosed(CreateEvent(nullptr, TRUE, FALSE, nullptr), CloseHandle);
+    if (hClosed.get() == nullptr)
+    {
+        return true;
+    }
+    m_pOwner->ShowProductRefused([hClosed] { SetEvent(hClosed.get()); });
+    // The teardown sets the stop flag and waits for this thread, so it is looked at in the teardown's steps.
+    while (!m_bStopRecv)
+    {
+        if (WaitForSingleObject(hClosed.get(), 100) == WAIT_OBJECT_0)
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool CDvrConnection::RecvFn_Bye48(const PacketHeader& h)

@@ -280,6 +280,9 @@ public:
     bool RecvFn_Ack(const PacketHeader& h);
     bool RecvFn_Bye48(const PacketHeader& h);
     bool RecvFn_HelloAck(const PacketHeader& h);
+    // The log-in answer named another product: the owner's "Not ZR7400!" box, waited for until the operator
+    // has closed it (true) or the teardown stops the receive thread (false).
+    bool AwaitProductRefusedBox();
     // Live view, stream and playback.
     bool RecvFn_LiveChannelInfo(const PacketHeader& h);
     bool RecvFn_LiveData(const PacketHeader& h);

@@ -9,6 +9,8 @@
 
 #include "wintypes.h"
 
+#include <functional>
+
 class CLinkOwner
 {
 public:
@@ -37,8 +39,11 @@ public:
     // True while a local playback runs (`CMainDlg.m_pLocalPlayer` is set): the log-in then starts no live
     // view.
     virtual bool IsLocalPlayerRunning() { return false; }
-    // The recorder answered as another product: the "Not ZR7400!" box (shown without holding up the caller).
-    virtual void ShowProductRefused() {}
+    // The recorder answered as another product: the "Not ZR7400!" box, shown by the main window's own loop.
+    // fnClosed runs once the operator has closed it (on the main thread; at once when no box can be shown);
+    // the receive thread waits for that, or for the teardown, before it reports the link lost. The default
+    // shows nothing and answers at once.
+    virtual void ShowProductRefused(std::function<void()> fnClosed) { fnClosed(); }
     // The system-off password prompt (`CMainDlg.m_pPasswordDlg`), closed at teardown when open.
     virtual void ClosePasswordPrompt() {}
     // The video window leaves full screen (teardown).

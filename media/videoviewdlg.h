@@ -327,8 +327,13 @@ public:
     // The Save button's body: one snapshot job for every channel on the page that streams, after the user
     // gave a file-name prefix.
     void CaptureShownChannels();
-    // m_bSnapSel: 1 for the channels of the page's slots whose channel is in the live mask, else 0.
+    // m_bSnapSel: 1 for the channels of the page's slots whose channel is in the live mask and not withheld,
+    // else 0.
     void MarkSnapshotChannels();
+    // The channels whose live pictures the account may not see (live view draws them hidden or as lost):
+    // while live view runs, those the link blocks. No picture of theirs leaves the window in any other way
+    // either (a snapshot, the zoom overview, a still for a grid). A playback withholds nothing. Any thread.
+    WORD GetWithheldChannels() const;
     // The user's file-name prefix (the entry dialog, string 6063); empty for names made from the time.
     CString AskSnapshotPrefix();
     // Test seam: answers the prefix question in place of the dialog.

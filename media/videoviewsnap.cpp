@@ -22,10 +22,18 @@ struct ShotCopy
 };
 } // namespace
 
+WORD CVideoViewDlg::GetWithheldChannels() const
+{
+    if (m_nViewMode.load() != VIEW_LIVE)
+        return 0;
+    const LinkViewState link = LinkState();
+    return link.bLiveOn ? link.wLiveBlocked : 0;
+}
+
 void CVideoViewDlg::MarkSnapshotChannels()
 {
     WORD wLiveSlots = 0;
-    const WORD wLive = m_wLiveMask.load();
+    const WORD wLive = WORD(m_wLiveMask.load() & ~GetWithheldChannels());
     for (int s = 0; s < MAX_VIDEO_CHANNELS; ++s)
         if (m_nSlotChannel[s] < MAX_VIDEO_CHANNELS && ((wLive >> m_nSlotChannel[s]) & 1))
             wLiveSlots |= WORD(1u << s);

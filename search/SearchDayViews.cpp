@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -325,8 +326,12 @@ void CSearchDayDlg::OnRButtonUp(UINT nFlags, CPoint point)
 
 BOOL CSearchDayDlg::OnMouseWheel(UINT /*nFlags*/, short zDelta, CPoint /*pt*/)
 {
+    const int nNotches = m_wheel.Add(zDelta);
+    if (nNotches == 0)
+        return TRUE;
     DayWindow w = Window();
-    w.Pan(zDelta);
+    for (int i = 0; i < std::abs(nNotches); ++i)
+        w.Pan(nNotches);
     SetWindow(w);
     AfterWindowChange();
     return TRUE;

@@ -40,6 +40,7 @@ public:
     int m_nDragAnchor = -1;   // x of the press inside the bar area, -1 when no drag is under way
     int m_nDragLeft = -1;     // the drag rectangle on the screen (anchor side, moving side), -1 none
     int m_nDragRight = -1;
+    zr::WheelNotches m_wheel; // the wheel pans a column a whole notch
     int m_nLastBarEnd[DAY_ROWS] = {};
     CRect m_rcBars;
     CRgn m_rgnBars;

@@ -55,13 +55,10 @@ void PaintCell(CDC* pDC, CBitmap (&cell)[3], const RECT* pPieces)
         PaintPiece(pDC, cell[c], pPieces[c], c == 1);
 }
 
-// Sizes the picker and places it under the click (PickerOrigin), moved whole onto the screen where it would
-// run off it.
+// Sizes the picker and places it under the click, moved whole onto the screen where it would run off it.
 void PlacePicker(CWnd& picker, const RECT& rcField, POINT ptClick, const PickerSkin& skin)
 {
-    const POINT at = PickerOrigin(rcField, ptClick, skin.nWidth);
-    const CRect rc = PopupOnWorkArea(CRect(at.x, at.y, at.x + skin.nWidth, at.y + skin.nHeight + 10),
-                                     POINT{rcField.left + ptClick.x, rcField.top + ptClick.y});
+    const CRect rc = PopupUnderClick(rcField, ptClick, CSize(skin.nWidth, skin.nHeight + 10));
     picker.SetWindowPos(nullptr, rc.left, rc.top, rc.Width(), rc.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -133,11 +130,6 @@ RECT ListPickerTextRect(int i, int nWidth, BOOL bFourColumns)
     const int x = 13 + (c + 1) * (i % 4);
     const int y = 9 + 21 * (i / 4);
     return {x, y, x + std::max(c - 16, 0), y + 14};
-}
-
-POINT PickerOrigin(const RECT& rcField, POINT ptClick, int nWidth)
-{
-    return {rcField.left + ptClick.x - nWidth / 2 + 1, rcField.top + ptClick.y + 1};
 }
 
 // ---- the list picker -------------------------------------------------------------------------------------

@@ -1,7 +1,8 @@
 // The list picker (a grid of up to 38 choices under the clicked field) and the time picker (a slider each
 // for hour, minute and second) that the views of either search frame open through their frame
 // (CSearchFrame::OpenListPicker / OpenTimePicker). The skin geometry (InitListPickerSkin,
-// InitTimePickerSkin, PickerOrigin) is apart from the windows so that the local pickers share it.
+// InitTimePickerSkin) is apart from the windows so that the local pickers share it; they open under the click
+// (PopupUnderClick).
 #pragma once
 
 #include "SearchView.h"
@@ -55,8 +56,6 @@ void InitListPickerSkin(int nCount, int nWidth, BOOL bFourColumns, PickerSkin* p
 void InitTimePickerSkin(int nRows, int nWidth, PickerSkin* pSkin);
 // The text cell of choice i (client coordinates of the picker).
 RECT ListPickerTextRect(int i, int nWidth, BOOL bFourColumns);
-// The picker's top-left corner: its top one pixel under the click point, centred on it.
-POINT PickerOrigin(const RECT& rcField, POINT ptClick, int nWidth);
 
 class CSearchListPicker : public CFramePaneDlg
 {

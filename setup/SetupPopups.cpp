@@ -8,6 +8,7 @@
 
 #include "afxres.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -37,13 +38,6 @@ CString LoadFrameText(CRemoteSetupDlg* pFrame, UINT nId)
 }
 } // namespace
 
-CRect SetupPopupRect(const RECT& rcField, int nClickX, int nClickY, int nWidth, int nContentHeight)
-{
-    const int x = rcField.left + nClickX - nWidth / 2 + 1;
-    const int y = rcField.top + nClickY + 1;
-    return CRect(x, y, x + nWidth, y + nContentHeight + 10);
-}
-
 // ---- the common look ------------------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CSetupPopupBase, CDialog)
@@ -72,8 +66,8 @@ void CSetupPopupBase::InitLook(const RECT& rcField, int nClickX, int nClickY)
             m_bmpItem[i].LoadBitmap(kBmpItemLeft + UINT(i));
         }
     }
-    const CRect rc = PopupOnWorkArea(SetupPopupRect(rcField, nClickX, nClickY, m_nWidth, m_nContentHeight),
-                                     POINT{rcField.left + nClickX, rcField.top + nClickY});
+    const CRect rc =
+        PopupUnderClick(rcField, POINT{nClickX, nClickY}, CSize(m_nWidth, m_nContentHeight + 10));
     MoveWindow(rc.left, rc.top, rc.Width(), rc.Height());
     SetLayeredOpacity(m_hWnd, 255);
 }
@@ -269,8 +263,8 @@ void CRemoteListPopupDlg::OnItemClick(UINT nId)
 
 BOOL CRemoteListPopupDlg::OnMouseWheel(UINT /*nFlags*/, short zDelta, CPoint /*pt*/)
 {
-    const int nPage = m_nListPage + (zDelta < 0 ? 1 : -1);
-    if (zDelta != 0 && nPage >= 0 && nPage < PageCount())
+    const int nPage = std::clamp(m_nListPage - m_wheel.Add(zDelta), 0, PageCount() - 1);
+    if (nPage != m_nListPage)
         ShowListPage(nPage);
     return TRUE;
 }

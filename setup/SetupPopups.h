@@ -48,9 +48,6 @@ struct TimePopupRequest
     DWORD nWidth; // 358 on every page that uses it
 };
 
-// Where a popup of the given width and content height opens for a request: centred under the click.
-CRect SetupPopupRect(const RECT& rcField, int nClickX, int nClickY, int nWidth, int nContentHeight);
-
 // The common look: the nine-piece border and the item boxes.
 class CSetupPopupBase : public CDialog
 {
@@ -109,14 +106,15 @@ public:
     BOOL m_bFourColumns;
     int m_nListPage = 0;
     CSkinStatic m_stItem[SETUP_LIST_LABELS];
+    zr::WheelNotches m_wheel;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
     void DrawItems(CDC* pDC) override;
     afx_msg void OnItemClick(UINT nId);
-    // The wheel turns the pages of a long list: down to the next, up to the one before (it stops at either
-    // end).
+    // The wheel turns the pages of a long list, a page a whole notch: down to the next, up to the one before
+    // (it stops at either end).
     afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
 
     BOOL Paged() const { return m_pRequest->nCount > DWORD(SETUP_LIST_LABELS); }

@@ -1,21 +1,10 @@
-// The monitors of a test's own desktop while an object lives: the window system's test seam
-// (platform/src/wndinternal.h), declared here for the test folders that do not see the layer's inside.
+// The monitors of a test's own desktop while an object lives, through the window system's test seam.
 #pragma once
 
-#include "afxwin.h"
+#include "../platform/src/monitorseam.h"
 
 #include <utility>
 #include <vector>
-
-namespace zr
-{
-struct MonitorRec
-{
-    RECT rcMonitor;
-    RECT rcWork;
-};
-void SetMonitorTableForTest(const std::vector<MonitorRec>* table); // null: the real screens
-} // namespace zr
 
 namespace zrtest
 {

@@ -241,3 +241,9 @@ CRect PopupOnWorkArea(const CRect& rcPopup, POINT ptAnchor)
     rc.OffsetRect(std::max(0, int(work.left - rc.left)), std::max(0, int(work.top - rc.top)));
     return rc;
 }
+
+CRect PopupUnderClick(const RECT& rcField, POINT ptClick, SIZE size)
+{
+    const POINT click{rcField.left + ptClick.x, rcField.top + ptClick.y};
+    return PopupOnWorkArea(CRect(CPoint(click.x - size.cx / 2 + 1, click.y + 1), size), click);
+}

@@ -102,6 +102,12 @@ void CenterOnMonitor(CWnd* pWnd);
 // one larger than the work area keeps its top left corner in it. A popup that fits stays where it is.
 CRect PopupOnWorkArea(const CRect& rcPopup, POINT ptAnchor);
 
+// Where a popup or picker of the given size opens that a click at ptClick inside the field rcField (the field
+// in screen coordinates, the click in the field's) asked for: hanging under the click, centred on it (its
+// left at the click's x - width / 2 + 1, its top one pixel below the click), moved whole onto the work area
+// of the click's monitor where it would run off it (PopupOnWorkArea).
+CRect PopupUnderClick(const RECT& rcField, POINT ptClick, SIZE size);
+
 // A skinned dialog's hit test: the default answer, except that client points inside rcDrag (client
 // coordinates) act as its caption, so the borderless dialog can be dragged by its face.
 LRESULT FaceHitTest(CWnd* pWnd, LRESULT hit, CPoint point, const CRect& rcDrag);

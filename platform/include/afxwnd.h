@@ -444,6 +444,19 @@ namespace zr
 {
 UINT CtlColorKindOfCurrentMessage();
 CScrollBar* ScrollBarFromHandleForMap(HWND hWnd);
+
+// A window's wheel counted in whole notches (WHEEL_DELTA). A high-resolution wheel sends parts of a notch:
+// they add up, and a window turns its rows, pages or steps once per whole notch, keeping the rest for the
+// next part in the same direction. A part the other way starts afresh, as the system's own controls do.
+class WheelNotches
+{
+public:
+    // The whole notches that zDelta completes: positive away from the user, negative towards.
+    int Add(short zDelta);
+
+private:
+    int m_nRest = 0;
+};
 } // namespace zr
 
 // ---- CCmdTarget ---------------------------------------------------------------------------------------

@@ -50,6 +50,7 @@ struct ListData
     bool dragHThumb = false;
     int dragStartX = 0;
     int dragStartLeft = 0;
+    zr::WheelNotches wheel;
 };
 
 constexpr int kScrollBarWidth = 16;
@@ -643,12 +644,12 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM w, LPARAM l)
     {
         // Three rows a notch; a list whose rows fit but whose columns do not moves sideways instead, as the
         // desktop's scrolled views do.
-        short delta = GET_WHEEL_DELTA_WPARAM(w);
+        const int notches = d->wheel.Add(GET_WHEEL_DELTA_WPARAM(w));
         const ScrollBars bars = BarsOf(h, *d);
-        if (delta != 0 && bars.vertical)
-            SetTop(h, *d, d->top + (delta > 0 ? -3 : 3));
-        else if (delta != 0 && bars.horizontal)
-            SetLeft(h, *d, d->left + (delta > 0 ? -3 : 3) * RowHeight(h));
+        if (notches != 0 && bars.vertical)
+            SetTop(h, *d, d->top - 3 * notches);
+        else if (notches != 0 && bars.horizontal)
+            SetLeft(h, *d, d->left - 3 * notches * RowHeight(h));
         return 0;
     }
     case WM_LBUTTONDOWN:

@@ -510,6 +510,17 @@ BOOL CWnd::OnMouseWheel(UINT, short, CPoint)
 {
     return BOOL(Default());
 }
+
+int zr::WheelNotches::Add(short zDelta)
+{
+    if ((zDelta < 0 && m_nRest > 0) || (zDelta > 0 && m_nRest < 0))
+        m_nRest = 0;
+    m_nRest += zDelta;
+    const int nNotches = m_nRest / WHEEL_DELTA;
+    m_nRest -= nNotches * WHEEL_DELTA;
+    return nNotches;
+}
+
 void CWnd::OnMouseLeave()
 {
     Default();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "afxwnd.h"
+#include "monitorseam.h"
 #include "surface.h"
 
 #include <QPoint>
@@ -172,12 +173,6 @@ using MessageBoxHookFn = std::function<void(HWND hBox, const char* text, const c
 void SetMessageBoxHook(MessageBoxHookFn fn);
 void SetDialogTemplateFolder(const std::string& folder);
 void RegisterDialogTemplate(UINT id, const std::string& text);
-struct MonitorRec
-{
-    RECT rcMonitor;
-    RECT rcWork;
-};
-void SetMonitorTableForTest(const std::vector<MonitorRec>* table); // null: the real screens
 
 // Input (the widgets call these; tests may call them too). Positions are screen coordinates.
 enum class MouseKind

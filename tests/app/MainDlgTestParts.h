@@ -21,8 +21,10 @@
 
 namespace zr
 {
-// The platform's test seam of the dialog templates (platform/src/wndinternal.h).
+// The platform's test seams of the dialog templates and of the message box (platform/src/wndinternal.h).
 void SetDialogTemplateFolder(const std::string& folder);
+using MessageBoxHookFn = std::function<void(HWND hBox, const char* text, const char* caption, UINT type)>;
+void SetMessageBoxHook(MessageBoxHookFn fn);
 } // namespace zr
 
 // The built program's dialog templates in use (read from the build folder ZR_BIN_DIR) and, with bModule, its

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <string>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -47,9 +48,19 @@ public:
 
     void LeaveFullScreen() override { ++teardowns; }
 
+    // A test step run when WM_TEST_STEP comes, after whatever was posted before it.
+    static constexpr UINT WM_TEST_STEP = WM_APP + 11;
+    std::function<void()> step;
+
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
+        if (message == WM_TEST_STEP)
+        {
+            if (step)
+                step();
+            return 0;
+        }
         if (message == WM_SHOW_NOTICE)
         {
             notices.push_back({wParam, lParam});
@@ -159,6 +170,57 @@ TEST_F(MainMessagesTest, ARefusedLogInEndsTheConnectionSoTheNextConnectStartsAfr
     ASSERT_TRUE(PumpUntil([&] { return m_main->m_pConnection == nullptr; }));
     EXPECT_GE(m_main->CountNotices(MAKE_NOTICE(NOTICE_BYE, 0)), 1);
     EXPECT_EQ(m_main->teardowns, 1);
+}
+
+// A recorder of another product answers the log-in and closes the link at once. The "Not ZR7400!" box comes
+// first and nothing of the link's end reaches the main window while it is up; the link-lost notice follows
+// its OK. The operator's Disconnect while it is up returns (the receive thread stops waiting for it).
+TEST_F(MainMessagesTest, AnotherProductsBoxStaysAloneUntilItsOkThenTheLinkIsLost)
+{
+    config.hello.productNumber = 10;
+    config.script.cutCommand = HELLO48_ACK;
+    config.script.cutAfterBytes = PACKET_HEADER_SIZE + HELLO_ACK_SIZE;
+    for (bool bDisconnectUnderTheBox : {false, true})
+    {
+        SCOPED_TRACE(bDisconnectUnderTheBox ? "disconnect under the box" : "OK");
+        StartSim();
+        m_main->notices.clear();
+        m_main->closedMessages = 0;
+        std::vector<std::string> texts;
+        int noticesUnderTheBox = -1, closedUnderTheBox = -1;
+        bool bConnectionUnderTheBox = false;
+        zr::SetMessageBoxHook(
+            [&](HWND hBox, const char* pszText, const char*, UINT)
+            {
+                texts.push_back(pszText != nullptr ? pszText : "");
+                // Once the recorder has gone, whatever the link posted is served before the step.
+                EXPECT_TRUE(sim->WaitForDisconnect(5s));
+                m_main->step = [&, hBox]
+                {
+                    noticesUnderTheBox = (int)m_main->notices.size();
+                    closedUnderTheBox = m_main->closedMessages;
+                    bConnectionUnderTheBox = m_main->m_pConnection != nullptr;
+                    if (bDisconnectUnderTheBox)
+                        m_main->Disconnect();
+                    ::PostMessage(hBox, WM_COMMAND, IDOK, 0);
+                };
+                m_main->PostMessage(TestMainDlg::WM_TEST_STEP, 0, 0);
+            });
+        Connect(5000);
+        ASSERT_TRUE(PumpUntil([&] { return m_main->m_pConnection == nullptr && !texts.empty(); }));
+        zr::SetMessageBoxHook(nullptr);
+        EXPECT_EQ(texts, std::vector<std::string>({"Not ZR7400!"}));
+        EXPECT_EQ(noticesUnderTheBox, 0);
+        EXPECT_EQ(closedUnderTheBox, 0);
+        EXPECT_TRUE(bConnectionUnderTheBox);
+        ASSERT_TRUE(PumpUntil([&] { return m_main->closedMessages == 1; }));
+        ASSERT_FALSE(m_main->notices.empty());
+        EXPECT_EQ(m_main->notices.front().lParam, MAKE_NOTICE(NOTICE_LINK_LOST, 0));
+        EXPECT_EQ(m_main->teardowns, 1);
+        m_main->teardowns = 0;
+        sim->Stop();
+        sim.reset();
+    }
 }
 
 TEST_F(MainMessagesTest, LostLinkDisconnectsOnceThroughConnectionClosed)

@@ -18,9 +18,6 @@
 
 namespace zr
 {
-// The platform's message box seam (platform/src/wndinternal.h).
-using MessageBoxHookFn = std::function<void(HWND hBox, const char* text, const char* caption, UINT type)>;
-void SetMessageBoxHook(MessageBoxHookFn fn);
 // The native window moved and sized under the program, as a window manager does it.
 void MoveAsWindowManagerForTest(HWND h, int x, int y, int cx, int cy);
 } // namespace zr
@@ -487,22 +484,28 @@ TEST_F(MainWindowTest, LinkReportsSetTheButtonLooks)
     EXPECT_FALSE(main.m_btnMike.IsWindowVisible());
 }
 
+// The box is the main window's; the connection's answer runs once the operator has closed it.
 TEST_F(MainWindowTest, AnotherProductIsToldInABoxFromTheMainWindowsLoop)
 {
     Start();
     std::vector<std::string> texts;
+    std::atomic<int> answers{0};
+    std::vector<int> answersWhileUp;
     zr::SetMessageBoxHook(
-        [&texts](HWND hBox, const char* pszText, const char*, UINT)
+        [&](HWND hBox, const char* pszText, const char*, UINT)
         {
             texts.push_back(pszText != nullptr ? pszText : "");
+            answersWhileUp.push_back(answers);
             PostMessage(hBox, WM_COMMAND, IDOK, 0);
         });
-    std::thread receive([this] { static_cast<CLinkOwner&>(*m_main).ShowProductRefused(); });
+    std::thread receive([this, &answers]
+                        { static_cast<CLinkOwner&>(*m_main).ShowProductRefused([&answers] { ++answers; }); });
     receive.join();
-    EXPECT_TRUE(texts.empty()); // the caller did not wait for the box
-    EXPECT_TRUE(PumpUntil([&] { return !texts.empty(); }));
+    EXPECT_TRUE(texts.empty()); // the caller did not wait for the main thread
+    EXPECT_TRUE(PumpUntil([&] { return answers == 1; }));
     zr::SetMessageBoxHook(nullptr);
     EXPECT_EQ(texts, std::vector<std::string>({"Not ZR7400!"}));
+    EXPECT_EQ(answersWhileUp, std::vector<int>({0}));
 }
 
 // The entry dialogs the main window opens (S-Save's layout name, SysOff's password) wear the main window's

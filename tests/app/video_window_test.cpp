@@ -7,6 +7,9 @@
 
 #include "../local/player_test_util.h"
 
+#include "GridView.h"
+#include "SplitBarDlg.h"
+#include "ZoomView.h"
 #include "afxmixer.h"
 #include "channel_code.h"
 #include "datetimewnd.h"
@@ -16,7 +19,9 @@
 #include <mutex>
 
 #include <ctime>
+#include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -296,6 +301,58 @@ protected:
         EXPECT_EQ(after, before) << "before " << Text(before) << "after " << Text(after);
     }
 
+    // Save as its button does it, the file names made with pszPrefix; the channels (wire numbers) whose
+    // pictures it wrote, once Save takes presses again.
+    std::set<UINT> SavedChannels(const char* pszPrefix)
+    {
+        static std::string prefix;
+        prefix = pszPrefix;
+        m_main->m_pVideoWnd->m_pfnSnapshotPrefix = [](CVideoViewDlg*) { return CString(prefix.c_str()); };
+        Click(372);
+        EXPECT_TRUE(PumpUntil([&] { return m_main->m_btnSave.IsWindowEnabled() != FALSE; }, 20s));
+        std::set<UINT> channels;
+        for (const auto& entry :
+             std::filesystem::directory_iterator(std::string(m_main->m_strLocation) + "/Saved"))
+        {
+            const std::string name = entry.path().stem().string();
+            if (name.rfind(prefix + "_", 0) == 0)
+                channels.insert(UINT(std::stoi(name.substr(prefix.size() + 1)) - 1));
+        }
+        return channels;
+    }
+
+    static std::set<UINT> Channels(const std::map<UINT, std::string>& shows)
+    {
+        std::set<UINT> channels;
+        for (const auto& [ch, what] : shows)
+            channels.insert(ch);
+        return channels;
+    }
+
+    // The channel (as shown on its picture) the zoom overview shows, drawn now; -1 for none.
+    static int OverviewShows(CZoomViewDlg* pView)
+    {
+        pView->DrawZoomOverview();
+        HDC hdc = ::GetDC(pView->m_hWnd);
+        const int n = zrsim::ReadChannelCodeWith(
+            pView->m_nWidth - 2 * ZOOM_BORDER, pView->m_nHeight - 2 * ZOOM_BORDER,
+            [&](int x, int y)
+            {
+                const COLORREF c = ::GetPixel(hdc, ZOOM_BORDER + x, ZOOM_BORDER + y);
+                return (77 * GetRValue(c) + 150 * GetGValue(c) + 29 * GetBValue(c)) >> 8;
+            });
+        ::ReleaseDC(pView->m_hWnd, hdc);
+        return n;
+    }
+
+    // Whether the motion grid of the remote setup gets a still of the channel.
+    bool GridGetsAStill(UINT nChannel)
+    {
+        CMotionGridView grid;
+        m_main->GrabChannelPicture(&grid, int(nChannel));
+        return grid.m_bPicture == 1;
+    }
+
     // A media side of the test's own (outlives the connection, which the fixture's tear-down ends).
     std::unique_ptr<HoldingLiveSink> m_holdingSink;
 };
@@ -402,6 +459,8 @@ TEST_F(NetLiveTest, APausedRemotePlaybackKeepsItsPicturesAndLiveViewAfterItHides
     Click(343); // pause
     ASSERT_TRUE(PumpUntil([&] { return pConn->m_bPlayPaused == 1; }));
     ASSERT_NO_FATAL_FAILURE(WithdrawWhilePaused(pConn));
+    // Its Save writes every picture it shows, the withdrawn channel's among them.
+    EXPECT_EQ(SavedChannels("play"), Channels(PageShows()));
 
     Click(345); // stop
     ASSERT_TRUE(PumpUntil([&] { return pConn->m_bPlayOn == 0; }));
@@ -438,6 +497,58 @@ TEST_F(NetLiveTest, APausedLocalPlaybackKeepsItsPicturesWhileConnected)
     Click(369); // live
     ASSERT_TRUE(PumpUntil([&] { return pConn->m_bLiveOn == 1; }, 20s));
     EXPECT_TRUE(PageShowsSoon(ExpectedOnPage(1u << 1)));
+}
+
+// A Save of live view writes no file for a withdrawn channel, as for a channel in video loss; given back, the
+// channel is saved again.
+TEST_F(NetLiveTest, ASaveOfLiveViewWritesNoPictureOfAWithdrawnChannel)
+{
+    Start();
+    ASSERT_NE(ConnectLive(), nullptr);
+    ASSERT_TRUE(m_sim->WaitMediaReady());
+    ASSERT_TRUE(m_main->m_bSavedDirOk);
+    m_main->SetDivisionMode(1);
+    ASSERT_TRUE(PageShowsSoon(Expected({0, 1, 2, 3}, 0)));
+    ASSERT_TRUE(m_sim->SetNetLiveRight(1, false));
+    ASSERT_TRUE(PageShowsSoon(Expected({0, 1, 2, 3}, 1u << 1)));
+    EXPECT_EQ(SavedChannels("withdrawn"), std::set<UINT>({0, 2, 3}));
+
+    ASSERT_TRUE(m_sim->SetNetLiveRight(1, true));
+    ASSERT_TRUE(PageShowsSoon(Expected({0, 1, 2, 3}, 0)));
+    EXPECT_EQ(SavedChannels("given"), std::set<UINT>({0, 1, 2, 3}));
+}
+
+// Nor does a withdrawn channel's picture show anywhere else: full screen with the channel alone, the zoom
+// overview draws none of it, and the remote setup's motion grid gets no still of it; given back, both show
+// its pictures again.
+TEST_F(NetLiveTest, TheZoomOverviewAndTheMotionGridShowNothingOfAWithdrawnChannel)
+{
+    Start();
+    CDvrConnection* pConn = ConnectLive();
+    ASSERT_NE(pConn, nullptr);
+    ASSERT_TRUE(m_sim->WaitMediaReady());
+    m_main->ToggleMaximize(); // 928 x 712
+    m_main->MoveWindow(1600, 100, 928, 712);
+    m_main->ShowSingleChannel(1, 0);
+    ASSERT_TRUE(PageShowsSoon(Expected({1}, 0)));
+    m_main->EnterFullScreenView();
+    CVideoViewDlg* pVideo = m_main->m_pVideoWnd;
+    auto* pView = dynamic_cast<CZoomViewDlg*>(pVideo->m_pZoomView);
+    ASSERT_NE(pView, nullptr);
+    pVideo->SendMessage(WM_SPLIT_COMMAND, IDC_SPLIT_BAR_ZOOM, 0);
+    ASSERT_TRUE(pVideo->IsZoomShown());
+    EXPECT_TRUE(PumpUntil([&] { return OverviewShows(pView) == 2; }, 20s));
+    EXPECT_TRUE(GridGetsAStill(1));
+
+    ASSERT_TRUE(m_sim->SetNetLiveRight(1, false));
+    ASSERT_TRUE(LinkHasHandledAll(pConn));
+    EXPECT_EQ(OverviewShows(pView), -1);
+    EXPECT_FALSE(GridGetsAStill(1));
+
+    ASSERT_TRUE(m_sim->SetNetLiveRight(1, true));
+    EXPECT_TRUE(PumpUntil([&] { return OverviewShows(pView) == 2; }, 20s));
+    EXPECT_TRUE(GridGetsAStill(1));
+    pVideo->LeaveFullScreen();
 }
 
 // Live view started again with a channel withdrawn: the video window, drawn when it is handed the channels of

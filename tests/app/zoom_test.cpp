@@ -6,6 +6,7 @@
 #include "SplitBarDlg.h"
 #include "ZoomView.h"
 #include "mouse_script.h"
+#include "wheel_cases.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -104,6 +105,25 @@ TEST_F(ZoomTest, OverviewAtTheTopRightAndTheWheelsNineFrameSizes)
     pVideo->LeaveFullScreen();
     EXPECT_EQ(pVideo->m_pZoomView, nullptr);
     EXPECT_EQ(pVideo->m_pZoomFrame, nullptr);
+}
+
+// A level a whole notch, whatever parts the wheel sends them in: from level 3, away from the user smaller.
+TEST_F(ZoomTest, TheWheelChangesTheFramesSizeALevelAWholeNotch)
+{
+    Start();
+    EnterFullScreenOnSecondMonitor();
+    ASSERT_NE(pFrame, nullptr);
+    pVideo->SendMessage(WM_SPLIT_COMMAND, IDC_SPLIT_BAR_ZOOM, 0);
+    for (const zrtest::WheelCase& c : zrtest::WheelCases())
+    {
+        SCOPED_TRACE(zrtest::Text(c));
+        pFrame->m_nLevel = 3;
+        pFrame->m_wheel = zr::WheelNotches();
+        for (short delta : c.deltas)
+            Wheel(delta);
+        EXPECT_EQ(pFrame->m_nLevel, 3 + c.nNotches);
+    }
+    pVideo->LeaveFullScreen();
 }
 
 TEST_F(ZoomTest, TheFrameStaysInsideTheOverviewWhenDraggedOrPlacedByAClick)

@@ -41,6 +41,9 @@ public:
     };
     std::vector<Posted> posted;
     int helloTimeouts = 0;
+    // Marks posted by the test: when one is served, everything posted before it has been.
+    static constexpr UINT WM_TEST_MARK = WM_APP + 1;
+    int marks = 0;
     std::function<void()> onHelloTimeout;
 
     bool CreateHidden()
@@ -61,6 +64,11 @@ protected:
         if (message == WM_CONNECTION_CLOSED || message == WM_SHOW_NOTICE)
         {
             posted.push_back({message, wParam, lParam});
+            return 0;
+        }
+        if (message == WM_TEST_MARK)
+        {
+            ++marks;
             return 0;
         }
         if (message == WM_TIMER && wParam == TIMER_HELLO_WAIT)
@@ -114,9 +122,16 @@ public:
         Add(b ? "mike shown" : "mike hidden");
         ++mikeDecided;
     }
-    void ShowProductRefused() override
+    // The "Not ZR7400!" box: closed at once, or with holdRefusal left open until the test closes it.
+    std::atomic<bool> holdRefusal{false};
+    std::function<void()> refusalClosed;
+    void ShowProductRefused(std::function<void()> fnClosed) override
     {
         Add("refused");
+        if (holdRefusal)
+            refusalClosed = std::move(fnClosed);
+        else
+            fnClosed();
         ++refused;
     }
     void ClosePasswordPrompt() override { Add("password prompt"); }
@@ -239,6 +254,51 @@ TEST_F(ConnectionTest, RefusesAnotherProduct)
     EXPECT_EQ(conn->m_nKeepAliveThreadID.load(), 0u);
     PumpFor(200ms);
     EXPECT_TRUE(sim->RequestsOf(KEEP_ALIVE).empty());
+}
+
+// A recorder of another product that closes the link right after its answer: the receive thread waits for
+// the box to be closed, so the link-lost notice cannot come over it, and only then finds the link's end.
+TEST_F(ConnectionTest, TheLinkLostNoticeOfAnotherProductWaitsForItsBoxAlsoWhenTheRecorderHasClosed)
+{
+    config.hello.productNumber = 10;
+    config.script.cutCommand = HELLO48_ACK;
+    config.script.cutAfterBytes = PACKET_HEADER_SIZE + HELLO_ACK_SIZE;
+    owner.holdRefusal = true;
+    StartSim();
+    Connect(sim->port());
+    ASSERT_TRUE(PumpUntil([&] { return owner.refused == 1; }));
+    ASSERT_TRUE(sim->WaitForDisconnect(5s));
+    wnd.PostMessage(TestMainWnd::WM_TEST_MARK, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return wnd.marks == 1; }));
+    EXPECT_EQ(wnd.Count(WM_SHOW_NOTICE), 0);
+    EXPECT_EQ(wnd.Count(WM_CONNECTION_CLOSED), 0);
+    EXPECT_NE(conn->m_nSockThreadID.load(), 0u);
+
+    owner.refusalClosed();
+    ASSERT_TRUE(PumpUntil([&] { return wnd.Count(WM_CONNECTION_CLOSED) == 1; }));
+    ASSERT_FALSE(wnd.posted.empty());
+    EXPECT_EQ(wnd.posted.front().message, (UINT)WM_SHOW_NOTICE);
+    EXPECT_EQ(wnd.posted.front().lParam, MAKE_NOTICE(NOTICE_LINK_LOST, 0));
+}
+
+// The operator disconnects (or quits) while the box is up: the teardown ends the receive thread's wait and
+// returns; the box closed afterwards touches nothing of the deleted connection.
+TEST_F(ConnectionTest, ATeardownWhileTheRefusalBoxIsUpEndsTheReceiveThread)
+{
+    config.hello.productNumber = 10;
+    owner.holdRefusal = true;
+    StartSim();
+    Connect(sim->port());
+    ASSERT_TRUE(PumpUntil([&] { return owner.refused == 1; }));
+    Disconnect();
+    EXPECT_TRUE(sim->WaitForRequest(BYE48, 5s));
+    EXPECT_TRUE(sim->WaitForDisconnect(5s));
+    owner.refusalClosed();
+    // The end of the link is told as at any teardown, without the refusal's own notice.
+    EXPECT_TRUE(
+        PumpUntil([&] { return wnd.Count(WM_SHOW_NOTICE) > 0 && wnd.Count(WM_CONNECTION_CLOSED) > 0; }));
+    EXPECT_EQ(wnd.Count(WM_SHOW_NOTICE, MAKE_NOTICE(NOTICE_LINK_LOST, 0)), 1);
+    EXPECT_EQ(wnd.Count(WM_SHOW_NOTICE), 1);
 }
 
 TEST_F(ConnectionTest, SilentRecorderEndsInTheLogInTimeOut)

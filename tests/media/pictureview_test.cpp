@@ -6,7 +6,8 @@
 #include "snapshot.h"
 #include "test_support.h"
 
-#include "../../platform/src/wndinternal.h" // the monitors seam
+#include "../../platform/src/wndinternal.h"
+#include "monitor_table.h"
 
 #include <gtest/gtest.h>
 
@@ -180,8 +181,7 @@ TEST_F(PictureViewTest, TheKindComesFromTheFileName)
 TEST_F(PictureViewTest, TheViewerTakesThePictureSizeOrClosesAtOnce)
 {
     // A monitor with room for the picture (its work area above a panel).
-    const std::vector<zr::MonitorRec> monitors = {{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}}};
-    zr::SetMonitorTableForTest(&monitors);
+    const zrtest::MonitorTable screen(std::vector<zr::MonitorRec>{{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}}});
     const std::string good = m_dir + "/shot.bmp";
     ASSERT_TRUE(zrtest::WriteSolidBmp(good, 800, 600, 200, 10, 10));
     CPictureViewDlg viewer(&main);
@@ -196,7 +196,6 @@ TEST_F(PictureViewTest, TheViewerTakesThePictureSizeOrClosesAtOnce)
     // The picture drags the viewer.
     EXPECT_EQ(viewer.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(rc.CenterPoint().x, rc.CenterPoint().y)), HTCAPTION);
     viewer.DestroyWindow();
-    zr::SetMonitorTableForTest(nullptr);
 
     const std::string bad = m_dir + "/bad.jpg";
     std::ofstream(bad, std::ios::binary) << "\xFF\xD8 not really a picture";

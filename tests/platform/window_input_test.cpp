@@ -3,6 +3,7 @@
 #include "window_test_util.h"
 
 #include "mouse_script.h"
+#include "wheel_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -473,6 +474,43 @@ TEST(WindowMouse, TheWheelGoesToTheWindowUnderThePointerAndUpItsParents)
     EXPECT_EQ(top.log, (std::vector<std::string>{"wheel -120"}));
     EXPECT_EQ(list.GetTopIndex(), 0);
     top.DestroyWindow();
+}
+
+TEST(WindowWheel, PartsOfANotchAddUpToWholeNotches)
+{
+    for (const zrtest::WheelCase& c : zrtest::WheelCases())
+    {
+        zr::WheelNotches wheel;
+        int nNotches = 0;
+        for (short delta : c.deltas)
+            nNotches += wheel.Add(delta);
+        EXPECT_EQ(nNotches, c.nNotches) << zrtest::Text(c);
+    }
+}
+
+// A list scrolls three rows a whole notch, whatever parts the wheel sends them in.
+TEST(WindowWheel, AListScrollsThreeRowsAWholeNotch)
+{
+    for (const zrtest::WheelCase& c : zrtest::WheelCases())
+    {
+        SCOPED_TRACE(zrtest::Text(c));
+        CMouseWnd top;
+        ASSERT_TRUE(
+            top.CreateEx(0, nullptr, "top", WS_POPUP | WS_VISIBLE, 100, 100, 400, 300, nullptr, nullptr));
+        CListCtrl list;
+        ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_NOCOLUMNHEADER,
+                                CRect(10, 10, 210, 110), &top, 914));
+        list.InsertColumn(0, "", LVCFMT_LEFT, 180);
+        for (int r = 0; r < 60; ++r)
+            list.InsertItem(r, "row");
+        for (int i = 0; i < 3; ++i)
+            WheelAt(top.m_hWnd, QPoint(210, 160), -120);
+        ASSERT_EQ(list.GetTopIndex(), 9);
+        for (short delta : c.deltas)
+            WheelAt(top.m_hWnd, QPoint(210, 160), delta);
+        EXPECT_EQ(list.GetTopIndex(), 9 - 3 * c.nNotches);
+        top.DestroyWindow();
+    }
 }
 
 TEST(WindowKeys, KeysGoToTheFocusAndAltF4ClosesTheTopLevelWindow)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "SearchPickers.h"
+#include "SkinPaint.h"
 
 #include "../monitor_table.h"
 
@@ -94,8 +95,7 @@ inline void ExpectPickersWholeOnASmallScreen(const Openers& open)
         ASSERT_NE(pPicker, nullptr);
         CRect rcMiddle;
         pPicker->GetWindowRect(&rcMiddle);
-        const POINT at = PickerOrigin(middle, click, rcMiddle.Width());
-        EXPECT_EQ(rcMiddle.TopLeft(), CPoint(at.x, at.y));
+        EXPECT_EQ(rcMiddle, PopupUnderClick(middle, click, rcMiddle.Size()));
         open.close();
 
         pPicker = kind.open(nearCorner);
@@ -104,8 +104,8 @@ inline void ExpectPickersWholeOnASmallScreen(const Openers& open)
         pPicker->GetWindowRect(&rc);
         EXPECT_EQ(rc.Size(), rcMiddle.Size());
         EXPECT_EQ(rc & work, rc) << "not whole on the work area";
-        const POINT under = PickerOrigin(nearCorner, click, rc.Width());
-        EXPECT_EQ(rc.BottomRight(), CPoint(std::min(LONG(under.x + rc.Width()), work.right), work.bottom));
+        EXPECT_EQ(rc.bottom, work.bottom);
+        EXPECT_EQ(rc, PopupUnderClick(nearCorner, click, rc.Size()));
         open.close();
     }
 }

@@ -668,7 +668,4 @@ TEST(RemoteSearchRules, PickerGeometry)
     EXPECT_EQ(skin.nHeight, 42);
     EXPECT_EQ(skin.rcTimeCell[1][4].left, 78);
     EXPECT_EQ(skin.rcTimeCell[1][4].right, 349);
-    const POINT at = PickerOrigin({10, 20, 90, 36}, {30, 7}, 100);
-    EXPECT_EQ(at.x, 10 + 30 - 50 + 1);
-    EXPECT_EQ(at.y, 28);
 }

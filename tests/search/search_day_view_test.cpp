@@ -11,6 +11,7 @@
 #include "SearchPickers.h"
 
 #include "afxmodule.h"
+#include "wheel_cases.h"
 
 #include <filesystem>
 
@@ -282,6 +283,25 @@ TEST_F(DayViewTest, DragZoomsZoomOutWidensAndTheWheelPans)
     ExpectWindow(pView, 85824, 86400, 2);
     // A bar drawn in the zoomed window: 01:00 lies left of it.
     EXPECT_EQ(PixelAt(pView, 200, RowY(0)), PixelAt(pView, 200, RowY(5)));
+}
+
+// A column a whole notch, whatever parts the wheel sends them in.
+TEST_F(DayViewTest, TheWheelPansAColumnAWholeNotch)
+{
+    Record(kDay + 3600, kDay + 7200);
+    CSearchDayDlg* pView = OpenDay();
+    ASSERT_NE(pView, nullptr);
+    Drag(pView, 213, 215);
+    ExpectWindow(pView, 30000, 30600, 2);
+    for (const zrtest::WheelCase& c : zrtest::WheelCases())
+    {
+        SCOPED_TRACE(zrtest::Text(c));
+        pView->m_wheel = zr::WheelNotches();
+        const int nStart = pView->m_nViewStart;
+        for (short delta : c.deltas)
+            Wheel(pView, delta);
+        ExpectWindow(pView, nStart + 2 * c.nNotches, nStart + 600 + 2 * c.nNotches, 2);
+    }
 }
 
 TEST_F(DayViewTest, PlaySendsTheCursorTimeAndChannelsRemembersTheDayAndClosesTheFrame)

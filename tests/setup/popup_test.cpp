@@ -4,6 +4,8 @@
 #include "SetupHarness.h"
 
 #include "../../platform/src/wndinternal.h"
+#include "monitor_table.h"
+#include "wheel_cases.h"
 
 using stest::FrameFixture;
 
@@ -89,9 +91,6 @@ TEST(SetupPopupLayout, ListRowsBoxesAndLabels)
     // Four columns of width 413: c = 100.
     EXPECT_EQ(CRemoteListPopupDlg::ItemBox(6, 413, TRUE), CRect(207, 26, 307, 47));
     EXPECT_EQ(CRemoteListPopupDlg::ItemLabel(6, 413, TRUE), CRect(215, 30, 299, 44));
-    // Hanging centred under the click.
-    RECT field{300, 200, 410, 214};
-    EXPECT_EQ(SetupPopupRect(field, 40, 7, 180, 42), CRect(251, 208, 431, 260));
 }
 
 TEST_F(Popups, AListOpensUnderTheClickAndItsChoiceReachesThePage)
@@ -102,7 +101,7 @@ TEST_F(Popups, AListOpensUnderTheClickAndItsChoiceReachesThePage)
     ASSERT_NE(Frame().m_pListPopup, nullptr);
     CRect rc;
     Frame().m_pListPopup->GetWindowRect(&rc);
-    EXPECT_EQ(rc, SetupPopupRect(request->rcField, request->nClickX, request->nClickY, 180, 42));
+    EXPECT_EQ(rc, PopupUnderClick(request->rcField, {request->nClickX, request->nClickY}, CSize(180, 52)));
     EXPECT_EQ(rc.Height(), 52);
     EXPECT_EQ(TextOf(Frame().m_pListPopup->m_stItem[1]), "item 1");
     EXPECT_FALSE(Frame().m_pListPopup->m_stItem[2].IsWindowVisible());
@@ -176,6 +175,31 @@ TEST_F(Popups, TheWheelOverALongListTurnsItsPagesAndStopsAtEitherEnd)
     }
     EXPECT_EQ(Frame().m_pListPopup, pPopup) << "the wheel chooses nothing";
     EXPECT_TRUE(page.m_results.empty());
+}
+
+// A page a whole notch, whatever parts the wheel sends them in: a list of 100 items (four pages) shown at its
+// third page.
+TEST_F(Popups, TheWheelTurnsALongListAPageAWholeNotch)
+{
+    CResultPage& page = OpenResultPage();
+    auto request = ListRequest(page, 100, 150);
+    for (const zrtest::WheelCase& c : zrtest::WheelCases())
+    {
+        SCOPED_TRACE(zrtest::Text(c));
+        Frame().OpenListPopup(&page, 3, request.get(), 0);
+        CRemoteListPopupDlg* pPopup = Frame().m_pListPopup;
+        ASSERT_NE(pPopup, nullptr);
+        pPopup->ShowListPage(2);
+        CRect rc;
+        pPopup->m_stItem[5].GetWindowRect(&rc);
+        for (short delta : c.deltas)
+            zr::RouteMouse(pPopup->m_hWnd, zr::MouseKind::Wheel,
+                           QPoint(rc.CenterPoint().x, rc.CenterPoint().y), 0, delta);
+        const int nPage = 2 - c.nNotches;
+        EXPECT_EQ(pPopup->m_nListPage, nPage);
+        EXPECT_EQ(std::string(TextOf(pPopup->m_stItem[0])), "item " + std::to_string(30 * nPage));
+        Frame().ClosePopups();
+    }
 }
 
 TEST_F(Popups, TheNumberEditFallsBackWhileTyping)
@@ -286,12 +310,7 @@ TEST_F(Popups, ANumberTypedAndLeftByPressingOkIsSent)
 // its size; asked for in the middle it hangs under the click as before.
 TEST_F(Popups, APopupThatWouldRunOffTheScreenOpensMovedOntoItWhole)
 {
-    const std::vector<zr::MonitorRec> monitors = {{{0, 0, 1024, 800}, {0, 0, 1024, 770}}};
-    struct Monitors
-    {
-        explicit Monitors(const std::vector<zr::MonitorRec>& table) { zr::SetMonitorTableForTest(&table); }
-        ~Monitors() { zr::SetMonitorTableForTest(nullptr); }
-    } useMonitors(monitors);
+    const zrtest::MonitorTable screen(zrtest::SmallScreen());
     CResultPage& page = OpenResultPage();
     const CRect work(0, 0, 1024, 770);
     auto atField = [&](auto& request, const RECT& rcField)
@@ -348,15 +367,15 @@ TEST_F(Popups, APopupThatWouldRunOffTheScreenOpensMovedOntoItWhole)
         pPopup->GetWindowRect(&rc);
         EXPECT_EQ(rc.Size(), kind.size);
         EXPECT_EQ(rc & work, rc) << "not whole on the work area";
-        // Up onto the panel's top, and left no further than onto the screen's edge.
-        const CRect under = SetupPopupRect(nearCorner, 40, 7, kind.size.cx, kind.size.cy - 10);
-        EXPECT_EQ(rc.BottomRight(), CPoint(std::min(under.right, work.right), work.bottom));
+        // Up onto the panel's top.
+        EXPECT_EQ(rc.bottom, work.bottom);
+        EXPECT_EQ(rc, PopupUnderClick(nearCorner, {40, 7}, kind.size));
         Frame().ClosePopups();
 
         pPopup = kind.open(middle);
         ASSERT_NE(pPopup, nullptr);
         pPopup->GetWindowRect(&rc);
-        EXPECT_EQ(rc, SetupPopupRect(middle, 40, 7, kind.size.cx, kind.size.cy - 10));
+        EXPECT_EQ(rc, PopupUnderClick(middle, {40, 7}, kind.size));
         Frame().ClosePopups();
     }
 }

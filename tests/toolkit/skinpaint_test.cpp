@@ -3,6 +3,8 @@
 #include "SkinPaint.h"
 #include "toolkit_test_util.h"
 
+#include "monitor_table.h"
+
 #include <cstring>
 
 namespace
@@ -250,9 +252,8 @@ TEST(CMemoryDC, OnAPrinterDcItDrawsDirectlyAndLeavesTheTargetAlone)
 // panel of 30 pixels along its bottom, the second 1280 x 1024 to its right.
 TEST(PopupOnWorkArea, APopupThatWouldRunOffTheScreenIsMovedOntoItWhole)
 {
-    const std::vector<zr::MonitorRec> monitors = {{{0, 0, 1024, 800}, {0, 0, 1024, 770}},
-                                                  {{1024, 0, 2304, 1024}, {1024, 0, 2304, 1024}}};
-    zr::SetMonitorTableForTest(&monitors);
+    const zrtest::MonitorTable screens(std::vector<zr::MonitorRec>{
+        {{0, 0, 1024, 800}, {0, 0, 1024, 770}}, {{1024, 0, 2304, 1024}, {1024, 0, 2304, 1024}}});
     const struct
     {
         const char* what;
@@ -278,10 +279,12 @@ TEST(PopupOnWorkArea, APopupThatWouldRunOffTheScreenIsMovedOntoItWhole)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(PopupOnWorkArea(c.rc, c.anchor), c.want);
     }
+}
 
-    // A box centred on a monitor whose panel its middle would reach (one along the top) keeps clear of it.
-    const std::vector<zr::MonitorRec> small = {{{0, 0, 1024, 600}, {0, 40, 1024, 600}}};
-    zr::SetMonitorTableForTest(&small);
+// A box centred on a monitor whose panel its middle would reach (one along the top) keeps clear of it.
+TEST(PopupOnWorkArea, ABoxCentredOnItsMonitorKeepsClearOfThePanel)
+{
+    const zrtest::MonitorTable screen(std::vector<zr::MonitorRec>{{{0, 0, 1024, 600}, {0, 40, 1024, 600}}});
     CWnd box;
     ASSERT_TRUE(box.CreateEx(0, nullptr, "box", WS_POPUP, 0, 0, 618, 546, nullptr, nullptr));
     CenterOnMonitor(&box);
@@ -289,5 +292,38 @@ TEST(PopupOnWorkArea, APopupThatWouldRunOffTheScreenIsMovedOntoItWhole)
     box.GetWindowRect(&rc);
     EXPECT_EQ(rc, CRect(203, 40, 821, 586));
     box.DestroyWindow();
-    zr::SetMonitorTableForTest(nullptr);
+}
+
+// A popup or picker asked for by a click in a field hangs under the click, centred on it: its left at the
+// click's x - width / 2 + 1, its top one pixel below the click; where that would run off the screen it is
+// moved onto the work area, whole. A screen of 1024 x 800 with a panel of 30 pixels along its bottom.
+TEST(PopupUnderClick, UnderTheClickCentredOnItMovedOntoTheWorkArea)
+{
+    const zrtest::MonitorTable screen(zrtest::SmallScreen());
+    const struct
+    {
+        const char* what;
+        RECT rcField;
+        POINT click; // in the field
+        SIZE size;
+        CRect want;
+    } cases[] = {
+        {"in the middle", {300, 200, 410, 214}, {40, 7}, {180, 52}, {251, 208, 431, 260}},
+        {"an odd width: its larger half right of the click",
+         {110, 20, 190, 36},
+         {30, 7},
+         {101, 63},
+         {91, 28, 192, 91}},
+        {"at the bottom right: up onto the panel's top and left onto the screen",
+         {930, 740, 1010, 756},
+         {40, 8},
+         {210, 100},
+         {814, 670, 1024, 770}},
+        {"at the left edge: right onto the screen", {0, 100, 80, 116}, {5, 5}, {200, 50}, {0, 106, 200, 156}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(PopupUnderClick(c.rcField, c.click, c.size), c.want);
+    }
 }
