@@ -213,12 +213,11 @@ TEST(FontCoverage, TheScriptsOfARecordersCameraNamesAreDrawnWithoutABox)
         {"Persian digits", 0x6F0, 0x6F9},
         {"Thai", 0xE01, 0xE3A},
         {"Thai", 0xE3F, 0xE5B},
-        {"Hiragana", 0x3041, 0x3093},
+        {"Hiragana", 0x3041, 0x3096},
         {"Hiragana marks", 0x309B, 0x309E},
-        {"Katakana", 0x30A1, 0x30F6},
+        {"Katakana", 0x30A1, 0x30FA},
         {"Katakana marks", 0x30FB, 0x30FE},
-        {"CJK punctuation", 0x3001, 0x3003},
-        {"CJK punctuation", 0x3005, 0x3005},
+        {"CJK punctuation", 0x3001, 0x301F}, // the wave dash and the corner brackets among them
         {"Han", 0x4E00, 0x9FA5}, // the unified ideographs of GB 2312, Big5, JIS X 0208 and KS X 1001
         {"Hangul", 0xAC00, 0xD7A3},
     };
