@@ -10,6 +10,8 @@
 #include "afxsurface.h"
 #include "videoviewdlg.h"
 
+#include "osd_marks.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -167,20 +169,6 @@ struct Commands : CVideoViewCommands
     int GetLocalShownSpeed() override { return 0; }
 };
 
-HBITMAP SolidBitmap(HDC hdcRef, COLORREF cr)
-{
-    HBITMAP hbm = CreateCompatibleBitmap(hdcRef, 16, 16);
-    HDC hdc = CreateCompatibleDC(hdcRef);
-    HGDIOBJ hOld = SelectObject(hdc, hbm);
-    HBRUSH hbr = CreateSolidBrush(cr);
-    RECT rc{0, 0, 16, 16};
-    FillRect(hdc, &rc, hbr);
-    DeleteObject(hbr);
-    SelectObject(hdc, hOld);
-    DeleteDC(hdc);
-    return hbm;
-}
-
 // Picture k of a channel: one reddish colour, another for each k.
 void StorePicture(CVideoViewDlg* video, UINT ch, BYTE bYuv, UINT stored, int k)
 {
@@ -226,12 +214,7 @@ protected:
         main.m_pVideoWnd = video;
         HDC hdc = GetDC(video->GetSafeHwnd());
         auto pair = [&](CBitmap& mask, CBitmap& image, COLORREF cr)
-        {
-            mask.DeleteObject();
-            image.DeleteObject();
-            mask.Attach(SolidBitmap(hdc, RGB(0, 0, 0)));
-            image.Attach(SolidBitmap(hdc, cr));
-        };
+        { zrtest::SetPlainMark(hdc, mask, image, cr); };
         pair(video->m_bmpAudio[0], video->m_bmpAudio[1], kAudio);
         pair(video->m_bmpSpeed[0], video->m_bmpSpeed[1], kPaused);
         pair(video->m_bmpSpeed[2], video->m_bmpSpeed[3], kSpeed);
