@@ -659,8 +659,11 @@ void zr::SetSurfaceReleaseHookForTesting(std::function<void(HWND, const WINDOWBI
 
 BOOL LockWindowBits(HWND hWnd, WINDOWBITS* pBits)
 {
+    // One surface a thread.
+    if (t_lockedBits || !pBits)
+        return FALSE;
     auto rec = FindWnd(hWnd);
-    if (!rec || !pBits || t_lockedBits)
+    if (!rec)
         return FALSE;
     rec->surface.lock.lock();
     *pBits = BitsOf(rec->surface.image);

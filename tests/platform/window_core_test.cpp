@@ -1218,7 +1218,9 @@ TEST(WindowPaint, TheHolderOfTheWindowsPixelsDrawsOverThemBeforeAnyoneSeesThem)
     // Another thread's drawing, held by no one, is seen as it ends.
     std::thread([h] { FillThroughWindowDc(h, RECT{0, 0, 10, 10}, RGB(0, 255, 0)); }).join();
     zr::SetSurfaceReleaseHookForTesting(nullptr);
-    std::lock_guard<std::mutex> lk(seenLock);
-    EXPECT_EQ(seen.size(), 2u);
+    {
+        std::lock_guard<std::mutex> lk(seenLock);
+        EXPECT_EQ(seen.size(), 2u);
+    }
     w.DestroyWindow();
 }
