@@ -35,6 +35,8 @@ void StretchBottomUpBgr(DWORD* dst, size_t dstStride, const BYTE* pBits, UINT w,
             continue;
         }
         const BYTE* row = pBits + (size_t)(nRows - 1 - pRows[i]) * stride;
+        // Unrolled: a loop this short runs at half speed where the code happens to straddle a fetch boundary.
+#pragma GCC unroll 4
         for (UINT j = 0; j < nWordEnd; ++j)
         {
             uint32_t v;
@@ -1272,13 +1274,16 @@ void CVideoViewDlg::DrawChannelYuv(UINT nChannel, UINT w, UINT h)
 
 void CVideoViewDlg::DrawCellInPlace(UINT nChannel, const RECT& rc, const RECT& src, const CellWriter& write)
 {
-    // The cell's pixels written in the window's surface, then the on-screen display over them, and the
-    // composed cell goes to the screen.
+    // The cell's pixels written in the window's surface and the on-screen display drawn over them while the
+    // surface stays locked: a repaint of the window (another cell's, an expose) copies the surface whenever
+    // it is free, and must never find the new picture without its texts. What the display shows is read
+    // first, so that nothing but the drawing itself waits with the surface held.
     const int cw = rc.right - rc.left, chh = rc.bottom - rc.top;
     HDC hdc = CellDc(nChannel, rc);
     if (hdc == nullptr)
         return;
     const CellStretch& st = StretchOf(nChannel, src, cw, chh);
+    const OsdReading osd = ReadOsd(nChannel, cw, chh);
     WINDOWBITS wb{};
     if (!LockWindowBits(m_hWnd, &wb))
         return;
@@ -1288,8 +1293,8 @@ void CVideoViewDlg::DrawCellInPlace(UINT nChannel, const RECT& rc, const RECT& s
     if (x1 > x0 && y1 > y0)
         write(wb.pBits + (size_t)y0 * wb.nPitch + x0, (size_t)wb.nPitch, st.cols.data() + (x0 - rc.left),
               (UINT)(x1 - x0), st.rows.data() + (y0 - rc.top), (UINT)(y1 - y0));
+    PaintOsd(nChannel, hdc, rc.left, rc.top, cw, chh, osd);
     UnlockWindowBits();
-    DrawOsd(nChannel, hdc, rc.left, rc.top, cw, chh);
     ShowWindowBits(m_hWnd, &rc);
 }
 

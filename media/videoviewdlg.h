@@ -498,16 +498,34 @@ private:
     // from the picture's top-left corner, inside the picture) is stretched into the cell.
     void DrawPictureInCell(UINT nChannel, const RECT& rcCell, const BYTE* pBits, UINT nWidth, UINT nRows,
                            const RECT& rcSource);
+    // The on-screen display of a w x h cell at (x, y) of the DC: ReadOsd, then PaintOsd.
     void DrawOsd(UINT nChannel, HDC hdc, int x, int y, int w, int h);
-    // The two text lines: laid over the picture from the channel's cached text; drawn straight only when
-    // the cache cannot be made.
-    void DrawOsdTexts(UINT nChannel, HDC hdc, int x, int y, int w, int h);
+    // What a cell's on-screen display shows that comes from elsewhere (the link, the players, the text lines
+    // laid out under m_csLayout), read before the cell is drawn: painting it then asks no one and takes no
+    // lock but its bitmaps', so that it can be painted while the window's pixels are held.
+    struct OsdReading
+    {
+        UINT nOsdMode = 2;
+        UINT nViewMode = 0;
+        bool bTexts = false;     // the text lines are shown (and the icons, in OSD mode 0)
+        bool bTextLayer = false; // laid out in the channel's text bitmap; else drawn straight
+        bool bWaveOut = false;
+        int nPtzAck = 0;     // the PTZ answer for this channel in live view, 0 none
+        bool bSpeed = false; // the speed mark, with its speed
+        int nSpeed = 0;
+    };
+    OsdReading ReadOsd(UINT nChannel, int w, int h);
+    void PaintOsd(UINT nChannel, HDC hdc, int x, int y, int w, int h, const OsdReading& r);
+    // The two text lines: laid over the picture from the channel's cached text; drawn straight (under
+    // m_csLayout) only when the cache cannot be made.
+    void DrawOsdTexts(UINT nChannel, HDC hdc, int x, int y, int h, const OsdReading& r);
     void DrawOsdTextsDirect(UINT nChannel, HDC hdc, int x, int y, int h, UINT nOsdMode);
     // The cached text of a w x h cell for the channel's current lines; FALSE when it cannot be made.
     BOOL UpdateOsdTextCache(UINT nChannel, int w, int h, UINT nOsdMode);
     void DrawIcon(UINT nChannel, HDC hdc, CBitmap& bmMask, CBitmap& bmImage, int x, int y, int cx,
                   int srcX = 0);
-    void DrawSpeedMark(UINT nChannel, HDC hdc, int x, int y, int h);
+    void DrawOsdIcons(UINT nChannel, HDC hdc, int x, int y, int h, const OsdReading& r);
+    void DrawSpeedMark(UINT nChannel, HDC hdc, int x, int y, int h, int nSpeed);
     void DrawWatermarkWarning(UINT nChannel, HDC hdc, int x, int y, int w, int h);
 
     // What a channel's drawing keeps from picture to picture, used under the channel's slot lock: a DC of
@@ -576,7 +594,8 @@ private:
     using CellWriter = std::function<void(DWORD* pDst, size_t nPitch, const UINT* pCols, UINT nCols,
                                           const UINT* pRows, UINT nRows)>;
     // The cell's picture stretched from the source rectangle straight into the window's pixels by write,
-    // the on-screen display drawn over it, and the cell shown. Under the slot lock.
+    // the on-screen display drawn over it before the pixels are let go, and the cell shown. Under the slot
+    // lock.
     void DrawCellInPlace(UINT nChannel, const RECT& rcCell, const RECT& rcSource, const CellWriter& write);
     // YUV mode: the planes of a channel's picture (w x h as stored, with the 32 spare columns); the
     // decoder's own planes while it has lent them, else the picture buffer's.

@@ -136,17 +136,8 @@ void CVideoViewDlg::DrawIcon(UINT nChannel, HDC hdc, CBitmap& bmMask, CBitmap& b
     SelectObject(hdcIcon, hOld);
 }
 
-void CVideoViewDlg::DrawSpeedMark(UINT nChannel, HDC hdc, int x, int y, int h)
+void CVideoViewDlg::DrawSpeedMark(UINT nChannel, HDC hdc, int x, int y, int h, int nSpeed)
 {
-    CVideoViewCommands* pCommands = Commands();
-    if (pCommands != nullptr)
-    {
-        if (m_nViewMode == VIEW_REMOTE_PLAY)
-            m_nSpeedMark = pCommands->GetRemotePlaySpeed();
-        else if (m_nViewMode == VIEW_LOCAL_PLAY)
-            m_nSpeedMark = pCommands->GetLocalShownSpeed();
-    }
-    const int nSpeed = m_nSpeedMark;
     const int ix = x + m_nSpeedMarkX;
     const int iy = m_bSpeedMarkTop ? y + 3 : y + h - 18;
     if (nSpeed == 0)
@@ -202,59 +193,78 @@ void CVideoViewDlg::DrawWatermarkWarning(UINT nChannel, HDC hdc, int x, int y, i
     SelectObject(hdc, hOld);
 }
 
+CVideoViewDlg::OsdReading CVideoViewDlg::ReadOsd(UINT nChannel, int w, int h)
+{
+    OsdReading r;
+    r.nOsdMode = m_nOsdMode;
+    r.nViewMode = m_nViewMode;
+    if (nChannel >= MAX_VIDEO_CHANNELS || r.nOsdMode > 1 || m_pszOsdLine1[nChannel] == nullptr)
+        return r;
+    r.bTexts = true;
+    {
+        zr::CsLock layout(&m_csLayout);
+        r.bTextLayer = UpdateOsdTextCache(nChannel, w, h, r.nOsdMode) != FALSE;
+    }
+    if (r.nOsdMode != 0)
+        return r;
+    CVideoViewCommands* pCommands = Commands();
+    r.bWaveOut = pCommands != nullptr && pCommands->HasWaveOut();
+    if (r.nViewMode == VIEW_LIVE)
+    {
+        const LinkViewState link = LinkState();
+        if (link.nPtzChannel == (int)nChannel)
+            r.nPtzAck = link.nPtzAck;
+    }
+    else if ((r.nViewMode == VIEW_REMOTE_PLAY || r.nViewMode == VIEW_LOCAL_PLAY) && w > 190)
+    {
+        if (pCommands != nullptr)
+            m_nSpeedMark = r.nViewMode == VIEW_REMOTE_PLAY ? pCommands->GetRemotePlaySpeed()
+                                                           : pCommands->GetLocalShownSpeed();
+        r.bSpeed = true;
+        r.nSpeed = m_nSpeedMark;
+    }
+    return r;
+}
+
 void CVideoViewDlg::DrawOsd(UINT nChannel, HDC hdc, int x, int y, int w, int h)
+{
+    PaintOsd(nChannel, hdc, x, y, w, h, ReadOsd(nChannel, w, h));
+}
+
+void CVideoViewDlg::PaintOsd(UINT nChannel, HDC hdc, int x, int y, int w, int h, const OsdReading& r)
 {
     if (nChannel >= MAX_VIDEO_CHANNELS)
         return;
-    const UINT nViewMode = m_nViewMode;
-    if (m_nOsdMode <= 1 && m_pszOsdLine1[nChannel] != nullptr)
-    {
-        EnterCriticalSection(&m_csLayout);
-        DrawOsdTexts(nChannel, hdc, x, y, w, h);
-
-        if (m_nOsdMode == 0)
-        {
-            CVideoViewCommands* pCommands = Commands();
-            const int nAudio = m_nAudioMark[nChannel];
-            if (pCommands != nullptr && pCommands->HasWaveOut() && nAudio >= 0 && m_nAudioMarkX != 0)
-            {
-                const int iy = m_bAudioMarkTop ? y + 3 : y + h - 18;
-                if (nAudio == 0)
-                    DrawIcon(nChannel, hdc, m_bmpAudio[0], m_bmpAudio[1], x + m_nAudioMarkX, iy, 16);
-                else if (nAudio == 1)
-                    DrawIcon(nChannel, hdc, m_bmpAudio[2], m_bmpAudio[3], x + m_nAudioMarkX, iy, 16);
-            }
-            if (nViewMode == VIEW_LIVE)
-            {
-                const LinkViewState link = LinkState();
-                if (link.nPtzAck != 0 && link.nPtzChannel == (int)nChannel)
-                {
-                    if (link.nPtzAck == 2)
-                        DrawIcon(nChannel, hdc, m_bmpPtz[0], m_bmpPtz[1], x + m_nPtzMarkX, y + h - 18, 16);
-                    else if (link.nPtzAck == 1)
-                        DrawIcon(nChannel, hdc, m_bmpPtz[2], m_bmpPtz[3], x + m_nPtzMarkX, y + h - 18, 16);
-                }
-            }
-            else if (nViewMode == VIEW_REMOTE_PLAY || nViewMode == VIEW_LOCAL_PLAY)
-            {
-                if (w > 190)
-                    DrawSpeedMark(nChannel, hdc, x, y, h);
-                const int nMark = m_nWatermarkState[nChannel];
-                if (nViewMode == VIEW_LOCAL_PLAY && nMark != -1)
-                {
-                    if (nMark == 1 || nMark == 2)
-                        DrawIcon(nChannel, hdc, m_bmpWatermark[0], m_bmpWatermark[1], x + m_nWatermarkMarkX,
-                                 y + h - 18, 16);
-                    else if (nMark == 0)
-                        DrawIcon(nChannel, hdc, m_bmpWatermark[2], m_bmpWatermark[3], x + m_nWatermarkMarkX,
-                                 y + h - 18, 16);
-                }
-            }
-        }
-        LeaveCriticalSection(&m_csLayout);
-    }
-    if (nViewMode == VIEW_LOCAL_PLAY)
+    if (r.bTexts)
+        DrawOsdTexts(nChannel, hdc, x, y, h, r);
+    if (r.bTexts && r.nOsdMode == 0)
+        DrawOsdIcons(nChannel, hdc, x, y, h, r);
+    if (r.nViewMode == VIEW_LOCAL_PLAY)
         DrawWatermarkWarning(nChannel, hdc, x, y, w, h);
+}
+
+void CVideoViewDlg::DrawOsdIcons(UINT nChannel, HDC hdc, int x, int y, int h, const OsdReading& r)
+{
+    const int nAudio = m_nAudioMark[nChannel];
+    if (r.bWaveOut && nAudio >= 0 && m_nAudioMarkX != 0)
+    {
+        const int iy = m_bAudioMarkTop ? y + 3 : y + h - 18;
+        if (nAudio == 0)
+            DrawIcon(nChannel, hdc, m_bmpAudio[0], m_bmpAudio[1], x + m_nAudioMarkX, iy, 16);
+        else if (nAudio == 1)
+            DrawIcon(nChannel, hdc, m_bmpAudio[2], m_bmpAudio[3], x + m_nAudioMarkX, iy, 16);
+    }
+    if (r.nPtzAck == 2)
+        DrawIcon(nChannel, hdc, m_bmpPtz[0], m_bmpPtz[1], x + m_nPtzMarkX, y + h - 18, 16);
+    else if (r.nPtzAck == 1)
+        DrawIcon(nChannel, hdc, m_bmpPtz[2], m_bmpPtz[3], x + m_nPtzMarkX, y + h - 18, 16);
+    if (r.bSpeed)
+        DrawSpeedMark(nChannel, hdc, x, y, h, r.nSpeed);
+    const int nMark = m_nWatermarkState[nChannel];
+    if (r.nViewMode == VIEW_LOCAL_PLAY && (nMark == 1 || nMark == 2))
+        DrawIcon(nChannel, hdc, m_bmpWatermark[0], m_bmpWatermark[1], x + m_nWatermarkMarkX, y + h - 18, 16);
+    else if (r.nViewMode == VIEW_LOCAL_PLAY && nMark == 0)
+        DrawIcon(nChannel, hdc, m_bmpWatermark[2], m_bmpWatermark[3], x + m_nWatermarkMarkX, y + h - 18, 16);
 }
 
 // ---- the text lines, laid out once ------------------------------------------------------------------------
@@ -274,22 +284,22 @@ void CVideoViewDlg::DrawOsdTextsDirect(UINT nChannel, HDC hdc, int x, int y, int
         SelectObject(hdc, hOldFont);
 }
 
-void CVideoViewDlg::DrawOsdTexts(UINT nChannel, HDC hdc, int x, int y, int w, int h)
+void CVideoViewDlg::DrawOsdTexts(UINT nChannel, HDC hdc, int x, int y, int h, const OsdReading& r)
 {
-    const UINT nOsdMode = m_nOsdMode;
-    if (!UpdateOsdTextCache(nChannel, w, h, nOsdMode))
+    if (!r.bTextLayer)
     {
-        DrawOsdTextsDirect(nChannel, hdc, x, y, h, nOsdMode);
+        zr::CsLock layout(&m_csLayout);
+        DrawOsdTextsDirect(nChannel, hdc, x, y, h, r.nOsdMode);
         return;
     }
     // The text was drawn transparently on a transparent bitmap: blending it over the picture gives the
     // pixels the text drawn over the picture gives.
     const CellCanvas& cv = m_canvas[nChannel];
     const BLENDFUNCTION over{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    for (const RECT& r : cv.textParts)
+    for (const RECT& part : cv.textParts)
     {
-        const int cx = r.right - r.left, cy = r.bottom - r.top;
-        AlphaBlend(hdc, x + r.left, y + r.top, cx, cy, cv.hdcText, r.left, r.top, cx, cy, over);
+        const int cx = part.right - part.left, cy = part.bottom - part.top;
+        AlphaBlend(hdc, x + part.left, y + part.top, cx, cy, cv.hdcText, part.left, part.top, cx, cy, over);
     }
 }
 

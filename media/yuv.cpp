@@ -147,6 +147,8 @@ inline void Gather8sTwice(BYTE* out0, BYTE* out1, const BYTE* src0, const BYTE* 
 
 void PickPlain(DWORD* out, const DWORD* row, const UINT* idx, UINT n)
 {
+    // Unrolled: a loop this short runs at half speed where the code happens to straddle a fetch boundary.
+#pragma GCC unroll 4
     for (UINT j = 0; j < n; ++j)
         out[j] = row[idx[j]];
 }

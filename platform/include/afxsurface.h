@@ -6,6 +6,8 @@
 #include "afxgeom.h"
 #include "wintypes.h"
 
+#include <functional>
+
 struct WINDOWBITS
 {
     DWORD* pBits; // the client area's top-left pixel: bytes B, G, R, A (A 255 on an opaque window)
@@ -15,10 +17,21 @@ struct WINDOWBITS
 };
 
 // Locks the window's surface for the calling thread to write its pixels (FALSE, nothing locked, when the
-// window is gone). The same thread unlocks it with UnlockWindowBits, and draws nothing on the window in
-// between (a drawing call waits for the lock). What is written reaches the screen only once ShowWindowBits
-// names it; the pointer is not used after the unlock.
+// window is gone). The same thread unlocks it with UnlockWindowBits. In between, its drawing through the
+// window's DCs goes into the same pixels under the same lock, so that what it draws over the written pixels
+// (texts, marks) is there before any repaint of the window can copy them; other threads' drawing waits.
+// What is written and drawn reaches the screen only once ShowWindowBits names it; the pointer is not used
+// after the unlock.
 BOOL LockWindowBits(HWND hWnd, WINDOWBITS* pBits);
 void UnlockWindowBits();
 // The rectangle of the window (client coordinates) goes to the screen as the surface holds it now.
 BOOL ShowWindowBits(HWND hWnd, const RECT* prc);
+
+namespace zr
+{
+// Test seam: called on the drawing thread each time a drawing that wrote into a window's surface (a GDI call
+// on one of its DCs, or UnlockWindowBits) lets go of it, with the window and its pixels as any repaint from
+// then on would copy them. The surface is still locked: the hook reads the pixels and draws nothing. Null
+// ends it.
+void SetSurfaceReleaseHookForTesting(std::function<void(HWND hWnd, const WINDOWBITS& bits)> hook);
+} // namespace zr

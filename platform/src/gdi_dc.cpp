@@ -89,7 +89,8 @@ void Resolve(Dc& d, std::mutex*& lock, QImage*& image, bool& mono)
 {
     if (d.kind == DcKind::Surface && d.surface)
     {
-        lock = &d.surface->lock;
+        // A surface this thread holds for writing its pixels is drawn on under that lock.
+        lock = SurfaceHeldByThisThread(d.surface) ? nullptr : &d.surface->lock;
         image = &d.surface->image;
     }
     else if (d.kind == DcKind::Memory)
@@ -143,7 +144,10 @@ Target::Target(Dc& dc, Dc* src, bool writes)
         if (dc.st.hasClip)
             clip &= dc.st.clip;
         if (writes && dc.kind == DcKind::Surface)
+        {
             m_surface = dc.surface;
+            m_hWnd = dc.hwnd;
+        }
     }
     if (src && Usable(simg))
         srcImage = simg;
@@ -161,6 +165,12 @@ Target::~Target()
             m_surface->pending += r;
             show = m_surface->onDirty;
         }
+        // On a surface this thread holds (LockWindowBits) the drawing goes to the screen with the written
+        // pixels, when the holder shows them; the lock stays.
+        if (SurfaceHeldByThisThread(m_surface))
+            show = nullptr;
+        else
+            NoteSurfaceReleased(m_hWnd, *m_surface);
     }
     if (m_lock2)
         m_lock2->unlock();

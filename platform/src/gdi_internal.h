@@ -212,6 +212,7 @@ private:
     std::mutex* m_lock1 = nullptr;
     std::mutex* m_lock2 = nullptr;
     WindowSurface* m_surface = nullptr; // the window surface written, if any
+    HWND m_hWnd = nullptr;              // its window
     QRect m_written;
 };
 

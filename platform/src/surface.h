@@ -36,6 +36,35 @@ HWND WindowOfSurfaceDC(HDC hdc);
 // Limits all drawing through a surface DC to clip (surface pixels), as the update region limits a paint DC.
 void SetSurfaceDCSystemClip(HDC hdc, const QRegion& clip);
 
+// Whether the calling thread holds the surface locked for writing its pixels (LockWindowBits): its drawing
+// through the window's DCs then goes straight into those pixels under that lock, and whatever else would
+// lock the surface on that thread reads it as it stands.
+bool SurfaceHeldByThisThread(const WindowSurface* surface);
+// The surface's lock, unless the calling thread already holds it (SurfaceHeldByThisThread).
+class SurfaceLock
+{
+public:
+    explicit SurfaceLock(WindowSurface& surface)
+        : m_lock(SurfaceHeldByThisThread(&surface) ? nullptr : &surface.lock)
+    {
+        if (m_lock != nullptr)
+            m_lock->lock();
+    }
+    ~SurfaceLock()
+    {
+        if (m_lock != nullptr)
+            m_lock->unlock();
+    }
+    SurfaceLock(const SurfaceLock&) = delete;
+    SurfaceLock& operator=(const SurfaceLock&) = delete;
+
+private:
+    std::mutex* m_lock;
+};
+// Test seam (zr::SetSurfaceReleaseHookForTesting): a drawing that wrote into hWnd's surface is about to let
+// go of its lock. Called with the lock held; does nothing while no hook is set.
+void NoteSurfaceReleased(HWND hWnd, WindowSurface& surface);
+
 namespace zr
 {
 // The window whose WM_PAINT this thread is serving (null outside a paint): the test seam of the text drawing

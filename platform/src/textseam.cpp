@@ -249,7 +249,7 @@ std::vector<Layer> ChainOf(HWND hWnd)
 void DrawSurface(QPainter& p, WndRec& rec, const QPoint& origin, const QRect& clip)
 {
     p.setClipRect(clip);
-    std::lock_guard<std::mutex> lk(rec.surface.lock);
+    const SurfaceLock lk(rec.surface);
     p.drawImage(origin, rec.surface.image);
 }
 

@@ -402,17 +402,20 @@ static void UnlinkFromZOrder(WndRec* rec)
 
 static void RemoveFromTables(const WndPtr& rec)
 {
-    std::lock_guard<std::recursive_mutex> lk(g_lock);
-    UnlinkFromZOrder(rec.get());
-    g_wnds.erase(reinterpret_cast<uintptr_t>(rec->hwnd));
-    // The window owned its region (SetWindowRgn): it goes with the window.
-    if (rec->windowRgn != nullptr)
     {
-        DeleteObject(rec->windowRgn);
-        rec->windowRgn = nullptr;
+        std::lock_guard<std::recursive_mutex> lk(g_lock);
+        UnlinkFromZOrder(rec.get());
+        g_wnds.erase(reinterpret_cast<uintptr_t>(rec->hwnd));
+        // The window owned its region (SetWindowRgn): it goes with the window.
+        if (rec->windowRgn != nullptr)
+        {
+            DeleteObject(rec->windowRgn);
+            rec->windowRgn = nullptr;
+        }
     }
     // The record goes with the last reference to it: a DC that a worker still holds on the surface keeps
-    // it (and draws into a picture nobody shows) until the DC is released.
+    // it (and draws into a picture nobody shows) until the DC is released. The surface is locked with the
+    // window table let go: a thread that holds the surface (LockWindowBits) may look windows up.
     std::lock_guard<std::mutex> sl(rec->surface.lock);
     QImage small(1, 1, QImage::Format_ARGB32_Premultiplied);
     small.fill(Qt::transparent);

@@ -620,19 +620,53 @@ namespace
 // The record whose surface the calling thread has locked (LockWindowBits); kept so that the window cannot
 // go while its pixels are written.
 thread_local WndPtr t_lockedBits;
+
+std::mutex g_releaseHookLock;
+std::function<void(HWND, const WINDOWBITS&)> g_releaseHook; // under g_releaseHookLock
+std::atomic<bool> g_bReleaseHookSet{false};
+
+WINDOWBITS BitsOf(QImage& image)
+{
+    return WINDOWBITS{reinterpret_cast<DWORD*>(image.bits()), LONG(image.bytesPerLine() / 4), image.width(),
+                      image.height()};
+}
 } // namespace
+
+bool SurfaceHeldByThisThread(const WindowSurface* surface)
+{
+    return t_lockedBits && &t_lockedBits->surface == surface;
+}
+
+void NoteSurfaceReleased(HWND hWnd, WindowSurface& surface)
+{
+    if (!g_bReleaseHookSet)
+        return;
+    std::function<void(HWND, const WINDOWBITS&)> hook;
+    {
+        std::lock_guard<std::mutex> lk(g_releaseHookLock);
+        hook = g_releaseHook;
+    }
+    if (hook)
+        hook(hWnd, BitsOf(surface.image));
+}
+
+void zr::SetSurfaceReleaseHookForTesting(std::function<void(HWND, const WINDOWBITS&)> hook)
+{
+    std::lock_guard<std::mutex> lk(g_releaseHookLock);
+    g_bReleaseHookSet = static_cast<bool>(hook);
+    g_releaseHook = std::move(hook);
+}
 
 BOOL LockWindowBits(HWND hWnd, WINDOWBITS* pBits)
 {
+    // One surface a thread.
+    if (t_lockedBits || !pBits)
+        return FALSE;
     auto rec = FindWnd(hWnd);
-    if (!rec || !pBits || t_lockedBits)
+    if (!rec)
         return FALSE;
     rec->surface.lock.lock();
-    QImage& image = rec->surface.image;
-    pBits->pBits = reinterpret_cast<DWORD*>(image.bits());
-    pBits->nPitch = LONG(image.bytesPerLine() / 4);
-    pBits->cx = image.width();
-    pBits->cy = image.height();
+    *pBits = BitsOf(rec->surface.image);
     t_lockedBits = std::move(rec);
     return TRUE;
 }
@@ -641,8 +675,9 @@ void UnlockWindowBits()
 {
     if (!t_lockedBits)
         return;
-    t_lockedBits->surface.lock.unlock();
-    t_lockedBits.reset();
+    const WndPtr rec = std::move(t_lockedBits);
+    NoteSurfaceReleased(rec->hwnd, rec->surface);
+    rec->surface.lock.unlock();
 }
 
 BOOL ShowWindowBits(HWND hWnd, const RECT* prc)

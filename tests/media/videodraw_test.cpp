@@ -5,6 +5,7 @@
 #include "videoviewdlg.h"
 
 #include "h264_source.h"
+#include "osd_marks.h"
 
 #include <gtest/gtest.h>
 
@@ -301,21 +302,6 @@ struct OsdCommands : CVideoViewCommands
     int GetRemotePlaySpeed() override { return remoteSpeed; }
 };
 
-// A 16 x 16 bitmap of one colour.
-HBITMAP SolidBitmap(HDC hdcRef, COLORREF cr)
-{
-    HBITMAP hbm = CreateCompatibleBitmap(hdcRef, 16, 16);
-    HDC hdc = CreateCompatibleDC(hdcRef);
-    HGDIOBJ hOld = SelectObject(hdc, hbm);
-    HBRUSH hbr = CreateSolidBrush(cr);
-    RECT rc{0, 0, 16, 16};
-    FillRect(hdc, &rc, hbr);
-    DeleteObject(hbr);
-    SelectObject(hdc, hOld);
-    DeleteDC(hdc);
-    return hbm;
-}
-
 // A window of one channel in a cell of 396 x 296 at (2, 2) with a grey picture (RGB mode) and icon pairs
 // whose mask is black and whose image is one colour per kind.
 class VideoOsdTest : public ::testing::Test
@@ -333,12 +319,7 @@ protected:
         main.m_pVideoWnd = video;
         HDC hdc = GetDC(video->GetSafeHwnd());
         auto pair = [&](CBitmap& mask, CBitmap& image, COLORREF cr)
-        {
-            mask.DeleteObject();
-            image.DeleteObject();
-            mask.Attach(SolidBitmap(hdc, RGB(0, 0, 0)));
-            image.Attach(SolidBitmap(hdc, cr));
-        };
+        { zrtest::SetPlainMark(hdc, mask, image, cr); };
         pair(video->m_bmpAudio[0], video->m_bmpAudio[1], kAudio);
         pair(video->m_bmpAudio[2], video->m_bmpAudio[3], kAudioOther);
         pair(video->m_bmpPtz[0], video->m_bmpPtz[1], kPtz);

@@ -1067,23 +1067,54 @@ TEST(WindowPaint, AWorkersClientDcDrawsIntoTheWindowSurface)
     EXPECT_EQ(GetDC(h), nullptr);
 }
 
+namespace
+{
+// The cell of the tests below, in an 80 x 60 window.
+constexpr RECT kCell{20, 10, 50, 30};
+
+// An opaque 80 x 60 popup once its own repaints (its first and the one after it turned opaque) are done: a
+// quiet moment, from which on what goes to the screen is counted.
+void CreateQuietOpaqueWindow(CWnd& w)
+{
+    ASSERT_TRUE(w.CreateEx(0, nullptr, "w", WS_POPUP | WS_VISIBLE, 0, 0, 80, 60, nullptr, nullptr));
+    zr::TakeShownAreaForTesting(w.m_hWnd, nullptr);
+    ASSERT_TRUE(SetWindowOpaque(w.m_hWnd, TRUE));
+    ASSERT_TRUE(wtest::PumpUntil(
+        [&]
+        {
+            wtest::PumpFor(50);
+            return zr::TakeShownAreaForTesting(w.m_hWnd, nullptr) == 0;
+        }));
+}
+
+// The cell's picture, blue, written into the held pixels.
+void WriteBlueCell(const WINDOWBITS& wb)
+{
+    for (int y = kCell.top; y < kCell.bottom; ++y)
+        for (int x = kCell.left; x < kCell.right; ++x)
+            wb.pBits[y * wb.nPitch + x] = 0xFF0000FFu;
+}
+
+// What goes to the screen next lies within the cell.
+void ExpectShownWithinCell(HWND h)
+{
+    RECT shown{};
+    ASSERT_TRUE(wtest::PumpUntil([&] { return zr::TakeShownAreaForTesting(h, &shown) > 0; }));
+    EXPECT_GE(shown.left, kCell.left);
+    EXPECT_GE(shown.top, kCell.top);
+    EXPECT_LE(shown.right, kCell.right);
+    EXPECT_LE(shown.bottom, kCell.bottom);
+}
+} // namespace
+
 TEST(WindowPaint, AWorkerWritesTheWindowsPixelsAndShowsOnlyTheRectangleItNames)
 {
     // A video window's picture written into its surface from a decoder thread: locked, written, a text
     // drawn over it through a DC after the unlock, then the rectangle shown. Only that rectangle goes to
     // the screen; the lock holds drawing from other threads off until the unlock.
     CWnd w;
-    ASSERT_TRUE(w.CreateEx(0, nullptr, "w", WS_POPUP | WS_VISIBLE, 0, 0, 80, 60, nullptr, nullptr));
+    ASSERT_NO_FATAL_FAILURE(CreateQuietOpaqueWindow(w));
     HWND h = w.m_hWnd;
-    zr::TakeShownAreaForTesting(h, nullptr); // from here on
-    ASSERT_TRUE(SetWindowOpaque(h, TRUE));
-    // The window's own repaints (its first and the one after the change) done: a quiet moment.
-    ASSERT_TRUE(wtest::PumpUntil(
-        [&]
-        {
-            wtest::PumpFor(50);
-            return zr::TakeShownAreaForTesting(h, nullptr) == 0;
-        }));
     std::thread(
         [h]
         {
@@ -1092,9 +1123,7 @@ TEST(WindowPaint, AWorkerWritesTheWindowsPixelsAndShowsOnlyTheRectangleItNames)
             EXPECT_EQ(wb.cx, 80);
             EXPECT_EQ(wb.cy, 60);
             EXPECT_FALSE(LockWindowBits(h, &wb)); // one lock a thread
-            for (int y = 10; y < 30; ++y)
-                for (int x = 20; x < 50; ++x)
-                    wb.pBits[y * wb.nPitch + x] = 0xFF0000FFu; // blue
+            WriteBlueCell(wb);
             // Another thread's drawing waits for the unlock, then lands over the picture.
             std::atomic<bool> drawn{false};
             std::thread other(
@@ -1107,16 +1136,10 @@ TEST(WindowPaint, AWorkerWritesTheWindowsPixelsAndShowsOnlyTheRectangleItNames)
             EXPECT_FALSE(drawn.load());
             UnlockWindowBits();
             other.join();
-            RECT rc{20, 10, 50, 30};
-            EXPECT_TRUE(ShowWindowBits(h, &rc));
+            EXPECT_TRUE(ShowWindowBits(h, &kCell));
         })
         .join();
-    RECT shown{};
-    ASSERT_TRUE(wtest::PumpUntil([&] { return zr::TakeShownAreaForTesting(h, &shown) > 0; }));
-    EXPECT_GE(shown.left, 20);
-    EXPECT_GE(shown.top, 10);
-    EXPECT_LE(shown.right, 50);
-    EXPECT_LE(shown.bottom, 30);
+    ExpectShownWithinCell(h);
     QImage shot = zr::WidgetOfWindow(h)->grab().toImage();
     EXPECT_EQ(QColor(shot.pixel(30, 20)), QColor(0, 0, 255));
     EXPECT_EQ(QColor(shot.pixel(21, 11)), QColor(255, 0, 0));
@@ -1124,5 +1147,80 @@ TEST(WindowPaint, AWorkerWritesTheWindowsPixelsAndShowsOnlyTheRectangleItNames)
     w.DestroyWindow();
     WINDOWBITS wb{};
     EXPECT_FALSE(LockWindowBits(h, &wb)); // a window that is gone
-    EXPECT_FALSE(ShowWindowBits(h, &shown));
+    EXPECT_FALSE(ShowWindowBits(h, &kCell));
+}
+
+TEST(WindowPaint, TheHolderOfTheWindowsPixelsDrawsOverThemBeforeAnyoneSeesThem)
+{
+    // A cell of a video window: its pixels written with the surface held, then a mark and a text drawn over
+    // them through a DC of the window before the unlock (with the text seam on, which composes the window
+    // under each text). The drawing goes into the held pixels without waiting for the lock its own thread
+    // holds and without letting it go: the surface is seen once, at the unlock, holding the picture with
+    // all drawn over it, and the shown rectangle carries it. Another thread's drawing is seen as it ends.
+    CWnd w;
+    ASSERT_NO_FATAL_FAILURE(CreateQuietOpaqueWindow(w));
+    HWND h = w.m_hWnd;
+    struct Seen
+    {
+        QColor picture, mark;
+        int textInk = 0; // pixels of the text's box that are not the picture's blue
+    };
+    std::mutex seenLock;
+    std::vector<Seen> seen;
+    zr::SetSurfaceReleaseHookForTesting(
+        [&](HWND hWnd, const WINDOWBITS& b)
+        {
+            if (hWnd != h)
+                return;
+            auto at = [&](int x, int y) { return QColor::fromRgb(b.pBits[y * b.nPitch + x]); };
+            Seen s{at(40, 25), at(21, 11), 0};
+            for (int y = 11; y < 29; ++y)
+                for (int x = 27; x < 49; ++x)
+                    s.textInk += at(x, y) != QColor(0, 0, 255) ? 1 : 0;
+            std::lock_guard<std::mutex> lk(seenLock);
+            seen.push_back(s);
+        });
+    int nTexts = 0;
+    zr::SetTextDrawnHookForTesting([&](const zr::TextDrawn&) { ++nTexts; });
+    std::thread(
+        [h]
+        {
+            WINDOWBITS wb{};
+            ASSERT_TRUE(LockWindowBits(h, &wb));
+            WriteBlueCell(wb);
+            HDC hdc = GetDC(h);
+            IntersectClipRect(hdc, kCell.left, kCell.top, kCell.right, kCell.bottom); // the cell's DC
+            HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+            RECT rcMark{20, 10, 25, 15};
+            FillRect(hdc, &rcMark, red);
+            DeleteObject(red);
+            SetBkMode(hdc, TRANSPARENT);
+            SetTextColor(hdc, RGB(255, 255, 255));
+            TextOut(hdc, 28, 12, "W", 1);
+            ReleaseDC(h, hdc);
+            UnlockWindowBits();
+            EXPECT_TRUE(ShowWindowBits(h, &kCell));
+        })
+        .join();
+    zr::SetTextDrawnHookForTesting(nullptr);
+    EXPECT_EQ(nTexts, 1);
+    {
+        std::lock_guard<std::mutex> lk(seenLock);
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].picture, QColor(0, 0, 255));
+        EXPECT_EQ(seen[0].mark, QColor(255, 0, 0));
+        EXPECT_GT(seen[0].textInk, 10);
+    }
+    ExpectShownWithinCell(h);
+    QImage shot = zr::WidgetOfWindow(h)->grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(40, 25)), QColor(0, 0, 255));
+    EXPECT_EQ(QColor(shot.pixel(21, 11)), QColor(255, 0, 0));
+    // Another thread's drawing, held by no one, is seen as it ends.
+    std::thread([h] { FillThroughWindowDc(h, RECT{0, 0, 10, 10}, RGB(0, 255, 0)); }).join();
+    zr::SetSurfaceReleaseHookForTesting(nullptr);
+    {
+        std::lock_guard<std::mutex> lk(seenLock);
+        EXPECT_EQ(seen.size(), 2u);
+    }
+    w.DestroyWindow();
 }
