@@ -994,6 +994,8 @@ TEST(RecorderSimProgram, RejectsBadOptions)
         {"--bogus"},
         {"--user"},
         {"--download-rate", "0"},
+        {"--download-hold", "-1"},
+        {"--download-hold", "soon"},
         {"--languages", "0"},
         {"--languages", "65"},
         {"--firmware-version", "2"},

@@ -425,6 +425,33 @@ TEST(SimDownload, FailureMidStreamStopAndRefusalWithItsEightBytes)
     EXPECT_EQ(sim.DownloadMessagesSent(), 8u);
 }
 
+// A download paced by its rate and held a while goes on at its rate once the hold is lifted: the time it was
+// held owes the client nothing, so the messages due meanwhile do not all go out at once. At about two
+// messages a second and a hold of four, that would be some eight messages together.
+TEST(SimDownload, AHeldDownloadGoesOnAtItsRate)
+{
+    SimConfig c = CatalogConfig();
+    c.script.download.holdAfterMessages = 1;
+    c.script.download.bytesPerSecond = 4500;
+    RecorderSim sim(c);
+    ASSERT_TRUE(sim.Start()) << sim.error();
+    RawClient cl;
+    LogInRaw(cl, sim);
+    cl.Send(TRANS_DATA_REQ, Span(0x3, 0x3F, kDay0 + 3600, kDay0 + 3660));
+    for (int i = 0; i < 500 && sim.DownloadMessagesSent() < 1; ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(sim.DownloadMessagesSent(), 1u);
+    std::this_thread::sleep_for(4s); // the hold lasts: time passes, which is what the pacing counts
+
+    sim.UpdateScript([](zrsim::Script& s) { s.download.holdAfterMessages = -1; });
+    for (int i = 0; i < 3000 && sim.DownloadMessagesSent() < 2; ++i)
+        std::this_thread::sleep_for(10ms);
+    std::this_thread::sleep_for(200ms);
+    // Paced, about two more have gone by now; a second and a half late, five.
+    EXPECT_LE(sim.DownloadMessagesSent(), 5u);
+    cl.Send(TRANS_OFF_REQ);
+}
+
 // A download held after its first messages (by the option, as a test starts the program) waits there until a
 // typed line lifts the hold, and then goes on to its end.
 TEST(SimDownload, HoldFromTheOptionUntilALineLiftsIt)
@@ -433,11 +460,6 @@ TEST(SimDownload, HoldFromTheOptionUntilALineLiftsIt)
     std::string err;
     ASSERT_TRUE(zrsim::ParseSimOptions({"--download-hold", "4"}, c, err)) << err;
     EXPECT_EQ(c.script.download.holdAfterMessages, 4);
-    for (const char* bad : {"-1", "soon"})
-    {
-        SimConfig other = CatalogConfig();
-        EXPECT_FALSE(zrsim::ParseSimOptions({"--download-hold", bad}, other, err)) << bad;
-    }
     RecorderSim sim(c);
     ASSERT_TRUE(sim.Start()) << sim.error();
     RawClient cl;

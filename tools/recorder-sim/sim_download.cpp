@@ -105,6 +105,8 @@ struct Progress
 bool SendData(RecorderSim::Impl& sim, DownloadState& st, const std::vector<uint8_t>& msg, Progress& p)
 {
     Script s = ScriptOf(sim);
+    const auto heldFrom = std::chrono::steady_clock::now();
+    bool bHeld = false;
     for (;;)
     {
         std::unique_lock<std::mutex> lk(st.lock);
@@ -112,10 +114,14 @@ bool SendData(RecorderSim::Impl& sim, DownloadState& st, const std::vector<uint8
             return false;
         if (s.download.holdAfterMessages < 0 || uint64_t(s.download.holdAfterMessages) != p.messages)
             break;
+        bHeld = true;
         st.cv.wait_for(lk, std::chrono::milliseconds(10));
         lk.unlock();
         s = ScriptOf(sim);
     }
+    // The pacing goes on from where the hold stopped it, not at once through the bytes the held time owed.
+    if (bHeld)
+        p.begin += std::chrono::steady_clock::now() - heldFrom;
     if (s.download.failAfterMessages >= 0 && p.messages >= uint64_t(s.download.failAfterMessages))
     {
         p.failed = true;
