@@ -908,7 +908,8 @@ HWND SetCaptureInternal(HWND h)
 // ---- shutdown -----------------------------------------------------------------------------------------
 void DetachAllWidgets()
 {
-    std::vector<WindowWidget*> tops;
+    // An owned window's widget is a child of its owner's: it may go with that before its own turn comes.
+    std::vector<QPointer<WindowWidget>> tops;
     {
         std::lock_guard<std::recursive_mutex> lk(g_lock);
         for (auto& kv : g_wnds)
@@ -925,8 +926,8 @@ void DetachAllWidgets()
         }
     }
     // Children go with their top-level widget.
-    for (WindowWidget* w : tops)
-        delete w;
+    for (const QPointer<WindowWidget>& w : tops)
+        delete w.data();
 }
 
 // ---- parent changes ----------------------------------------------------------------------------------

@@ -352,6 +352,7 @@ TEST_F(RecorderFixture, AWorkersMessageBoxBlocksOnlyThatWorkerAndIsAnsweredByThe
     EXPECT_TRUE(shownOnGui);
     EXPECT_FALSE(IsWindow(box));
 }
+
 } // namespace
 
 namespace
@@ -374,6 +375,29 @@ TEST(WindowShutdownDeathTest, PendingAndLaterSendsReturnZeroWhenThePlatformEnds)
             PlatformShutdown();
             worker.join();
             _exit(zeros == 2 && w->sends == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+// A program that ends with windows alive, an owner and a popup it owns among them (as a dialog whose
+// InitInstance gives up after creating it): the platform's end takes each widget once.
+TEST(WindowShutdownDeathTest, WindowsAliveAtTheEndWithAnOwnedPopupGoOnce)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // Owned by the window and by a control of it (as a button's tooltip), several of each, so that
+            // whatever order the end takes them in, some owner goes before what it owns.
+            auto* owner = new CWnd;
+            owner->CreateEx(0, nullptr, "owner", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr);
+            auto* control = new CWnd;
+            control->CreateEx(0, nullptr, "control", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, owner->m_hWnd,
+                              nullptr);
+            for (int i = 0; i < 8; ++i)
+                for (CWnd* pOwner : {owner, control})
+                    (new CWnd)->CreateEx(0, nullptr, "owned", WS_POPUP, 10, 10, 20, 20, pOwner->m_hWnd,
+                                         nullptr);
+            PlatformShutdown();
+            _exit(0);
         },
         ::testing::ExitedWithCode(0), "");
 }
