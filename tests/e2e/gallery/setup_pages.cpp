@@ -24,6 +24,7 @@
 #include "sim_system.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -62,8 +63,8 @@ public:
         if (!m_pFrame->Create(CRemoteSetupDlg::IDD, nullptr))
             return FALSE;
         m_pFrame->SetWindowPos(nullptr, kLeft, kTop, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-        OpenPage();
-        PressTab();
+        if (!OpenPage() || !PressTab())
+            return FALSE;
         m_pFrame->ShowWindow(SW_SHOW);
         m_pMainWnd = m_pFrame;
         return TRUE;
@@ -92,61 +93,74 @@ private:
     }
 
     // The page's button of its menu, pressed as a user would; a Rec or System page after its menu's tab.
-    void OpenPage()
+    // False for a name no page has.
+    bool OpenPage()
     {
+        enum Menu
+        {
+            DISPLAY,
+            REC,
+            SYSTEM
+        };
         struct PageButton
         {
             const char* name;
+            Menu menu;
             int nButton;
         };
-        static const PageButton kRecPages[] = {
-            {"rec-option", 450},   {"rec-normal", 451},      {"rec-alarm", 452},    {"rec-motion", 453},
-            {"rec-schedule", 454}, {"rec-audio-alarm", 455}, {"rec-duration", 456},
+        static const PageButton kPages[] = {
+            {"colour", DISPLAY, 450},        {"covert", DISPLAY, 451},   {"names", DISPLAY, 452},
+            {"names-utf16", DISPLAY, 452},   {"spot", DISPLAY, 454},     {"status", DISPLAY, 455},
+            {"rec-option", REC, 450},        {"rec-normal", REC, 451},   {"rec-alarm", REC, 452},
+            {"rec-motion", REC, 453},        {"rec-schedule", REC, 454}, {"rec-audio-alarm", REC, 455},
+            {"rec-duration", REC, 456},      {"sys-basic", SYSTEM, 450}, {"sys-account", SYSTEM, 451},
+            {"sys-autodelete", SYSTEM, 453}, {"sys-ptz", SYSTEM, 454},   {"sys-ptzctl", SYSTEM, 455},
+            {"sys-dst", SYSTEM, 456},        {"sys-ntp", SYSTEM, 457},   {"sys-smart", SYSTEM, 458},
+            {"sys-etc", SYSTEM, 459},
         };
-        static const PageButton kSystemPages[] = {
-            {"sys-basic", 450}, {"sys-account", 451}, {"sys-autodelete", 453}, {"sys-ptz", 454}, {"sys-ptzctl", 455},
-            {"sys-dst", 456},   {"sys-ntp", 457},     {"sys-smart", 458},      {"sys-etc", 459},
-        };
-        for (const PageButton& page : kRecPages)
+        for (const PageButton& page : kPages)
         {
-            if (g_strPage == page.name)
-            {
+            if (g_strPage != page.name)
+                continue;
+            if (page.menu == REC)
                 m_pFrame->OnRecTab();
-                Press(m_pFrame->m_pRecMenu, page.nButton);
-                return;
-            }
-        }
-        for (const PageButton& page : kSystemPages)
-        {
-            if (g_strPage == page.name)
-            {
+            else if (page.menu == SYSTEM)
                 m_pFrame->OnSystemTab();
-                Press(m_pFrame->m_pSystemMenu, page.nButton);
-                return;
-            }
+            if (page.menu == REC)
+                return Press(m_pFrame->m_pRecMenu, page.nButton);
+            if (page.menu == SYSTEM)
+                return Press(m_pFrame->m_pSystemMenu, page.nButton);
+            return Press(m_pFrame->m_pDisplayMenu, page.nButton);
         }
-        const int nButton = g_strPage == "covert"                              ? 451
-                            : g_strPage == "names" || g_strPage == "names-utf16" ? 452
-                            : g_strPage == "spot"                              ? 454
-                            : g_strPage == "status"                            ? 455
-                                                                               : 450;
-        Press(m_pFrame->m_pDisplayMenu, nButton);
+        std::fprintf(stderr, "zr_setup_gallery: no page \"%s\"\n", g_strPage.c_str());
+        return false;
     }
 
     // The tab asked for, pressed as a user would (the tabs are buttons 470 to 473 of every page with tabs).
-    void PressTab()
+    // False when a tab was asked for and the page has none there.
+    bool PressTab()
     {
+        if (g_nTab == 0)
+            return true;
         CSetupPage* pPage = m_pFrame->CurrentPage();
         CWnd* pTab =
             pPage != nullptr && g_nTab >= 1 && g_nTab <= 4 ? pPage->GetDlgItem(469 + g_nTab) : nullptr;
-        if (pTab != nullptr)
-            pPage->SendMessage(WM_COMMAND, MAKEWPARAM(469 + g_nTab, BN_CLICKED), LPARAM(pTab->m_hWnd));
+        if (pTab == nullptr)
+        {
+            std::fprintf(stderr, "zr_setup_gallery: page \"%s\" has no tab %d\n", g_strPage.c_str(), g_nTab);
+            return false;
+        }
+        pPage->SendMessage(WM_COMMAND, MAKEWPARAM(469 + g_nTab, BN_CLICKED), LPARAM(pTab->m_hWnd));
+        return true;
     }
 
-    static void Press(CRemoteMenuDlg* pMenu, int nButton)
+    static bool Press(CRemoteMenuDlg* pMenu, int nButton)
     {
-        if (pMenu != nullptr && pMenu->Button(nButton) != nullptr)
-            pMenu->SendMessage(WM_COMMAND, MAKEWPARAM(nButton, BN_CLICKED), LPARAM(pMenu->Button(nButton)->m_hWnd));
+        if (pMenu == nullptr || pMenu->Button(nButton) == nullptr)
+            return false;
+        pMenu->SendMessage(WM_COMMAND, MAKEWPARAM(nButton, BN_CLICKED),
+                           LPARAM(pMenu->Button(nButton)->m_hWnd));
+        return true;
     }
 
     CMainDlgMedia m_main;
