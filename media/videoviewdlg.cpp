@@ -35,7 +35,7 @@ void StretchBottomUpBgr(DWORD* dst, size_t dstStride, const BYTE* pBits, UINT w,
             continue;
         }
         const BYTE* row = pBits + (size_t)(nRows - 1 - pRows[i]) * stride;
-        // Unrolled: a loop this short runs at half speed where the code happens to straddle a fetch boundary.
+        // Unrolled: rolled, this short loop's speed in the benchmarks varied with where the linker put it.
 #pragma GCC unroll 4
         for (UINT j = 0; j < nWordEnd; ++j)
         {

@@ -4,6 +4,7 @@
 // Locks: one slot lock per channel (m_csSlot) is held while that channel's picture buffer, its size or its
 // slot-table entry is used; it is taken before the decoder's picture lock (CDecodeThread.m_csPicture) and
 // before m_csLayout and m_csDrag. The slot table changes only under all 16 slot locks, entered 0 to 15.
+// The window's pixels held for a cell (LockWindowBits) come after the slot lock and before m_csLayout.
 #pragma once
 
 #include "AppMessages.h"
@@ -502,7 +503,8 @@ private:
     void DrawOsd(UINT nChannel, HDC hdc, int x, int y, int w, int h);
     // What a cell's on-screen display shows that comes from elsewhere (the link, the players, the text lines
     // laid out under m_csLayout), read before the cell is drawn: painting it then asks no one and takes no
-    // lock but its bitmaps', so that it can be painted while the window's pixels are held.
+    // lock but its bitmaps' (and m_csLayout where the text lines could not be cached), so that it can be
+    // painted while the window's pixels are held.
     struct OsdReading
     {
         UINT nOsdMode = 2;

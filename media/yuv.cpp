@@ -147,7 +147,7 @@ inline void Gather8sTwice(BYTE* out0, BYTE* out1, const BYTE* src0, const BYTE* 
 
 void PickPlain(DWORD* out, const DWORD* row, const UINT* idx, UINT n)
 {
-    // Unrolled: a loop this short runs at half speed where the code happens to straddle a fetch boundary.
+    // Unrolled: rolled, this short loop's speed in the benchmarks varied with where the linker put it.
 #pragma GCC unroll 4
     for (UINT j = 0; j < n; ++j)
         out[j] = row[idx[j]];

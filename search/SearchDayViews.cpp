@@ -330,8 +330,9 @@ BOOL CSearchDayDlg::OnMouseWheel(UINT /*nFlags*/, short zDelta, CPoint /*pt*/)
     if (nNotches == 0)
         return TRUE;
     DayWindow w = Window();
+    // A column a notch.
     for (int i = 0; i < std::abs(nNotches); ++i)
-        w.Pan(nNotches);
+        w.Pan(nNotches > 0 ? 1 : -1);
     SetWindow(w);
     AfterWindowChange();
     return TRUE;

@@ -91,6 +91,11 @@ CDvrConnection* CRemoteSetupDlg::Connection() const
     return m_pMainDlg ? m_pMainDlg->m_pConnection : nullptr;
 }
 
+HINSTANCE CRemoteSetupDlg::SkinModule() const
+{
+    return m_pMainDlg ? m_pMainDlg->m_hResDll : AfxGetResourceHandle();
+}
+
 int CRemoteSetupDlg::ChannelCount() const
 {
     CDvrConnection* pConn = Connection();
@@ -127,7 +132,7 @@ BOOL CRemoteSetupDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     {
-        zr::ResourceHandleScope scope(m_pMainDlg ? m_pMainDlg->m_hResDll : AfxGetResourceHandle());
+        zr::ResourceHandleScope scope(SkinModule());
         m_bmpBack.DeleteObject();
         m_bmpBack.LoadBitmap(kBmpBack);
         m_rcFrame.SetRect(0, 0, kWidth, kHeight);

@@ -108,6 +108,9 @@ public:
 
     // ---- what the pages reach ---------------------------------------------------------------------------
     CDvrConnection* Connection() const;
+    // The module the frame, its pages and popups take their skin from: the main window's, else the current
+    // one.
+    HINSTANCE SkinModule() const;
     CSetupOwner* Owner() const { return m_pOwner; }
     // The recorder's channel count (4, 7, 8 or 16; 16 without a connection or for any other value).
     int ChannelCount() const;

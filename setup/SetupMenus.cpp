@@ -105,8 +105,7 @@ BOOL CRemoteMenuDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     {
-        HINSTANCE hRes = m_pFrame && m_pFrame->m_pMainDlg ? m_pFrame->m_pMainDlg->m_hResDll : AfxGetResourceHandle();
-        zr::ResourceHandleScope scope(hRes);
+        zr::ResourceHandleScope scope(m_pFrame ? m_pFrame->SkinModule() : AfxGetResourceHandle());
         m_bmpBack.DeleteObject();
         m_bmpBack.LoadBitmap(kBmpMenuBack);
         for (int k = 0; k < m_nButtons; ++k)

@@ -115,8 +115,7 @@ CString CSetupPage::LoadText(UINT nStringId) const
 
 HINSTANCE CSetupPage::SkinModule() const
 {
-    CMainDlgMedia* pMain = Main();
-    return pMain ? pMain->m_hResDll : AfxGetResourceHandle();
+    return m_pFrame ? m_pFrame->SkinModule() : AfxGetResourceHandle();
 }
 
 CString CSetupPage::ChannelCaption(int nChannel) const

@@ -24,9 +24,7 @@ constexpr int kListPageItems = SETUP_LIST_LABELS - 1; // a paged list: 30 items 
 
 HINSTANCE ResourceModuleOf(CRemoteSetupDlg* pFrame)
 {
-    if (pFrame != nullptr && pFrame->m_pMainDlg != nullptr)
-        return pFrame->m_pMainDlg->m_hResDll;
-    return AfxGetResourceHandle();
+    return pFrame != nullptr ? pFrame->SkinModule() : AfxGetResourceHandle();
 }
 
 CString LoadFrameText(CRemoteSetupDlg* pFrame, UINT nId)

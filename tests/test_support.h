@@ -164,4 +164,24 @@ inline std::string CaptionLevelFault(CWnd& wnd, int nCaption, int nControl)
     return text;
 }
 
+// A window that runs the step posted to it (WM_STEP): what a test does inside the modal loop that runs then.
+// The step is cleared before it runs, so that it may post a next one.
+class StepWnd : public CWnd
+{
+public:
+    static constexpr UINT WM_STEP = WM_APP + 1;
+    std::function<void()> step;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message != WM_STEP || !step)
+            return CWnd::WindowProc(message, wParam, lParam);
+        const std::function<void()> run = std::move(step);
+        step = nullptr;
+        run();
+        return 0;
+    }
+};
+
 } // namespace zrtest

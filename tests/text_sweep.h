@@ -47,13 +47,6 @@ inline double ContrastRatio(COLORREF a, COLORREF b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-inline std::string Rgb(COLORREF c)
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "(%d, %d, %d)", GetRValue(c), GetGValue(c), GetBValue(c));
-    return buf;
-}
-
 class TextSweep
 {
 public:

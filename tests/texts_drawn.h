@@ -4,12 +4,20 @@
 
 #include "afxgdi.h"
 
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <vector>
 
 namespace zrtest
 {
+// "(r, g, b)", for a test's message.
+inline std::string Rgb(COLORREF c)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "(%d, %d, %d)", GetRValue(c), GetGValue(c), GetBValue(c));
+    return buf;
+}
 
 class TextsDrawn
 {

@@ -1,7 +1,6 @@
 #include "SkinPaint.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,16 +11,8 @@ LONG SkinFontHeight(int nPointSize)
 
 COLORREF SkinDisabledTextColor(COLORREF crNormal)
 {
-    // The relative luminance of the sRGB colour; a text darker than the middle (0.18, a grey of 118) is one
-    // for a light field.
-    auto lin = [](int v)
-    {
-        const double s = v / 255.0;
-        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    const double luminance = 0.2126 * lin(GetRValue(crNormal)) + 0.7152 * lin(GetGValue(crNormal)) +
-                             0.0722 * lin(GetBValue(crNormal));
-    return luminance < 0.18 ? SKIN_DISABLED_TEXT_ON_LIGHT : SKIN_DISABLED_TEXT_ON_DARK;
+    // A text darker than the middle (a relative luminance of 0.18, a grey of 118) is one for a light field.
+    return zr::ColorLuminance(crNormal) < 0.18 ? SKIN_DISABLED_TEXT_ON_LIGHT : SKIN_DISABLED_TEXT_ON_DARK;
 }
 
 void DrawBitmap(CDC* pDC, HBITMAP hBmp, CRect rc, BOOL bStretch, int nFrame)

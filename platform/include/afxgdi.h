@@ -610,6 +610,9 @@ int StretchSourceIndex(int i, int nSrc, int nDst);
 
 namespace zr
 {
+// The relative luminance of an sRGB colour, 0 (black) to 1 (white), as contrast ratios are reckoned from it.
+double ColorLuminance(COLORREF c);
+
 // Test seam: the pixels of the window sent to the screen since the last call (the first call only starts
 // counting), with their bounding rectangle in client coordinates.
 int TakeShownAreaForTesting(HWND hWnd, RECT* pBounds);

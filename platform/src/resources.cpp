@@ -3,6 +3,7 @@
 #include "gdiobjects.h"
 #include "moduleinternal.h"
 #include "resformat.h"
+#include "testhook.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <mutex>
 
 namespace
 {
@@ -34,21 +34,11 @@ HBITMAP BitmapOfImage(QImage image, int cx, int cy)
     return CreateBitmapFromImage(image);
 }
 
-std::mutex g_loadHookLock;
-std::function<void(const zr::BitmapLoad&)> g_loadHook; // under g_loadHookLock
-std::atomic<bool> g_bLoadHookSet{false};
+zr::TestHook<const zr::BitmapLoad&> g_loadHook;
 
 void TellBitmapLoad(HINSTANCE hModule, UINT nId, bool bLoaded)
 {
-    if (!g_bLoadHookSet.load())
-        return;
-    std::function<void(const zr::BitmapLoad&)> hook;
-    {
-        std::lock_guard<std::mutex> lk(g_loadHookLock);
-        hook = g_loadHook;
-    }
-    if (hook)
-        hook(zr::BitmapLoad{hModule, nId, bLoaded});
+    g_loadHook(zr::BitmapLoad{hModule, nId, bLoaded});
 }
 
 QImage ResourceBitmap(HINSTANCE hInstance, LPCSTR name)
@@ -170,9 +160,7 @@ namespace zr
 {
 void SetBitmapLoadHookForTesting(std::function<void(const BitmapLoad&)> hook)
 {
-    std::lock_guard<std::mutex> lk(g_loadHookLock);
-    g_bLoadHookSet = static_cast<bool>(hook);
-    g_loadHook = std::move(hook);
+    g_loadHook.Set(std::move(hook));
 }
 
 bool LoadResourceString(HINSTANCE hInstance, UINT uID, std::string& text)

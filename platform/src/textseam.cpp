@@ -2,6 +2,7 @@
 // its box, the ink its glyphs would have unclipped, the colours it was drawn over and those the glyphs left
 // there. Nothing of this runs while no hook is set.
 #include "gdi_internal.h"
+#include "testhook.h"
 #include "wndinternal.h"
 
 #include "afxgdi.h"
@@ -17,9 +18,7 @@ namespace zr::gdi
 {
 namespace
 {
-std::mutex g_hookLock;
-std::function<void(const zr::TextDrawn&)> g_hook; // under g_hookLock
-std::atomic<bool> g_bHookSet{false};
+zr::TestHook<const zr::TextDrawn&> g_hook;
 
 // The glyph pixels a line covers at least half when nothing clips it (device).
 QRect InkOfLine(const QFont& font, const SeamLine& line)
@@ -136,7 +135,7 @@ std::string CharactersWithoutGlyph(const QFont& font, const std::vector<SeamLine
 
 bool TextSeamOn()
 {
-    return g_bHookSet.load();
+    return g_hook.IsSet();
 }
 
 TextProbe::TextProbe(const Dc& dc, const QFont& font, const QString& asked, UINT format,
@@ -207,13 +206,7 @@ void TextProbe::Report()
     m_drawn->rect = RectOf(m_rect);
     m_drawn->box = RectOf(m_box);
     m_drawn->ink = RectOf(m_ink);
-    std::function<void(const zr::TextDrawn&)> hook;
-    {
-        std::lock_guard<std::mutex> lk(g_hookLock);
-        hook = g_hook;
-    }
-    if (hook)
-        hook(*m_drawn);
+    g_hook(*m_drawn);
 }
 
 namespace
@@ -309,7 +302,5 @@ QImage ComposeUnderWindow(HWND hWnd, const QRect& area, QRect* pShown)
 
 void zr::SetTextDrawnHookForTesting(std::function<void(const TextDrawn&)> hook)
 {
-    std::lock_guard<std::mutex> lk(zr::gdi::g_hookLock);
-    zr::gdi::g_bHookSet = static_cast<bool>(hook);
-    zr::gdi::g_hook = std::move(hook);
+    zr::gdi::g_hook.Set(std::move(hook));
 }

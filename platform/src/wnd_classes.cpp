@@ -707,10 +707,7 @@ LRESULT StaticProc(HWND h, UINT msg, WPARAM w, LPARAM l)
 }
 
 // ---- Edit ------------------------------------------------------------------------------------------------
-namespace
-{
-// The relative luminance of an sRGB colour (0 black to 1 white).
-double Luminance(COLORREF c)
+double ColorLuminance(COLORREF c)
 {
     auto lin = [](int v)
     {
@@ -720,9 +717,11 @@ double Luminance(COLORREF c)
     return 0.2126 * lin(GetRValue(c)) + 0.7152 * lin(GetGValue(c)) + 0.0722 * lin(GetBValue(c));
 }
 
+namespace
+{
 double Contrast(COLORREF a, COLORREF b)
 {
-    const double la = Luminance(a), lb = Luminance(b);
+    const double la = ColorLuminance(a), lb = ColorLuminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
@@ -736,7 +735,7 @@ COLORREF DisabledTextOn(HBRUSH hBackground)
     if (hBackground == nullptr || GetObject(hBackground, sizeof lb, &lb) != sizeof lb ||
         lb.lbStyle != BS_SOLID)
         return grey;
-    const int target = Luminance(lb.lbColor) > 0.18 ? 0 : 255;
+    const int target = ColorLuminance(lb.lbColor) > 0.18 ? 0 : 255;
     auto toward = [target](int v, int step) { return v + (target - v) * step / 20; };
     COLORREF c = grey;
     for (int step = 1; step <= 20 && Contrast(c, lb.lbColor) < 4.5; ++step)

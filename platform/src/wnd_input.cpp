@@ -883,13 +883,18 @@ void HandActivationOn(HWND hGoing)
             break;
         to = TakerOfActivation(t->hwnd, hGoing);
     }
-    WndPtr rec = FindWnd(to);
+    GiveActivation(to);
+}
+
+void GiveActivation(HWND h)
+{
+    WndPtr rec = FindWnd(h);
     if (!rec)
         return;
-    if (ActiveWindow() == to)
-        rec->widget->activateWindow(); // the layer has it active already: the window system is told again
-    else
-        SetActiveWindow(to);
+    if (ActiveWindow() != h)
+        SetActiveWindow(h);
+    else if (rec->widget != nullptr)
+        rec->widget->activateWindow();
 }
 
 bool HasActivation(HWND h)

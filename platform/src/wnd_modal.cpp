@@ -202,20 +202,6 @@ HWND NearestTakerBelowRun(size_t r, int depth)
     return nullptr;
 }
 
-void Activate(HWND h)
-{
-    WndPtr rec = FindWnd(h);
-    if (!rec)
-        return;
-    if (ActiveWindow() == h)
-    {
-        if (rec->widget != nullptr)
-            rec->widget->activateWindow(); // the layer has it active already: the window system is told again
-    }
-    else
-        SetActiveWindow(h);
-}
-
 // The keyboard of ended run r goes to the topmost modal window still running, else to the nearest window
 // below r that shows and takes input.
 void HandKeyboardOnFrom(size_t r)
@@ -226,13 +212,13 @@ void HandKeyboardOnFrom(size_t r)
         if (!run.bRunning || !RunShown(run))
             continue;
         if (run.hBox != nullptr)
-            Activate(run.hBox);
+            GiveActivation(run.hBox);
         else
             run.pToolkitBox->activateWindow();
         return;
     }
     if (HWND h = NearestTakerBelowRun(r, 0))
-        Activate(h);
+        GiveActivation(h);
 }
 } // namespace
 

@@ -2,6 +2,7 @@
 // window's surface, the coalesced repaint of the screen, layered windows and shapes.
 #include "afxsurface.h"
 #include "gdiobjects.h"
+#include "testhook.h"
 #include "wndinternal.h"
 #include "wndwidget.h"
 
@@ -621,9 +622,7 @@ namespace
 // go while its pixels are written.
 thread_local WndPtr t_lockedBits;
 
-std::mutex g_releaseHookLock;
-std::function<void(HWND, const WINDOWBITS&)> g_releaseHook; // under g_releaseHookLock
-std::atomic<bool> g_bReleaseHookSet{false};
+zr::TestHook<HWND, const WINDOWBITS&> g_releaseHook;
 
 WINDOWBITS BitsOf(QImage& image)
 {
@@ -639,22 +638,13 @@ bool SurfaceHeldByThisThread(const WindowSurface* surface)
 
 void NoteSurfaceReleased(HWND hWnd, WindowSurface& surface)
 {
-    if (!g_bReleaseHookSet)
-        return;
-    std::function<void(HWND, const WINDOWBITS&)> hook;
-    {
-        std::lock_guard<std::mutex> lk(g_releaseHookLock);
-        hook = g_releaseHook;
-    }
-    if (hook)
-        hook(hWnd, BitsOf(surface.image));
+    if (g_releaseHook.IsSet())
+        g_releaseHook(hWnd, BitsOf(surface.image));
 }
 
 void zr::SetSurfaceReleaseHookForTesting(std::function<void(HWND, const WINDOWBITS&)> hook)
 {
-    std::lock_guard<std::mutex> lk(g_releaseHookLock);
-    g_bReleaseHookSet = static_cast<bool>(hook);
-    g_releaseHook = std::move(hook);
+    g_releaseHook.Set(std::move(hook));
 }
 
 BOOL LockWindowBits(HWND hWnd, WINDOWBITS* pBits)

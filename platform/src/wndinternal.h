@@ -258,6 +258,8 @@ HWND ActivationTargetOf(HWND h);
 // from the screen); nothing happens under a window manager, which picks the next window itself, or while the
 // program shuts down.
 void HandActivationOn(HWND hGoing);
+// Gives window h the activation; where the layer has it active already, the window system is told again.
+void GiveActivation(HWND h);
 // Whether window h has the keyboard: the layer's active window or Qt's.
 bool HasActivation(HWND h);
 

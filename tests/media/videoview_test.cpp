@@ -858,8 +858,9 @@ TEST(VideoViewFullScreen, LeavingFreesTheZoomWindowsOnlyAfterADrawingThatSawTheZ
 TEST(VideoViewSkin, IconsAndWarningComeFromTheSkinModule)
 {
     const char* pszBin = std::getenv("ZR_BIN_DIR");
-    if (pszBin == nullptr || !std::filesystem::exists(std::string(pszBin) + "/" + zr::kResourceModuleFile))
-        GTEST_SKIP() << "no built skin module";
+    ASSERT_NE(pszBin, nullptr) << "ZR_BIN_DIR is not set";
+    ASSERT_TRUE(std::filesystem::exists(std::string(pszBin) + "/" + zr::kResourceModuleFile))
+        << "no skin module built in " << pszBin;
     zr::SetProgramFolderForTesting(pszBin);
     HMODULE hSkin = LoadLibrary("MrecRes.dll");
     ASSERT_NE(hSkin, nullptr);
@@ -887,8 +888,9 @@ TEST(VideoViewSkin, IconsAndWarningComeFromTheSkinModule)
 TEST(VideoViewSkin, IconsComeFromTheMainWindowsModuleWithNoLoadThatFails)
 {
     const char* pszBin = std::getenv("ZR_BIN_DIR");
-    if (pszBin == nullptr || !std::filesystem::exists(std::string(pszBin) + "/" + zr::kResourceModuleFile))
-        GTEST_SKIP() << "no built skin module";
+    ASSERT_NE(pszBin, nullptr) << "ZR_BIN_DIR is not set";
+    ASSERT_TRUE(std::filesystem::exists(std::string(pszBin) + "/" + zr::kResourceModuleFile))
+        << "no skin module built in " << pszBin;
     CMainDlgMedia main;
     main.m_hResDll =
         zr::LoadResourceModuleFromPath((std::string(pszBin) + "/" + zr::kResourceModuleFile).c_str());

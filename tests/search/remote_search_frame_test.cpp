@@ -28,6 +28,7 @@
 
 using namespace std::chrono_literals;
 using zrtest::PumpUntil;
+using zrtest::StepWnd;
 
 namespace zr
 {
@@ -470,25 +471,6 @@ TEST_F(RemoteSearchFrameTest, PickersDeliverToTheViewThatOpenedThemAndToNobodyOn
     EXPECT_EQ(frame->m_pTimePicker, nullptr);
     EXPECT_TRUE(picked.empty());
 }
-
-// A window that runs the step posted to it: what the test does inside the modal loop that runs then.
-class StepWnd : public CWnd
-{
-public:
-    static constexpr UINT WM_STEP = WM_APP + 1;
-    std::function<void()> step;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message != WM_STEP || !step)
-            return CWnd::WindowProc(message, wParam, lParam);
-        const std::function<void()> run = std::move(step);
-        step = nullptr;
-        run();
-        return 0;
-    }
-};
 
 // The frame ends (the link's close) while a box runs over it, so that its loop, and the destruction of its
 // window, waits for the box: its picker leaves the screen at once and closes with the frame's window, the

@@ -348,27 +348,6 @@ TEST_F(DateTimeViewTest, AMarkedSpanFillsTheFieldsAsTheRecordersClockShowsIt)
     }
 }
 
-namespace
-{
-// Runs a test step from inside a modal loop.
-class StepWnd : public CWnd
-{
-public:
-    std::function<void()> step;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == WM_APP + 1 && step)
-        {
-            step();
-            return 0;
-        }
-        return CWnd::WindowProc(message, wParam, lParam);
-    }
-};
-} // namespace
-
 TEST_F(DateTimeViewTest, AWithdrawnRightClosesTheNamePromptBeforeTheFrameAndNoDownloadStarts)
 {
     Record(kDay + 43200, kDay + 46800, 0x3);
@@ -383,7 +362,7 @@ TEST_F(DateTimeViewTest, AWithdrawnRightClosesTheNamePromptBeforeTheFrameAndNoDo
 
     // The real prompt: while it runs it is the frame's pop-up, and the recorder withdraws search and backup.
     CBackupRequests::s_pfnAskName = nullptr;
-    StepWnd stepWnd;
+    zrtest::StepWnd stepWnd;
     ASSERT_TRUE(stepWnd.CreateEx(0, nullptr, "step", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
     HWND hPrompt = nullptr;
     stepWnd.step = [&]
@@ -397,7 +376,7 @@ TEST_F(DateTimeViewTest, AWithdrawnRightClosesTheNamePromptBeforeTheFrameAndNoDo
         rights[RIGHT_ROW_BACKUP] = 0;
         EXPECT_TRUE(sim->SendRightChange(rights));
     };
-    stepWnd.PostMessage(WM_APP + 1, 0, 0);
+    stepWnd.PostMessage(zrtest::StepWnd::WM_STEP, 0, 0);
     Click(pView->m_btnBackup); // returns when the prompt has closed
     ASSERT_NE(hPrompt, nullptr) << "the prompt was the frame's pop-up";
     EXPECT_FALSE(::IsWindow(hPrompt));

@@ -90,12 +90,6 @@ protected:
     }
 };
 
-std::string Rgb(COLORREF c)
-{
-    return "(" + std::to_string(GetRValue(c)) + ", " + std::to_string(GetGValue(c)) + ", " +
-           std::to_string(GetBValue(c)) + ")";
-}
-
 void SetLine(CSkinMsgBox& box, int i, const char* text, int width)
 {
     strncpy(box.m_szLine[i], text, CSkinMsgBox::kMaxLine - 1);
@@ -233,7 +227,8 @@ TEST_F(DialogTest, MessageBoxLinesShowTheBoxsBackgroundAroundTheirText)
                     const COLORREF under = ttest::SurfacePixel(b.m_hWnd, rc.left + x, rc.top + y);
                     if (label != under && n++ == 0 && pFirst != nullptr)
                         *pFirst = "at " + std::to_string(x) + ", " + std::to_string(y) +
-                                  " of the label: " + Rgb(label) + " over the box's " + Rgb(under);
+                                  " of the label: " + zrtest::Rgb(label) + " over the box's " +
+                                  zrtest::Rgb(under);
                 }
             return n;
         };

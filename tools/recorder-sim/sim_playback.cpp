@@ -324,7 +324,8 @@ struct Streamer
         }
     }
 
-    // The message of a frame; false when the picture cannot be made.
+    // The message of a frame (in msg): the time-coded picture where the encoder makes one, else the recorded
+    // frame's bytes.
     void BuildVideo(const RecordedFrame& f, const Script& s)
     {
         bool key = f.key;

@@ -219,14 +219,6 @@ scenario_wheel() {
 
 # ---- the link dropping under each modal window -------------------------------------------------------------
 
-# The main window's control ID, where its layout puts it: sets cx cy (screen).
-control_at() { # ID
-  local line
-  line=$(grep -m 1 "^control $1 " <<<"$controls") || fail "the main window has no control $1"
-  set -- $line
-  cx=$((main_x + $3)) cy=$((main_y + $4))
-}
-
 # The frame (618 x 546) of the main window's control ID: sets frame_id, frame_x, frame_y.
 open_main_frame() { # WHAT ID
   control_at "$2"
@@ -235,11 +227,6 @@ open_main_frame() { # WHAT ID
 
 # The program's windows that show, by id, one a line, in order.
 shown_ids() { list_windows | awk '{ print $1 }' | sort; }
-
-expect_gone() { # ID WHAT
-  gone() { ! window_shown "$1"; }
-  wait_for 20 gone "$1" || fail "$2 stays on the screen"
-}
 
 # The link drops (the simulator's close) under WHAT: the notice comes. Sets notice_id.
 drop_link_under() { # WHAT
@@ -298,8 +285,8 @@ modal_remote_search_picker() {
   open_popup_of "time picker" $((197 + 275)) $((83 + 39))
   local picker=$new_id picker_x=$new_x picker_y=$new_y
   drop_link_under "the remote search and its time picker"
-  expect_gone "$frame_id" "the remote search frame (the link has gone)"
-  expect_gone "$picker" "the time picker of the ended remote search"
+  expect_gone "$frame_id" "remote search frame (the link has gone)"
+  expect_gone "$picker" "time picker of the ended remote search"
   expect_only_notice_takes_input "the ended remote search" $((picker_x + 150)) $((picker_y + 10))
   expect_keyboard_with "$main_id" "the main window"
   reconnect
@@ -319,12 +306,12 @@ modal_backup_name_box() {
   local box=$found_id
   # The older firmware's link end closes the frame under its box, which stays until the user ends it.
   drop_link_under "the backup name box"
-  expect_gone "$frame_id" "the remote search frame (the link has gone)"
+  expect_gone "$frame_id" "remote search frame (the link has gone)"
   window_shown "$box" || fail "the backup name box went with the frame"
   expect_only_notice_takes_input "the backup name box of the ended frame"
   expect_keyboard_with "$box" "the backup name box"
   xdotool key Escape
-  expect_gone "$box" "the backup name box after Escape"
+  expect_gone "$box" "backup name box after Escape"
   expect_keyboard_with "$main_id" "the main window"
   reconnect
 }
@@ -351,9 +338,9 @@ modal_remote_setup_pages() {
   [ -n "$new_id" ] || fail "no list popup from the Set page's first entry"
   local popup=$new_id popup_x=$new_x popup_y=$new_y
   drop_link_under "the remote setup with its Set page and a list popup"
-  expect_gone "$frame_id" "the remote setup frame (the link has gone)"
-  expect_gone "$page" "the Set page of the ended remote setup"
-  expect_gone "$popup" "the list popup of the ended remote setup"
+  expect_gone "$frame_id" "remote setup frame (the link has gone)"
+  expect_gone "$page" "Set page of the ended remote setup"
+  expect_gone "$popup" "list popup of the ended remote setup"
   expect_only_notice_takes_input "the ended remote setup" $((popup_x + 60)) $((popup_y + 16)) \
     $((page_x + 788)) $((page_y + 94))
   expect_keyboard_with "$main_id" "the main window"
@@ -372,7 +359,7 @@ modal_local_search() {
     $((picker_x + 150)) $((picker_y + 10))
   expect_keyboard_with "$frame_id" "the local search frame"
   close_frame "local search" "$frame_close_x" "$frame_close_y"
-  expect_gone "$picker" "the local search's time picker after the frame's Close"
+  expect_gone "$picker" "local search's time picker after the frame's Close"
   reconnect
 }
 
@@ -390,7 +377,7 @@ modal_local_setup_chooser() {
     $((frame_x + frame_cancel_x)) $((frame_y + frame_cancel_y))
   expect_keyboard_with "$chooser" "the folder chooser"
   xdotool key Escape
-  expect_gone "$chooser" "the folder chooser after Escape"
+  expect_gone "$chooser" "folder chooser after Escape"
   expect_keyboard_with "$frame_id" "the local setup frame"
   close_frame "local setup" "$frame_cancel_x" "$frame_cancel_y"
   reconnect
@@ -415,7 +402,7 @@ modal_main_box() { # WHAT ID W H [X Y]
   fi
   expect_keyboard_with "$box" "the $what"
   xdotool key Escape
-  expect_gone "$box" "the $what after Escape"
+  expect_gone "$box" "$what after Escape"
   reconnect
 }
 
@@ -438,7 +425,7 @@ modal_firmware_dialog() {
   wait_for 30 find_window_of_size || fail "no firmware dialog (398x222)"
   upgrade=$found_id
   drop_link_under "the firmware dialog"
-  expect_gone "$upgrade" "the firmware dialog (the link has gone)"
+  expect_gone "$upgrade" "firmware dialog (the link has gone)"
   expect_only_notice_takes_input "the ended firmware dialog"
   expect_keyboard_with "$main_id" "the main window"
 }

@@ -131,6 +131,21 @@ window_shown() {
   list_windows | awk -v id="$1" '$1 == id { found = 1 } END { exit !found }'
 }
 
+# Waits until window ID (WHAT, for the message) has left the screen.
+expect_gone() { # ID WHAT
+  gone() { ! window_shown "$1"; }
+  wait_for 30 gone "$1" || fail "the $2 stays on the screen"
+}
+
+# The main window's control ID, where its layout ($controls, from the main window checker's "controls") puts
+# it: sets cx cy (screen).
+control_at() { # ID
+  local line
+  line=$(grep -m 1 "^control $1 " <<<"$controls") || fail "the main window has no control $1"
+  set -- $line
+  cx=$((main_x + $3)) cy=$((main_y + $4))
+}
+
 # Whether window ID has the keyboard (the X input focus): typing goes to it.
 has_keyboard() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 

@@ -63,13 +63,6 @@ read_layout() {
   layout=$("$mainwin_checker" layout "$main_w" "$main_h") || fail "cannot read the main window's layout"
 }
 
-control_at() { # ID -> sets cx cy (screen)
-  local line
-  line=$(grep -m 1 "^control $1 " <<<"$controls") || fail "the main window has no control $1"
-  set -- $line
-  cx=$((main_x + $3)) cy=$((main_y + $4))
-}
-
 click_control() { # ID
   control_at "$1"
   click_at "$cx" "$cy"
@@ -134,11 +127,6 @@ expect_cells() { # STEP COUNT "C1 C2 ..."
 expect_window() { # W H WHAT
   want_w=$1 want_h=$2
   wait_for 30 find_window_of_size || fail "no $3 (${1}x${2}) showed"
-}
-
-expect_gone() { # ID WHAT
-  gone() { ! window_shown "$1"; }
-  wait_for 30 gone "$1" || fail "the $2 stayed open"
 }
 
 # The program's notice box (408 x 136) shows; its one button is pressed and it goes.
@@ -349,8 +337,8 @@ para_main_window_bottom_bar() {
   case "$tip_text" in
     *recording*) fail "REC shows at its place after all (\"$tip_text\"): the README says it is hidden" ;;
   esac
-  # The play buttons of a playback are named as the README names them (their tooltips show only while they
-  # work; the texts come from the same table).
+  # The README's names of the play buttons of a playback (their tooltips show only while they work; the app's
+  # play button test holds the tooltips to the same names).
   readme_says "Backward from a pause, Rewind, Fast forward, Pause, Play, Stop, Forward from a pause"
   readme_says "Rewind and Fast forward go faster with each press"
 }
