@@ -677,7 +677,7 @@ BOOL ShowWindowBits(HWND hWnd, const RECT* prc)
         return FALSE;
     std::function<void()> show;
     {
-        std::lock_guard<std::mutex> lk(rec->surface.lock);
+        const SurfaceLock lk(rec->surface);
         const QRect r = QRect(prc->left, prc->top, prc->right - prc->left, prc->bottom - prc->top) &
                         rec->surface.image.rect();
         if (r.isEmpty())

@@ -1150,6 +1150,36 @@ TEST(WindowPaint, AWorkerWritesTheWindowsPixelsAndShowsOnlyTheRectangleItNames)
     EXPECT_FALSE(ShowWindowBits(h, &kCell));
 }
 
+// The holder of a window's pixels may name what goes to the screen before it lets go of them: the show takes
+// the lock its own thread holds as held.
+TEST(WindowPaint, TheHolderOfTheWindowsPixelsMayShowThemBeforeLettingGo)
+{
+    CWnd w;
+    ASSERT_NO_FATAL_FAILURE(CreateQuietOpaqueWindow(w));
+    HWND h = w.m_hWnd;
+    std::atomic<bool> done{false};
+    std::thread holder(
+        [h, &done]
+        {
+            WINDOWBITS wb{};
+            if (LockWindowBits(h, &wb))
+            {
+                WriteBlueCell(wb);
+                ShowWindowBits(h, &kCell);
+                UnlockWindowBits();
+            }
+            done = true;
+        });
+    if (!wtest::PumpUntil([&] { return done.load(); }))
+    {
+        holder.detach(); // it waits for itself for good
+        FAIL() << "the holder's show waits for the lock it holds";
+    }
+    holder.join();
+    ExpectShownWithinCell(h);
+    EXPECT_EQ(QColor(zr::WidgetOfWindow(h)->grab().toImage().pixel(30, 20)), QColor(0, 0, 255));
+}
+
 TEST(WindowPaint, TheHolderOfTheWindowsPixelsDrawsOverThemBeforeAnyoneSeesThem)
 {
     // A cell of a video window: its pixels written with the surface held, then a mark and a text drawn over
