@@ -5,6 +5,7 @@
 #include "afxgdi.h"
 #include "afxmodule.h"
 #include "afxres.h"
+#include "recipe.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -110,28 +110,6 @@ std::string Report(const std::vector<std::string>& findings)
     return s;
 }
 
-// A text of the string table with its escapes undone; a line that is not "<id> "<text>"" gives false.
-bool ParseStringLine(const std::string& line, std::string* pId, std::string* pText)
-{
-    const size_t open = line.find('"');
-    const size_t close = line.rfind('"');
-    if (line.empty() || line[0] == '#' || open == std::string::npos || close <= open)
-        return false;
-    *pId = line.substr(0, line.find_first_of(" \t"));
-    pText->clear();
-    for (size_t i = open + 1; i < close; ++i)
-    {
-        char c = line[i];
-        if (c == '\\' && i + 1 < close)
-        {
-            const char e = line[++i];
-            c = e == 'n' ? '\n' : e == 't' ? '\t' : e;
-        }
-        pText->push_back(c);
-    }
-    return true;
-}
-
 // A text's lines, each a text of its own ("<what> line <n>" from the second on): DrawText draws one line
 // here.
 void AddLines(std::map<std::string, std::string>& texts, const std::string& what, const std::string& text)
@@ -149,13 +127,13 @@ void AddLines(std::map<std::string, std::string>& texts, const std::string& what
 
 TEST(FontCoverage, EveryTextOfTheStringTableIsDrawnWithoutABox)
 {
-    std::ifstream in(std::string(ZR_SOURCE_DIR) + "/resources/strings.txt");
-    ASSERT_TRUE(in.good());
+    std::vector<resgen::StringEntry> strings;
+    std::string error;
+    ASSERT_TRUE(resgen::ReadStrings(std::string(ZR_SOURCE_DIR) + "/resources/strings.txt", strings, error))
+        << error;
     std::map<std::string, std::string> texts;
-    std::string line, id, text;
-    while (std::getline(in, line))
-        if (ParseStringLine(line, &id, &text))
-            AddLines(texts, "strings.txt " + id + " \"" + text + "\"", text);
+    for (const resgen::StringEntry& e : strings)
+        AddLines(texts, "strings.txt " + std::to_string(e.id) + " \"" + e.text + "\"", e.text);
     ASSERT_GT(texts.size(), 400u);
     BoxFinder finder;
     const std::vector<std::string> findings = finder.Findings(texts);
