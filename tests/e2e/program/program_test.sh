@@ -118,6 +118,13 @@ save_pictures() { # EXT
   sixteen_saved() { [ "$(find "$saved_dir" -name "*.$1" | wc -l)" -ge 16 ]; }
   wait_for 60 sixteen_saved "$1" ||
     fail "$(find "$saved_dir" -name "*.$1" | wc -l) pictures .$1 in $saved_dir after Save, not 16"
+  # A picture's file has its name from the moment Save takes it and its picture once written: each is read
+  # once the viewer can read them all.
+  all_read() {
+    local f
+    for f in "$saved_dir"/*."$1"; do "$checker" picture "$f" >/dev/null 2>&1 || return 1; done
+  }
+  wait_for 60 all_read "$1" || true
   local f ch seen
   for f in "$saved_dir"/*."$1"; do
     ch=${f##*_00}
