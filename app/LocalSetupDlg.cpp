@@ -24,6 +24,15 @@ void StyleFrameButton(CSkinTextButton& button, UINT nBitmap, const CString& capt
     button.SetFont(9, 0, 700, "Arial Bold");
     button.SetText(nIndent, caption, bCenter);
 }
+
+// Enter and Escape never end a page or the frame, and Alt+F4 never closes the frame (nor does the window
+// manager's close request, which comes as Alt+F4).
+bool IsLocalSetupClosingKey(const MSG* pMsg)
+{
+    if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE))
+        return true;
+    return pMsg->message == WM_SYSKEYDOWN && pMsg->wParam == VK_F4;
+}
 } // namespace
 
 // ---- the children's common part ----
@@ -46,8 +55,7 @@ BOOL CLocalSetupChild::Create(CLocalSetupDlg* pFrame)
 
 BOOL CLocalSetupChild::PreTranslateMessage(MSG* pMsg)
 {
-    // Enter and Escape never end a page or the frame.
-    if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE))
+    if (IsLocalSetupClosingKey(pMsg))
         return TRUE;
     return CDialog::PreTranslateMessage(pMsg);
 }
@@ -149,7 +157,7 @@ void CLocalSetupDlg::DoDataExchange(CDataExchange* pDX)
 
 BOOL CLocalSetupDlg::PreTranslateMessage(MSG* pMsg)
 {
-    if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE))
+    if (IsLocalSetupClosingKey(pMsg))
         return TRUE;
     return CDialog::PreTranslateMessage(pMsg);
 }

@@ -39,7 +39,7 @@ class CLocalSetupDlg;
 class CLocalGlobalPage;
 
 // Every page and the menu: a modeless child of the frame that clears the frame's pointer to it and deletes
-// itself when its window is gone; WM_CLOSE destroys it; Enter and Escape do nothing.
+// itself when its window is gone; WM_CLOSE destroys it; Enter, Escape and Alt+F4 do nothing.
 class CLocalSetupChild : public CDialog
 {
     DECLARE_MESSAGE_MAP()

@@ -506,7 +506,7 @@ bool WindowWidget::HandleEvent(QEvent* e)
         if (isWindow() && FindWnd(self))
         {
             e->ignore();
-            SendMessage(self, WM_SYSCOMMAND, SC_CLOSE, 0);
+            DeliverCloseRequest(self);
             return true;
         }
         break;
@@ -790,6 +790,28 @@ void RouteKey(HWND hTop, bool down, UINT vk, const std::string& text, bool alt, 
         if (!FindWnd(target))
             break;
     }
+}
+
+// The window manager's close request (its Alt+F4, its close button or menu). The application's main window
+// takes it as a close request from outside the program. Any other window takes it as the Alt+F4 that reaches it
+// from the keyboard, through PreTranslateMessage from its focus, so that the window's own key filtering decides:
+// a window that swallows Alt+F4 stays, one that lets it through ends as its Alt+F4 ends it. As a key would, it
+// reaches no window that a modal box disables.
+void DeliverCloseRequest(HWND hTop)
+{
+    CWnd* main = AfxGetMainWnd();
+    if (main != nullptr && main->m_hWnd == hTop)
+    {
+        SendMessage(hTop, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return;
+    }
+    auto top = FindWnd(hTop);
+    if (!top || top->isChild() || Disabled(top))
+        return;
+    HWND f = FocusWindow();
+    HWND target = f && TopLevelOfWindow(f) == hTop ? f : hTop;
+    MSG m{target, WM_SYSKEYDOWN, VK_F4, LPARAM(1) | (LPARAM(1) << 29), 0, {}};
+    PreTranslateAndDispatch(&m);
 }
 
 // ---- the move / size loop -----------------------------------------------------------------------------

@@ -190,6 +190,8 @@ void RouteMouse(HWND hTop, MouseKind kind, QPoint global, int button /*1 L, 2 R,
                 quint64 eventTime = 0);
 void RouteKey(HWND hTop, bool down, UINT vk, const std::string& text, bool alt, bool ctrl, bool shift,
               bool autoRepeat);
+// The window manager's request to close the top-level window hTop (its WM_DELETE_WINDOW).
+void DeliverCloseRequest(HWND hTop);
 void SetMouseButtonState(int button, bool down);
 void SetModifierState(bool shift, bool ctrl, bool alt);
 

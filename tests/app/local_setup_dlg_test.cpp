@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <thread>
 
 namespace zr
@@ -19,6 +20,9 @@ namespace zr
 // The platform's message box seam (platform/src/wndinternal.h).
 using MessageBoxHookFn = std::function<void(HWND hBox, const char* text, const char* caption, UINT type)>;
 void SetMessageBoxHook(MessageBoxHookFn fn);
+// A key of the keyboard to a top-level window, as the window system gives it (platform/src/wndinternal.h).
+void RouteKey(HWND hTop, bool down, UINT vk, const std::string& text, bool alt, bool ctrl, bool shift,
+              bool autoRepeat);
 } // namespace zr
 
 namespace
@@ -679,4 +683,47 @@ TEST_F(LocalSetupDlgTest, TheGlobalPagesFieldsLieInTheirRows)
     frame.DestroyWindow();
     FreeLibrary(main.m_hResDll);
     main.m_hResDll = nullptr;
+}
+
+// The local setup frame ends only by its own buttons: Enter, Escape and Alt+F4 leave it running (the window
+// manager's close request comes to it as Alt+F4).
+TEST_F(LocalSetupDlgTest, EnterEscapeAndAltF4LeaveTheFrameRunning)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithRoot(m_root + "/home/ZR7400", {}));
+    struct Case
+    {
+        const char* name;
+        UINT vk;
+        const char* text;
+        bool bAlt;
+    };
+    const Case cases[] = {{"Enter", VK_RETURN, "\r", false}, {"Escape", VK_ESCAPE, "\x1b", false},
+                          {"Alt+F4", VK_F4, "", true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int nStep = 0;
+        bool bStayed = false;
+        m_main->whileOpen = [&]
+        {
+            CLocalSetupDlg* pFrame = m_main->m_pLocalSetupDlg;
+            if (pFrame == nullptr)
+                return;
+            if (nStep++ == 0)
+            {
+                zr::RouteKey(pFrame->m_hWnd, true, c.vk, c.text, c.bAlt, false, false, false);
+                zr::RouteKey(pFrame->m_hWnd, false, c.vk, "", c.bAlt, false, false, false);
+                // Behind whatever the key posted: the frame is judged once that has run.
+                m_main->PostMessage(WM_TEST_WHILE_OPEN, 0, 0);
+                return;
+            }
+            bStayed = ::IsWindowVisible(pFrame->m_hWnd) && pFrame->m_pMenu != nullptr;
+            pFrame->EndDialog(IDCANCEL);
+        };
+        m_main->PostMessage(WM_TEST_WHILE_OPEN, 0, 0);
+        m_main->OpenLocalSetup();
+        m_main->whileOpen = nullptr;
+        EXPECT_EQ(nStep, 2);
+        EXPECT_TRUE(bStayed);
+    }
 }
