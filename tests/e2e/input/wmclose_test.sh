@@ -149,6 +149,7 @@ remote_year_picker() {
   picker=$new_id
   client_origin "$picker" || fail "cannot read where the year picker lies"
   wm_close "$picker" "year picker"
+  step="the year picker after the close request"
   # Four columns of (210 - 13) / 4 pixels: the first year's cell lies from x 13, y 9.
   click_at $((origin_x + 13 + 16)) $((origin_y + 9 + 7))
   year_chosen() { ! window_shown "$picker" && digest_of "$field_x" "$field_y" 70 14 && [ "$digest" != "$first" ]; }
