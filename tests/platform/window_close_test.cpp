@@ -82,7 +82,6 @@ INT_PTR RunAndClose(CCloseDlg& dlg, bool bByKeyboard)
     dlg.onInit = [&](CCloseDlg* d)
     {
         d->ShowWindow(SW_SHOW);
-        ::SetFocus(::GetDlgItem(d->m_hWnd, 1001));
         if (bByKeyboard)
             PressAltF4(d->m_hWnd);
         else
