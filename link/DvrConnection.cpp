@@ -442,14 +442,7 @@ bool CDvrConnection::ReceivePacket()
         DebugTrace("FD_READ... LoopReceive error...\n");
         return false;
     }
-    PacketHeader header = DecodePacketHeader(raw);
-    if (header.HasReservedBits())
-    {
-        // Not a header: the bytes of some earlier message did not end where its header said.
-        DebugTrace("Not a header : %08x %08x..., link ended\n", header.m_dwWord[0], header.m_dwWord[1]);
-        return false;
-    }
-
+    const PacketHeader header = DecodePacketHeader(raw);
     if (header.Audio())
     {
         m_bAudioFlag = 1;
