@@ -698,6 +698,12 @@ void CDvrConnection::KeepAliveLoop()
     }
 }
 
+void CDvrConnection::RequestReceiveStop()
+{
+    m_bStopRecv = 1;
+    WakeReceiveLoop();
+}
+
 void CDvrConnection::WakeReceiveLoop()
 {
     std::lock_guard<std::mutex> lock(m_recvEventLock);
@@ -705,6 +711,7 @@ void CDvrConnection::WakeReceiveLoop()
     {
         WSASetEvent(m_hRecvEvent);
     }
+    m_cvRecvStop.notify_all();
 }
 
 // ---- teardown ----------------------------------------------------------------------------------------
@@ -788,8 +795,7 @@ BOOL CDvrConnection::DestroyWindow()
     // 9.
     while (m_nSockThreadID != 0)
     {
-        m_bStopRecv = 1;
-        WakeReceiveLoop();
+        RequestReceiveStop();
         Sleep(100);
     }
     m_bStopRecv = 1;
