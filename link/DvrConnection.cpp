@@ -442,14 +442,7 @@ bool CDvrConnection::ReceivePacket()
         DebugTrace("FD_READ... LoopReceive error...\n");
         return false;
     }
-    PacketHeader header = DecodePacketHeader(raw);
-    if (header.HasReservedBits())
-    {
-        // Not a header: the bytes of some earlier message did not end where its header said.
-        DebugTrace("Not a header : %08x %08x..., link ended\n", header.m_dwWord[0], header.m_dwWord[1]);
-        return false;
-    }
-
+    const PacketHeader header = DecodePacketHeader(raw);
     if (header.Audio())
     {
         m_bAudioFlag = 1;
@@ -705,6 +698,12 @@ void CDvrConnection::KeepAliveLoop()
     }
 }
 
+void CDvrConnection::RequestReceiveStop()
+{
+    m_bStopRecv = 1;
+    WakeReceiveLoop();
+}
+
 void CDvrConnection::WakeReceiveLoop()
 {
     std::lock_guard<std::mutex> lock(m_recvEventLock);
@@ -712,6 +711,7 @@ void CDvrConnection::WakeReceiveLoop()
     {
         WSASetEvent(m_hRecvEvent);
     }
+    m_cvRecvStop.notify_all();
 }
 
 // ---- teardown ----------------------------------------------------------------------------------------
@@ -795,8 +795,7 @@ BOOL CDvrConnection::DestroyWindow()
     // 9.
     while (m_nSockThreadID != 0)
     {
-        m_bStopRecv = 1;
-        WakeReceiveLoop();
+        RequestReceiveStop();
         Sleep(100);
     }
     m_bStopRecv = 1;

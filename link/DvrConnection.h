@@ -16,6 +16,7 @@
 #include "afxwnd.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <vector>
 
@@ -469,6 +470,10 @@ public:
     // Hands a writer to the link (StartBackup), under m_csTransfer; FALSE (and nothing changes) when one
     // is already there.
     BOOL SetTransfer(CTransferSink* pWriter);
+    // Milliseconds the receive thread has paused for the writer so far (figures, tests).
+    std::atomic<ULONGLONG> m_llWriterPauseMs{0};
+    // Tells the receive thread to end (the teardown's stop): its stop flag, then every wait of its woken.
+    void RequestReceiveStop();
 
     // ---- sound and talk (DvrConnectionSound.cpp) --------------------------------------------------------
     // The audio thread of live view (bLive) or remote playback, through the media sink; a new one forgets
@@ -630,6 +635,12 @@ private:
     // The receive loop's event while the loop runs (WSA_INVALID_EVENT otherwise), under m_recvEventLock.
     std::mutex m_recvEventLock;
     WSAEVENT m_hRecvEvent = WSA_INVALID_EVENT;
+    // Notified with the receive loop's event (under m_recvEventLock) when the loop is told to stop: it ends
+    // the receive thread's pause for the download writer, which must not wait for the socket.
+    std::condition_variable m_cvRecvStop;
+    // After a download message went to the writer: the receive thread's pause, nQueued / 8 ms, ended at once
+    // by a stop of the link.
+    void PauseForWriter(int nQueued);
     std::atomic<bool> m_bTornDown{false}; // read by the receive thread while a log-in ends
     bool m_bQueueLockAlive = false;
     uintptr_t m_hConnectThread = 0;

@@ -5,6 +5,8 @@
 
 #include "AppMessages.h"
 
+#include <chrono>
+
 namespace
 {
 
@@ -121,15 +123,32 @@ bool CDvrConnection::RecvFn_TransOnData(const PacketHeader& h)
     if (!bComplete)
         return true;
     const BYTE bVideo = (nFill >= 4 && LoadLE32(m_transBuf) == VIDEO_FRAME_MARK) ? 1 : 0;
+    int nQueued = -1;
     {
-        // The writer waits while its queue is full: the socket is not read meanwhile and TCP holds the
-        // recorder back.
         std::lock_guard<std::mutex> g(m_csTransfer);
         if (m_pTransfer != nullptr)
+        {
             m_pTransfer->QueueTransItem(h, bVideo, m_transBuf, nFill);
+            nQueued = m_pTransfer->GetQueuedCount();
+        }
     }
     m_nTransFill = 0;
+    // Outside the lock, so that the download can be ended meanwhile.
+    if (nQueued >= 0)
+        PauseForWriter(nQueued);
     return true;
+}
+
+// The more messages wait for the disk, the longer the receive thread waits before it takes the next one: it
+// does not read the socket meanwhile, so TCP holds back a recorder that sends faster than the disk writes.
+void CDvrConnection::PauseForWriter(int nQueued)
+{
+    if (nQueued < 8)
+        return;
+    const DWORD nMs = DWORD(nQueued / 8);
+    m_llWriterPauseMs += nMs;
+    std::unique_lock<std::mutex> lock(m_recvEventLock);
+    m_cvRecvStop.wait_for(lock, std::chrono::milliseconds(nMs), [&] { return m_bStopRecv.load() != 0; });
 }
 
 bool CDvrConnection::RecvFn_TransOnDone(const PacketHeader& h)

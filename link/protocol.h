@@ -376,8 +376,9 @@ inline const char* CommandName(uint16_t wCode, uint8_t byDirection)
 
 // ---------------------------------------------------------------------------------------------------------
 // PacketHeader: four 32-bit words, kept in host order in memory and big-endian on the wire.
-//   word 0: bits 0-2 a value the client leaves 0; bit 3 the audio flag; bits 4-6 zero; bits 7-15 the
-//           command; bits 16-31 zero when sent, ignored when received.
+//   word 0: bits 0-2 a value the client leaves 0; bit 3 the audio flag; bits 4-6 zero when sent; bits 7-15
+//           the command; bits 16-31 zero when sent. A received header is read for its audio flag and its
+//           command only: bits 0-2, 4-6 and 16-31 are not looked at.
 //   word 1: bits 0-15 the payload size; bits 16-31 the flags (FLAG_LAST_FRAGMENT 0x4000).
 //   word 2: zero when sent, not read.   word 3: zero when sent; in LIVE_DATA the recorder's time.
 
@@ -391,9 +392,6 @@ struct PacketHeader
     uint16_t Flags() const { return uint16_t(m_dwWord[1] >> 16); }
     bool IsLastFragment() const { return (Flags() & FLAG_LAST_FRAGMENT) != 0; }
     uint32_t Time() const { return m_dwWord[3]; }
-    // Bits 4-6 of word 0 are zero in every header either side sends: sixteen bytes with any of them set are
-    // not a header (the reader has lost step with the sender).
-    bool HasReservedBits() const { return (m_dwWord[0] & 0x70u) != 0; }
 };
 static_assert(sizeof(PacketHeader) == PACKET_HEADER_SIZE);
 

@@ -47,6 +47,7 @@ public:
 
     // CTransferSink.
     void QueueTransItem(const PacketHeader& header, BYTE bVideo, const BYTE* pMsg, DWORD nLength) override;
+    int GetQueuedCount() const override { return m_nQueued.load(); }
     void StopAndRelease() override;
 
     BOOL DestroyWindow() override;
@@ -57,10 +58,12 @@ public:
     CPtrList* m_pQueue = nullptr;
     DWORD m_file_size = 0;
     std::atomic<ULONGLONG> m_llReceived{0};
+    // The queue's length, sentinels included, as the thread saw it when it last looked for a message.
     std::atomic<int> m_nQueued{0};
     std::string m_strName;
 
-    // The queue holds at most this many bytes of messages; the receive thread waits beyond it.
+    // The queue holds at most this many bytes of messages; the receive thread waits beyond it. The receive
+    // thread's pause after each message (GetQueuedCount) holds the recorder back long before that.
     size_t m_nQueueByteLimit = 64u << 20;
     // The constructor's limits, read by the writer's thread.
     const DWORD m_dwVideoLimit;

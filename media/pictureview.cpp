@@ -274,7 +274,7 @@ BOOL CPictureViewDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     LoadFromPath();
-    PlaceOnWorkArea();
+    SizeToPicture();
     return TRUE;
 }
 
@@ -283,42 +283,56 @@ namespace
 // The viewer's frame around the picture.
 constexpr int kExtraWidth = 44;
 constexpr int kExtraHeight = 76;
+
+// The picture's size, made smaller in its own proportions where the viewer would not fit on the work area.
+SIZE PictureSizeForRoom(int nWidth, int nHeight, int nRoomW, int nRoomH)
+{
+    if (nWidth + kExtraWidth <= nRoomW && nHeight + kExtraHeight <= nRoomH)
+        return SIZE{nWidth, nHeight};
+    if (nWidth <= 0 || nHeight <= 0 || nRoomW <= kExtraWidth || nRoomH <= kExtraHeight)
+        return SIZE{nWidth, nHeight};
+    const double scale =
+        std::min(double(nRoomW - kExtraWidth) / nWidth, double(nRoomH - kExtraHeight) / nHeight);
+    return SIZE{LONG(nWidth * scale), LONG(nHeight * scale)};
+}
+
+// The least move that brings [nPos, nPos + nSize) within [nLow, nHigh) (to nLow when it cannot fit).
+LONG OntoRange(LONG nPos, LONG nSize, LONG nLow, LONG nHigh)
+{
+    if (nPos + nSize > nHigh)
+        nPos = nHigh - nSize;
+    return std::max(nPos, nLow);
+}
 } // namespace
 
-RECT PlacePictureViewer(const RECT& rcWork, int nWidth, int nHeight)
+RECT FitPictureViewer(const RECT& rcWork, POINT ptPlace, int nWidth, int nHeight)
 {
-    const int nRoomW = rcWork.right - rcWork.left;
-    const int nRoomH = rcWork.bottom - rcWork.top;
-    int w = nWidth + kExtraWidth;
-    int h = nHeight + kExtraHeight;
-    if ((w > nRoomW || h > nRoomH) && nWidth > 0 && nHeight > 0 && nRoomW > kExtraWidth && nRoomH > kExtraHeight)
-    {
-        const double scale = std::min(double(nRoomW - kExtraWidth) / nWidth, double(nRoomH - kExtraHeight) / nHeight);
-        w = int(nWidth * scale) + kExtraWidth;
-        h = int(nHeight * scale) + kExtraHeight;
-    }
-    const int x = rcWork.left + (nRoomW - w) / 2;
-    const int y = rcWork.top + (nRoomH - h) / 2;
+    const SIZE pic =
+        PictureSizeForRoom(nWidth, nHeight, rcWork.right - rcWork.left, rcWork.bottom - rcWork.top);
+    const LONG w = pic.cx + kExtraWidth;
+    const LONG h = pic.cy + kExtraHeight;
+    const LONG x = OntoRange(ptPlace.x, w, rcWork.left, rcWork.right);
+    const LONG y = OntoRange(ptPlace.y, h, rcWork.top, rcWork.bottom);
     return RECT{x, y, x + w, y + h};
 }
 
-void CPictureViewDlg::PlaceOnWorkArea()
+void CPictureViewDlg::SizeToPicture()
 {
-    if (m_nWidth > 0 && m_nHeight > 0)
-    {
-        HWND hOwner = ::GetParent(m_hWnd);
-        HMONITOR hMonitor = MonitorFromWindow(hOwner != nullptr ? hOwner : m_hWnd, MONITOR_DEFAULTTONEAREST);
-        MONITORINFO info{};
-        info.cbSize = sizeof info;
-        if (hMonitor != nullptr && GetMonitorInfo(hMonitor, &info))
-        {
-            const RECT rc = PlacePictureViewer(info.rcWork, m_nWidth, m_nHeight);
-            SetWindowPos(nullptr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, SWP_NOZORDER);
-            return;
-        }
-    }
-    // No picture or no monitor to place it on: the picture's size and the frame, where the viewer lies.
-    SetWindowPos(nullptr, 0, 0, m_nWidth + kExtraWidth, m_nHeight + kExtraHeight, SWP_NOMOVE | SWP_NOZORDER);
+    CRect rc;
+    GetWindowRect(&rc);
+    // Sized where it was placed; the work area it would lie on decides whether it must move or shrink.
+    RECT rcSized{rc.left, rc.top, rc.left + m_nWidth + kExtraWidth, rc.top + m_nHeight + kExtraHeight};
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    HMONITOR hMonitor = MonitorFromRect(&rcSized, MONITOR_DEFAULTTONEAREST);
+    if (m_nWidth > 0 && m_nHeight > 0 && hMonitor != nullptr && GetMonitorInfo(hMonitor, &info))
+        rcSized = FitPictureViewer(info.rcWork, POINT{rc.left, rc.top}, m_nWidth, m_nHeight);
+    if (rcSized.left == rc.left && rcSized.top == rc.top)
+        SetWindowPos(nullptr, 0, 0, rcSized.right - rcSized.left, rcSized.bottom - rcSized.top,
+                     SWP_NOMOVE | SWP_NOZORDER);
+    else
+        SetWindowPos(nullptr, rcSized.left, rcSized.top, rcSized.right - rcSized.left,
+                     rcSized.bottom - rcSized.top, SWP_NOZORDER);
 }
 
 void CPictureViewDlg::LoadFromPath()

@@ -58,9 +58,10 @@ private:
     HBITMAP LoadOlePicture(HANDLE hFile, IPicture** ppOwner);
 };
 
-// Where the viewer of a w x h picture goes on a work area: (w + 44) x (h + 76), centred on it; a picture too
-// large for the work area is shown smaller, in its own proportions, so that the viewer lies wholly on it.
-RECT PlacePictureViewer(const RECT& rcWork, int nWidth, int nHeight);
+// Where the viewer of a w x h picture lies, its top left placed at ptPlace: (w + 44) x (h + 76) there. Only a
+// viewer that would run off the work area is moved onto it, by the least move; one larger than the work area
+// shows the picture smaller, in the picture's own proportions, so that the viewer lies wholly on it.
+RECT FitPictureViewer(const RECT& rcWork, POINT ptPlace, int nWidth, int nHeight);
 
 class CPictureViewDlg : public CDialog
 {
@@ -80,10 +81,9 @@ public:
 
     // Loads m_pszPath; without a picture the viewer posts itself WM_CLOSE.
     void LoadFromPath();
-    // The viewer on the work area of the monitor that holds its owner (PlacePictureViewer): no window manager
-    // may be there to bring a window that runs off the screen back onto it. Without a picture or a monitor,
-    // only its size: the picture's plus the frame.
-    void PlaceOnWorkArea();
+    // Sizes the viewer, without moving it, to the picture plus its frame; a viewer that would then run off
+    // its monitor's work area is brought onto it (FitPictureViewer): no window manager may be there to do it.
+    void SizeToPicture();
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

@@ -141,6 +141,15 @@ protected:
     }
 
     CDvrConnection* Conn() { return m_main->m_pConnection; }
+    // The link's audio thread, read under the link's producer lock, which its writers on the receive thread
+    // hold.
+    CAudioThread* AudioThreadNow()
+    {
+        EnterCriticalSection(&Conn()->m_csQueue);
+        CAudioThread* p = Conn()->m_pAudioThread;
+        LeaveCriticalSection(&Conn()->m_csQueue);
+        return p;
+    }
 
     // Mike pressed, the recorder agreed, the sender runs.
     void StartTalk()
@@ -225,7 +234,7 @@ TEST_F(MainSoundTest, TheAudioButtonSwitchesTheRecordersSoundWhichIsThenHeard)
 {
     m_card.SetOutputPace(zr::TestSoundCard::Pace::Clock);
     Connect();
-    EXPECT_NE(Conn()->m_pAudioThread, nullptr);
+    EXPECT_NE(AudioThreadNow(), nullptr);
     m_main->ToggleRecorderAudio();
     ASSERT_TRUE(sim->WaitForRequest(AUDIO_ONOFF_REQ, 5s));
     EXPECT_EQ(sim->RequestsOf(AUDIO_ONOFF_REQ).back().words[0], 0x0B88u);

@@ -933,18 +933,17 @@ TEST_F(ReplyTest, AnAskedRefusalLongerThanTwelveBytesActsOnItsCode)
 }
 
 // A live picture whose header claims fewer bytes than follow: the rest of the picture is read as the next
-// packet. Bytes that cannot be a header end the link unread; bytes that make a well-framed answer (while its
-// answer is awaited) are that answer, read whole and acted on, an acknowledgement whatever it carries and a
-// refusal by its code; the link goes on.
-TEST_F(ReplyTest, BytesBehindAShortPictureEndTheLinkOnlyWhenTheyAreNoHeader)
+// packet. Bytes that make a header of a command the client has no handler for are read by its size and
+// dropped; bytes that make a well-framed answer (while its answer is awaited) are that answer, read whole and
+// acted on, an acknowledgement whatever it carries and a refusal by its code; the link goes on.
+TEST_F(ReplyTest, BytesBehindAShortPictureAreReadAsThePacketsTheyMake)
 {
     struct Case
     {
         const char* name;
         std::function<void(CDvrConnection*)> await;
         std::vector<uint8_t> after; // the bytes behind the claimed length
-        bool endsLink;
-        std::vector<UINT> posted; // when the link goes on
+        std::vector<UINT> posted;
         bool plays;               // a playback has started
     };
     auto header = [](uint32_t w0, uint32_t w1)
@@ -960,21 +959,20 @@ TEST_F(ReplyTest, BytesBehindAShortPictureEndTheLinkOnlyWhenTheyAreNoHeader)
         return a;
     };
     const Case cases[] = {
-        {"no header at all", [](CDvrConnection*) {}, join(header(0x0000FF90u, 0x40000004u), {0, 0, 0, 1}),
-         true,
+        {"a command without a handler, bit 4 set",
+         [](CDvrConnection*) {},
+         join(header(0x0000FF90u, 0x40000004u), {0, 0, 0, 1}),
          {},
          false},
         {"a playback answer with a payload",
          [](CDvrConnection* c) { c->m_bPlayReqPending = 1; },
          join(header(uint32_t(PLAY_ON_ACK) << 7, 0x40000000u | 40), std::vector<uint8_t>(40, 0x11)),
-         false,
          {WM_PLAY_STARTED},
          true},
         {"a refusal longer than a refusal",
          [](CDvrConnection* c) { c->SendRecOnReq(); },
          join(header(uint32_t(REC_ON_NACK) << 7, 0x40000000u | 100),
               join(Nack(1), std::vector<uint8_t>(96, 0))),
-         false,
          {WM_SHOW_NOTICE},
          false},
     };
@@ -993,21 +991,31 @@ TEST_F(ReplyTest, BytesBehindAShortPictureEndTheLinkOnlyWhenTheyAreNoHeader)
         const std::vector<uint8_t> packet =
             join(zrsim::RecorderSim::BuildPacket(LIVE_DATA, picture.data(), picture.size(), true), c.after);
         ASSERT_TRUE(sim->SendRaw(packet));
-        if (c.endsLink)
-        {
-            ASSERT_TRUE(
-                PumpUntil([&] { return wnd.Count(WM_SHOW_NOTICE, MAKE_NOTICE(NOTICE_LINK_LOST, 0)) > 0; }));
-            EXPECT_EQ(PostedSince(nPosted), (std::vector<UINT>{WM_CONNECTION_CLOSED, WM_SHOW_NOTICE}));
-            EXPECT_EQ(wnd.Count(WM_SHOW_NOTICE, MAKE_NOTICE(NOTICE_LINK_LOST, 0)), 1);
-        }
-        else
-        {
-            ASSERT_TRUE(Sync()) << "the message after them was not read";
-            EXPECT_EQ(PostedSince(nPosted), c.posted);
-        }
+        ASSERT_TRUE(Sync()) << "the message after them was not read";
+        EXPECT_EQ(PostedSince(nPosted), c.posted);
         EXPECT_EQ(conn->m_bPlayOn.load(), c.plays ? 1 : 0);
         EXPECT_EQ(sim->RequestsOf(PLAY_DATA_REQ).empty(), !c.plays);
         Disconnect();
         sim->Stop();
     }
+}
+
+// A received header is read for its audio flag, its command and its size only: the bits beside the command
+// (0-2 and 4-6 of word 0, which the recorder leaves zero, and the upper half of word 0) change nothing.
+TEST_F(ReplyTest, AHeaderIsReadForItsCommandWhateverTheBitsBesideIt)
+{
+    StartLoggedIn();
+    const uint32_t beside[] = {0x10u, 0x20u, 0x40u, 0x70u, 0x07u, 0xFFFF0000u, 0xFFFF0077u};
+    for (uint32_t bits : beside)
+    {
+        SCOPED_TRACE(bits);
+        const int before = wnd.Count(WM_RAISE_ON_ALARM);
+        ASSERT_TRUE(sim->SendPacketWords((uint32_t(ALARM_NOTICE) << 7) | bits, FLAG_LAST_FRAGMENT_WORD | 12,
+                                         0, 0, std::vector<uint8_t>(12, 0)));
+        ASSERT_TRUE(PumpUntil([&] { return wnd.Count(WM_RAISE_ON_ALARM) == before + 1; }));
+    }
+    // Each was read whole: the next message is read in step and the link goes on.
+    ASSERT_TRUE(Sync());
+    EXPECT_EQ(wnd.Count(WM_CONNECTION_CLOSED), 0);
+    EXPECT_EQ(wnd.Count(WM_SHOW_NOTICE, MAKE_NOTICE(NOTICE_LINK_LOST, 0)), 0);
 }

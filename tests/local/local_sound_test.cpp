@@ -98,6 +98,24 @@ protected:
     }
     bool StartAt(DWORD t) { return rig->Build(Sets().root.download(), "snd", t) && rig->Start(); }
     bool AudioRuns() { return rig->player->m_nAudioThreadID.load() != 0; }
+    // The sound output is the player's thread's to make and replace: it is looked at under the lock it is
+    // replaced under, never while that thread may be changing it.
+    CAudioThread* AudioThread()
+    {
+        EnterCriticalSection(&rig->player->m_csQueue);
+        CAudioThread* p = rig->player->m_pAudioThread;
+        LeaveCriticalSection(&rig->player->m_csQueue);
+        return p;
+    }
+    // Resets of the sound output's player (0 without an output).
+    unsigned AudioResets()
+    {
+        EnterCriticalSection(&rig->player->m_csQueue);
+        CAudioThread* p = rig->player->m_pAudioThread;
+        const unsigned n = p != nullptr && p->m_pPlayer != nullptr ? p->m_pPlayer->m_nResets.load() : 0;
+        LeaveCriticalSection(&rig->player->m_csQueue);
+        return n;
+    }
     // Waits until nSamples more have been played.
     bool PlayMore(size_t nSamples) { return card.WaitPlayed(card.PlayedBytes() + 2 * nSamples, 20s); }
     // Every block from nAt to the end is the next of the tone's loop; the count of blocks checked.
@@ -146,7 +164,8 @@ TEST_F(LocalSoundTest, TheHeardChannelsTonePlaysInOrderAtSpeedOneAndSelAudioSwit
     const size_t nAt1 = FindTone(played, nSwitched, tone1);
     ASSERT_LT(nAt1 + kBlockSamples, played.size()) << "channel 1's tone is not heard";
     EXPECT_GE(ExpectInOrder(played, nAt1, tone1), kToneBlocks);
-    EXPECT_EQ(rig->player->m_pAudioThread->m_pPlayer->m_nResets.load(), 0u);
+    ASSERT_NE(AudioThread(), nullptr);
+    EXPECT_EQ(AudioResets(), 0u);
 }
 
 TEST_F(LocalSoundTest, OtherSpeedsAreSilentAndSpeedOneBringsTheSoundBack)
@@ -158,7 +177,7 @@ TEST_F(LocalSoundTest, OtherSpeedsAreSilentAndSpeedOneBringsTheSoundBack)
     {
         rig->player->SetPlayMode(code);
         // The sound stops with the mode change: the audio thread and its device are gone at once.
-        EXPECT_EQ(rig->player->m_pAudioThread, nullptr) << "code " << code;
+        EXPECT_EQ(AudioThread(), nullptr) << "code " << code;
         EXPECT_EQ(card.OpenOutputs(), 0) << "code " << code;
         const size_t nOutputs = card.OutputsOpened();
         rig->Run(400ms);
@@ -207,7 +226,7 @@ TEST_F(LocalSoundTest, NoSoundStartsForAnEntryWithoutSoundOrWithoutASoundOutput)
         // A second or two of pictures at speed 1.
         ASSERT_TRUE(rig->WaitCount(4 * kFps));
         EXPECT_FALSE(AudioRuns());
-        EXPECT_EQ(rig->player->m_pAudioThread, nullptr);
+        EXPECT_EQ(AudioThread(), nullptr);
         EXPECT_EQ(card.OutputsOpened(), 0);
         rig.reset();
     }

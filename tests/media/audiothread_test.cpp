@@ -97,6 +97,16 @@ protected:
         ASSERT_TRUE(m_pAudio->QueueBlock(b.data()));
     }
 
+    // Whether the next write starts the player: the audio thread and the player's notification thread write
+    // it under the player's lock, so it is read under that lock while they run.
+    BYTE PlayerFirst()
+    {
+        EnterCriticalSection(&m_pAudio->m_pPlayer->m_cs);
+        const BYTE b = m_pAudio->m_pPlayer->m_bFirst;
+        LeaveCriticalSection(&m_pAudio->m_pPlayer->m_cs);
+        return b;
+    }
+
     bool Drained()
     {
         return zrtest::PumpUntil([&] { return m_pAudio->GetQueueEntryCount() <= 2; }, 10s);
@@ -124,7 +134,7 @@ TEST_F(AudioThreadTest, ARunIsCollectedThenExpandedAndWrittenAsOneBlock)
         Queue(int(k));
     ASSERT_TRUE(Drained());
     EXPECT_EQ(m_pAudio->m_nWriteCount.load(), 0); // one block short of a run: nothing written
-    EXPECT_EQ(m_pAudio->m_pPlayer->m_bFirst, 1);
+    EXPECT_EQ(PlayerFirst(), 1);
 
     Queue(int(kRunBlocks - 1));
     ASSERT_TRUE(zrtest::PumpUntil([&] { return m_pAudio->m_nWriteCount.load() == 1; }, 10s));
@@ -192,7 +202,7 @@ TEST_F(AudioThreadTest, PlaybackSoundHandedOverFromAnotherThreadPlaysInOrderUnti
         Queue(500 + int(k));
     ASSERT_TRUE(Drained());
     m_card.GrantOutput(4 * kRunPcm);
-    ASSERT_TRUE(zrtest::PumpUntil([&] { return m_pAudio->m_pPlayer->m_bFirst == 1; }, 10s));
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return PlayerFirst() == 1; }, 10s));
     EXPECT_EQ(m_pAudio->m_nWriteCount.load(), 0);
     const std::vector<BYTE> played = m_card.Played();
     for (size_t i = nBefore; i < played.size(); ++i)

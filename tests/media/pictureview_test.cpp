@@ -1,6 +1,7 @@
 // The saved-picture viewers: the loader reads BMP, JPEG and TIFF files by their name, the viewer takes the
-// picture's size plus its frame, centred on its monitor's work area (smaller when the picture is too large for
-// it), and anything that is no picture closes the viewer at once.
+// picture's size plus its frame where it stands (moved onto its monitor's work area only where it would run
+// off it, smaller when the picture is too large for it), and anything that is no picture closes the viewer at
+// once.
 #include "mediahost.h"
 #include "pictureview.h"
 #include "snapshot.h"
@@ -178,24 +179,46 @@ TEST_F(PictureViewTest, TheKindComesFromTheFileName)
     EXPECT_EQ(preview.m_nWidth, 0);
 }
 
-TEST_F(PictureViewTest, TheViewerTakesThePictureSizeOrClosesAtOnce)
+// The viewer's template places it (200 x 120, centred on its owner); the picture sizes it there, plus its
+// frame, without moving it. Only a viewer that would then run off the work area is moved, just onto it.
+TEST_F(PictureViewTest, TheViewerTakesThePictureSizeWhereItStandsOrClosesAtOnce)
 {
     // A monitor with room for the picture (its work area above a panel).
     const zrtest::MonitorTable screen(std::vector<zr::MonitorRec>{{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}}});
     const std::string good = m_dir + "/shot.bmp";
-    ASSERT_TRUE(zrtest::WriteSolidBmp(good, 800, 600, 200, 10, 10));
-    CPictureViewDlg viewer(&main);
-    viewer.m_pszPath = good.c_str();
-    ASSERT_TRUE(viewer.Create(IDD_PICTURE_VIEW, nullptr));
-    CRect rc;
-    viewer.GetWindowRect(&rc);
-    EXPECT_EQ(rc.Width(), 844);
-    EXPECT_EQ(rc.Height(), 676);
-    EXPECT_EQ(rc.TopLeft(), CPoint((1920 - 844) / 2, (1040 - 676) / 2)); // centred on the work area
-    EXPECT_EQ(viewer.m_nWidth, 800);
-    // The picture drags the viewer.
-    EXPECT_EQ(viewer.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(rc.CenterPoint().x, rc.CenterPoint().y)), HTCAPTION);
-    viewer.DestroyWindow();
+    ASSERT_TRUE(zrtest::WriteSolidBmp(good, 400, 300, 200, 10, 10));
+    struct
+    {
+        const char* name;
+        RECT rcOwner;
+        CPoint want; // the viewer's top left
+    } cases[] = {
+        // Room enough: where the template put it, 200 x 120 centred on the owner.
+        {"fits", {100, 100, 100 + 928, 100 + 712}, CPoint(100 + 464 - 100, 100 + 356 - 60)},
+        // The template's place lies at the work area's lower right: the viewer moves up and left onto it.
+        {"runs off", {1400, 700, 1400 + 928, 700 + 712}, CPoint(1920 - 444, 1040 - 376)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CWnd owner;
+        ASSERT_TRUE(owner.CreateEx(0, nullptr, "owner", WS_POPUP | WS_VISIBLE, c.rcOwner.left, c.rcOwner.top,
+                                   c.rcOwner.right - c.rcOwner.left, c.rcOwner.bottom - c.rcOwner.top,
+                                   nullptr, nullptr));
+        CPictureViewDlg viewer(&main);
+        viewer.m_pszPath = good.c_str();
+        ASSERT_TRUE(viewer.Create(IDD_PICTURE_VIEW, &owner));
+        CRect rc;
+        viewer.GetWindowRect(&rc);
+        EXPECT_EQ(rc.Size(), CSize(444, 376));
+        EXPECT_EQ(rc.TopLeft(), c.want);
+        EXPECT_EQ(viewer.m_nWidth, 400);
+        // The picture drags the viewer.
+        EXPECT_EQ(viewer.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(rc.CenterPoint().x, rc.CenterPoint().y)),
+                  HTCAPTION);
+        viewer.DestroyWindow();
+        owner.DestroyWindow();
+    }
 
     const std::string bad = m_dir + "/bad.jpg";
     std::ofstream(bad, std::ios::binary) << "\xFF\xD8 not really a picture";
@@ -206,27 +229,40 @@ TEST_F(PictureViewTest, TheViewerTakesThePictureSizeOrClosesAtOnce)
     EXPECT_EQ(closing.m_hBitmap, nullptr);
 }
 
-// The viewer lies wholly on the work area, centred; a picture too large for it is shown smaller in its own
-// proportions (no window manager may be there to bring a window back onto the screen).
-TEST(PictureViewerPlace, CentredOnTheWorkAreaAndShrunkToItKeepingTheProportions)
+// A viewer keeps its place; only one that would run off the work area moves, by the least move that brings it
+// onto it, and one larger than the work area shows its picture smaller in the picture's own proportions.
+TEST(PictureViewerPlace, KeptWhereItStandsAndMovedOrShrunkOnlyOntoTheWorkArea)
 {
     struct Case
     {
+        const char* name;
         RECT rcWork;
+        POINT ptPlace;
         int w, h;
         RECT want;
     } cases[] = {
-        {{0, 0, 1280, 800}, 704, 480, {266, 122, 266 + 748, 122 + 556}},       // fits: the picture's size
-        {{0, 0, 1280, 800}, 1280, 960, {135, 0, 135 + 965 + 44, 800}},       // too high: 724 / 960 of its size
-        {{0, 0, 1280, 800}, 2560, 720, {0, 188, 1280, 188 + 347 + 76}},      // too wide: 1236 / 2560 of it
-        {{1280, 30, 3200, 1080}, 800, 600, {1280 + 538, 30 + 187, 1280 + 538 + 844, 30 + 187 + 676}}, // second monitor
+        {"fits", {0, 0, 1280, 800}, {40, 30}, 704, 480, {40, 30, 40 + 748, 30 + 556}},
+        {"fits at the edges", {0, 0, 1280, 800}, {532, 244}, 704, 480, {532, 244, 1280, 800}},
+        {"off the right", {0, 0, 1280, 800}, {600, 100}, 704, 480, {532, 100, 1280, 100 + 556}},
+        {"off the bottom", {0, 0, 1280, 800}, {100, 300}, 704, 480, {100, 244, 100 + 748, 800}},
+        {"off the top left", {0, 30, 1280, 800}, {-50, -10}, 704, 480, {0, 30, 748, 30 + 556}},
+        {"too high", {0, 0, 1280, 800}, {300, 100}, 1280, 960, {1280 - 965 - 44, 0, 1280, 800}}, // 724 / 960
+                                                                                                 // of it
+        {"too wide", {0, 0, 1280, 800}, {300, 100}, 2560, 720, {0, 100, 1280, 100 + 347 + 76}}, // 1236 / 2560
+        {"second monitor", {1280, 30, 3200, 1080}, {1300, 100}, 800, 600, {1300, 100, 1300 + 844, 100 + 676}},
+        {"off the second monitor",
+         {1280, 30, 3200, 1080},
+         {2600, 500},
+         800,
+         600,
+         {3200 - 844, 1080 - 676, 3200, 1080}},
     };
     for (const Case& c : cases)
     {
-        const RECT rc = PlacePictureViewer(c.rcWork, c.w, c.h);
+        const RECT rc = FitPictureViewer(c.rcWork, c.ptPlace, c.w, c.h);
         EXPECT_EQ(std::vector<LONG>({rc.left, rc.top, rc.right, rc.bottom}),
                   std::vector<LONG>({c.want.left, c.want.top, c.want.right, c.want.bottom}))
-            << c.w << " x " << c.h;
+            << c.name;
     }
 }
 

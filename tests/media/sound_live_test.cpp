@@ -175,6 +175,17 @@ protected:
             PumpUntil([&] { return m_main.m_pConnection != nullptr && m_main.m_pConnection->m_bLiveOn; }));
     }
 
+    // The link's audio thread, read under the link's producer lock, which its writers on the receive thread
+    // hold.
+    CAudioThread* AudioThreadNow()
+    {
+        CDvrConnection* pConn = m_main.m_pConnection;
+        EnterCriticalSection(&pConn->m_csQueue);
+        CAudioThread* p = pConn->m_pAudioThread;
+        LeaveCriticalSection(&pConn->m_csQueue);
+        return p;
+    }
+
     // Waits until the card has played nSamples more than now.
     bool PlayMore(size_t nSamples) { return m_card.WaitPlayed(m_card.PlayedBytes() + 2 * nSamples, 20s); }
 
@@ -217,7 +228,7 @@ TEST_F(SoundLiveTest, TheListenedChannelsToneArrivesInOrderWithoutAGap)
 {
     m_card.SetOutputPace(zr::TestSoundCard::Pace::Manual);
     ASSERT_NO_FATAL_FAILURE(Connect(true));
-    CAudioThread* pAudio = m_main.m_pConnection->m_pAudioThread;
+    CAudioThread* pAudio = AudioThreadNow();
     ASSERT_NE(pAudio, nullptr);
     const size_t nRunBytes = 2 * kRunSamples;
     // The first run starts the playback: half a run of silence leads in.
@@ -294,7 +305,7 @@ TEST_F(SoundLiveTest, AStopALostLinkAndATeardownLeaveNoAudioThreadAndNoDevice)
     ASSERT_TRUE(PlayMore(kBlockSamples));
     EXPECT_EQ(m_card.OpenOutputs(), 1);
     m_main.m_pConnection->StopLive();
-    EXPECT_EQ(m_main.m_pConnection->m_pAudioThread, nullptr);
+    EXPECT_EQ(AudioThreadNow(), nullptr);
     EXPECT_EQ(m_card.OpenOutputs(), 0);
 
     m_main.m_pConnection->StartLive();
@@ -311,7 +322,7 @@ TEST_F(SoundLiveTest, WithoutASoundDeviceTheSoundIsDroppedQuietly)
     // The computer reported an output at start-up, but the device cannot be opened.
     m_card.SetOutputPresent(false);
     Connect();
-    CAudioThread* pAudio = m_main.m_pConnection->m_pAudioThread;
+    CAudioThread* pAudio = AudioThreadNow();
     ASSERT_NE(pAudio, nullptr);
     EXPECT_EQ(pAudio->m_pPlayer->m_pDS, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return pAudio->m_nWriteCount.load() >= 2; }, 20s));
@@ -322,7 +333,7 @@ TEST_F(SoundLiveTest, WithoutASoundOutputNoAudioThreadIsMade)
 {
     m_main.m_bHasWaveOut = 0;
     Connect();
-    EXPECT_EQ(m_main.m_pConnection->m_pAudioThread, nullptr);
+    EXPECT_EQ(AudioThreadNow(), nullptr);
     // The sound messages still come and are dropped.
     const uint64_t nSent = m_sim->AudioMessagesSent();
     ASSERT_TRUE(PumpUntil([&] { return m_sim->AudioMessagesSent() >= nSent + 5; }));

@@ -84,12 +84,12 @@ protected:
         zr::ResetTickSource();
     }
 
-    void Make(bool bPaced)
+    void Make(bool bPaced, DWORD nBlock = kBlock)
     {
         m_owner.m_bPlayOn = bPaced;
         m_player = std::make_unique<CSoundPlayer>(&m_owner);
         const WAVEFORMATEX format = zrtest::Pcm8kMono();
-        ASSERT_EQ(m_player->CreateBuffer(&format, kBlock, 1), 0);
+        ASSERT_EQ(m_player->CreateBuffer(&format, nBlock, 1), 0);
         ASSERT_EQ(m_player->m_bPaced, bPaced ? 1 : 0);
     }
 
@@ -253,6 +253,151 @@ TEST_F(SoundPlayerTest, SilencingStopsTheSoundAndClearsTheBuffer)
     const std::vector<BYTE> played = m_card.Played();
     for (size_t i = nBefore; i < played.size(); ++i)
         ASSERT_EQ(played[i], 0) << "byte " << i;
+}
+
+// Live sound as it comes: a run a block apart, each a little early or late, the device playing on meanwhile.
+// The device's cursor is followed in its stretches (a quarter of a run here), and every notification that a
+// stretch passes is waited for, so that the player has judged each position before the next run comes.
+class LiveRuns
+{
+public:
+    static constexpr DWORD kRun = 4 * kHalf;
+    static constexpr DWORD kSize = SOUND_BUFFER_BLOCKS * kRun;
+
+    LiveRuns(zr::TestSoundCard& card, CSoundPlayer& player) : m_card(card), m_player(player) {}
+
+    static std::vector<BYTE> Run(int k)
+    {
+        std::vector<BYTE> b(kRun);
+        for (DWORD i = 0; i < kRun; ++i)
+            b[i] = BYTE((k * 37 + i) % 251 + 1);
+        return b;
+    }
+    // A run written; the one that starts the sound notes where the device's cursor starts.
+    void Write(int k)
+    {
+        const bool bStarts = m_player.m_bFirst != 0;
+        const std::vector<BYTE> b = Run(k);
+        ASSERT_TRUE(m_player.Write(kRun, b.data()));
+        if (bStarts)
+        {
+            m_player.m_pBuffer->GetCurrentPosition(&m_pos, nullptr);
+            m_nStartedAt = m_card.PlayedBytes();
+        }
+    }
+    // The device plays one stretch; the notifications it passes (the end of a run, the buffer's end and its
+    // stop) have been handled when this returns.
+    void Step()
+    {
+        // A player that has stopped to start afresh plays nothing until the next run.
+        EnterCriticalSection(&m_player.m_cs);
+        const bool bStopped = m_player.m_bFirst != 0;
+        LeaveCriticalSection(&m_player.m_cs);
+        if (bStopped)
+            return;
+        const DWORD next = m_pos + kHalf;
+        unsigned nNotes = (next % kRun == 0 ? 1 : 0) + (next == kSize ? 1 : 0);
+        m_pos = next % kSize;
+        const size_t nTarget = m_card.PlayedBytes() + kHalf;
+        m_card.GrantOutput(kHalf);
+        ASSERT_TRUE(m_card.WaitPlayed(nTarget, 10s));
+        m_nNotes += nNotes;
+        ASSERT_TRUE(zrtest::PumpUntil([&] { return m_player.m_nNotifyCount.load() >= m_nNotes; }, 10s));
+    }
+    void Steps(int n)
+    {
+        for (int i = 0; i < n && !::testing::Test::HasFatalFailure(); ++i)
+            Step();
+    }
+    // The sound since it started: silence, then the runs from `first` on, whole and in order.
+    std::string PlayedFrom(int first, int nRuns) const
+    {
+        const std::vector<BYTE> played = m_card.Played();
+        size_t at = m_nStartedAt;
+        while (at < played.size() && played[at] == 0)
+            ++at;
+        std::vector<BYTE> want;
+        for (int k = first; k < first + nRuns; ++k)
+        {
+            const std::vector<BYTE> b = Run(k);
+            want.insert(want.end(), b.begin(), b.end());
+        }
+        const std::vector<BYTE> got(played.begin() + std::min(at, played.size()),
+                                    played.begin() + std::min(at + want.size(), played.size()));
+        return FirstDifference(got, want);
+    }
+    // After a reset: the stop it made is one more notification.
+    void AfterReset()
+    {
+        ++m_nNotes;
+        ASSERT_TRUE(zrtest::PumpUntil([&] { return m_player.m_nNotifyCount.load() >= m_nNotes; }, 10s));
+    }
+
+private:
+    zr::TestSoundCard& m_card;
+    CSoundPlayer& m_player;
+    DWORD m_pos = 0;
+    size_t m_nStartedAt = 0;
+    unsigned m_nNotes = 0;
+};
+
+// Runs of live sound come a block apart, as the recorder sends them, but never exactly: each may come up to a
+// quarter of a block early or late. The sound starts so that a run comes while the block before it plays,
+// with as much room to be early as to be late, so such runs play on without a reset and without a gap: from
+// the first run (written at the buffer's start) and from a run that starts the sound again after a burst
+// (written further on in the buffer).
+TEST_F(SoundPlayerTest, LiveRunsThatComeAQuarterBlockEarlyOrLatePlayOnWithoutAGap)
+{
+    // Each run's arrival against the steady one, in the device's stretches (a quarter of a run).
+    const int jitter[] = {-1, +1, +1, -1, 0, -1, +1, -1, +1, +1, -1, -1, +1, 0, +1, -1, -1, +1, +1, -1};
+    const int nRuns = int(std::size(jitter));
+    for (const bool bAfterBurst : {false, true})
+    {
+        SCOPED_TRACE(bAfterBurst ? "after a burst" : "from the first run");
+        Make(false, LiveRuns::kRun);
+        LiveRuns live(m_card, *m_player);
+        int first = 0;
+        if (bAfterBurst)
+        {
+            // Four runs in step, then two at once after a hiccup of the network: more than a block waits, and
+            // the player stops, to start again with the next run, further on in the buffer.
+            live.Write(0);
+            for (int k = 1; k < 4; ++k)
+            {
+                live.Steps(4);
+                live.Write(k);
+            }
+            live.Steps(4);
+            live.Write(4);
+            live.Write(5);
+            for (int i = 0; i < 8 && m_player->m_nResets.load() == 0 && !HasFatalFailure(); ++i)
+                live.Step();
+            ASSERT_EQ(m_player->m_nResets.load(), 1u);
+            live.AfterReset();
+            ASSERT_TRUE(Stopped());
+            ASSERT_EQ(m_player->m_dwWriteOffset, 6 * LiveRuns::kRun);
+            first = 6;
+        }
+        const unsigned nResets = m_player->m_nResets.load();
+        live.Write(first);
+        int nAt = 0; // stretches since the start
+        for (int i = 1; i < nRuns; ++i)
+        {
+            const int nArrival = 4 * i + jitter[i];
+            live.Steps(nArrival - nAt);
+            nAt = nArrival;
+            ASSERT_EQ(m_player->m_nResets.load(), nResets) << "before run " << first + i;
+            live.Write(first + i);
+        }
+        live.Steps(4 * nRuns - nAt); // the last run's steady time: the runs before it have played
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(m_player->m_nResets.load(), nResets);
+        EXPECT_EQ(live.PlayedFrom(first, nRuns - 1), "");
+        m_player->StopThread();
+        m_player->Close();
+        m_player.reset();
+        m_card.ClearPlayed();
+    }
 }
 
 TEST(SoundPlayerNoDevice, EveryWriteFailsQuietly)

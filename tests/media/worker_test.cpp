@@ -38,7 +38,13 @@ public:
         m_hEvent = CreateEvent(nullptr, TRUE, FALSE, nullptr);
         StartWorkerThread(&ThreadProc);
     }
-    ~CTestWorker() override { ++g_destroyed; }
+    ~CTestWorker() override
+    {
+        // The stop sequence deletes the object only once the thread has ended: its list is whole here.
+        if (m_pTakenOut != nullptr)
+            *m_pTakenOut = m_taken;
+        ++g_destroyed;
+    }
 
     int GetQueueEntryCount() override
     {
@@ -103,7 +109,8 @@ public:
     std::atomic<bool> m_bHold{false};
     bool m_bExitAtOnce;
     DWORD m_nWaitMs;
-    std::vector<int> m_taken; // read only after the thread has ended
+    std::vector<int> m_taken;                // written by the thread; read only after it has ended
+    std::vector<int>* m_pTakenOut = nullptr; // receives m_taken when the object is deleted
     std::atomic<int> m_nTaken{0};
     static inline std::atomic<int> g_destroyed{0};
     // Waits of any worker that ended at their bound rather than by the event.
@@ -163,19 +170,12 @@ TEST(WorkerStop, DrainThenStopLeavesNoThreadAndNoItem)
     for (int i = 0; i < 20; ++i)
         w->Produce(i);
     EXPECT_EQ(w->GetQueueEntryCount(), 22);
+    std::vector<int> taken;
+    w->m_pTakenOut = &taken;
     w->m_bHold = false;
     int destroyed = CTestWorker::g_destroyed;
-    std::vector<int> taken;
-    // Take the order out through a wrapper that keeps the object alive until the thread is gone.
-    struct Probe
-    {
-        CTestWorker* w;
-    } probe{w};
-    (void)probe;
-    // Drain, stop, destroy, delete.
-    while (w->GetQueueEntryCount() > 2)
-        Sleep(1);
-    taken = w->m_taken; // the consumer is idle now: every item was taken
+    // Drain, stop, destroy, delete. The queue holding only its sentinels does not mean that the thread is
+    // done with the last item it took: its order is read once the thread has ended.
     StopWorker(w, TRUE);
     EXPECT_EQ(w, nullptr);
     EXPECT_EQ(CTestWorker::g_destroyed, destroyed + 1);

@@ -423,8 +423,9 @@ layout)
   click_button 1071
   log "the name and password prompts show their skin and buttons"
 
-  # A saved picture opened with Load: the viewer (the picture's size and 44 x 76 more) lies wholly on the
-  # screen, centred; Escape closes it.
+  # A saved picture opened with Load: the viewer (the picture's size and 44 x 76 more) stands where its
+  # template put it (200 x 120, centred on the main window), moved only as far as it takes to lie wholly on the
+  # screen; Escape closes it.
   step="Load of a saved picture"
   saved=$(find "$tmp/home" -type d -name Saved | head -n 1)
   [ -n "$saved" ] || fail "no Saved folder below the home folder"
@@ -440,15 +441,24 @@ layout)
   xdotool key Return
   want_w=748 want_h=556
   wait_for 20 find_window_of_size || fail "no picture viewer (748x556) after choosing the picture"
-  [ "$found_x" = $(((1280 - 748) / 2)) ] && [ "$found_y" = $(((800 - 556) / 2)) ] ||
-    fail "the picture viewer lies at ($found_x, $found_y), not centred on the screen at ($(((1280 - 748) / 2)), $(((800 - 556) / 2)))"
+  find_main_window || fail "no main window"
+  onto_screen() { # POS SIZE SCREEN: the least move that brings POS..POS+SIZE onto 0..SCREEN
+    local p=$1
+    [ $((p + $2)) -gt "$3" ] && p=$(($3 - $2))
+    [ "$p" -lt 0 ] && p=0
+    echo "$p"
+  }
+  want_x=$(onto_screen "$(onto_screen $((main_x + main_w / 2 - 100)) 200 1280)" 748 1280)
+  want_y=$(onto_screen "$(onto_screen $((main_y + main_h / 2 - 60)) 120 800)" 556 800)
+  [ "$found_x" = "$want_x" ] && [ "$found_y" = "$want_y" ] ||
+    fail "the picture viewer lies at ($found_x, $found_y), not at ($want_x, $want_y) where its template put it, moved onto the screen"
   viewer_id=$found_id
   viewer_has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$viewer_id" ]; }
   wait_for 10 viewer_has_focus || fail "the keyboard stays on window $(xdotool getwindowfocus), not the viewer $viewer_id"
   xdotool key Escape
   viewer_gone() { ! window_shown "$viewer_id"; }
   wait_for 20 viewer_gone || fail "Escape left the picture viewer open"
-  log "the picture viewer showed centred on the screen and Escape closed it"
+  log "the picture viewer showed at ($found_x, $found_y) and Escape closed it"
 
   step="quitting"
   click_button 365
