@@ -478,6 +478,7 @@ static void DestroyTree(HWND h)
     if (!rec || rec->destroying)
         return;
     rec->destroying = true;
+    EndModalRunOfWindow(h);
 
     // Owned top-level windows go first.
     for (auto& t : TopLevelWindows())
@@ -744,6 +745,8 @@ void ApplyShow(HWND h, int cmd)
         std::lock_guard<std::recursive_mutex> lk(g_lock);
         rec->style = show ? (rec->style | WS_VISIBLE) : (rec->style & ~WS_VISIBLE);
     }
+    if (show && !rec->isChild())
+        HoldIfUnderModalRun(h);
     QWidget* w = rec->widget;
     if (!w)
         return;
@@ -1424,6 +1427,8 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable)
     }
     if (IsGuiThread())
     {
+        if (SetEnableOfHeldWindow(hWnd, bEnable != FALSE, &wasDisabled))
+            return wasDisabled;
         if (bool(wasDisabled) == bool(!bEnable))
             return wasDisabled;
         ApplyEnable(hWnd, bEnable != FALSE);

@@ -120,9 +120,13 @@ WndPtr ActivationTarget(HWND h, int depth)
 }
 
 // The window of the tree under h that gets the mouse at screen point pt: children in z-order first; a child
-// answering HTTRANSPARENT or disabled lets the point through to what lies below.
+// answering HTTRANSPARENT or disabled lets the point through to what lies below. A disabled window is not
+// asked, nor are its children: a window that takes no input sees no hit test either (a frame that closes its
+// popups when the pointer passes over it keeps them while a box holds it).
 HWND HitTestTree(const WndPtr& rec, QPoint pt, int* hitOut)
 {
+    if (Disabled(rec))
+        return nullptr;
     std::vector<HWND> kids;
     {
         std::lock_guard<std::recursive_mutex> lk(WndLock());
@@ -136,8 +140,6 @@ HWND HitTestTree(const WndPtr& rec, QPoint pt, int* hitOut)
         if (HWND r = HitTestTree(cr, pt, hitOut))
             return r;
     }
-    if (Disabled(rec) && rec->isChild())
-        return nullptr;
     int hit = AskHitTest(rec, pt);
     if (hit == HTTRANSPARENT)
         return nullptr;
@@ -1025,6 +1027,8 @@ void ForgetTracking(HWND h)
 
 using namespace zr;
 
+// A disabled top-level window at the point hides what lies below it and takes the pointer itself no more than
+// its input: no window is there (the tooltips and the mouse-leave tracking see the pointer over none).
 HWND WindowFromPoint(POINT pt)
 {
     QPoint p(pt.x, pt.y);
@@ -1032,6 +1036,8 @@ HWND WindowFromPoint(POINT pt)
     {
         if (!VisibleStyle(t) || !ContainsOnScreen(t, p))
             continue;
+        if (Disabled(t))
+            return nullptr;
         if (HWND r = HitTestTree(t, p, nullptr))
             return r;
     }

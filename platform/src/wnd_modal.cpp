@@ -6,7 +6,10 @@
 // while a frame runs over it (the link's notice over the remote search) comes over the frame too, and only
 // the box takes input. A held window is enabled again only once no running modal window lies above it,
 // directly or through the windows of other runs, ended ones among them: an ended dialog's loop returns only
-// after the loops above it, and until then what it lay above stays below the box that still runs.
+// after the loops above it, and until then what it lay above stays below the box that still runs. A window
+// that shows under a box while it runs is held as those that showed when it began; what program code enables
+// or disables of a held window meanwhile is what it is given back as. A box destroyed instead of ended ends
+// its run as it goes.
 #include "wndinternal.h"
 #include "wndwidget.h"
 
@@ -33,8 +36,16 @@ struct ModalRun
 constexpr size_t kNone = size_t(-1);
 constexpr int kMaxDepth = 32; // owner chains and nested runs are short; a cycle must not hang
 
-std::vector<ModalRun> g_runs; // in the order they began (GUI thread only)
-std::vector<HWND> g_held;     // the windows the runs disabled
+// A window a run disabled, and what program code last set for it while it was held: that stands when the
+// window is given back.
+struct HeldWindow
+{
+    HWND h = nullptr;
+    bool bEnable = true;
+};
+
+std::vector<ModalRun> g_runs;   // in the order they began (GUI thread only)
+std::vector<HeldWindow> g_held; // the windows the runs disabled
 unsigned g_nextRunId = 1;
 
 size_t IndexOfRun(unsigned id)
@@ -89,10 +100,23 @@ bool LiesAbove(size_t r, HWND h, int depth = 0)
     return false;
 }
 
+// Whether h is being destroyed, or goes with a window that owns it.
+bool Going(HWND h)
+{
+    for (int depth = 0; h != nullptr && depth < kMaxDepth; ++depth)
+    {
+        WndPtr rec = FindWnd(h);
+        if (!rec || rec->destroying)
+            return true;
+        h = rec->owner;
+    }
+    return false;
+}
+
 bool Shown(HWND h)
 {
     WndPtr rec = FindWnd(h);
-    return rec && rec->visibleStyle() && rec->widget != nullptr && !rec->destroying;
+    return rec && rec->visibleStyle() && rec->widget != nullptr && !Going(h);
 }
 
 bool RunShown(const ModalRun& run)
@@ -117,14 +141,20 @@ bool HeldByRunning(HWND h)
     return false;
 }
 
+HeldWindow* FindHeld(HWND h)
+{
+    const auto it = std::find_if(g_held.begin(), g_held.end(), [h](const HeldWindow& w) { return w.h == h; });
+    return it != g_held.end() ? &*it : nullptr;
+}
+
 // Disables h for the run, unless something else had disabled it (then it stays that one's business).
 void Hold(HWND h)
 {
     if (h == nullptr || !IsWindow(h) || !IsWindowEnabled(h))
         return;
     ::EnableWindow(h, FALSE);
-    if (std::find(g_held.begin(), g_held.end(), h) == g_held.end())
-        g_held.push_back(h);
+    if (FindHeld(h) == nullptr)
+        g_held.push_back(HeldWindow{h, true});
 }
 
 // The pickers and popups of a modal window that a box comes over lie under the box with it, so that the box
@@ -137,17 +167,23 @@ void HoldOwnedWindows(HWND hModal)
             Hold(t->hwnd);
 }
 
-// Enables the held windows that no running modal window lies above any more.
+// Gives back the held windows that no running modal window lies above any more: enabled, unless program code
+// disabled one meanwhile. Enabling a window runs its handlers, which may set another: each is read as it goes.
 void ReleaseUnheld()
 {
-    const std::vector<HWND> held = g_held;
+    std::vector<HWND> held;
+    for (const HeldWindow& w : g_held)
+        held.push_back(w.h);
     for (HWND h : held)
     {
-        const bool bGone = !IsWindow(h);
-        if (!bGone && HeldByRunning(h))
+        const HeldWindow* pHeld = FindHeld(h);
+        const bool bGone = Going(h); // a window on its way out is not woken
+        if (pHeld == nullptr || (!bGone && HeldByRunning(h)))
             continue;
-        g_held.erase(std::remove(g_held.begin(), g_held.end(), h), g_held.end());
-        if (!bGone)
+        const bool bEnable = pHeld->bEnable;
+        g_held.erase(std::remove_if(g_held.begin(), g_held.end(), [h](const HeldWindow& w) { return w.h == h; }),
+                     g_held.end());
+        if (!bGone && bEnable)
             ::EnableWindow(h, TRUE);
     }
 }
@@ -167,7 +203,9 @@ bool WithinBox(HWND h, HWND hBox)
 
 bool RunHasKeyboard(const ModalRun& run)
 {
-    // A toolkit dialog has hidden itself by the time its loop returns: the keyboard it had is handed on.
+    // A run without a window is a toolkit dialog, which has hidden itself by the time its loop returns, or a
+    // dialog whose window is not known to it yet (ended while it is made, in its WM_INITDIALOG, or never
+    // made): where the keyboard is cannot be told from the run then, and it is handed on all the same.
     if (run.hBox == nullptr)
         return true;
     const HWND hQtActive = WindowOfWidget(QApplication::activeWindow());
@@ -202,14 +240,16 @@ HWND NearestTakerBelowRun(size_t r, int depth)
     return nullptr;
 }
 
-// The keyboard of ended run r goes to the topmost modal window still running, else to the nearest window
-// below r that shows and takes input.
+// The keyboard of ended run r goes to the topmost modal window still running over the window r was modal for,
+// else to the nearest window below r that shows and takes input; never to a box that runs over another
+// window (the user did not come from there).
 void HandKeyboardOnFrom(size_t r)
 {
     for (size_t k = g_runs.size(); k-- > 0;)
     {
         const ModalRun& run = g_runs[k];
-        if (!run.bRunning || !RunShown(run))
+        if (k == r || !run.bRunning || !RunShown(run) || g_runs[r].hOwner == nullptr ||
+            !LiesAbove(k, g_runs[r].hOwner))
             continue;
         if (run.hBox != nullptr)
             GiveActivation(run.hBox);
@@ -219,6 +259,33 @@ void HandKeyboardOnFrom(size_t r)
     }
     if (HWND h = NearestTakerBelowRun(r, 0))
         GiveActivation(h);
+}
+
+// Whether h may be the window of a dialog whose run does not know it yet (a dialog shows itself while it is
+// made) or one of that window's own: what shows over the owner of such a run is taken for its.
+bool MayBeUnknownBox(HWND h)
+{
+    for (const ModalRun& run : g_runs)
+        if (run.bRunning && run.hBox == nullptr && run.pToolkitBox == nullptr && run.hOwner != nullptr &&
+            h != run.hOwner && WithinBox(h, run.hOwner))
+            return true;
+    return false;
+}
+
+// Whether window h, showing now, lies under running run r as the windows r held when it began do: a window of
+// what r came over, not one of r's own nor of a box that began after r (those lie above it).
+bool HeldWhenShown(size_t r, HWND h)
+{
+    const ModalRun& run = g_runs[r];
+    if (!run.bRunning || WithinBox(h, run.hBox))
+        return false;
+    for (size_t k = r + 1; k < g_runs.size(); ++k)
+        if (WithinBox(h, g_runs[k].hBox))
+            return false;
+    for (HWND below : {run.hUnder, run.hOwner})
+        if (HoldsOwnedWindowsOf(r, below) && WithinBox(h, below))
+            return true;
+    return false;
 }
 } // namespace
 
@@ -270,6 +337,38 @@ void ForgetModalRun(unsigned id)
     if (const size_t r = IndexOfRun(id); r != kNone)
         g_runs.erase(g_runs.begin() + ptrdiff_t(r));
     ReleaseUnheld();
+}
+
+void EndModalRunOfWindow(HWND h)
+{
+    for (const ModalRun& run : g_runs)
+        if (h != nullptr && run.bRunning && run.hBox == h)
+        {
+            EndModalRun(run.id); // changes the table: the loop ends here
+            return;
+        }
+}
+
+void HoldIfUnderModalRun(HWND h)
+{
+    if (h == nullptr || IsRunningModalWindow(h) || MayBeUnknownBox(h))
+        return;
+    for (size_t r = 0; r < g_runs.size(); ++r)
+        if (HeldWhenShown(r, h))
+        {
+            Hold(h);
+            return;
+        }
+}
+
+bool SetEnableOfHeldWindow(HWND h, bool bEnable, BOOL* pWasDisabled)
+{
+    HeldWindow* pHeld = FindHeld(h);
+    if (pHeld == nullptr)
+        return false;
+    *pWasDisabled = pHeld->bEnable ? FALSE : TRUE;
+    pHeld->bEnable = bEnable;
+    return true;
 }
 
 bool IsRunningModalWindow(HWND h)

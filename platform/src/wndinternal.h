@@ -272,11 +272,22 @@ unsigned BeginModalRun(HWND hOwner);
 void SetModalRunWindow(unsigned id, HWND hBox);
 void SetModalRunToolkitBox(unsigned id, QWidget* pBox); // a toolkit dialog, which has no window handle
 // The run ended (EndDialog): gives back what no running modal window lies above, and when the run's box (or a
-// window it owns) had the keyboard hands it to the topmost modal window still running, else to the nearest
-// window below the box that shows and takes input. Call before the box is hidden; a second call does nothing.
+// window it owns) had the keyboard hands it to the topmost modal window still running over the window the run
+// was modal for, else to the nearest window below the box that shows and takes input. Call before the box is
+// hidden; a second call does nothing.
 void EndModalRun(unsigned id);
 // The run's loop has returned: ends it if it had not ended, and forgets it.
 void ForgetModalRun(unsigned id);
+// Window h, a running modal window, is being destroyed (DestroyWindow, or with its owner): its run ends as by
+// EndDialog, while the window still is, so that the keyboard it had goes where an EndDialog would hand it.
+void EndModalRunOfWindow(HWND h);
+// Top-level window h shows: where it lies under a running box as the windows that box held when it began
+// (a picker of the frame under the box, shown by program code), it is held as they are.
+void HoldIfUnderModalRun(HWND h);
+// EnableWindow on a window a run holds: records what the program set, which stands when the window is given
+// back (it stays disabled until then); returns false for a window no run holds. *pWasDisabled is what the
+// program had set before.
+bool SetEnableOfHeldWindow(HWND h, bool bEnable, BOOL* pWasDisabled);
 bool IsRunningModalWindow(HWND h);
 // The topmost running modal window above h that shows (what takes the activation h is given), null for none;
 // the widget form covers the toolkit dialogs too.

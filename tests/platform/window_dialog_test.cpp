@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QMouseEvent>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -435,8 +436,8 @@ protected:
 
 struct ModalWindows
 {
-    CLoggedWnd owner, popup;
-    CLoggedBox first, second;
+    CLoggedWnd owner, popup, panel, otherOwner;
+    CLoggedBox first, second, other;
     HWND hFirst = nullptr, hPopup = nullptr;
 
     const char* NameOf(HWND h) const
@@ -449,6 +450,10 @@ struct ModalWindows
             return "A";
         if (h == second.m_hWnd)
             return "B";
+        if (h == panel.m_hWnd)
+            return "Q";
+        if (h == other.m_hWnd)
+            return "C";
         return h == popup.m_hWnd ? "P" : "another";
     }
 
@@ -459,7 +464,7 @@ struct ModalWindows
         wtest::PumpUntil([] { return zr::WindowOfWidget(QApplication::activeWindow()) == GetActiveWindow(); },
                          2000);
         std::string judged = std::string("owner ") + (owner.IsWindowEnabled() ? "on" : "off") + "; shows";
-        for (HWND h : {owner.m_hWnd, hFirst, second.m_hWnd, hPopup})
+        for (HWND h : {owner.m_hWnd, hFirst, second.m_hWnd, hPopup, panel.m_hWnd, other.m_hWnd})
             if (h != nullptr && IsWindow(h) && IsWindowVisible(h))
                 judged += std::string(" ") + NameOf(h);
         const HWND hKeyboard = zr::WindowOfWidget(QApplication::activeWindow());
@@ -482,13 +487,36 @@ struct ModalWindows
     }
 };
 
+// What program code does besides, or what else runs.
+enum class Besides
+{
+    Nothing,
+    OtherOwnersBox,          // a box over another window (C) runs under both, begun before them
+    PopupShownLater,         // the popup is made hidden and shown by program code while both run
+    PopupDisabled,           // program code disables the popup while both run
+    PopupDisabledAndEnabled, // ... and enables it again
+};
+
 struct NestedModalCase
 {
     const char* name;
     bool bStacked;                     // the second window is modal over the first, else over the owner
-    const char* order;                 // which ends first
+    const char* order;                 // which ends first; lower case: by DestroyWindow instead of EndDialog;
+                                       // one letter: the other went with it
     std::vector<std::string> expected; // both running, after the first end, after the second, after the loops
+    Besides besides = Besides::Nothing;
+    bool bPanel = false; // the owner owns a modeless panel (Q) as well
 };
+
+void ProgramActsOnPopup(Besides besides, CWnd& popup)
+{
+    if (besides == Besides::PopupShownLater)
+        popup.ShowWindow(SW_SHOWNA);
+    if (besides == Besides::PopupDisabled || besides == Besides::PopupDisabledAndEnabled)
+        popup.EnableWindow(FALSE);
+    if (besides == Besides::PopupDisabledAndEnabled)
+        popup.EnableWindow(TRUE);
+}
 
 TEST_F(DialogFixture, NestedModalWindowsEndedInEachOrderLeaveInputToTheTopmostStillRunning)
 {
@@ -496,23 +524,78 @@ TEST_F(DialogFixture, NestedModalWindowsEndedInEachOrderLeaveInputToTheTopmostSt
     // While both run, the first's popup waits with it under the second.
     const std::string kBothRun = "owner off; shows O A B P; active B; B key";
     const std::string kOwnerBack = "owner on; shows O; active O; O key O wheel O click";
+    const std::string kSecondEndedFirst = "owner off; shows O A P; active A; A key A click P click";
+    const std::string kBothRunWithPanel = "owner off; shows O A B P Q; active B; B key";
+    const std::string kSecondGoneWithPanel = "owner off; shows O A P Q; active A; A key A click P click";
+    const std::string kOwnerBackWithPanel = "owner on; shows O Q; active O; O key O wheel O click";
+    const std::string kLoopsDone = "active O; popup gone";
     const NestedModalCase cases[] = {
         {"two over one owner, the first ends first",
          false,
          "AB",
-         {kBothRun, "owner off; shows O B; active B; B key", kOwnerBack, "active O; popup gone"}},
-        {"two over one owner, the second ends first",
-         false,
-         "BA",
-         {kBothRun, "owner off; shows O A P; active A; A key A click P click", kOwnerBack, "active O; popup gone"}},
-        {"one over the other, the upper ends first",
-         true,
-         "BA",
-         {kBothRun, "owner off; shows O A P; active A; A key A click P click", kOwnerBack, "active O; popup gone"}},
+         {kBothRun, "owner off; shows O B; active B; B key", kOwnerBack, kLoopsDone}},
+        {"two over one owner, the second ends first", false, "BA", {kBothRun, kSecondEndedFirst, kOwnerBack, kLoopsDone}},
+        {"one over the other, the upper ends first", true, "BA", {kBothRun, kSecondEndedFirst, kOwnerBack, kLoopsDone}},
         {"one over the other, the lower ends first",
          true,
          "AB",
-         {kBothRun, "owner off; shows O B; active B; B key", kOwnerBack, "active O; popup gone"}},
+         {kBothRun, "owner off; shows O B; active B; B key", kOwnerBack, kLoopsDone}},
+        // A box destroyed instead of ended hands the keyboard on as its EndDialog would: not to the owner's
+        // panel, and the owner comes back.
+        {"two over one owner, the second destroyed first",
+         false,
+         "bA",
+         {kBothRunWithPanel, kSecondGoneWithPanel, kOwnerBackWithPanel, kLoopsDone},
+         Besides::Nothing,
+         true},
+        {"two over one owner, the first destroyed while the second runs",
+         false,
+         "aB",
+         {kBothRunWithPanel, "owner off; shows O B Q; active B; B key", kOwnerBackWithPanel, kLoopsDone},
+         Besides::Nothing,
+         true},
+        {"one over the other, the upper destroyed first",
+         true,
+         "bA",
+         {kBothRunWithPanel, kSecondGoneWithPanel, kOwnerBackWithPanel, kLoopsDone},
+         Besides::Nothing,
+         true},
+        {"one over the other, the lower destroyed, the upper going with it",
+         true,
+         "a",
+         {kBothRunWithPanel, kOwnerBackWithPanel, kLoopsDone},
+         Besides::Nothing,
+         true},
+        // The keyboard goes back down the windows the ended box was over, never to a box over another window.
+        {"two over one owner while a box runs over another window",
+         false,
+         "BA",
+         {"owner off; shows O A B P C; active B; B key", "owner off; shows O A P C; active A; A key A click P click",
+          "owner on; shows O C; active O; O key O wheel O click", kLoopsDone},
+         Besides::OtherOwnersBox},
+        // A window of what the box came over that program code shows meanwhile waits under the box as well.
+        {"two over one owner, the popup shown while both run",
+         false,
+         "BA",
+         {kBothRun, kSecondEndedFirst, kOwnerBack, kLoopsDone},
+         Besides::PopupShownLater},
+        {"one over the other, the popup shown while both run",
+         true,
+         "BA",
+         {kBothRun, kSecondEndedFirst, kOwnerBack, kLoopsDone},
+         Besides::PopupShownLater},
+        // What program code enables or disables under the box is what stands when the box ends; until then the
+        // box holds the window.
+        {"two over one owner, program code disables the popup while both run",
+         false,
+         "BA",
+         {kBothRun, "owner off; shows O A P; active A; A key A click", kOwnerBack, kLoopsDone},
+         Besides::PopupDisabled},
+        {"one over the other, program code disables the popup and enables it again while both run",
+         true,
+         "BA",
+         {kBothRun, kSecondEndedFirst, kOwnerBack, kLoopsDone},
+         Besides::PopupDisabledAndEnabled},
     };
     for (const NestedModalCase& c : cases)
     {
@@ -520,24 +603,33 @@ TEST_F(DialogFixture, NestedModalWindowsEndedInEachOrderLeaveInputToTheTopmostSt
         ModalWindows w;
         w.owner.m_pszName = "O";
         w.popup.m_pszName = "P";
+        w.panel.m_pszName = "Q";
         w.first.m_pszName = "A";
         w.second.m_pszName = "B";
+        w.other.m_pszName = "C";
         ASSERT_TRUE(
             w.owner.CreateEx(0, nullptr, "owner", WS_POPUP | WS_VISIBLE, 0, 0, 400, 400, nullptr, nullptr));
+        if (c.bPanel)
+            ASSERT_TRUE(w.panel.CreateEx(0, nullptr, "panel", WS_POPUP | WS_VISIBLE, 300, 0, 40, 40, w.owner.m_hWnd,
+                                         nullptr));
         w.owner.SetActiveWindow();
         w.first.m_pParentWnd = &w.owner;
         w.second.m_pParentWnd = c.bStacked ? static_cast<CWnd*>(&w.first) : &w.owner;
         std::vector<std::string> judged;
         auto end = [&](char which)
         {
-            (which == 'A' ? w.first : w.second).EndDialog(IDOK);
+            CLoggedBox& box = (which == 'A' || which == 'a') ? w.first : w.second;
+            if (which == 'a' || which == 'b')
+                box.DestroyWindow();
+            else
+                box.EndDialog(IDOK);
             judged.push_back(w.Judge());
         };
         w.first.onInit = [&]
         {
             w.hFirst = w.first.m_hWnd;
-            EXPECT_TRUE(w.popup.CreateEx(0, nullptr, "popup", WS_POPUP | WS_VISIBLE, 300, 300, 40, 40,
-                                         w.hFirst, nullptr));
+            const DWORD shown = c.besides == Besides::PopupShownLater ? 0 : WS_VISIBLE;
+            EXPECT_TRUE(w.popup.CreateEx(0, nullptr, "popup", WS_POPUP | shown, 300, 300, 40, 40, w.hFirst, nullptr));
             w.hPopup = w.popup.m_hWnd;
             QTimer::singleShot(0, [&] { w.second.DoModal(); });
         };
@@ -546,19 +638,163 @@ TEST_F(DialogFixture, NestedModalWindowsEndedInEachOrderLeaveInputToTheTopmostSt
             QTimer::singleShot(0,
                                [&]
                                {
+                                   ProgramActsOnPopup(c.besides, w.popup);
                                    judged.push_back(w.Judge());
                                    end(c.order[0]);
-                                   QTimer::singleShot(0, [&] { end(c.order[1]); });
+                                   if (c.order[1] != '\0')
+                                       QTimer::singleShot(0, [&] { end(c.order[1]); });
                                });
         };
-        w.first.DoModal();
-        wtest::PumpUntil([] { return zr::WindowOfWidget(QApplication::activeWindow()) == GetActiveWindow(); },
-                         2000);
-        judged.push_back(std::string("active ") + w.NameOf(GetActiveWindow()) +
-                         (IsWindow(w.hPopup) ? "; popup stays" : "; popup gone"));
+        auto runFirst = [&]
+        {
+            w.first.DoModal();
+            wtest::PumpUntil(
+                [] { return zr::WindowOfWidget(QApplication::activeWindow()) == GetActiveWindow(); }, 2000);
+            judged.push_back(std::string("active ") + w.NameOf(GetActiveWindow()) +
+                             (IsWindow(w.hPopup) ? "; popup stays" : "; popup gone"));
+        };
+        if (c.besides == Besides::OtherOwnersBox)
+        {
+            ASSERT_TRUE(w.otherOwner.CreateEx(0, nullptr, "other owner", WS_POPUP | WS_VISIBLE, 420, 0, 300, 300,
+                                              nullptr, nullptr));
+            w.other.m_pParentWnd = &w.otherOwner;
+            w.other.onInit = [&]
+            {
+                QTimer::singleShot(0,
+                                   [&]
+                                   {
+                                       runFirst();
+                                       w.other.EndDialog(IDOK);
+                                   });
+            };
+            w.other.DoModal();
+            w.otherOwner.DestroyWindow();
+        }
+        else
+            runFirst();
         EXPECT_EQ(judged, c.expected);
         w.owner.DestroyWindow();
     }
+}
+
+// The pointer passes, without a click, over the windows a box holds: a frame whose free surface closes its
+// picker when the pointer comes over it (its hit test says so), the picker, and the main window, as the window
+// system delivers the moves, with the tooltips watching where the pointer goes (they ask which window is
+// there). None of them sees the pointer and the picker stays; once the box has ended, the frame sees it again.
+class CPointerLoggedWnd : public CLoggedWnd
+{
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_NCHITTEST || message == WM_MOUSEMOVE || message == WM_SETCURSOR)
+            g_input.push_back(std::string(m_pszName) + " pointer");
+        return CLoggedWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+class CSurfaceFrame : public CLoggedBox
+{
+public:
+    CWnd* m_pPicker = nullptr;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_NCHITTEST || message == WM_MOUSEMOVE || message == WM_SETCURSOR)
+        {
+            g_input.push_back(std::string(m_pszName) + " pointer");
+            if (message == WM_NCHITTEST && m_pPicker != nullptr && m_pPicker->m_hWnd != nullptr)
+                m_pPicker->DestroyWindow();
+        }
+        return CLoggedBox::WindowProc(message, wParam, lParam);
+    }
+};
+
+// A pointer move over top-level window h at screen point `global`, as the window system delivers it.
+void MoveOver(HWND h, QPoint global)
+{
+    QWidget* pWidget = zr::WidgetOfWindow(h);
+    ASSERT_NE(pWidget, nullptr);
+    RECT r;
+    GetWindowRect(h, &r);
+    const QPointF local(global.x() - r.left, global.y() - r.top);
+    QMouseEvent move(QEvent::MouseMove, local, local, QPointF(global), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(pWidget, &move);
+}
+
+TEST_F(DialogFixture, ThePointerOverTheWindowsABoxHoldsReachesNoneOfThem)
+{
+    zr::RegisterDialogTemplate(9203, kBoxTemplate);
+    CPointerLoggedWnd mainWnd, picker;
+    CWnd tool;
+    CSurfaceFrame frame;
+    CLoggedBox box;
+    CToolTipCtrl tip;
+    mainWnd.m_pszName = "M";
+    picker.m_pszName = "picker";
+    frame.m_pszName = "F";
+    ASSERT_TRUE(mainWnd.CreateEx(0, nullptr, "main", WS_POPUP | WS_VISIBLE, 0, 0, 400, 400, nullptr, nullptr));
+    ASSERT_TRUE(tool.CreateEx(0, nullptr, "tool", WS_CHILD | WS_VISIBLE, 10, 10, 40, 20, mainWnd.m_hWnd, nullptr));
+    ASSERT_TRUE(tip.Create(&mainWnd));
+    TOOLINFO ti{};
+    ti.cbSize = sizeof(ti);
+    ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    ti.hwnd = mainWnd.m_hWnd;
+    ti.uId = reinterpret_cast<UINT_PTR>(tool.m_hWnd);
+    ti.lpszText = const_cast<LPSTR>("tool");
+    ASSERT_TRUE(tip.SendMessage(TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&ti)));
+    frame.m_pParentWnd = &mainWnd;
+    box.m_pParentWnd = &mainWnd;
+    std::string whileHeld, afterwards;
+    bool bPickerStayed = false, bNoWindowThere = false;
+    auto passOver = [&]
+    {
+        g_input.clear();
+        for (HWND h : {frame.m_hWnd, picker.m_hWnd, mainWnd.m_hWnd})
+            if (IsWindow(h))
+                MoveOver(h, wtest::ScreenOf(h, 30, 30));
+        std::string line;
+        for (const std::string& entry : g_input)
+            line += (line.empty() ? "" : "; ") + entry;
+        return line;
+    };
+    frame.onInit = [&]
+    {
+        // Away from the box, which comes to the middle of the main window.
+        frame.SetWindowPos(nullptr, 450, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        EXPECT_TRUE(picker.CreateEx(0, nullptr, "picker", WS_POPUP | WS_VISIBLE, 650, 50, 60, 60, frame.m_hWnd,
+                                    nullptr));
+        frame.m_pPicker = &picker;
+        QTimer::singleShot(0, [&] { box.DoModal(); });
+    };
+    box.onInit = [&]
+    {
+        QTimer::singleShot(0,
+                           [&]
+                           {
+                               whileHeld = passOver();
+                               bPickerStayed = IsWindow(picker.m_hWnd) && picker.IsWindowVisible();
+                               bNoWindowThere =
+                                   WindowFromPoint(POINT{wtest::ScreenOf(frame.m_hWnd, 30, 30).x(),
+                                                         wtest::ScreenOf(frame.m_hWnd, 30, 30).y()}) == nullptr;
+                               box.EndDialog(IDOK);
+                               QTimer::singleShot(0,
+                                                  [&]
+                                                  {
+                                                      afterwards = passOver();
+                                                      frame.EndDialog(IDOK);
+                                                  });
+                           });
+    };
+    frame.DoModal();
+    EXPECT_EQ(whileHeld, "");
+    EXPECT_TRUE(bPickerStayed);
+    EXPECT_TRUE(bNoWindowThere);
+    // Free again, the frame's surface closes the picker when the pointer passes over it.
+    EXPECT_NE(afterwards.find("F pointer"), std::string::npos) << afterwards;
+    EXPECT_FALSE(IsWindow(picker.m_hWnd));
+    tip.DestroyWindow();
+    mainWnd.DestroyWindow();
 }
 
 // The program's shape: its main window is a modal dialog of its own, with modeless panels (the progress bar,

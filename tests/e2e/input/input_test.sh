@@ -12,11 +12,12 @@
 #   modal    the link dropping (the simulator's close) under each modal window the program shows over a
 #            connection: the remote search with its time picker, its backup name box (the recorder's older
 #            firmware, whose link end leaves the box over the ended frame), the remote setup with
-#            its schedule's Set page and a list popup of it, the local search, the local setup's folder
-#            chooser, the screen layout list and name box, the firmware dialog. Each time the notice comes,
-#            the windows the link ends leave the screen with whatever they own, only the notice takes clicks
-#            and keys, and after its OK the keyboard is with the window below it. One program run, connected
-#            again through the connect dialog after each drop.
+#            its schedule's Set page and a list popup of it, the local search, the local setup with its
+#            list popup and with its folder chooser, the screen layout list and name box, the firmware dialog.
+#            Each time the notice comes, the windows the link ends leave the screen with whatever they own,
+#            the pointer passing over the windows behind the notice (no click) changes nothing, only the notice
+#            takes clicks and keys, and after its OK the keyboard is with the window below it. One program
+#            run, connected again through the connect dialog after each drop.
 #   drag     the picture viewer (Save, then Load picture) dragged by its picture, and while the button is held
 #            the connection ends: the notice comes, the viewer stops following the pointer, and after the
 #            release the notice has the keyboard and its OK takes the click.
@@ -238,13 +239,47 @@ drop_link_under() { # WHAT
   log "the notice over $1"
 }
 
-# Under the notice only the notice takes input: it has the keyboard, and has it again after a click on the main
-# window's Local search and clicks at the places given (X Y on the screen: buttons of the windows under it that
-# show beside the notice; a name box lies wholly under it); Return then closes it, and the windows that show
-# are those that showed before, the notice less. WHAT names the window under the notice.
+# The windows that show besides the notice, one a line with where they lie: "ID X Y WIDTH HEIGHT", in order.
+windows_behind_notice() { list_windows | awk -v notice="$notice_id" '$1 != notice' | sort; }
+
+# The pointer passes, without a click, over every window behind the notice: the middle of its top edge 40 px
+# down (a frame's own surface, which closes the frame's popups when the pointer comes over it while the frame
+# takes input), its middle and two of its corners. Then, once the notice's OK shows no hover look, the pointer
+# rests on the OK until it does, by which time the program has had every move before: the same windows show,
+# where they did.
+expect_pointer_behind_notice_changes_nothing() { # WHAT
+  local what=$1 before after id x y w h ok_x ok_y
+  step="the pointer over the windows behind the notice over $what"
+  client_origin "$notice_id" || fail "cannot read where the notice lies"
+  # The notice's one button: strip 2009, 100 x 27 at (154, 104).
+  ok_x=$((origin_x + 154)) ok_y=$((origin_y + 104))
+  before=$(windows_behind_notice)
+  while read -r id x y w h; do
+    pointer_to $((x + w / 2)) $((y + 40))
+    pointer_to $((x + w / 2)) $((y + h / 2))
+    pointer_to $((x + 8)) $((y + 8))
+    pointer_to $((x + w - 8)) $((y + h - 8))
+  done <<<"$before"
+  ok_plain() { look_at "$ok_x" "$ok_y" 2009 100 27 && [ "$look_frame" -ge 0 ] && [ "$look_frame" != 2 ]; }
+  wait_for 20 ok_plain || fail "the notice's OK keeps its hover look with the pointer off it (frame ${look_frame:-?})"
+  pointer_to $((ok_x + 50)) $((ok_y + 13))
+  ok_hovered() { look_at "$ok_x" "$ok_y" 2009 100 27 && [ "$look_frame" = 2 ]; }
+  wait_for 20 ok_hovered || fail "the notice's OK does not show its hover look under the pointer (frame ${look_frame:-?})"
+  after=$(windows_behind_notice)
+  [ "$after" = "$before" ] ||
+    fail "the pointer over the windows behind the notice changed them: [$(echo $before)] before, [$(echo $after)] after"
+  log "the pointer passed over the windows behind the notice over $what and changed nothing"
+}
+
+# Under the notice only the notice takes input: the pointer over the windows behind it changes nothing; the
+# notice has the keyboard, and has it again after a click on the main window's Local search and clicks at the
+# places given (X Y on the screen: buttons of the windows under it that show beside the notice; a name box lies
+# wholly under it); Return then closes it, and the windows that show are those that showed before, the notice
+# less. WHAT names the window under the notice.
 expect_only_notice_takes_input() { # WHAT [X Y]...
   local what=$1 before after
   shift
+  expect_pointer_behind_notice_changes_nothing "$what"
   step="only the notice takes input over $what"
   wait_keyboard "$notice_id" "the notice over $what"
   before=$(shown_ids | grep -vx "$notice_id")
@@ -363,6 +398,22 @@ modal_local_search() {
   reconnect
 }
 
+modal_local_setup_popup() {
+  open_main_frame "local setup" 364
+  # The Date format field (the first page's second row) opens its list popup, which stays open under the notice
+  # and waits with the frame.
+  open_popup_of "local setup's date format list" $((197 + 198 + 75)) $((83 + 31 + 7))
+  local popup=$new_id popup_x=$new_x popup_y=$new_y
+  drop_link_under "the local setup and its list popup"
+  window_shown "$popup" || fail "the local setup's list popup went with the link"
+  expect_only_notice_takes_input "the local setup and its list popup" $((popup_x + 40)) $((popup_y + 16)) \
+    $((frame_x + frame_cancel_x)) $((frame_y + frame_cancel_y))
+  expect_keyboard_with "$frame_id" "the local setup frame"
+  close_frame "local setup" "$frame_cancel_x" "$frame_cancel_y"
+  expect_gone "$popup" "local setup's list popup after the frame's Cancel"
+  reconnect
+}
+
 modal_local_setup_chooser() {
   local chooser chooser_x chooser_y
   open_main_frame "local setup" 364
@@ -436,6 +487,7 @@ scenario_modal() {
   modal_backup_name_box
   modal_remote_setup_pages
   modal_local_search
+  modal_local_setup_popup
   modal_local_setup_chooser
   modal_layout_list
   modal_layout_name_box
