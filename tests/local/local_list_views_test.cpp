@@ -94,6 +94,39 @@ TEST(LocalSetScan, EventsAreNumberedPerKindInTheSetsOrder)
     EXPECT_EQ(one.items.size(), 1u);
 }
 
+TEST(LocalSetScan, SetsOfOneFirstStartStandAsTheExchangeSortLeavesThem)
+{
+    TempRoot root;
+    const uint32_t t = At(2026, 5, 2, 9);
+    for (const char* name : {"s0", "s1", "s2"})
+        WriteIndex(root.download() + name + ".idx", std::vector<BYTE>());
+    // The first two sets the folder lists start together, the last one earlier; the sort swaps the earlier
+    // one to the front and the first set with it, behind the second. Each holds one event of kind 2.
+    const std::vector<std::string> listed = FolderIndexOrder(root.download());
+    ASSERT_EQ(listed.size(), 3u);
+    WriteIndex(root.download() + listed[0] + ".idx", IndexBytes({{t, t + 10, 2}}));
+    WriteIndex(root.download() + listed[1] + ".idx", IndexBytes({{t, t + 20, 2}}));
+    WriteIndex(root.download() + listed[2] + ".idx", IndexBytes({{t - 200, t - 190, 2}}));
+    ASSERT_EQ(FolderIndexOrder(root.download()), listed) << "rewriting the files changed the folder's order";
+    const std::vector<std::string> order = {listed[2], listed[1], listed[0]};
+
+    const std::vector<LocalSetSummary> sets = ScanLocalSets(root.download());
+    ASSERT_EQ(sets.size(), 3u);
+    // The file list's row ids and the event list's running numbers follow that order.
+    const std::vector<LocalPlayRequest> rows = BuildFileRows(sets);
+    for (UINT id = 0; id < 3; ++id)
+    {
+        EXPECT_EQ(sets[id].name, order[id]) << id;
+        EXPECT_EQ(rows[id].m_szName, order[id]) << id;
+        EXPECT_EQ(rows[id].m_nListId, id);
+    }
+    LocalEventTable table;
+    CollectLocalEvents(root.download(), sets, &table);
+    EXPECT_EQ(table.names[1], order);
+    ASSERT_NE(FindLocalEvent(table, 2, 1), nullptr);
+    EXPECT_EQ(FindLocalEvent(table, 2, 1)->m_tEnd, t + 20);
+}
+
 TEST(LocalSetScan, TimesAreWrittenByTheDateFormat)
 {
     const uint32_t t = At(2026, 5, 2, 9, 8, 7);
