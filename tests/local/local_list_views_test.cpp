@@ -175,6 +175,15 @@ protected:
             delete conn;
         }
     }
+    // A press and release of the left button in the middle of a control, as the operator's click.
+    static void Click(CWnd& control)
+    {
+        CRect rc;
+        control.GetClientRect(&rc);
+        const LPARAM at = MAKELPARAM(rc.Width() / 2, rc.Height() / 2);
+        control.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+        control.SendMessage(WM_LBUTTONUP, 0, at);
+    }
     static std::vector<std::string> Column(CListCtrl& list, int nColumn)
     {
         std::vector<std::string> out;
@@ -198,7 +207,7 @@ TEST_F(LocalListViewTest, TheEventListPlaysTheChosenEventAndIsReopenedOnItsKindA
     EXPECT_EQ(pList->m_btnKind[1].m_nState, SKIN_NORMAL);
     ASSERT_EQ(pList->m_list.GetItemCount(), 1);
     EXPECT_EQ(Column(pList->m_list, 0)[0], LocalRecorderTimeText(T0, 0));
-    EXPECT_EQ(pList->m_btnPlay.m_nState, SKIN_DISABLED) << "nothing selected";
+    EXPECT_NE(pList->m_btnPlay.m_nState, SKIN_DISABLED) << "Play takes no selection too";
 
     // Kind 2: one event; selecting it enables Play; Play starts the player at its start.
     pList->ChooseKind(2);
@@ -250,6 +259,53 @@ TEST_F(LocalListViewTest, TheEventListPlaysTheChosenEventAndIsReopenedOnItsKindA
     EXPECT_EQ(main.resume.m_nChoice, 1);
     EXPECT_EQ(main.resume.m_nRow, 1);
     EXPECT_EQ(main.m_nPlayerSerial.load(), nSerial);
+}
+
+TEST_F(LocalListViewTest, PlayWithoutASelectedRowClosesTheFrameAndRemembersTheList)
+{
+    // The ways a list stands without a selected row: just opened, and after a kind button took the chosen
+    // row's kind away. Play is pressed as the operator does; the row remembered is the one past the list's end.
+    const struct
+    {
+        const char* name;
+        UINT nEntry;
+        int nKindButton; // the event list's kind button pressed after choosing row 0 (-1: none)
+        BYTE nSource;
+        BYTE nChoice;
+        int nRow;
+    } cases[] = {
+        {"event list", LOCAL_ENTRY_EVENT, -1, LOCAL_RESUME_EVENT_LIST, 1, 1},
+        {"event list, another kind", LOCAL_ENTRY_EVENT, 2, LOCAL_RESUME_EVENT_LIST, 4, 1},
+        {"file list", LOCAL_ENTRY_FILE_LIST, -1, LOCAL_RESUME_FILE_LIST, 0, 2},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        main.ForgetLocalPlayResume();
+        OpenFrame();
+        frame->ShowWindow(SW_SHOW); // as its modal run shows it
+        frame->m_pSearchMenu->Choose(c.nEntry);
+        CLocalListDlg* pList = c.nEntry == LOCAL_ENTRY_EVENT ? static_cast<CLocalListDlg*>(frame->m_pEventListView)
+                                                             : frame->m_pFileListView;
+        ASSERT_NE(pList, nullptr);
+        if (c.nKindButton >= 0)
+        {
+            pList->SelectRow(0);
+            ASSERT_EQ(pList->m_nSelected, 0);
+            Click(frame->m_pEventListView->m_btnKind[c.nKindButton]);
+            EXPECT_EQ(frame->m_pEventListView->m_nFilter, c.nChoice);
+        }
+        EXPECT_EQ(pList->m_nSelected, -1);
+        EXPECT_NE(pList->m_btnPlay.m_nState, SKIN_DISABLED);
+        Click(pList->m_btnPlay);
+        EXPECT_TRUE(zrtest::PumpUntil([&] { return !frame->IsWindowVisible(); })) << "the frame stayed open";
+        EXPECT_EQ(main.resume.m_bValid, 1);
+        EXPECT_EQ(main.resume.m_nSourceView, c.nSource);
+        EXPECT_EQ(main.resume.m_nChoice, c.nChoice);
+        EXPECT_EQ(main.resume.m_nRow, c.nRow);
+        EXPECT_EQ(main.m_pLocalPlayer, nullptr) << "nothing plays";
+        CloseFrame();
+    }
 }
 
 TEST_F(LocalListViewTest, TheFileListShowsTheNewestSetFirstAndPlaysTheChosenSet)
