@@ -259,6 +259,9 @@ private:
     bool EveryNthKey(int nEvery);
     bool SingleStepRepeat(int nMode);
     void StepPauseAt(DWORD dwHeader, bool bAfterSeek);
+    // Reading goes on (either way) with the frame at dwHeader; bResync: forward play starts again at a key
+    // frame; bAfterSeek: the step after a seek is over.
+    void StepReturnTo(DWORD dwHeader, bool bResync, bool bAfterSeek);
     void MoveTo(PlayListEntry* e, StartAt how);
 
     // ---- delivering ---------------------------------------------------------------------------------------

@@ -53,8 +53,15 @@ struct CLocalPlayer::Pass
 
     // Fast play: key frames still to pass per channel before the next one is shown.
     int nKeySkip[MAX_VIDEO_CHANNELS] = {};
-    // Single pictures: the channels shown in this step.
+    // Single pictures: the channels shown in this step, and the header of the last picture a step forward
+    // showed in this entry (0: none).
     WORD wStepShown = 0;
+    DWORD dwStepShownAt = 0;
+    void NewStep()
+    {
+        wStepShown = 0;
+        dwStepShownAt = 0;
+    }
 
     // Pacing: the media time and tick count of the anchor frame, the due time of the last frame.
     LONGLONG llMediaAnchor = 0;
