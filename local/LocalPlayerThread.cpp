@@ -755,9 +755,31 @@ void CLocalPlayer::WaitDecoderRoom(UINT nChannel)
 
 void CLocalPlayer::StepPauseAt(DWORD dwHeader, bool bAfterSeek)
 {
+    Pass& p = *m_pass;
     const int nMode = m_nPlayMode;
+    const DWORD dwShownAt = p.dwStepShownAt;
+    const bool bAtAsked = p.bStepAtAsked;
     SetPlayMode(LPLAY_PAUSE);
     StepReturnTo(dwHeader, nMode == LPLAY_STEP_BACK || bAfterSeek, bAfterSeek);
+    if (nMode == LPLAY_STEP_BACK && dwShownAt != 0)
+    {
+        // Going on forward starts with the pictures shown, not with the key frame before them that ended the
+        // step: with key frames seconds apart that would be a jump back.
+        p.dwFwd = dwShownAt;
+    }
+    else if (bAtAsked)
+        ResumeAtAskedFrame(dwHeader);
+}
+
+void CLocalPlayer::ResumeAtAskedFrame(DWORD dwHeader)
+{
+    Pass& p = *m_pass;
+    // Play and the next picture forward take up after the pictures shown, decoded again from the key frames
+    // before them; the next picture back still starts at the frame that ended the step.
+    StartAtAskedFrame(dwHeader);
+    p.dwBack = dwHeader;
+    p.dwBackLimit = dwHeader + 1;
+    m_bResyncFwd = 1;
 }
 
 void CLocalPlayer::StepReturnTo(DWORD dwHeader, bool bResync, bool bAfterSeek)
@@ -783,8 +805,7 @@ bool CLocalPlayer::SingleStepRepeat(int nMode)
         return true;
     }
     p.wStepShown |= wBit;
-    if (nMode == LPLAY_STEP_FORWARD)
-        p.dwStepShownAt = p.dwHeaderPos;
+    p.dwStepShownAt = p.dwHeaderPos;
     return false;
 }
 
@@ -1049,10 +1070,20 @@ CLocalPlayer::Turn CLocalPlayer::SeekStep()
     }
     DWORD dwFound = 0;
     p.dwShowFrom = 0;
-    if (SeekByIndex(tTarget, &dwFound))
+    const bool bFound = SeekByIndex(tTarget, &dwFound);
+    const bool bStep = nMode == LPLAY_STEP_FORWARD;
+    if (bFound && bStep)
+    {
+        // The pictures of a release while paused are those of the asked time, decoded from each channel's
+        // key frame before it: key frames alone could lie far after it, or not come before the end at all,
+        // and play would then go on from there or find nothing left.
+        StartAtAskedFrame(dwFound);
+    }
+    else if (bFound)
         SetReadPosition(dwFound);
     p.NewStep();
-    m_bSeekKeyOnly = nMode == LPLAY_STEP_FORWARD;
+    p.bStepAtAsked = bFound && bStep;
+    m_bSeekKeyOnly = bStep && !bFound;
     int nExpected = LSEEK_RUNNING;
     m_nSeekState.compare_exchange_strong(nExpected, LSEEK_IDLE); // a newer request runs next turn
     return Turn::Continue;

@@ -573,11 +573,12 @@ struct EndCase
     int nSliderPos; // where the slider is released (seconds from its left end), -1: not
     int code;
     Then then;
+    bool bSparse = false; // the set with a key frame every 5 s instead of every second
 };
 
 std::string EndCaseName(const EndCase& c)
 {
-    return std::string(c.end == PlayEnd::Last ? "Last" : "First") +
+    return std::string(c.bSparse ? "Sparse" : "") + (c.end == PlayEnd::Last ? "Last" : "First") +
            (c.nSliderPos < 0 ? "" : "AfterSliderAt" + std::to_string(c.nSliderPos)) + "Code" + std::to_string(c.code);
 }
 
@@ -626,6 +627,15 @@ std::vector<EndCase> EndCases()
     // play then plays what follows them.
     for (int code : {3, 8, 11})
         cases.push_back({PlayEnd::Last, 69, code, Then::PlaysToTheEnd});
+    // Key frames every 5 s (the last at 25 s), as the recorder's own sets space them wider than a second: a
+    // release after the last one (a small drag back from the end) or between two (a large one) shows that
+    // time all the same, and play goes on from there.
+    const std::pair<int, Then> sparse[] = {{3, Then::PlaysForward}, {7, Then::StepsForward},
+                                           {8, Then::PlaysForward}, {11, Then::PlaysForward}};
+    for (PlayEnd end : {PlayEnd::Last, PlayEnd::First})
+        for (int nPos : {27, 12})
+            for (const auto& [code, then] : sparse)
+                cases.push_back({end, nPos, code, then, true});
     return cases;
 }
 
@@ -636,26 +646,40 @@ TEST_P(PlayAtAnEndTest, EveryPlayCodeActsAsItsButtonSays)
     const EndCase& c = GetParam();
     rig.paceClock = &clock;
     const int nEndSpeed = c.end == PlayEnd::Last ? 7 : 0;
-    // The play to the end: from 67 s forward to the last picture at 69 s, or from 2 s backward to the first.
-    ASSERT_TRUE(StartAt(Downloads::Get().rec, "rec", c.end == PlayEnd::Last ? T0 + 67 : T0 + 2));
+    // "rec" runs from T0 to T0 + 69 s, "sparse" from T1 to T1 + 29 s.
+    const DWORD tFirst = c.bSparse ? T1 : T0;
+    const DWORD tLast = c.bSparse ? T1 + 29 : T0 + 69;
+    // The play to the end: from 2 s before the last second forward to the last picture, or from 2 s backward
+    // to the first.
+    ASSERT_TRUE(StartAt(c.bSparse ? Downloads::Get().sparse : Downloads::Get().rec, c.bSparse ? "sparse" : "rec",
+                        c.end == PlayEnd::Last ? tLast - 2 : tFirst + 2));
     ASSERT_TRUE(rig.WaitCount(1));
     if (c.end == PlayEnd::First)
         rig.player->SetPlayMode(LPLAY_BACKWARD);
     clock.Run(60000);
     ASSERT_TRUE(zrtest::PumpUntil([&] { return PausedAt(nEndSpeed); }));
     const DWORD tEnd = Shown(0).back().sec;
-    EXPECT_EQ(tEnd, c.end == PlayEnd::Last ? T0 + 69 : T0);
+    EXPECT_EQ(tEnd, c.end == PlayEnd::Last ? tLast : tFirst);
     if (c.nSliderPos >= 0)
     {
-        // The release shows one picture per channel of the entry there (four at 20 s, two in the last entry)
-        // and pauses again.
-        const size_t nChannels = c.nSliderPos < 50 ? 4 : 2;
-        const DWORD tTo = T0 + (DWORD)c.nSliderPos;
+        // The release shows one picture per channel of the entry there (four at 20 s and in the sparse set,
+        // two in the last entry of "rec") and pauses again: paused forward those of the asked second, paused
+        // backward the key frames before it.
+        const size_t nChannels = c.bSparse || c.nSliderPos < 50 ? 4 : 2;
+        const DWORD tTo = tFirst + (DWORD)c.nSliderPos;
         const size_t mark = rig.Count();
         rig.player->SeekToSliderPos(c.nSliderPos);
-        ASSERT_TRUE(zrtest::PumpUntil([&] { return PausedAt(nEndSpeed) && Shown(mark).size() >= nChannels; }));
+        ASSERT_TRUE(zrtest::PumpUntil([&] { return PausedAt(nEndSpeed) && Shown(mark).size() >= nChannels; }))
+            << "the clock at " << (LONG)(rig.main.m_tClock.load() - (LONG)tFirst) << " s, "
+            << Shown(mark).size() << " pictures";
+        const DWORD nKeyGap = c.bSparse ? kSparseKeySeconds : 1;
         for (const Delivered& d : Shown(mark))
-            EXPECT_TRUE(d.sec >= tTo - 1 && d.sec <= tTo && d.key) << d.sec - T0;
+        {
+            if (c.end == PlayEnd::Last)
+                EXPECT_TRUE(d.sec == tTo && (c.bSparse || d.key)) << d.sec - tFirst;
+            else
+                EXPECT_TRUE(d.sec + nKeyGap >= tTo && d.sec <= tTo && d.key) << d.sec - tFirst;
+        }
     }
     const DWORD tAt = Shown(0).back().sec;
 
@@ -683,8 +707,9 @@ TEST_P(PlayAtAnEndTest, EveryPlayCodeActsAsItsButtonSays)
             else
                 EXPECT_TRUE(d.key && d.sec <= tAt + 1) << d.sec - T0;
         }
-        // The channels of the entry the step is in: four in the first recording, two in the second.
-        const bool bSecond = tAt >= T0 + 50;
+        // The channels of the entry the step is in: four in the first recording of "rec" and in "sparse", two
+        // in the second of "rec".
+        const bool bSecond = !c.bSparse && tAt >= T0 + 50;
         EXPECT_EQ(step.size(), bSecond ? 2u : 4u);
         EXPECT_EQ(channels, bSecond ? 0x3 : 0xF);
         break;
@@ -703,7 +728,7 @@ TEST_P(PlayAtAnEndTest, EveryPlayCodeActsAsItsButtonSays)
             return false;
         };
         EXPECT_TRUE(zrtest::PumpUntil([&] { return ranOn() && rig.main.m_nButtons == c.code; }))
-            << "the clock stays at " << (LONG)(rig.main.m_tClock.load() - (LONG)T0) << " s, buttons "
+            << "the clock stays at " << (LONG)(rig.main.m_tClock.load() - (LONG)tFirst) << " s, buttons "
             << rig.main.m_nButtons.load();
         std::vector<Delivered> run = Shown(mark);
         std::erase_if(run, [](const Delivered& d) { return d.channel != 0; });
@@ -720,7 +745,7 @@ TEST_P(PlayAtAnEndTest, EveryPlayCodeActsAsItsButtonSays)
             << "nothing more was shown";
         const std::vector<Delivered> run = Shown(mark);
         for (const Delivered& d : run)
-            EXPECT_EQ(d.sec, T0 + 69);
+            EXPECT_EQ(d.sec, tLast);
         EXPECT_GT(run.back().usec, 0u) << "only the key frames shown already";
         break;
     }
