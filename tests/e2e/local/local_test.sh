@@ -25,9 +25,11 @@
 #              runs on past that second. A bookmark added then, and after the stop the first record of the
 #              bookmark's second given a coded length far past the end of the file: the bookmark's Play starts
 #              at the next second, not at the start of the set.
-#   replay     a set of 20 s played from the file list runs to its end and pauses there by itself (the clock at
-#              the last second, Pause lit); the position slider dragged back to a quarter shows that time and
-#              stays paused; Play then plays on from there.
+#   replay     a set of 30 s whose key frames lie 15 s apart, as the recorder's own do, played from the file
+#              list runs to its end and pauses there by itself (the clock at the last second, Pause lit); the
+#              position slider dragged back a little, past the last key frame, shows that time and stays paused;
+#              Fast forward then plays on from there to the end again; dragged back to a quarter, between two
+#              key frames, it shows that time; Play then plays on from there.
 #
 #   local_test.sh SCENARIO PROGRAM SIMULATOR MAKESET CHECKER MAINWIN_CHECKER PROGRAM_CHECKER GRABBER OUT_DIR
 #
@@ -81,9 +83,10 @@ makeset_options=()
 if [ "$scenario" = seek ]; then
   set_seconds=900 set_last=$((12 * 3600 + 900 - 1)) makeset_options=(keys=13)
 fi
-# The replay scenario plays a whole set at its own speed: a short one.
+# The replay scenario plays a whole set at its own speed: a short one, with key frames at its first second
+# and 15 s later.
 if [ "$scenario" = replay ]; then
-  set_seconds=20 set_last=$((12 * 3600 + 20 - 1))
+  set_seconds=30 set_last=$((12 * 3600 + 30 - 1)) makeset_options=(keys=15)
 fi
 
 # ---- helpers -----------------------------------------------------------------------------------------------
@@ -399,15 +402,15 @@ play_from_file_list() {
 rest_pointer() { pointer_to $((main_x + (video_l + video_r) / 2)) $((main_y + (video_t + video_b) / 2)); }
 pause_lit() { rest_pointer && button_look 343 && [ "$button_frame" = 1 ]; }
 
-# The position slider's thumb taken at its right end and let go at a quarter of its width.
-drag_slider_back() {
+# The position slider's thumb taken at its right end and let go at NUM / DEN of its width.
+drag_slider_back() { # NUM DEN
   local line left top right bottom y
   line=$(grep -m 1 "^slider 420 " <<<"$main_layout") || fail "no position slider in the main window's layout"
   read -r _ _ left top right bottom <<<"$line"
   y=$((main_y + (top + bottom) / 2))
   xdotool mousemove --sync $((main_x + right - 3)) "$y" mousedown 1
-  xdotool mousemove --sync $((main_x + (3 * right + left) / 4)) "$y"
-  xdotool mousemove --sync $((main_x + (right + 3 * left) / 4)) "$y" mouseup 1
+  xdotool mousemove --sync $((main_x + right - 12)) "$y"
+  xdotool mousemove --sync $((main_x + left + (right - left) * $1 / $2)) "$y" mouseup 1
 }
 
 case "$scenario" in
@@ -529,20 +532,37 @@ damaged)
 replay)
   play_from_file_list
   expect_playing "local playback of the set from the file list" "$set_first"
-  step="the play's end"
   at_end() { pause_lit && clock_between "$set_last" "$set_last"; }
-  wait_for 120 at_end || fail "the play did not pause at $(hhmmss "$set_last") (the clock at $(hhmmss "${clock_time:-0}"), Pause shows frame ${button_frame:-?})"
-  log "the play paused itself at its last second $(hhmmss "$set_last")"
+  wait_at_end() {
+    step="the play's end"
+    wait_for 120 at_end || fail "the play did not pause at $(hhmmss "$set_last") (the clock at $(hhmmss "${clock_time:-0}"), Pause shows frame ${button_frame:-?})"
+    log "the play paused itself at its last second $(hhmmss "$set_last")"
+  }
+  # Drags the slider back to NUM / DEN of its width and waits for the pictures of a time from FROM to TO
+  # (seconds of the set) with Pause lit; sets dropped. The thumb's width and the rounding leave a few seconds
+  # either way.
+  drag_back_to() { # NUM DEN FROM TO
+    step="dragging the slider back to $1/$2 of its width"
+    drag_slider_back "$1" "$2"
+    moved_back() { clock_between $((set_first + $1)) $((set_first + $2)) && pause_lit; }
+    wait_for 30 moved_back "$3" "$4" || fail "after the drag the clock shows $(hhmmss "${clock_time:-0}") and Pause frame ${button_frame:-?}"
+    dropped=$clock_time
+    log "the drag showed $(hhmmss "$dropped"), paused"
+  }
+  wait_at_end
 
-  step="dragging the slider back"
-  drag_slider_back
-  # A quarter of the slider's width; the thumb's width and the rounding leave a few seconds either way.
-  moved_back() { clock_between $((set_first + 2)) $((set_first + 9)) && pause_lit; }
-  wait_for 30 moved_back || fail "after the drag the clock shows $(hhmmss "${clock_time:-0}") and Pause frame ${button_frame:-?}"
-  dropped=$clock_time
-  log "the drag showed $(hhmmss "$dropped"), paused"
+  # A little back: after the last key frame (15 s), before the end.
+  drag_back_to 7 8 20 26
+  step="Fast forward after the small drag"
+  click_main_button 342
+  wait_for 30 clock_between $((dropped + 2)) "$set_last" ||
+    fail "Fast forward: the clock stays at $(hhmmss "${clock_time:-0}")"
+  log "Fast forward plays on: the clock at $(hhmmss "$clock_time")"
+  wait_at_end
 
-  step="Play after the drag"
+  # To a quarter: between the key frames at 0 s and 15 s.
+  drag_back_to 1 4 4 11
+  step="Play after the large drag"
   click_main_button 347
   expect_running_on "$dropped"
   stop_playback
