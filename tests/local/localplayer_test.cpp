@@ -653,7 +653,8 @@ TEST_P(PlayAtAnEndTest, EveryPlayCodeActsAsItsButtonSays)
     // to the first.
     ASSERT_TRUE(StartAt(c.bSparse ? Downloads::Get().sparse : Downloads::Get().rec, c.bSparse ? "sparse" : "rec",
                         c.end == PlayEnd::Last ? tLast - 2 : tFirst + 2));
-    ASSERT_TRUE(rig.WaitCount(1));
+    // The first picture shown, not only decoded: backward play goes back from where the reading is.
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return !Shown(0).empty(); }));
     if (c.end == PlayEnd::First)
         rig.player->SetPlayMode(LPLAY_BACKWARD);
     clock.Run(60000);
