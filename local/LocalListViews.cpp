@@ -114,8 +114,8 @@ void CLocalListDlg::InitPlayButton()
 {
     StyleSearchCommandButton(m_btnPlay, Resources(), 5563);
     m_btnPlay.MoveWindow(304, 396, 97, 22);
-    // Nothing is selected yet.
-    m_btnPlay.Enable(FALSE);
+    // Play stays enabled without a selection: it then remembers the list for the next frame and closes this
+    // one. Only a row's losing its selection disables it (OnItemChanged).
 }
 
 void CLocalListDlg::PostNoDataNotice()
@@ -220,8 +220,8 @@ void CLocalEventListDlg::ChooseKind(UINT nKind)
     for (int i = 0; i < 3; ++i)
         m_btnKind[i].SetState(LOCAL_EVENT_KINDS[i] == nKind ? SKIN_SELECTED : SKIN_NORMAL);
     // The rows go with the kind, and so does the selection: Play never takes an event of another kind's row.
+    // Play itself stays as it is, as it does without a selection at the opening.
     m_nSelected = -1;
-    m_btnPlay.Enable(FALSE);
     FillRows();
 }
 

@@ -259,6 +259,12 @@ private:
     bool EveryNthKey(int nEvery);
     bool SingleStepRepeat(int nMode);
     void StepPauseAt(DWORD dwHeader, bool bAfterSeek);
+    // Reading goes on (either way) with the frame at dwHeader; bResync: forward play starts again at a key
+    // frame; bAfterSeek: the step after a seek is over.
+    void StepReturnTo(DWORD dwHeader, bool bResync, bool bAfterSeek);
+    // After the pictures of an asked time: forward reading goes on at dwHeader, decoded from the key frames
+    // before it.
+    void ResumeAtAskedFrame(DWORD dwHeader);
     void MoveTo(PlayListEntry* e, StartAt how);
 
     // ---- delivering ---------------------------------------------------------------------------------------

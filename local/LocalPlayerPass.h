@@ -53,8 +53,17 @@ struct CLocalPlayer::Pass
 
     // Fast play: key frames still to pass per channel before the next one is shown.
     int nKeySkip[MAX_VIDEO_CHANNELS] = {};
-    // Single pictures: the channels shown in this step.
+    // Single pictures: the channels shown in this step, the header of the last picture it showed in this
+    // entry (0: none), and whether it shows the pictures of a time asked for by a slider release.
     WORD wStepShown = 0;
+    DWORD dwStepShownAt = 0;
+    bool bStepAtAsked = false;
+    void NewStep()
+    {
+        wStepShown = 0;
+        dwStepShownAt = 0;
+        bStepAtAsked = false;
+    }
 
     // Pacing: the media time and tick count of the anchor frame, the due time of the last frame.
     LONGLONG llMediaAnchor = 0;

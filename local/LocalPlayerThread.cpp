@@ -116,6 +116,7 @@ bool CLocalPlayer::RunEntryPass()
         ResetForEntry(e);
     p.lastVidPath = e->m_szVidPath;
     p.bJumped = false;
+    p.dwStepShownAt = 0; // the last step picture was one of the entry left
     if (!OpenEntryFiles(e))
         return false;
     PositionInEntry(e);
@@ -180,7 +181,7 @@ void CLocalPlayer::ResetForEntry(const PlayListEntry* e)
     m_bSeekKeyOnly = 0;
     m_bResyncFwd = 1;
     m_bResyncBack = 1;
-    p.wStepShown = 0;
+    p.NewStep();
     p.llDue = 0;
     // The slider spans the run of joined entries around this one (the list is finite and acyclic).
     const PlayListEntry* pFirst = e;
@@ -456,7 +457,7 @@ CLocalPlayer::Turn CLocalPlayer::FrameLoopTurn()
         m_bResyncFwd = 1;
     if (nMode == LPLAY_PAUSE)
     {
-        m_pass->wStepShown = 0;
+        m_pass->NewStep();
         WaitWake(50);
         return Turn::Continue;
     }
@@ -666,6 +667,11 @@ CLocalPlayer::Turn CLocalPlayer::ForwardEntryDone(int nMode)
         }
         if (pNext == nullptr)
         {
+            // The end of the recording before a channel came again. A step after a seek shows key frames
+            // alone and has passed over the frames between them: play and the next steps go on from the last
+            // picture it showed, not from the end, which would leave nothing to play.
+            if (m_bSeekKeyOnly && m_pass->dwStepShownAt != 0)
+                StepReturnTo(m_pass->dwStepShownAt, true, true);
             m_nPlayMode = LPLAY_PAUSE;
             return Turn::Continue;
         }
@@ -751,12 +757,39 @@ void CLocalPlayer::StepPauseAt(DWORD dwHeader, bool bAfterSeek)
 {
     Pass& p = *m_pass;
     const int nMode = m_nPlayMode;
+    const DWORD dwShownAt = p.dwStepShownAt;
+    const bool bAtAsked = p.bStepAtAsked;
     SetPlayMode(LPLAY_PAUSE);
-    // The next step in either direction starts with this frame again.
+    StepReturnTo(dwHeader, nMode == LPLAY_STEP_BACK || bAfterSeek, bAfterSeek);
+    if (nMode == LPLAY_STEP_BACK && dwShownAt != 0)
+    {
+        // Going on forward starts with the pictures shown, not with the key frame before them that ended the
+        // step: with key frames seconds apart that would be a jump back.
+        p.dwFwd = dwShownAt;
+    }
+    else if (bAtAsked)
+        ResumeAtAskedFrame(dwHeader);
+}
+
+void CLocalPlayer::ResumeAtAskedFrame(DWORD dwHeader)
+{
+    Pass& p = *m_pass;
+    // Play and the next picture forward take up after the pictures shown, decoded again from the key frames
+    // before them; the next picture back still starts at the frame that ended the step.
+    StartAtAskedFrame(dwHeader);
+    p.dwBack = dwHeader;
+    p.dwBackLimit = dwHeader + 1;
+    m_bResyncFwd = 1;
+}
+
+void CLocalPlayer::StepReturnTo(DWORD dwHeader, bool bResync, bool bAfterSeek)
+{
+    Pass& p = *m_pass;
+    // The next step in either direction, and play, start with this frame.
     p.dwFwd = p.dwBack = dwHeader;
     p.dwBackLimit = dwHeader + 1;
-    p.wStepShown = 0;
-    if (nMode == LPLAY_STEP_BACK || bAfterSeek)
+    p.NewStep();
+    if (bResync)
         m_bResyncFwd = 1;
     if (bAfterSeek)
         m_bSeekKeyOnly = 0;
@@ -772,6 +805,7 @@ bool CLocalPlayer::SingleStepRepeat(int nMode)
         return true;
     }
     p.wStepShown |= wBit;
+    p.dwStepShownAt = p.dwHeaderPos;
     return false;
 }
 
@@ -1036,10 +1070,20 @@ CLocalPlayer::Turn CLocalPlayer::SeekStep()
     }
     DWORD dwFound = 0;
     p.dwShowFrom = 0;
-    if (SeekByIndex(tTarget, &dwFound))
+    const bool bFound = SeekByIndex(tTarget, &dwFound);
+    const bool bStep = nMode == LPLAY_STEP_FORWARD;
+    if (bFound && bStep)
+    {
+        // The pictures of a release while paused are those of the asked time, decoded from each channel's
+        // key frame before it: key frames alone could lie far after it, or not come before the end at all,
+        // and play would then go on from there or find nothing left.
+        StartAtAskedFrame(dwFound);
+    }
+    else if (bFound)
         SetReadPosition(dwFound);
-    p.wStepShown = 0;
-    m_bSeekKeyOnly = nMode == LPLAY_STEP_FORWARD;
+    p.NewStep();
+    p.bStepAtAsked = bFound && bStep;
+    m_bSeekKeyOnly = bStep && !bFound;
     int nExpected = LSEEK_RUNNING;
     m_nSeekState.compare_exchange_strong(nExpected, LSEEK_IDLE); // a newer request runs next turn
     return Turn::Continue;

@@ -3,6 +3,7 @@
 
 #include "FileSet.h"
 #include "SetFile.h"
+#include "SetOrder.h"
 
 #include "TimeText.h"
 
@@ -65,9 +66,8 @@ std::vector<LocalSetSummary> ScanLocalSets(const std::string& folder)
         sets.push_back(std::move(set));
     } while (sets.size() < LOCAL_LIST_MAX && FindNextFileA(hFind, &fd));
     FindClose(hFind);
-    // As the play list orders them: equal first starts are never exchanged.
-    std::stable_sort(sets.begin(), sets.end(),
-                     [](const LocalSetSummary& a, const LocalSetSummary& b) { return a.tFirst < b.tFirst; });
+    // As the play list orders them.
+    OrderAsExchangeSort(sets, [](const LocalSetSummary& s) { return s.tFirst; });
     return sets;
 }
 

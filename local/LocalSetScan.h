@@ -31,7 +31,7 @@ struct LocalSetSummary
     DWORD tLast = 0;   // IdxSummary.m_tLast
 };
 
-// The sets of the folder in the order of their first start (equal starts keep the folder's order).
+// The sets of the folder in the order of their first start (equal starts as SetOrder.h puts them).
 std::vector<LocalSetSummary> ScanLocalSets(const std::string& folder);
 
 // The event segments of the sets, in collection order (the sets' order, then their slot order).

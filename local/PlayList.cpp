@@ -4,6 +4,7 @@
 #include "LocalPlayer.h"
 #include "FileSet.h"
 #include "SetFile.h"
+#include "SetOrder.h"
 
 #include "TimeText.h"
 #include "stream.h"
@@ -131,8 +132,7 @@ void OrderPlaySets(std::vector<PlaySet>& sets)
         if (idx.ReadAt(IDX_SUMMARY_OFFSET, &summary, sizeof(summary)))
             s.tFirst = summary.m_tFirst;
     }
-    // Equal first starts are never exchanged: a stable sort keeps the folder's order among them.
-    std::stable_sort(sets.begin(), sets.end(), [](const PlaySet& a, const PlaySet& b) { return a.tFirst < b.tFirst; });
+    OrderAsExchangeSort(sets, [](const PlaySet& s) { return s.tFirst; });
     // Continued recordings: the first later set whose header carries a set's trailer roll-over value moves
     // directly behind it.
     for (size_t i = 0; i + 1 < sets.size(); ++i)

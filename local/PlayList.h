@@ -50,8 +50,8 @@ std::string LocalDownloadFolder(const CAppState* pState);
 // The set scan: every "*.idx" of the folder whose .vid beside it starts with the set tag, in the order the
 // folder lists them; at most MAX_PLAY_SETS.
 std::vector<PlaySet> ScanPlaySets(const std::string& folder);
-// Reads each set's roll-over times and first start, sorts by the first start (stable: equal starts keep
-// their order) and pulls each continued set directly behind the set it continues.
+// Reads each set's roll-over times and first start, sorts by the first start (equal starts as SetOrder.h
+// puts them) and pulls each continued set directly behind the set it continues.
 void OrderPlaySets(std::vector<PlaySet>& sets);
 // The join flags of set k of the ordered sets: the set continues the one before / is continued by the next.
 void SetJoinFlags(const std::vector<PlaySet>& sets, size_t k, BYTE* pbJoinPrev, BYTE* pbJoinNext);

@@ -94,6 +94,39 @@ TEST(LocalSetScan, EventsAreNumberedPerKindInTheSetsOrder)
     EXPECT_EQ(one.items.size(), 1u);
 }
 
+TEST(LocalSetScan, SetsOfOneFirstStartStandAsTheExchangeSortLeavesThem)
+{
+    TempRoot root;
+    const uint32_t t = At(2026, 5, 2, 9);
+    for (const char* name : {"s0", "s1", "s2"})
+        WriteIndex(root.download() + name + ".idx", std::vector<BYTE>());
+    // The first two sets the folder lists start together, the last one earlier; the sort swaps the earlier
+    // one to the front and the first set with it, behind the second. Each holds one event of kind 2.
+    const std::vector<std::string> listed = FolderIndexOrder(root.download());
+    ASSERT_EQ(listed.size(), 3u);
+    WriteIndex(root.download() + listed[0] + ".idx", IndexBytes({{t, t + 10, 2}}));
+    WriteIndex(root.download() + listed[1] + ".idx", IndexBytes({{t, t + 20, 2}}));
+    WriteIndex(root.download() + listed[2] + ".idx", IndexBytes({{t - 200, t - 190, 2}}));
+    ASSERT_EQ(FolderIndexOrder(root.download()), listed) << "rewriting the files changed the folder's order";
+    const std::vector<std::string> order = {listed[2], listed[1], listed[0]};
+
+    const std::vector<LocalSetSummary> sets = ScanLocalSets(root.download());
+    ASSERT_EQ(sets.size(), 3u);
+    // The file list's row ids and the event list's running numbers follow that order.
+    const std::vector<LocalPlayRequest> rows = BuildFileRows(sets);
+    for (UINT id = 0; id < 3; ++id)
+    {
+        EXPECT_EQ(sets[id].name, order[id]) << id;
+        EXPECT_EQ(rows[id].m_szName, order[id]) << id;
+        EXPECT_EQ(rows[id].m_nListId, id);
+    }
+    LocalEventTable table;
+    CollectLocalEvents(root.download(), sets, &table);
+    EXPECT_EQ(table.names[1], order);
+    ASSERT_NE(FindLocalEvent(table, 2, 1), nullptr);
+    EXPECT_EQ(FindLocalEvent(table, 2, 1)->m_tEnd, t + 20);
+}
+
 TEST(LocalSetScan, TimesAreWrittenByTheDateFormat)
 {
     const uint32_t t = At(2026, 5, 2, 9, 8, 7);
@@ -142,6 +175,15 @@ protected:
             delete conn;
         }
     }
+    // A press and release of the left button in the middle of a control, as the operator's click.
+    static void Click(CWnd& control)
+    {
+        CRect rc;
+        control.GetClientRect(&rc);
+        const LPARAM at = MAKELPARAM(rc.Width() / 2, rc.Height() / 2);
+        control.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+        control.SendMessage(WM_LBUTTONUP, 0, at);
+    }
     static std::vector<std::string> Column(CListCtrl& list, int nColumn)
     {
         std::vector<std::string> out;
@@ -165,7 +207,7 @@ TEST_F(LocalListViewTest, TheEventListPlaysTheChosenEventAndIsReopenedOnItsKindA
     EXPECT_EQ(pList->m_btnKind[1].m_nState, SKIN_NORMAL);
     ASSERT_EQ(pList->m_list.GetItemCount(), 1);
     EXPECT_EQ(Column(pList->m_list, 0)[0], LocalRecorderTimeText(T0, 0));
-    EXPECT_EQ(pList->m_btnPlay.m_nState, SKIN_DISABLED) << "nothing selected";
+    EXPECT_NE(pList->m_btnPlay.m_nState, SKIN_DISABLED) << "Play takes no selection too";
 
     // Kind 2: one event; selecting it enables Play; Play starts the player at its start.
     pList->ChooseKind(2);
@@ -217,6 +259,53 @@ TEST_F(LocalListViewTest, TheEventListPlaysTheChosenEventAndIsReopenedOnItsKindA
     EXPECT_EQ(main.resume.m_nChoice, 1);
     EXPECT_EQ(main.resume.m_nRow, 1);
     EXPECT_EQ(main.m_nPlayerSerial.load(), nSerial);
+}
+
+TEST_F(LocalListViewTest, PlayWithoutASelectedRowClosesTheFrameAndRemembersTheList)
+{
+    // The ways a list stands without a selected row: just opened, and after a kind button took the chosen
+    // row's kind away. Play is pressed as the operator does; the row remembered is the one past the list's end.
+    const struct
+    {
+        const char* name;
+        UINT nEntry;
+        int nKindButton; // the event list's kind button pressed after choosing row 0 (-1: none)
+        BYTE nSource;
+        BYTE nChoice;
+        int nRow;
+    } cases[] = {
+        {"event list", LOCAL_ENTRY_EVENT, -1, LOCAL_RESUME_EVENT_LIST, 1, 1},
+        {"event list, another kind", LOCAL_ENTRY_EVENT, 2, LOCAL_RESUME_EVENT_LIST, 4, 1},
+        {"file list", LOCAL_ENTRY_FILE_LIST, -1, LOCAL_RESUME_FILE_LIST, 0, 2},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        main.ForgetLocalPlayResume();
+        OpenFrame();
+        frame->ShowWindow(SW_SHOW); // as its modal run shows it
+        frame->m_pSearchMenu->Choose(c.nEntry);
+        CLocalListDlg* pList = c.nEntry == LOCAL_ENTRY_EVENT ? static_cast<CLocalListDlg*>(frame->m_pEventListView)
+                                                             : frame->m_pFileListView;
+        ASSERT_NE(pList, nullptr);
+        if (c.nKindButton >= 0)
+        {
+            pList->SelectRow(0);
+            ASSERT_EQ(pList->m_nSelected, 0);
+            Click(frame->m_pEventListView->m_btnKind[c.nKindButton]);
+            EXPECT_EQ(frame->m_pEventListView->m_nFilter, c.nChoice);
+        }
+        EXPECT_EQ(pList->m_nSelected, -1);
+        EXPECT_NE(pList->m_btnPlay.m_nState, SKIN_DISABLED);
+        Click(pList->m_btnPlay);
+        EXPECT_TRUE(zrtest::PumpUntil([&] { return !frame->IsWindowVisible(); })) << "the frame stayed open";
+        EXPECT_EQ(main.resume.m_bValid, 1);
+        EXPECT_EQ(main.resume.m_nSourceView, c.nSource);
+        EXPECT_EQ(main.resume.m_nChoice, c.nChoice);
+        EXPECT_EQ(main.resume.m_nRow, c.nRow);
+        EXPECT_EQ(main.m_pLocalPlayer, nullptr) << "nothing plays";
+        CloseFrame();
+    }
 }
 
 TEST_F(LocalListViewTest, TheFileListShowsTheNewestSetFirstAndPlaysTheChosenSet)

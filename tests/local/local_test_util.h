@@ -5,6 +5,7 @@
 #include "FileSet.h"
 #include "PlayList.h"
 #include "SetFile.h"
+#include "afxfile.h"
 #include "mediahost.h"
 #include "videoviewdlg.h"
 
@@ -48,6 +49,24 @@ public:
 private:
     std::string m_root;
 };
+
+// The base names of a folder's index files in the order the folder lists them, which is the order the set
+// scans meet them in (it is the file system's, not the names').
+inline std::vector<std::string> FolderIndexOrder(const std::string& folder)
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA fd;
+    HANDLE hFind = FindFirstFileA((folder + "*.idx").c_str(), &fd);
+    if (hFind == INVALID_HANDLE_VALUE)
+        return names;
+    do
+    {
+        const std::string name = fd.cFileName;
+        names.push_back(name.substr(0, name.size() - 4));
+    } while (FindNextFileA(hFind, &fd));
+    FindClose(hFind);
+    return names;
+}
 
 // The messages of a catalogue span, as the recorder sends them.
 struct Message

@@ -543,6 +543,219 @@ TEST_F(LocalPlayerTest, TheEndsOfTheListPause)
     EXPECT_LE(rig.Delivered_().back().sec, T0 + 2);
 }
 
+namespace
+{
+
+// Every play code once the play has stopped at an end of the list: forward past the last entry's end (paused
+// at speed 7) or backward to the first entry's start (paused at speed 0), with or without the slider released
+// between (at 20 s, or on the last second). What the operator then sees: nothing new (the player stays paused
+// where it is), one picture per channel forward or back and paused again, the play running on in the code's
+// direction, or, from the last second, the rest of it played and paused again at the end.
+enum class PlayEnd
+{
+    Last,
+    First,
+};
+
+enum class Then
+{
+    Stays,
+    StepsForward,
+    StepsBack,
+    PlaysForward,
+    PlaysBackward,
+    PlaysToTheEnd,
+};
+
+struct EndCase
+{
+    PlayEnd end;
+    int nSliderPos; // where the slider is released (seconds from its left end), -1: not
+    int code;
+    Then then;
+    bool bSparse = false; // the set with a key frame every 5 s instead of every second
+};
+
+std::string EndCaseName(const EndCase& c)
+{
+    return std::string(c.bSparse ? "Sparse" : "") + (c.end == PlayEnd::Last ? "Last" : "First") +
+           (c.nSliderPos < 0 ? "" : "AfterSliderAt" + std::to_string(c.nSliderPos)) + "Code" + std::to_string(c.code);
+}
+
+void PrintTo(const EndCase& c, std::ostream* os)
+{
+    *os << EndCaseName(c);
+}
+
+class PlayAtAnEndTest : public LocalPlayerTest, public ::testing::WithParamInterface<EndCase>
+{
+protected:
+    // The shown pictures since a mark (the frames decoded only to reach a picture left out).
+    std::vector<Delivered> Shown(size_t from)
+    {
+        std::vector<Delivered> out;
+        for (const Delivered& d : rig.Delivered_(from))
+            if (!d.decodeOnly)
+                out.push_back(d);
+        return out;
+    }
+    bool PausedAt(int nSpeed) { return rig.player->m_nPlayMode == LPLAY_PAUSE && rig.player->m_nSpeed == nSpeed; }
+};
+
+std::vector<EndCase> EndCases()
+{
+    // After a slider release the player stands inside the recording, whichever end it came from.
+    const std::pair<int, Then> inside[] = {{1, Then::StepsBack},     {2, Then::PlaysBackward}, {3, Then::PlaysForward},
+                                           {4, Then::Stays},         {7, Then::StepsForward},  {8, Then::PlaysForward},
+                                           {10, Then::PlaysBackward}, {11, Then::PlaysForward}};
+    // At the last picture forward play has nothing left: it pauses there again at once.
+    const std::pair<int, Then> atLast[] = {{1, Then::StepsBack}, {2, Then::PlaysBackward}, {3, Then::Stays},
+                                           {4, Then::Stays},     {7, Then::Stays},         {8, Then::Stays},
+                                           {10, Then::PlaysBackward}, {11, Then::Stays}};
+    const std::pair<int, Then> atFirst[] = {{1, Then::Stays},  {2, Then::Stays},        {3, Then::PlaysForward},
+                                            {4, Then::Stays},  {7, Then::StepsForward}, {8, Then::PlaysForward},
+                                            {10, Then::Stays}, {11, Then::PlaysForward}};
+    std::vector<EndCase> cases;
+    for (PlayEnd end : {PlayEnd::Last, PlayEnd::First})
+    {
+        for (const auto& [code, then] : end == PlayEnd::Last ? atLast : atFirst)
+            cases.push_back({end, -1, code, then});
+        for (const auto& [code, then] : inside)
+            cases.push_back({end, 20, code, then});
+    }
+    // Released on the last second after the end, the picture goes back to that second's key frames; forward
+    // play then plays what follows them.
+    for (int code : {3, 8, 11})
+        cases.push_back({PlayEnd::Last, 69, code, Then::PlaysToTheEnd});
+    // Key frames every 5 s (the last at 25 s), as the recorder's own sets space them wider than a second: a
+    // release after the last one (a small drag back from the end) or between two (a large one) shows that
+    // time all the same, and play goes on from there.
+    const std::pair<int, Then> sparse[] = {{3, Then::PlaysForward}, {7, Then::StepsForward},
+                                           {8, Then::PlaysForward}, {11, Then::PlaysForward}};
+    for (PlayEnd end : {PlayEnd::Last, PlayEnd::First})
+        for (int nPos : {27, 12})
+            for (const auto& [code, then] : sparse)
+                cases.push_back({end, nPos, code, then, true});
+    return cases;
+}
+
+} // namespace
+
+TEST_P(PlayAtAnEndTest, EveryPlayCodeActsAsItsButtonSays)
+{
+    const EndCase& c = GetParam();
+    rig.paceClock = &clock;
+    const int nEndSpeed = c.end == PlayEnd::Last ? 7 : 0;
+    // "rec" runs from T0 to T0 + 69 s, "sparse" from T1 to T1 + 29 s.
+    const DWORD tFirst = c.bSparse ? T1 : T0;
+    const DWORD tLast = c.bSparse ? T1 + 29 : T0 + 69;
+    // The play to the end: from 2 s before the last second forward to the last picture, or from 2 s backward
+    // to the first.
+    ASSERT_TRUE(StartAt(c.bSparse ? Downloads::Get().sparse : Downloads::Get().rec, c.bSparse ? "sparse" : "rec",
+                        c.end == PlayEnd::Last ? tLast - 2 : tFirst + 2));
+    // The first picture shown, not only decoded: backward play goes back from where the reading is.
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return !Shown(0).empty(); }));
+    if (c.end == PlayEnd::First)
+        rig.player->SetPlayMode(LPLAY_BACKWARD);
+    clock.Run(60000);
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return PausedAt(nEndSpeed); }));
+    const DWORD tEnd = Shown(0).back().sec;
+    EXPECT_EQ(tEnd, c.end == PlayEnd::Last ? tLast : tFirst);
+    if (c.nSliderPos >= 0)
+    {
+        // The release shows one picture per channel of the entry there (four at 20 s and in the sparse set,
+        // two in the last entry of "rec") and pauses again: paused forward those of the asked second, paused
+        // backward the key frames before it.
+        const size_t nChannels = c.bSparse || c.nSliderPos < 50 ? 4 : 2;
+        const DWORD tTo = tFirst + (DWORD)c.nSliderPos;
+        const size_t mark = rig.Count();
+        rig.player->SeekToSliderPos(c.nSliderPos);
+        ASSERT_TRUE(zrtest::PumpUntil([&] { return PausedAt(nEndSpeed) && Shown(mark).size() >= nChannels; }))
+            << "the clock at " << (LONG)(rig.main.m_tClock.load() - (LONG)tFirst) << " s, "
+            << Shown(mark).size() << " pictures";
+        const DWORD nKeyGap = c.bSparse ? kSparseKeySeconds : 1;
+        for (const Delivered& d : Shown(mark))
+        {
+            if (c.end == PlayEnd::Last)
+                EXPECT_TRUE(d.sec == tTo && (c.bSparse || d.key)) << d.sec - tFirst;
+            else
+                EXPECT_TRUE(d.sec + nKeyGap >= tTo && d.sec <= tTo && d.key) << d.sec - tFirst;
+        }
+    }
+    const DWORD tAt = Shown(0).back().sec;
+
+    const size_t mark = rig.Count();
+    clock.Run(6000);
+    rig.player->SetPlayMode(c.code);
+    switch (c.then)
+    {
+    case Then::Stays:
+        ASSERT_TRUE(zrtest::PumpUntil([&] { return rig.player->m_nPlayMode == LPLAY_PAUSE; }));
+        EXPECT_TRUE(Shown(mark).empty()) << "a picture at " << Shown(mark).front().sec - T0 << " s";
+        EXPECT_EQ(rig.player->m_nSpeed.load(), nEndSpeed);
+        break;
+    case Then::StepsForward:
+    case Then::StepsBack:
+    {
+        ASSERT_TRUE(zrtest::PumpUntil([&] { return rig.player->m_nPlayMode == LPLAY_PAUSE && !Shown(mark).empty(); }));
+        const std::vector<Delivered> step = Shown(mark);
+        int channels = 0;
+        for (const Delivered& d : step)
+        {
+            channels |= 1 << d.channel;
+            if (c.then == Then::StepsForward)
+                EXPECT_GE(d.sec, tAt);
+            else
+                EXPECT_TRUE(d.key && d.sec <= tAt + 1) << d.sec - T0;
+        }
+        // The channels of the entry the step is in: four in the first recording of "rec" and in "sparse", two
+        // in the second of "rec".
+        const bool bSecond = !c.bSparse && tAt >= T0 + 50;
+        EXPECT_EQ(step.size(), bSecond ? 2u : 4u);
+        EXPECT_EQ(channels, bSecond ? 0x3 : 0xF);
+        break;
+    }
+    case Then::PlaysForward:
+    case Then::PlaysBackward:
+    {
+        // The play runs on at least two recorded seconds in its direction from where the player stood, with
+        // its button lit.
+        const int dir = c.then == Then::PlaysForward ? 1 : -1;
+        auto ranOn = [&]
+        {
+            for (const Delivered& d : Shown(mark))
+                if (((LONGLONG)d.sec - (LONGLONG)tAt) * dir >= 2)
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(zrtest::PumpUntil([&] { return ranOn() && rig.main.m_nButtons == c.code; }))
+            << "the clock stays at " << (LONG)(rig.main.m_tClock.load() - (LONG)tFirst) << " s, buttons "
+            << rig.main.m_nButtons.load();
+        std::vector<Delivered> run = Shown(mark);
+        std::erase_if(run, [](const Delivered& d) { return d.channel != 0; });
+        ASSERT_FALSE(run.empty());
+        EXPECT_LE(((LONGLONG)run.front().sec - (LONGLONG)tAt) * dir, 1);
+        for (size_t i = 1; i < run.size(); ++i)
+            EXPECT_GT((run[i].Ms() - run[i - 1].Ms()) * dir, 0) << i;
+        break;
+    }
+    case Then::PlaysToTheEnd:
+    {
+        // The frames after the key frames shown, up to the last one, then paused at the end again.
+        ASSERT_TRUE(zrtest::PumpUntil([&] { return PausedAt(nEndSpeed) && !Shown(mark).empty(); }))
+            << "nothing more was shown";
+        const std::vector<Delivered> run = Shown(mark);
+        for (const Delivered& d : run)
+            EXPECT_EQ(d.sec, tLast);
+        EXPECT_GT(run.back().usec, 0u) << "only the key frames shown already";
+        break;
+    }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, PlayAtAnEndTest, ::testing::ValuesIn(EndCases()),
+                         [](const ::testing::TestParamInfo<EndCase>& info) { return EndCaseName(info.param); });
+
 TEST_F(LocalPlayerTest, ACutDownloadPlaysOnAcrossItsSetsWithoutANewLayout)
 {
     const TempRoot& cut = Downloads::Get().cut;
@@ -618,3 +831,4 @@ TEST_F(LocalPlayerTest, StoppingFromTheUiThreadNeverWaitsForTheUi)
     rig.Run(100ms);
     EXPECT_EQ(rig.video->m_nViewMode.load(), (UINT)VIEW_IDLE);
 }
+

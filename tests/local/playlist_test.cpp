@@ -182,6 +182,43 @@ TEST_F(PlayListTest, StartEntryOfNamedAndUnnamedRequests)
     }
 }
 
+TEST_F(PlayListTest, SetsOfOneFirstStartStandAsTheExchangeSortLeavesThem)
+{
+    // Three sets written elsewhere: two of the same recording and an earlier one.
+    TempRoot staged;
+    const struct
+    {
+        const char* name;
+        uint32_t start, end;
+    } made[3] = {{"same1", T0 + 30, T0 + 39}, {"same2", T0 + 30, T0 + 39}, {"early", T0, T0 + 19}};
+    for (const auto& m : made)
+        ASSERT_EQ(WriteSet(staged, cat, m.start, m.end, m.name), std::vector<std::string>{m.name});
+    // Their files are copied over files made first, so that the folder lists the two of the same recording
+    // first and the earlier one last: the sort swaps the earlier set to the front and the first set with it,
+    // behind the second.
+    for (const char* name : {"s0", "s1", "s2"})
+        for (const char* ext : {".idx", ".vid", ".aud"})
+            std::ofstream(dir.download() + name + ext);
+    const std::vector<std::string> listed = FolderIndexOrder(dir.download());
+    ASSERT_EQ(listed.size(), 3u);
+    for (size_t k = 0; k < 3; ++k)
+    {
+        for (const char* ext : {".idx", ".vid", ".aud"})
+        {
+            const std::vector<uint8_t> bytes = ReadBytes(staged.download() + made[k].name + ext);
+            std::ofstream(dir.download() + listed[k] + ext, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), (std::streamsize)bytes.size());
+        }
+    }
+    ASSERT_EQ(FolderIndexOrder(dir.download()), listed) << "writing the files changed the folder's order";
+
+    ASSERT_NE(Build(Request("", T0)), nullptr);
+    std::vector<std::string> sets;
+    for (const PlayListEntry* e : Entries(video))
+        sets.push_back(SetOf(e));
+    EXPECT_EQ(sets, (std::vector<std::string>{listed[2], listed[1], listed[0]}));
+}
+
 TEST_F(PlayListTest, ACutDownloadStaysTogetherAndIsJoined)
 {
     RecordingCatalog big;

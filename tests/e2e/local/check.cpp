@@ -2,8 +2,9 @@
 // from the program's own layout code, so the driver clicks wherever the windows lie.
 //
 //   zr_local_check layout W H
-//       For a main window of W x H: the centre of the buttons the tests press ("button ID X Y": stop 345,
-//       connect 360, local search 363, local setup 364), client coordinates.
+//       For a main window of W x H: the centre of the buttons the tests press ("button ID X Y": forward 342,
+//       pause 343, stop 345, play 347, connect 360, local search 363, local setup 364) and the position
+//       slider's rectangle ("slider 420 LEFT TOP RIGHT BOTTOM"), client coordinates.
 //   zr_local_check day-button YEAR MONTH DAY
 //       The centre of the local calendar's button of that day (MONTH 1..12) in the calendar view: "day X Y".
 //   zr_local_check day-x SECOND
@@ -85,7 +86,7 @@ QRgb At(const QImage& shot, int x, int y)
 
 int Layout(int w, int h)
 {
-    for (int id : {345, 360, 363, 364})
+    for (int id : {342, 343, 345, 347, 360, 363, 364, IDC_MAIN_POSITION})
     {
         const MainControlSpec* pSpec = FindMainControl(id);
         if (pSpec == nullptr)
@@ -94,7 +95,10 @@ int Layout(int w, int h)
             return 1;
         }
         const RECT rc = GetMainControlRect(*pSpec, w, h);
-        std::printf("button %d %d %d\n", id, int((rc.left + rc.right) / 2), int((rc.top + rc.bottom) / 2));
+        if (id == IDC_MAIN_POSITION)
+            std::printf("slider %d %d %d %d %d\n", id, int(rc.left), int(rc.top), int(rc.right), int(rc.bottom));
+        else
+            std::printf("button %d %d %d\n", id, int((rc.left + rc.right) / 2), int((rc.top + rc.bottom) / 2));
     }
     return 0;
 }

@@ -25,6 +25,11 @@
 #              runs on past that second. A bookmark added then, and after the stop the first record of the
 #              bookmark's second given a coded length far past the end of the file: the bookmark's Play starts
 #              at the next second, not at the start of the set.
+#   replay     a set of 30 s whose key frames lie 15 s apart, as the recorder's own do, played from the file
+#              list runs to its end and pauses there by itself (the clock at the last second, Pause lit); the
+#              position slider dragged back a little, past the last key frame, shows that time and stays paused;
+#              Fast forward then plays on from there to the end again; dragged back to a quarter, between two
+#              key frames, it shows that time; Play then plays on from there.
 #
 #   local_test.sh SCENARIO PROGRAM SIMULATOR MAKESET CHECKER MAINWIN_CHECKER PROGRAM_CHECKER GRABBER OUT_DIR
 #
@@ -39,7 +44,7 @@ set -uo pipefail
 }
 scenario=$1 program=$2 simulator=$3 makeset=$4 checker=$5 mainwin_checker=$6 program_checker=$7 grabber=$8
 out_dir=$9
-case "$scenario" in local | bookmark | clientlog | storageroot | seek | damaged) ;; *) echo "unknown scenario $scenario" >&2; exit 2 ;; esac
+case "$scenario" in local | bookmark | clientlog | storageroot | seek | damaged | replay) ;; *) echo "unknown scenario $scenario" >&2; exit 2 ;; esac
 for f in "$program" "$simulator" "$makeset" "$checker" "$mainwin_checker" "$program_checker" "$grabber"; do
   [ -x "$f" ] || { echo "local_test: $f is not an executable" >&2; exit 2; }
 done
@@ -77,6 +82,11 @@ makeset_options=()
 # minutes: one column of the whole day is 300 s) fall between them.
 if [ "$scenario" = seek ]; then
   set_seconds=900 set_last=$((12 * 3600 + 900 - 1)) makeset_options=(keys=13)
+fi
+# The replay scenario plays a whole set at its own speed: a short one, with key frames at its first second
+# and 15 s later.
+if [ "$scenario" = replay ]; then
+  set_seconds=30 set_last=$((12 * 3600 + 30 - 1)) makeset_options=(keys=15)
 fi
 
 # ---- helpers -----------------------------------------------------------------------------------------------
@@ -363,8 +373,48 @@ find_notice() {
   return 1
 }
 
+# Local search > File List, the set's row and Play: the frame closes.
+play_from_file_list() {
+  open_local_search
+  local menu_x menu_y view_x view_y list_x list_y
+  read -r menu_x menu_y <<<"$(template_pos 131)"
+  read -r view_x view_y <<<"$(template_pos 10028)"
+  step="the file list"
+  click_control 131 454 $((frame_x + menu_x)) $((frame_y + menu_y))
+  read -r list_x list_y <<<"$(grep '^CONTROL 914 ' "$dialogs/10028.dlg" | awk '{ print $5, $6 }')"
+  lists_set() {
+    grab "$tmp/files.png" &&
+      "$local_checker" text "$tmp/files.png" $((frame_x + view_x + list_x)) $((frame_y + view_y + list_y)) 399 60 \
+        e2e >"$tmp/texts.txt"
+  }
+  wait_for 20 lists_set || fail "the file list does not show the set e2e: $(cat "$tmp/texts.txt")"
+  local row_y
+  read -r _ _ row_y _ < <(grep '^text ' "$tmp/texts.txt")
+  step="the set's row and Play"
+  click_at $((frame_x + view_x + list_x + 100)) $((row_y + 6))
+  click_control 10028 482 $((frame_x + view_x)) $((frame_y + view_y))
+  play_clicked=$(now_s)
+  frame_gone() { ! window_shown "$frame_id"; }
+  wait_for 20 frame_gone || fail "the local search stayed open after the file list's Play"
+}
+
+# The pointer rests on the video, away from the play buttons, whose looks are read.
+rest_pointer() { pointer_to $((main_x + (video_l + video_r) / 2)) $((main_y + (video_t + video_b) / 2)); }
+pause_lit() { rest_pointer && button_look 343 && [ "$button_frame" = 1 ]; }
+
+# The position slider's thumb taken at its right end and let go at NUM / DEN of its width.
+drag_slider_back() { # NUM DEN
+  local line left top right bottom y
+  line=$(grep -m 1 "^slider 420 " <<<"$main_layout") || fail "no position slider in the main window's layout"
+  read -r _ _ left top right bottom <<<"$line"
+  y=$((main_y + (top + bottom) / 2))
+  xdotool mousemove --sync $((main_x + right - 3)) "$y" mousedown 1
+  xdotool mousemove --sync $((main_x + right - 12)) "$y"
+  xdotool mousemove --sync $((main_x + left + (right - left) * $1 / $2)) "$y" mouseup 1
+}
+
 case "$scenario" in
-local | bookmark | storageroot | seek | damaged)
+local | bookmark | storageroot | seek | damaged | replay)
   step="cancelling the connect dialog"
   read -r cx cy <<<"$(template_centre 105 2)"
   click_at $((dlg_x + cx)) $((dlg_y + cy))
@@ -476,6 +526,45 @@ damaged)
   expect_bookmark_listed "$out_dir/local-damaged-bookmarks.png"
   play_bookmark
   expect_playing "local playback from the bookmark at the damaged second" $((mark_sec + 1))
+  stop_playback
+  ;;
+
+replay)
+  play_from_file_list
+  expect_playing "local playback of the set from the file list" "$set_first"
+  at_end() { pause_lit && clock_between "$set_last" "$set_last"; }
+  wait_at_end() {
+    step="the play's end"
+    wait_for 120 at_end || fail "the play did not pause at $(hhmmss "$set_last") (the clock at $(hhmmss "${clock_time:-0}"), Pause shows frame ${button_frame:-?})"
+    log "the play paused itself at its last second $(hhmmss "$set_last")"
+  }
+  # Drags the slider back to NUM / DEN of its width and waits for the pictures of a time from FROM to TO
+  # (seconds of the set) with Pause lit; sets dropped. The thumb's width and the rounding leave a few seconds
+  # either way.
+  drag_back_to() { # NUM DEN FROM TO
+    step="dragging the slider back to $1/$2 of its width"
+    drag_slider_back "$1" "$2"
+    moved_back() { clock_between $((set_first + $1)) $((set_first + $2)) && pause_lit; }
+    wait_for 30 moved_back "$3" "$4" || fail "after the drag the clock shows $(hhmmss "${clock_time:-0}") and Pause frame ${button_frame:-?}"
+    dropped=$clock_time
+    log "the drag showed $(hhmmss "$dropped"), paused"
+  }
+  wait_at_end
+
+  # A little back: after the last key frame (15 s), before the end.
+  drag_back_to 7 8 20 26
+  step="Fast forward after the small drag"
+  click_main_button 342
+  wait_for 30 clock_between $((dropped + 2)) "$set_last" ||
+    fail "Fast forward: the clock stays at $(hhmmss "${clock_time:-0}")"
+  log "Fast forward plays on: the clock at $(hhmmss "$clock_time")"
+  wait_at_end
+
+  # To a quarter: between the key frames at 0 s and 15 s.
+  drag_back_to 1 4 4 11
+  step="Play after the large drag"
+  click_main_button 347
+  expect_running_on "$dropped"
   stop_playback
   ;;
 
