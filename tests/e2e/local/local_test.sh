@@ -99,6 +99,18 @@ click_control() { # IDD ID LEFT TOP
   click_at $(($3 + cx)) $(($4 + cy))
 }
 
+# Presses a Play button (control ID of template IDD at (LEFT, TOP), as click_control) and sets play_clicked to
+# the time just before the press: the playback cannot start before it, however late this script runs again
+# after the press on a busy machine.
+click_play() { # IDD ID LEFT TOP
+  local cx cy
+  read -r cx cy <<<"$(template_centre "$1" "$2")"
+  [ -n "$cx" ] || fail "the template $1 has no control $2"
+  pointer_to $(($3 + cx)) $(($4 + cy))
+  play_clicked=$(now_s)
+  xdotool click 1
+}
+
 click_main_button() { # ID
   local line
   line=$(grep -m 1 "^button $1 " <<<"$main_layout") || fail "no button $1 in the main window's layout"
@@ -199,22 +211,31 @@ play_from_day_view() { # [keep]
   step="choosing $(hhmmss "$chosen") and Play"
   read -r _ x <<<"$("$local_checker" day-x "$chosen")"
   click_at $((frame_x + view_x + x)) $((frame_y + view_y + 80)) # on the row of channel 1
-  click_control 136 482 $((frame_x + view_x)) $((frame_y + view_y))
-  play_clicked=$(now_s)
+  click_play 136 482 $((frame_x + view_x)) $((frame_y + view_y))
   frame_gone() { ! window_shown "$frame_id"; }
   wait_for 20 frame_gone || fail "the local search stayed open after Play"
 }
 
 # Local playback of the set starts: the four channels' pictures with the clock on the set's day, and the clock
-# between FROM and TO (seconds of the day; without TO, FROM plus the seconds since Play and 3 more) in the
-# first readings after them. Counting readings, not seconds, keeps a playback from another time from passing
-# once it has run into the range, however seldom a busy machine reads the screen.
+# between FROM and TO (seconds of the day) in the first readings after them. Without TO, TO is FROM plus the
+# seconds from just before the Play press to just after the screenshot, and 3 more: the clock shows the second
+# of the picture read next, up to a frame's time before it is due, and the whole seconds of both ends cost up to
+# one more. Both ends lie outside the span they bound, as a busy machine may stretch it by seconds on either
+# side (this script runs again long after the press; the screenshot is taken long after it is asked for).
+# Counting readings, not seconds, keeps a playback from another time from passing once it has run into the
+# range, however seldom a busy machine reads the screen.
 expect_playing() { # WHAT FROM [TO]
   step="$1"
   local from=$2 to=${3:-} readings=0
   on_set_day() { read_grid && [ "$grid_channels" = "1 2 3 4" ] && read_clock && [ "$clock_date" = 2024-03-14 ]; }
   wait_for 120 on_set_day || fail "the pictures show channels [${grid_channels:-}] and the clock ${clock_date:-?}, not channels 1-4 of 2024-03-14"
-  in_range() { to=${3:-$((from + $(now_s) - play_clicked + 3))}; clock_between "$from" "$to"; }
+  in_range() {
+    local read=0
+    read_clock || read=1
+    to=${3:-$((from + clock_shot_s - play_clicked + 3))}
+    [ "$read" = 0 ] && [ "$clock_date" = 2024-03-14 ] && [ "$clock_time" -ge "$from" ] &&
+      [ "$clock_time" -le "$to" ]
+  }
   until in_range "$@"; do
     readings=$((readings + 1))
     [ "$readings" -lt 3 ] ||
@@ -315,8 +336,7 @@ expect_bookmark_listed() { # SHOT
 play_bookmark() {
   step="Play from the bookmark"
   click_at $((frame_x + view_x + list_x + 100)) $((row_y + 6))
-  click_control 1023 484 $((frame_x + view_x)) $((frame_y + view_y))
-  play_clicked=$(now_s)
+  click_play 1023 484 $((frame_x + view_x)) $((frame_y + view_y))
   frame_gone() { ! window_shown "$frame_id"; }
   wait_for 20 frame_gone || fail "the local search stayed open after the bookmark's Play"
 }
@@ -498,8 +518,7 @@ seek)
   step="choosing $(hhmmss "$chosen") and Play during the playback"
   read -r _ x <<<"$("$local_checker" day-x "$chosen")"
   click_at $((frame_x + view_x + x)) $((frame_y + view_y + 80))
-  click_control 136 482 $((frame_x + view_x)) $((frame_y + view_y))
-  play_clicked=$(now_s)
+  click_play 136 482 $((frame_x + view_x)) $((frame_y + view_y))
   search_gone() { ! window_shown "$frame_id"; }
   wait_for 20 search_gone || fail "the local search stayed open after Play"
   expect_playing "the playback moved by the day view to $(hhmmss "$chosen"), between key frames" "$chosen"

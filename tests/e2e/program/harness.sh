@@ -212,9 +212,11 @@ look_at() { # X Y STRIP W H
 }
 
 # The main window's clock (the sourcing script sets mainwin_checker and module): sets clock_time (seconds of
-# the day), clock_hms (HH:MM:SS) and clock_date (YYYY-MM-DD).
+# the day), clock_hms (HH:MM:SS), clock_date (YYYY-MM-DD) and clock_shot_s, the time (now_s) just after the
+# screenshot it was read from: reading the screenshot may take a busy machine seconds more.
 read_clock() {
   grab "$tmp/clock.png" || return 1
+  clock_shot_s=$(now_s)
   local line hh mm ss
   line=$("$mainwin_checker" clock "$tmp/clock.png" "$main_x" "$main_y" "$main_w" "$main_h" "$module" 2>/dev/null) ||
     return 1
