@@ -19,6 +19,9 @@ public:
     MonitorTable(const MonitorTable&) = delete;
     MonitorTable& operator=(const MonitorTable&) = delete;
 
+    // The table the window system reads: a test changes it here as the desktop changes.
+    std::vector<zr::MonitorRec>& Monitors() { return m_monitors; }
+
 private:
     std::vector<zr::MonitorRec> m_monitors;
 };

@@ -34,17 +34,7 @@ namespace zrtest
 // The contrast ratio of two colours (1 to 21).
 inline double ContrastRatio(COLORREF a, COLORREF b)
 {
-    auto lum = [](COLORREF c)
-    {
-        auto lin = [](int v)
-        {
-            const double s = v / 255.0;
-            return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * lin(GetRValue(c)) + 0.7152 * lin(GetGValue(c)) + 0.0722 * lin(GetBValue(c));
-    };
-    const double la = lum(a), lb = lum(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    return zr::ColorContrast(a, b);
 }
 
 class TextSweep

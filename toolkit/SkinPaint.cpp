@@ -9,12 +9,6 @@ LONG SkinFontHeight(int nPointSize)
     return PointSizeToHeight(nPointSize);
 }
 
-COLORREF SkinDisabledTextColor(COLORREF crNormal)
-{
-    // A text darker than the middle (a relative luminance of 0.18, a grey of 118) is one for a light field.
-    return zr::ColorLuminance(crNormal) < 0.18 ? SKIN_DISABLED_TEXT_ON_LIGHT : SKIN_DISABLED_TEXT_ON_DARK;
-}
-
 void DrawBitmap(CDC* pDC, HBITMAP hBmp, CRect rc, BOOL bStretch, int nFrame)
 {
     if (hBmp == nullptr || pDC == nullptr)

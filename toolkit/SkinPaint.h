@@ -19,14 +19,6 @@ inline constexpr COLORREF SKIN_BUTTON_TEXT_DISABLED = 0xADADAD;
 inline constexpr COLORREF SKIN_DIALOG_BUTTON_COLORS[4] = {0xFFFFFF, 0xFFFFFF, 0xFFFF00, 0xA6A6A6};
 // Text of the message box lines and of the prompt of the text-entry and password dialogs.
 inline constexpr COLORREF SKIN_PROMPT_TEXT_COLOR = 0xFFFFFF;
-// Text of a disabled label: a dark grey on the light fields (on the darker content grey 5.8 : 1, so that even
-// the thin glyphs of a 7-point legend reach 4.5 : 1), the disabled caption grey of the dark strips on those.
-inline constexpr COLORREF SKIN_DISABLED_TEXT_ON_LIGHT = 0x625A54; // (84, 90, 98)
-inline constexpr COLORREF SKIN_DISABLED_TEXT_ON_DARK = 0xBEB9B3;  // (179, 185, 190)
-// The disabled colour of a text whose colour is crNormal: a dark text stands on a light field, a light text
-// on a dark one, and the disabled grey of the same side keeps it readable there.
-COLORREF SkinDisabledTextColor(COLORREF crNormal);
-
 // The system's default font face and weight.
 inline constexpr const char* SKIN_FONT_FACE = "Arial Bold";
 inline constexpr LONG SKIN_FONT_WEIGHT = 700;

@@ -119,13 +119,18 @@ void CSkinStatic::SetShowEnd(BOOL bShowEnd)
         Invalidate(TRUE);
 }
 
-// The ordinary label's text is drawn by the static control; a disabled one, and one that shows its end, draw
-// it here in the same font and colours: disabled, in the grey of its field's side (the static control's own
-// grey is too faint on the skin's light fields and its dark strips).
+// The ordinary one-line label's text is drawn by the static control, which keeps to one line; a disabled
+// label, one that shows its end and one whose text has line breaks draw it here in the same font, colours and
+// place: the breaks kept (except in a shown end, which is one line), disabled in the grey that reads on the
+// field the label stands on (the static control's own grey is too faint on the skin's light fields and its
+// dark strips).
 void CSkinStatic::OnPaint()
 {
+    CString text;
+    GetWindowText(text);
     const bool bDisabled = (GetStyle() & WS_DISABLED) != 0;
-    if (!m_bShowEnd && !bDisabled)
+    const bool bLines = !m_bShowEnd && (text.Find('\n') >= 0 || text.Find('\r') >= 0);
+    if (!m_bShowEnd && !bDisabled && !bLines)
     {
         Default();
         return;
@@ -136,15 +141,14 @@ void CSkinStatic::OnPaint()
     if (CFont* pFont = GetFont(); pFont != nullptr && m_font.GetSafeHandle() == nullptr)
         dc.SelectObject(pFont);
     CtlColor(&dc, CTLCOLOR_STATIC);
-    if (bDisabled)
-        dc.SetTextColor(SkinDisabledTextColor(m_crNormal));
-    CString text;
-    GetWindowText(text);
     const int nWidth = rc.Width() - (m_bHoverMark == 1 ? kHoverMarkWidth : 0);
+    if (bDisabled)
+        dc.SetTextColor(
+            zr::DisabledTextColorOn(zr::FieldColourUnder(m_hWnd, CRect(0, 0, nWidth, rc.bottom))));
     const CString shown =
         m_bShowEnd ? SkinTextEndToFit(text, nWidth, [&](const CString& s) { return dc.GetTextExtent(s).cx; })
                    : text;
-    dc.DrawText(shown, &rc, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+    dc.DrawText(shown, &rc, DT_LEFT | DT_TOP | DT_NOPREFIX | (bLines ? 0 : DT_SINGLELINE));
 }
 
 void CSkinStatic::PreSubclassWindow()

@@ -612,6 +612,22 @@ namespace zr
 {
 // The relative luminance of an sRGB colour, 0 (black) to 1 (white), as contrast ratios are reckoned from it.
 double ColorLuminance(COLORREF c);
+// The contrast ratio of two colours by their relative luminance: 1 (the same) to 21 (black on white).
+double ColorContrast(COLORREF a, COLORREF b);
+
+// How far a disabled text stands out from its field. Every text must read at 4.5 : 1 as its glyphs are drawn,
+// and the thin strokes of a small text (7 points) never reach their nominal colour: the colour itself keeps a
+// margin above that.
+inline constexpr double kDisabledTextContrast = 5.8;
+// The colour of a disabled text on a field of colour crField, for every control that greys its text: the
+// system's grey text, taken darker on a light field or lighter on a dark one as far as it needs to stand out
+// at kDisabledTextContrast (black or white where no grey does).
+COLORREF DisabledTextColorOn(COLORREF crField);
+// The colour of the field that a text drawn into rc of hWnd's client area stands on: what the screen shows
+// there (the window's own pixels over its parents' and the windows' below it), the middle one by luminance of
+// a few pixels spread over rc, so that a gradient or a picture gives its middle and a stray pixel (an old
+// glyph) does not count.
+COLORREF FieldColourUnder(HWND hWnd, const RECT& rc);
 
 // Test seam: the pixels of the window sent to the screen since the last call (the first call only starts
 // counting), with their bounding rectangle in client coordinates.

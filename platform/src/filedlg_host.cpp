@@ -6,15 +6,25 @@
 #include "wndinternal.h"
 #include "wndwidget.h"
 
+#include <QAbstractFileIconProvider>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
+#include <QListView>
+#include <QLocale>
 #include <QPointer>
+#include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTreeView>
 #include <QWindow>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 namespace zr
@@ -24,6 +34,108 @@ namespace
 constexpr int kListWidth = 640;
 constexpr int kListHeight = 400;
 constexpr int kLabelHeight = 24;
+constexpr int kListColumns = 4;         // name, size, type, date modified
+constexpr int kMeasuredEntries = 2000;  // a folder's first entries are enough to size its columns by
+constexpr int kNameColumnAtLeast = 160; // what the name column keeps when the screen is too narrow for all
+
+// The patterns of the dialog's chosen filter ("Pictures (*.jpg *.bmp)": *.jpg and *.bmp); none: every file.
+QStringList FilterPatterns(const QFileDialog* pDialog)
+{
+    const QString filter = pDialog->selectedNameFilter();
+    const qsizetype nOpen = filter.lastIndexOf('('), nClose = filter.lastIndexOf(')');
+    const QString patterns =
+        nOpen >= 0 && nClose > nOpen ? filter.mid(nOpen + 1, nClose - nOpen - 1) : filter;
+    return patterns.split(' ', Qt::SkipEmptyParts);
+}
+
+// What the file list shows of the folder the dialog is in: its folders, then its files that pass the filter.
+QFileInfoList ListedEntries(const QFileDialog* pDialog)
+{
+    QDir dir(pDialog->directory());
+    dir.setNameFilters(FilterPatterns(pDialog));
+    QDir::Filters filters = QDir::AllDirs | QDir::NoDotAndDotDot;
+    if (!pDialog->testOption(QFileDialog::ShowDirsOnly))
+        filters |= QDir::Files;
+    dir.setFilter(filters);
+    dir.setSorting(QDir::Name | QDir::DirsFirst);
+    QFileInfoList entries = dir.entryInfoList();
+    if (entries.size() > kMeasuredEntries)
+        entries.resize(kMeasuredEntries);
+    return entries;
+}
+
+// An entry's text in a column of the list, as the list's model words it.
+QString ColumnText(const QFileDialog* pDialog, const QFileInfo& info, int nColumn)
+{
+    switch (nColumn)
+    {
+    case 0:
+        return info.fileName();
+    case 1:
+        return info.isDir() ? QString() : QLocale::system().formattedDataSize(info.size());
+    case 2:
+        return pDialog->iconProvider() != nullptr ? pDialog->iconProvider()->type(info) : QString();
+    default:
+        return QLocale::system().toString(info.lastModified(), QLocale::ShortFormat);
+    }
+}
+
+// The width of a view's cell that shows text whole (with an icon before it, for bIcon), as its items are
+// drawn.
+int CellWidth(const QAbstractItemView* pView, const QString& text, bool bIcon)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(pView);
+    option.font = pView->font();
+    option.fontMetrics = QFontMetrics(option.font);
+    option.text = text;
+    option.features = QStyleOptionViewItem::HasDisplay;
+    if (bIcon)
+    {
+        const int nIcon = pView->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, pView);
+        option.features |= QStyleOptionViewItem::HasDecoration;
+        option.decorationSize = pView->iconSize().isValid() ? pView->iconSize() : QSize(nIcon, nIcon);
+    }
+    return pView->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), pView).width();
+}
+
+// The room across that the frames and layout margins of the widgets from pInner's parent up to pOuter take.
+int RoomAround(const QWidget* pInner, const QWidget* pOuter)
+{
+    int nRoom = 0;
+    for (const QWidget* w = pInner->parentWidget(); w != nullptr; w = w->parentWidget())
+    {
+        if (const auto* pFrame = qobject_cast<const QFrame*>(w); pFrame != nullptr)
+            nRoom += 2 * pFrame->frameWidth();
+        if (w->layout() != nullptr)
+            nRoom += w->layout()->contentsMargins().left() + w->layout()->contentsMargins().right();
+        if (w == pOuter)
+            break;
+    }
+    return nRoom;
+}
+
+// The width the side panel needs for its places' names (the places are there from the start).
+int SidePanelWidth(const QListView* pSidebar)
+{
+    const QAbstractItemView* pPlaces = pSidebar;
+    return pPlaces->sizeHintForColumn(0) + 2 * pSidebar->frameWidth();
+}
+
+// The width each column of the list needs for the texts of the listed entries and for its heading.
+std::array<int, kListColumns> ColumnWidths(const QFileDialog* pDialog, const QTreeView* pList)
+{
+    std::array<int, kListColumns> widths{};
+    for (int c = 0; c < kListColumns; ++c)
+        widths[size_t(c)] = pList->header()->sectionSizeHint(c);
+    const int nIndent = pList->rootIsDecorated() ? pList->indentation() : 0;
+    for (const QFileInfo& info : ListedEntries(pDialog))
+        for (int c = 0; c < kListColumns; ++c)
+            widths[size_t(c)] =
+                std::max(widths[size_t(c)],
+                         CellWidth(pList, ColumnText(pDialog, info, c), c == 0) + (c == 0 ? nIndent : 0));
+    return widths;
+}
 
 // Embedded in another window, the toolkit dialog would hand Tab to that window, which keeps the focus to
 // itself: Tab moves through the dialog's own widgets instead.
@@ -205,6 +317,17 @@ private:
                              [this](const QString& folder) { FolderShown(folder); });
     }
 
+    // The width of the work area of the screen the dialog opens on (its owner's).
+    int WorkAreaWidth() const
+    {
+        MONITORINFO mi{};
+        mi.cbSize = sizeof(mi);
+        const HWND hOn = m_spec.hOwner != nullptr && ::IsWindow(m_spec.hOwner) ? m_spec.hOwner : m_hWnd;
+        if (!::GetMonitorInfo(::MonitorFromWindow(hOn, MONITOR_DEFAULTTOPRIMARY), &mi))
+            return kListWidth;
+        return std::max(kListWidth, int(mi.rcWork.right - mi.rcWork.left));
+    }
+
     void FolderShown(const QString& folder)
     {
         const QString cleaned = QDir::cleanPath(folder);
@@ -215,13 +338,15 @@ private:
             m_spec.folderChanged(cleaned);
     }
 
-    // The list fills the width; the child keeps its own size and sits below the list.
+    // The list fills the width, as wide as its columns need to show whole (up to the screen's width); the
+    // child keeps its own size and sits below the list.
     void Layout(int nTop, HWND hChild)
     {
         CRect rcChild(0, 0, 0, 0);
         if (hChild != nullptr && ::IsWindow(hChild))
             ::GetWindowRect(hChild, &rcChild);
-        const int nWidth = std::max(kListWidth, rcChild.Width());
+        const int nWidth =
+            std::max({kListWidth, rcChild.Width(), FitFileListColumns(m_dialog, WorkAreaWidth())});
         m_dialog->setGeometry(0, nTop, nWidth, kListHeight);
         if (hChild != nullptr && ::IsWindow(hChild))
         {
@@ -243,6 +368,35 @@ QStringList RunHostedFileDialog(const HostedFileDialog& spec)
     if (host.m_dialog)
         delete host.m_dialog.data();
     return nResult == IDOK ? host.m_chosen : QStringList();
+}
+
+int FitFileListColumns(QFileDialog* pDialog, int nMaxWidth)
+{
+    auto* pList = pDialog->findChild<QTreeView*>("treeView");
+    auto* pSidebar = pDialog->findChild<QListView*>("sidebar");
+    auto* pSplitter = pDialog->findChild<QSplitter*>("splitter");
+    if (pList == nullptr || pSidebar == nullptr || pSplitter == nullptr)
+        return 0;
+    std::array<int, kListColumns> widths = ColumnWidths(pDialog, pList);
+    const int nSidebar = SidePanelWidth(pSidebar);
+    const int nScrollBar = pList->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, pList);
+    const int nAround = RoomAround(pList, pSplitter) + 2 * pList->frameWidth() + nScrollBar +
+                        pSplitter->handleWidth() + nSidebar + RoomAround(pSplitter, pDialog);
+    int nColumns = 0;
+    for (int n : widths)
+        nColumns += n;
+    // Too wide for the screen: the name column gives way, down to a width that still names the files.
+    if (nAround + nColumns > nMaxWidth)
+    {
+        const int nLess =
+            std::min(nAround + nColumns - nMaxWidth, std::max(0, widths[0] - kNameColumnAtLeast));
+        widths[0] -= nLess;
+        nColumns -= nLess;
+    }
+    for (int c = 0; c < kListColumns; ++c)
+        pList->header()->resizeSection(c, widths[size_t(c)]);
+    pSplitter->setSizes({nSidebar, nColumns + 2 * pList->frameWidth() + nScrollBar});
+    return nAround + nColumns;
 }
 
 QFileDialog* FileDialogOfHost(HWND hHost)

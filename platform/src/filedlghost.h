@@ -37,4 +37,10 @@ QStringList RunHostedFileDialog(const HostedFileDialog& spec);
 
 // The toolkit dialog inside a host window (null when hHost holds none): for tests and the browser's answer.
 QFileDialog* FileDialogOfHost(HWND hHost);
+
+// Makes the columns of the toolkit dialog's file list as wide as the widest of their texts (and headings) in
+// the folder it opens in, and its side panel as wide as its places' names, so that they show whole; returns
+// the dialog's width for that. Past nMaxWidth only the name column gives way (it ends its longest names with
+// "..."), so the size, type and date always show whole.
+int FitFileListColumns(QFileDialog* pDialog, int nMaxWidth);
 } // namespace zr

@@ -300,6 +300,34 @@ QImage ComposeUnderWindow(HWND hWnd, const QRect& area, QRect* pShown)
 }
 } // namespace zr::gdi
 
+COLORREF zr::FieldColourUnder(HWND hWnd, const RECT& rc)
+{
+    const QRect area(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
+    if (area.isEmpty())
+        return GetSysColor(COLOR_WINDOW);
+    const QImage under = gdi::ComposeUnderWindow(hWnd, area, nullptr);
+    QImage own;
+    if (WindowSurface* pSurface = SurfaceOfWindow(hWnd))
+    {
+        SurfaceLock lock(*pSurface);
+        own = pSurface->image.copy(area);
+    }
+    constexpr int kColumns = 5, kRows = 3;
+    std::vector<COLORREF> seen;
+    for (int row = 0; row < kRows; ++row)
+        for (int column = 0; column < kColumns; ++column)
+        {
+            const int x = area.width() * (2 * column + 1) / (2 * kColumns);
+            const int y = area.height() * (2 * row + 1) / (2 * kRows);
+            const QRgb top = own.valid(x, y) ? own.pixel(x, y) : qRgba(0, 0, 0, 0);
+            seen.push_back(gdi::Over(top, under.pixel(x, y)));
+        }
+    const auto middle = seen.begin() + long(seen.size() / 2);
+    std::nth_element(seen.begin(), middle, seen.end(),
+                     [](COLORREF a, COLORREF b) { return ColorLuminance(a) < ColorLuminance(b); });
+    return *middle;
+}
+
 void zr::SetTextDrawnHookForTesting(std::function<void(const TextDrawn&)> hook)
 {
     zr::gdi::g_hook.Set(std::move(hook));

@@ -717,30 +717,36 @@ double ColorLuminance(COLORREF c)
     return 0.2126 * lin(GetRValue(c)) + 0.7152 * lin(GetGValue(c)) + 0.0722 * lin(GetBValue(c));
 }
 
-namespace
-{
-double Contrast(COLORREF a, COLORREF b)
+double ColorContrast(COLORREF a, COLORREF b)
 {
     const double la = ColorLuminance(a), lb = ColorLuminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-// The text colour of a disabled edit: the system's grey text, taken darker on a light background or lighter
-// on a dark one as far as it needs to read there at 4.5 : 1. A program that gives its edits a white or light
-// field of its own would otherwise show their disabled text too faint to read.
-COLORREF DisabledTextOn(HBRUSH hBackground)
+COLORREF DisabledTextColorOn(COLORREF crField)
 {
     const COLORREF grey = GetSysColor(COLOR_GRAYTEXT);
+    // A field lighter than the middle (a relative luminance of 0.18, a grey of 118) takes darker text.
+    const int target = ColorLuminance(crField) > 0.18 ? 0 : 255;
+    auto toward = [target](int v, int step) { return v + (target - v) * step / 20; };
+    COLORREF c = grey;
+    for (int step = 1; step <= 20 && ColorContrast(c, crField) < kDisabledTextContrast; ++step)
+        c = RGB(toward(GetRValue(grey), step), toward(GetGValue(grey), step), toward(GetBValue(grey), step));
+    return c;
+}
+
+namespace
+{
+// The text colour of a disabled edit on its own field (the brush its parent gives it); a brush that is no
+// plain colour leaves the system's grey. A program that gives its edits a white or light field of its own
+// would otherwise show their disabled text too faint to read.
+COLORREF DisabledTextOn(HBRUSH hBackground)
+{
     LOGBRUSH lb{};
     if (hBackground == nullptr || GetObject(hBackground, sizeof lb, &lb) != sizeof lb ||
         lb.lbStyle != BS_SOLID)
-        return grey;
-    const int target = ColorLuminance(lb.lbColor) > 0.18 ? 0 : 255;
-    auto toward = [target](int v, int step) { return v + (target - v) * step / 20; };
-    COLORREF c = grey;
-    for (int step = 1; step <= 20 && Contrast(c, lb.lbColor) < 4.5; ++step)
-        c = RGB(toward(GetRValue(grey), step), toward(GetGValue(grey), step), toward(GetBValue(grey), step));
-    return c;
+        return GetSysColor(COLOR_GRAYTEXT);
+    return DisabledTextColorOn(lb.lbColor);
 }
 
 struct EditUndo

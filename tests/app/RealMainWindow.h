@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class RealMainWindowTest : public AppTestFolder
@@ -26,9 +27,8 @@ protected:
         AppTestFolder::SetUp();
         ASSERT_NO_FATAL_FAILURE(UseBuiltProgramFiles(m_root, &m_bin));
         // A primary monitor with a panel at the bottom, and a second monitor to its right.
-        m_monitors = {{{0, 0, 1280, 1024}, {0, 0, 1280, 994}},
-                      {{1280, 0, 3200, 1080}, {1280, 30, 3200, 1080}}};
-        zr::SetMonitorTableForTest(&m_monitors);
+        m_screen.emplace(std::vector<zr::MonitorRec>{{{0, 0, 1280, 1024}, {0, 0, 1280, 994}},
+                                                     {{1280, 0, 3200, 1080}, {1280, 30, 3200, 1080}}});
     }
 
     void TearDown() override
@@ -41,7 +41,7 @@ protected:
         }
         if (m_sim)
             m_sim->Stop();
-        zr::SetMonitorTableForTest(nullptr);
+        m_screen.reset();
         zr::SetDialogTemplateFolder("");
         AppTestFolder::TearDown();
     }
@@ -123,7 +123,7 @@ protected:
     }
 
     std::string m_bin;
-    std::vector<zr::MonitorRec> m_monitors;
+    std::optional<zrtest::MonitorTable> m_screen; // its Monitors() change as the desktop changes
     zrsim::SimConfig m_config;
     std::unique_ptr<zrsim::RecorderSim> m_sim;
     std::unique_ptr<RecordingMainDlg> m_main;

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <thread>
 
 namespace zr
@@ -74,9 +75,8 @@ protected:
         AppTestFolder::SetUp();
         ASSERT_NO_FATAL_FAILURE(UseBuiltProgramFiles(m_root));
         // A primary monitor with a panel at the bottom, and a second monitor to its right.
-        m_monitors = {{{0, 0, 1280, 1024}, {0, 0, 1280, 994}},
-                      {{1280, 0, 3200, 1080}, {1280, 30, 3200, 1080}}};
-        zr::SetMonitorTableForTest(&m_monitors);
+        m_screen.emplace(std::vector<zr::MonitorRec>{{{0, 0, 1280, 1024}, {0, 0, 1280, 994}},
+                                                     {{1280, 0, 3200, 1080}, {1280, 30, 3200, 1080}}});
         zr::SetScreenSaverServiceForTesting(&m_saver);
     }
 
@@ -89,7 +89,7 @@ protected:
         }
         zr::SetScreenSaverServiceForTesting(nullptr);
         zr::SetMountTableForTesting(nullptr, nullptr);
-        zr::SetMonitorTableForTest(nullptr);
+        m_screen.reset();
         zr::SetDialogTemplateFolder("");
         AppTestFolder::TearDown();
     }
@@ -125,7 +125,7 @@ protected:
         zr::SetMountTableForTesting(table.c_str(), (m_root + "/no-sys").c_str());
     }
 
-    std::vector<zr::MonitorRec> m_monitors;
+    std::optional<zrtest::MonitorTable> m_screen;
     FakeScreenSaver m_saver;
     std::unique_ptr<WindowMainDlg> m_main;
 };

@@ -17,18 +17,13 @@
 namespace
 {
 
-// A frame's pixels as luminance (0 to 1), rows from the top.
+// A frame's pixels as relative luminance (0 to 1, linear light, as contrast is judged), rows from the top.
 struct Frame
 {
     int w = 0, h = 0;
     std::vector<double> lum;
     double At(int x, int y) const { return lum[size_t(y) * size_t(w) + size_t(x)]; }
 };
-
-double Luminance(BYTE r, BYTE g, BYTE b)
-{
-    return (0.2126 * r + 0.7152 * g + 0.0722 * b) / 255.0;
-}
 
 // Frame nFrame of a strip of nFrames frames side by side.
 Frame FrameOf(HBITMAP hStrip, int nFrame, int nFrames)
@@ -55,7 +50,7 @@ Frame FrameOf(HBITMAP hStrip, int nFrame, int nFrames)
         for (int x = 0; x < f.w; ++x)
         {
             const BYTE* p = &bits[(size_t(y) * size_t(bm.bmWidth) + size_t(nFrame * f.w + x)) * 4];
-            f.lum.push_back(Luminance(p[2], p[1], p[0]));
+            f.lum.push_back(zr::ColorLuminance(RGB(p[2], p[1], p[0])));
         }
     return f;
 }

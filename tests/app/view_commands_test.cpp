@@ -177,14 +177,14 @@ TEST_F(ViewCommandsTest, FullScreenOnAMonitorThatGoesAwayReturnsTheWindowToItsPl
     EXPECT_EQ(Text(WindowRectOf(pVideo)), Text(RECT{1280, 0, 3200, 1080}));
 
     // The primary monitor changes its panel: the full-screen monitor is still there.
-    m_monitors[0].rcWork.bottom = 1000;
+    m_screen->Monitors()[0].rcWork.bottom = 1000;
     m_main->PostMessage(WM_DISPLAYCHANGE, 32, 0);
     pVideo->PostMessage(WM_DISPLAYCHANGE, 32, 0);
     zrtest::PumpUntil([] { return false; }, 100ms);
     EXPECT_TRUE(pVideo->IsFullScreen());
 
     // The second monitor goes away.
-    m_monitors.pop_back();
+    m_screen->Monitors().pop_back();
     pVideo->PostMessage(WM_DISPLAYCHANGE, 32, 0);
     m_main->PostMessage(WM_DISPLAYCHANGE, 32, 0);
     ASSERT_TRUE(PumpUntil([&] { return !pVideo->IsFullScreen(); }));

@@ -8,6 +8,7 @@
 #include "test_support.h"
 
 #include "../../platform/src/wndinternal.h"
+#include "file_list_whole.h"
 #include "monitor_table.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QListView>
+#include <QSettings>
 #include <QTimer>
 
 #include <cstdlib>
@@ -356,4 +358,43 @@ TEST_F(PictureViewTest, TheLoadDialogPreviewsTheSelectedPicture)
     EXPECT_EQ(rcTemplate.Size(), CSize(656, 340));
     EXPECT_GT(ptTemplate.y, nListBottom);
     EXPECT_EQ(dlg.m_hWnd, nullptr);
+}
+
+// The Load dialog opens wide enough for its list's columns (name, size, type, date) and its side panel's
+// places, the home folder among them, to show whole.
+TEST_F(PictureViewTest, TheLoadDialogOpensWithItsColumnsWhole)
+{
+    const std::string home = m_dir + "/the operators home folder on this desk";
+    fs::create_directories(home);
+    const char* pszHome = std::getenv("HOME");
+    const std::string oldHome = pszHome != nullptr ? pszHome : "";
+    setenv("HOME", home.c_str(), 1);
+    QSettings("QtProject").remove("FileDialog"); // as on a first start, which offers the places / and home
+    const zrtest::MonitorTable screen({{{0, 0, 1280, 1024}, {0, 0, 1280, 994}}});
+    fs::create_directories(m_dir + "/Saved");
+    for (const char* pszName :
+         {"20261218_050615_CH01.jpg", "20261218_050615_CH16.jpg", "20261218_050616_CH02.bmp"})
+        std::ofstream(m_dir + "/Saved/" + pszName, std::ios::binary) << std::string(79360, 'x');
+    fs::create_directories(m_dir + "/Saved/older");
+    const std::string saved = m_dir + "/Saved";
+    CPreviewFileDlg dlg(TRUE, "Image", nullptr, OFN_HIDEREADONLY,
+                        "JPEG files(*.jpg), BMP files(*.bmp), TIFF files(*.tif)|*.jpg;*.bmp;*.tif||",
+                        nullptr);
+    dlg.m_ofn.lpstrInitialDir = saved.c_str();
+    std::string cut = "not shown";
+    bool bHomeListed = false;
+    WhenEmbeddedFileDialogShows(
+        [&](QFileDialog* pDialog)
+        {
+            cut = zrtest::CutFileListTexts(pDialog, 4);
+            const QAbstractItemModel* pPlaces = pDialog->findChild<QListView*>("sidebar")->model();
+            for (int row = 0; row < pPlaces->rowCount(); ++row)
+                bHomeListed = bHomeListed || pPlaces->index(row, 0).data().toString().toStdString() ==
+                                                 fs::path(home).filename().string();
+            QMetaObject::invokeMethod(pDialog, "reject");
+        });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    setenv("HOME", oldHome.c_str(), 1);
+    EXPECT_TRUE(bHomeListed);
+    EXPECT_EQ(cut, "");
 }

@@ -4,6 +4,8 @@
 
 #include "../../platform/src/filedlghost.h"
 #include "../../platform/src/wndinternal.h"
+#include "file_list_whole.h"
+#include "monitor_table.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 #include <QFileDialog>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSettings>
 #include <QTimer>
 #include <QWindow>
 
@@ -261,6 +264,60 @@ TEST_F(FolderBrowserTest, UnderABoxOverItTheBrowserTakesNoClick)
     EXPECT_TRUE(SHGetPathFromIDList(pidl, szPath));
     EXPECT_EQ(std::string(szPath), chosen);
     CoTaskMemFree(pidl);
+}
+
+// The browser opens wide enough for its list's columns and its side panel's places, the home folder among
+// them, to show whole.
+TEST_F(FolderBrowserTest, ItOpensWithItsColumnsWhole)
+{
+    const std::string start = m_root + "/Recordings kept from the recorder in the hall";
+    for (const char* pszName :
+         {"Backup of the first week of December", "Camera 16 over the loading bay", "Log"})
+        fs::create_directories(start + "/" + pszName);
+    zr::SetHomeFolderForTesting(start.c_str());
+    const std::string home = m_root + "/the operators home folder on this desk";
+    fs::create_directories(home);
+    const char* pszHome = std::getenv("HOME");
+    const std::string oldHome = pszHome != nullptr ? pszHome : "";
+    setenv("HOME", home.c_str(), 1);
+    QSettings("QtProject").remove("FileDialog"); // as on a first start, which offers the places / and home
+    const zrtest::MonitorTable screen({{{0, 0, 1280, 1024}, {0, 0, 1280, 994}}});
+    std::string cut = "not shown";
+    QString shown;
+    bool bHomeListed = false;
+    QObject context;
+    zr::SetFolderBrowserHook(
+        [&](HWND hBrowser)
+        {
+            QTimer::singleShot(0, &context,
+                               [&, hBrowser]
+                               {
+                                   QFileDialog* pDialog = zr::FileDialogOfHost(hBrowser);
+                                   shown = pDialog->directory().absolutePath();
+                                   cut = zrtest::CutFileListTexts(pDialog, 3);
+                                   const QAbstractItemModel* pPlaces =
+                                       pDialog->findChild<QListView*>("sidebar")->model();
+                                   for (int row = 0; row < pPlaces->rowCount(); ++row)
+                                       bHomeListed =
+                                           bHomeListed || pPlaces->index(row, 0).data().toString() ==
+                                                              "the operators home folder on this desk";
+                                   zr::AnswerFolderBrowser(hBrowser, nullptr);
+                               });
+        });
+    LPITEMIDLIST pidlRoot = nullptr;
+    ASSERT_EQ(SHGetSpecialFolderLocation(m_owner.m_hWnd, CSIDL_PERSONAL, &pidlRoot), S_OK);
+    BROWSEINFO bi;
+    std::memset(&bi, 0, sizeof(bi));
+    bi.hwndOwner = m_owner.m_hWnd;
+    bi.pidlRoot = pidlRoot;
+    bi.lpszTitle = "Choose the folder to back up into";
+    EXPECT_EQ(SHBrowseForFolder(&bi), nullptr);
+    CoTaskMemFree(pidlRoot);
+    setenv("HOME", oldHome.c_str(), 1);
+    zr::SetHomeFolderForTesting(nullptr);
+    EXPECT_EQ(shown.toStdString(), start);
+    EXPECT_TRUE(bHomeListed);
+    EXPECT_EQ(cut, "");
 }
 
 // From a worker thread the browser runs on the GUI thread and the worker gets the answer.

@@ -2,6 +2,8 @@
 // reflection, geometry and hit testing.
 #include "window_test_util.h"
 
+#include "monitor_table.h"
+
 #include "afxsurface.h"
 
 #include <gtest/gtest.h>
@@ -667,8 +669,7 @@ TEST(WindowStacking, TopmostWindowsStayOnTopAndOwnedWindowsAboveTheirOwner)
 // the program's name (the main window's title), one with text by its text.
 TEST(WindowManagerRoles, OwnedTopmostFullScreenWindowsAndTheirTitles)
 {
-    std::vector<zr::MonitorRec> table = {{{0, 0, 1280, 800}, {0, 0, 1280, 770}}};
-    zr::SetMonitorTableForTest(&table);
+    const zrtest::MonitorTable screen({{{0, 0, 1280, 800}, {0, 0, 1280, 770}}});
     CWinApp app("zr-test");
     CWnd mainWnd, owned, video, bar, framed;
     ASSERT_TRUE(mainWnd.CreateEx(0, nullptr, "ZR7400", WS_POPUP | WS_MINIMIZEBOX | WS_VISIBLE, 0, 0, 1280,
@@ -712,7 +713,6 @@ TEST(WindowManagerRoles, OwnedTopmostFullScreenWindowsAndTheirTitles)
     app.m_pMainWnd = nullptr;
     for (CWnd* w : {&framed, &bar, &video, &owned, &mainWnd})
         w->DestroyWindow();
-    zr::SetMonitorTableForTest(nullptr);
 }
 
 TEST(WindowHitTest, TheColourKeyShapeMakesHolesThatPassThePointThrough)

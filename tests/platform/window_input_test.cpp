@@ -2,6 +2,7 @@
 // loop, mouse-leave tracking, keys and cursors.
 #include "window_test_util.h"
 
+#include "monitor_table.h"
 #include "mouse_script.h"
 #include "wheel_cases.h"
 
@@ -533,9 +534,8 @@ TEST(WindowCursor, LoadCursorKnowsTheStandardShapes)
 
 TEST(WindowMonitors, EnumerationAndInfoFollowTheScreenTable)
 {
-    std::vector<zr::MonitorRec> table = {{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}},
-                                         {{1920, 0, 3200, 1024}, {1920, 0, 3200, 1024}}};
-    zr::SetMonitorTableForTest(&table);
+    const zrtest::MonitorTable screen(
+        {{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}}, {{1920, 0, 3200, 1024}, {1920, 0, 3200, 1024}}});
     std::vector<RECT> seen;
     EnumDisplayMonitors(
         nullptr, nullptr,
@@ -558,6 +558,5 @@ TEST(WindowMonitors, EnumerationAndInfoFollowTheScreenTable)
     EXPECT_NE(MonitorFromPoint(POINT{-50, -50}, MONITOR_DEFAULTTONEAREST), nullptr);
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1920);
     EXPECT_EQ(GetSystemMetrics(SM_CMONITORS), 2);
-    zr::SetMonitorTableForTest(nullptr);
 }
 } // namespace

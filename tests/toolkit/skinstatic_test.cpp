@@ -1,7 +1,9 @@
 // The skinned label: font and colours, hover with its mark, background painting, the click point.
 #include "SkinStatic.h"
+#include "text_sweep.h"
 #include "toolkit_test_util.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -343,5 +345,78 @@ TEST(CSkinStatic, ALabelShowsItsTextAsItIs)
             for (int x = 0; x < 140; ++x)
                 differ += ttest::SurfacePixel(r.h, x, y) != plain[size_t(140 * y + x)] ? 1 : 0;
         EXPECT_EQ(differ, 0);
+    }
+}
+
+// A disabled label's grey is chosen for the field it stands on, whatever its own colour: on the light content
+// grey, on the dark chrome, and on the mid fields (the menus' disabled flat, a command button's blue, a mid
+// grey) where a grey chosen by the text's colour alone would not stand out.
+TEST(CSkinStatic, ADisabledLabelReadsOnTheFieldItStandsOn)
+{
+    const struct
+    {
+        const char* name;
+        COLORREF field;
+        COLORREF text;
+    } cases[] = {
+        {"navy on the content grey", RGB(230, 235, 241), RGB(60, 60, 120)},
+        {"light cyan on the chrome", RGB(30, 40, 56), RGB(216, 241, 251)},
+        {"white on the menus' disabled flat", RGB(96, 104, 116), RGB(255, 255, 255)},
+        {"white on a command button's blue", RGB(58, 110, 165), RGB(255, 255, 255)},
+        {"black on a mid grey", RGB(150, 160, 170), RGB(0, 0, 0)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_GE(zrtest::ContrastRatio(c.text, c.field), zrtest::TextSweep::kMinContrast)
+            << "the label reads while enabled";
+        ttest::CLogParent parent;
+        ASSERT_TRUE(parent.CreateTop(300, 60));
+        CSkinStatic label;
+        ASSERT_TRUE(label.SubclassWindow(
+            ttest::MakeChild(parent, "Static", 0, RECT{10, 10, 160, 30}, 791, "Disabled")));
+        label.m_bitmap[0].Attach(ttest::MakeStrip(10, 14, {c.field}));
+        label.m_hBitmap[0] = static_cast<HBITMAP>(label.m_bitmap[0].GetSafeHandle());
+        label.SetTextStyle(c.text, c.text, 0, 0, TRUE, 9, "Arial Bold");
+        label.EnableWindow(FALSE);
+        zrtest::TextSweep sweep;
+        sweep.Check("label", &parent);
+        sweep.ExpectAllRead();
+        parent.DestroyWindow();
+    }
+}
+
+// A label's line breaks are kept, enabled or disabled: its second line shows under the first, and both looks
+// lay the text out alike.
+TEST(CSkinStatic, ALabelWithLineBreaksShowsItsLinesEnabledOrDisabled)
+{
+    const COLORREF field = RGB(230, 235, 241);
+    Rig r(SS_NOTIFY, RECT{20, 20, 160, 60});
+    r.SetBitmaps(field, field);
+    r.label.SetTextStyle(RGB(60, 60, 120), RGB(60, 60, 120), 0, 0, TRUE, 9, "Arial Bold");
+    r.label.SetText("First line\nSecond");
+    // The ink of the rows from y0 on: the pixels that are not the field, and where they end to the right.
+    auto ink = [&](int y0, int y1, int* pRight)
+    {
+        int n = 0;
+        *pRight = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < 140; ++x)
+                if (ttest::SurfacePixel(r.h, x, y) != field)
+                {
+                    ++n;
+                    *pRight = std::max(*pRight, x);
+                }
+        return n;
+    };
+    for (BOOL bEnabled : {TRUE, FALSE})
+    {
+        SCOPED_TRACE(bEnabled ? "enabled" : "disabled");
+        r.label.EnableWindow(bEnabled);
+        ASSERT_TRUE(wtest::PumpUntil([&] { return !GetUpdateRect(r.h, nullptr, FALSE); }));
+        int nFirstRight = 0, nSecondRight = 0;
+        EXPECT_GT(ink(0, 14, &nFirstRight), 20) << "the first line";
+        EXPECT_GT(ink(16, 40, &nSecondRight), 20) << "the second line, under the first";
+        EXPECT_LT(nSecondRight, nFirstRight) << "\"Second\" is shorter than \"First line\"";
     }
 }

@@ -1028,3 +1028,39 @@ TEST(RecorderSimProgram, RejectsBadOptions)
     EXPECT_EQ(c.hello.productMajor, 1);
     EXPECT_EQ(c.hello.productMinor, 1);
 }
+
+// A number is decimal even when a zero pads it, and hex only after "0x": in the options and in the lines
+// typed into the running program alike.
+TEST(RecorderSimProgram, NumbersAreDecimalOrHexAfterTheirPrefix)
+{
+    struct Case
+    {
+        const char* text;
+        bool bTaken;
+        long value;
+    };
+    const Case cases[] = {
+        {"010", true, 10},  {"08", true, 8},      {"0", true, 0},    {"-010", true, -10}, {"0x10", true, 16},
+        {"0X1f", true, 31}, {"0x1FF", true, 511}, {"512", false, 0}, {"-0x65", false, 0}, {"0x", false, 0},
+        {"1a", false, 0},   {"010x", false, 0},   {"", false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        long v = -1;
+        EXPECT_EQ(zrsim::ReadSimNumber(c.text, -100, 0x1FF, v), c.bTaken) << '"' << c.text << '"';
+        EXPECT_EQ(v, c.bTaken ? c.value : -1) << '"' << c.text << '"';
+    }
+
+    SimConfig config;
+    std::string err;
+    ASSERT_TRUE(zrsim::ParseSimOptions({"--download-hold", "010", "--video-loss", "0x10"}, config, err))
+        << err;
+    EXPECT_EQ(config.script.download.holdAfterMessages, 10);
+    EXPECT_EQ(config.script.videoLossMask, 16);
+    RecorderSim sim(config);
+    ASSERT_TRUE(zrsim::RunDownloadCommand(sim, "download-hold 012", err));
+    EXPECT_TRUE(err.empty()) << err;
+    EXPECT_EQ(sim.script().download.holdAfterMessages, 12);
+    ASSERT_TRUE(zrsim::RunDownloadCommand(sim, "download-hold 0x0C", err));
+    EXPECT_EQ(sim.script().download.holdAfterMessages, 12);
+}

@@ -417,6 +417,10 @@ bool RecordOnly(SimConfig& config, uint32_t start, uint32_t end, uint16_t channe
 // (recorder seconds, decimal; the masks as 4 hex digits, kinds as 2), then "catalog N segments".
 std::string CatalogText(const RecordingCatalog& catalog);
 
+// A number of the options and of the typed lines: decimal ("010" is ten), or hex after "0x"; a sign may lead.
+// False, with out unchanged, when text is not a whole number from lo to hi.
+bool ReadSimNumber(const std::string& text, long lo, long hi, long& out);
+
 // Command-line front end shared by the program and its tests: parses the options into `config`.
 // Returns false with a message in `error` for a bad option.
 bool ParseSimOptions(const std::vector<std::string>& args, SimConfig& config, std::string& error);

@@ -191,11 +191,10 @@ bool RunNumberOrOffCommand(RecorderSim& sim, const std::string& line, const char
     in >> cmd >> value;
     if (cmd != name)
         return false;
-    char* end = nullptr;
-    const long number = std::strtol(value.c_str(), &end, 0);
+    long number = 0;
     if (value == "off")
         sim.UpdateScript([field](Script& s) { field(s) = -1; });
-    else if (!value.empty() && *end == '\0' && number >= 0 && number <= 0x7FFFFFFF)
+    else if (ReadSimNumber(value, 0, 0x7FFFFFFF, number))
         sim.UpdateScript([field, number](Script& s) { field(s) = int32_t(number); });
     else
         error = usage;

@@ -27,9 +27,8 @@ bool ParseCommand(const std::string& text, uint16_t& command)
             return true;
         }
     }
-    char* end = nullptr;
-    const unsigned long v = std::strtoul(text.c_str(), &end, 0);
-    if (text.empty() || end == nullptr || *end != '\0' || v > 0x1FF)
+    long v = 0;
+    if (!ReadSimNumber(text, 0, 0x1FF, v))
         return false;
     command = uint16_t(v);
     return true;

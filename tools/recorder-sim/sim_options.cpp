@@ -7,22 +7,20 @@
 namespace zrsim
 {
 
-namespace
+bool ReadSimNumber(const std::string& text, long lo, long hi, long& out)
 {
-
-bool ToInt(const std::string& s, long lo, long hi, long& out)
-{
-    if (s.empty())
+    if (text.empty())
         return false;
+    // Only "0x" makes a number hex: a leading zero (a padded "010") is no octal sign here.
+    const size_t nDigits = text[0] == '-' || text[0] == '+' ? 1 : 0;
+    const bool bHex = text.compare(nDigits, 2, "0x") == 0 || text.compare(nDigits, 2, "0X") == 0;
     char* end = nullptr;
-    long v = std::strtol(s.c_str(), &end, 0);
+    const long v = std::strtol(text.c_str(), &end, bHex ? 16 : 10);
     if (end == nullptr || *end != '\0' || v < lo || v > hi)
         return false;
     out = v;
     return true;
 }
-
-} // namespace
 
 const char* SimUsage()
 {
@@ -86,13 +84,13 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimConfig& c, std::st
         long n = 0;
         if (a == "--port")
         {
-            if (!value(v) || !ToInt(v, 0, 65535, n))
+            if (!value(v) || !ReadSimNumber(v, 0, 65535, n))
                 return error.empty() ? (error = "bad port: " + v, false) : false;
             c.port = uint16_t(n);
         }
         else if (a == "--channels")
         {
-            if (!value(v) || !ToInt(v, 1, 16, n) || (n != 4 && n != 7 && n != 8 && n != 16))
+            if (!value(v) || !ReadSimNumber(v, 1, 16, n) || (n != 4 && n != 7 && n != 8 && n != 16))
                 return error.empty() ? (error = "channels must be 4, 7, 8 or 16", false) : false;
             c.channels = int(n);
         }
@@ -116,27 +114,27 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimConfig& c, std::st
                 return false;
             size_t x = v.find('x');
             long w = 0, h = 0;
-            if (x == std::string::npos || !ToInt(v.substr(0, x), 64, 4080, w) ||
-                !ToInt(v.substr(x + 1), 64, 4080, h) || w % 2 != 0 || h % 2 != 0)
+            if (x == std::string::npos || !ReadSimNumber(v.substr(0, x), 64, 4080, w) ||
+                !ReadSimNumber(v.substr(x + 1), 64, 4080, h) || w % 2 != 0 || h % 2 != 0)
                 return error = "bad size (WxH, even, 64..4080): " + v, false;
             c.video.width = int(w);
             c.video.height = int(h);
         }
         else if (a == "--fps")
         {
-            if (!value(v) || !ToInt(v, 1, 60, n))
+            if (!value(v) || !ReadSimNumber(v, 1, 60, n))
                 return error.empty() ? (error = "fps must be 1..60", false) : false;
             c.video.fps = int(n);
         }
         else if (a == "--loop")
         {
-            if (!value(v) || !ToInt(v, 1, 60, n))
+            if (!value(v) || !ReadSimNumber(v, 1, 60, n))
                 return error.empty() ? (error = "loop must be 1..60 seconds", false) : false;
             c.video.loopSeconds = int(n);
         }
         else if (a == "--product")
         {
-            if (!value(v) || !ToInt(v, 0, 255, n))
+            if (!value(v) || !ReadSimNumber(v, 0, 255, n))
                 return error.empty() ? (error = "product must be 0..255", false) : false;
             c.hello.productNumber = uint8_t(n);
         }
@@ -144,8 +142,8 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimConfig& c, std::st
         {
             long minor = 0;
             const size_t dot = value(v) ? v.find('.') : std::string::npos;
-            if (dot == std::string::npos || !ToInt(v.substr(0, dot), 0, 255, n) ||
-                !ToInt(v.substr(dot + 1), 0, 255, minor))
+            if (dot == std::string::npos || !ReadSimNumber(v.substr(0, dot), 0, 255, n) ||
+                !ReadSimNumber(v.substr(dot + 1), 0, 255, minor))
                 return error.empty() ? (error = "firmware version must be MAJOR.MINOR, each 0..255", false)
                                      : false;
             c.hello.productMajor = uint8_t(n);
@@ -153,7 +151,7 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimConfig& c, std::st
         }
         else if (a == "--video-loss")
         {
-            if (!value(v) || !ToInt(v, 0, 0xFFFF, n))
+            if (!value(v) || !ReadSimNumber(v, 0, 0xFFFF, n))
                 return error.empty() ? (error = "video-loss mask must be 0..0xFFFF", false) : false;
             c.script.videoLossMask = uint16_t(n);
         }
@@ -163,13 +161,13 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimConfig& c, std::st
         }
         else if (a == "--fragment")
         {
-            if (!value(v) || !ToInt(v, 1, 65535, n))
+            if (!value(v) || !ReadSimNumber(v, 1, 65535, n))
                 return error.empty() ? (error = "fragment must be 1..65535", false) : false;
             c.script.streamFragmentSize = size_t(n);
         }
         else if (a == "--time-offset")
         {
-            if (!value(v) || !ToInt(v, -86400L * 365 * 30, 86400L * 365 * 30, n))
+            if (!value(v) || !ReadSimNumber(v, -86400L * 365 * 30, 86400L * 365 * 30, n))
                 return error.empty() ? (error = "time offset must be seconds within 30 years", false) : false;
             c.script.timeOffset = int32_t(n);
         }
@@ -179,13 +177,13 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimConfig& c, std::st
         }
         else if (a == "--download-rate")
         {
-            if (!value(v) || !ToInt(v, 1, 1L << 40, n))
+            if (!value(v) || !ReadSimNumber(v, 1, 1L << 40, n))
                 return error.empty() ? (error = "download rate must be bytes per second above 0", false) : false;
             c.script.download.bytesPerSecond = uint64_t(n);
         }
         else if (a == "--download-hold")
         {
-            if (!value(v) || !ToInt(v, 0, 0x7FFFFFFF, n))
+            if (!value(v) || !ReadSimNumber(v, 0, 0x7FFFFFFF, n))
                 return error.empty() ? (error = "download-hold needs a count (0 or more)", false) : false;
             c.script.download.holdAfterMessages = int(n);
         }
@@ -201,10 +199,10 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimConfig& c, std::st
         else if (a == "--cut" || a == "--stall")
         {
             std::string count;
-            if (!value(v) || !ToInt(v, 1, 0x1FF, n) || !value(count))
+            if (!value(v) || !ReadSimNumber(v, 1, 0x1FF, n) || !value(count))
                 return error.empty() ? (error = a + " needs a command (1..0x1FF) and a byte count", false) : false;
             long bytes = 0;
-            if (!ToInt(count, 0, 1L << 30, bytes))
+            if (!ReadSimNumber(count, 0, 1L << 30, bytes))
                 return error = a + " byte count must be 0 or more", false;
             c.script.cutCommand = uint16_t(n);
             c.script.cutAfterBytes = size_t(bytes);
@@ -212,25 +210,25 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimConfig& c, std::st
         }
         else if (a == "--unanswered")
         {
-            if (!value(v) || !ToInt(v, 1, 0x1FF, n))
+            if (!value(v) || !ReadSimNumber(v, 1, 0x1FF, n))
                 return error.empty() ? (error = "unanswered needs a command (1..0x1FF)", false) : false;
             c.script.unanswered.insert(uint16_t(n));
         }
         else if (a == "--play-fail")
         {
-            if (!value(v) || !ToInt(v, 0, 0x7FFFFFFF, n))
+            if (!value(v) || !ReadSimNumber(v, 0, 0x7FFFFFFF, n))
                 return error.empty() ? (error = "play-fail needs a refusal code (0 or more)", false) : false;
             c.script.playback.refuseRequestsCode = int32_t(n);
         }
         else if (a == "--languages")
         {
-            if (!value(v) || !ToInt(v, 1, 64, n))
+            if (!value(v) || !ReadSimNumber(v, 1, 64, n))
                 return error.empty() ? (error = "languages must be 1..64", false) : false;
             c.script.system.languageNames = LongLanguageNames(int(n));
         }
         else if (a == "--threads")
         {
-            if (!value(v) || !ToInt(v, 1, 64, n))
+            if (!value(v) || !ReadSimNumber(v, 1, 64, n))
                 return error.empty() ? (error = "threads must be 1..64", false) : false;
             c.encodeThreads = int(n);
         }

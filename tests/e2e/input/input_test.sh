@@ -415,16 +415,17 @@ modal_local_setup_popup() {
 }
 
 modal_local_setup_chooser() {
-  local chooser chooser_x chooser_y
+  local chooser chooser_x chooser_y chooser_w
   open_main_frame "local setup" 364
   step="the storage folder's chooser"
-  want_w=640 want_h=400
-  click_until_window $((frame_x + 469)) $((frame_y + 236)) 30 || fail "no folder chooser (640x400) within 30 s"
-  chooser=$found_id
+  want_w=640+ want_h=400
+  click_until_window $((frame_x + 469)) $((frame_y + 236)) 30 ||
+    fail "no folder chooser (400 high, at least 640 wide) within 30 s"
+  chooser=$found_id chooser_w=$found_w
   client_origin "$chooser" || fail "cannot read where the chooser lies"
   chooser_x=$origin_x chooser_y=$origin_y
   drop_link_under "the local setup's folder chooser"
-  expect_only_notice_takes_input "the folder chooser over the local setup" $((chooser_x + 590)) $((chooser_y + 378)) \
+  expect_only_notice_takes_input "the folder chooser over the local setup" $((chooser_x + chooser_w - 50)) $((chooser_y + 378)) \
     $((frame_x + frame_cancel_x)) $((frame_y + frame_cancel_y))
   expect_keyboard_with "$chooser" "the folder chooser"
   xdotool key Escape

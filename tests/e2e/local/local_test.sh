@@ -350,8 +350,8 @@ close_local_search() {
 }
 
 # The local setup's storage folder changed to DIR: the LSetup button opens the frame (618 x 546), a click on
-# the storage folder (at (400, 235) of it) the folder chooser (640 x 400), whose name field takes DIR and
-# Return; then OK (at (448, 527) of the frame).
+# the storage folder (at (400, 235) of it) the folder chooser (400 high, at least 640 wide: as wide as its
+# columns need), whose name field takes DIR and Return; then OK (at (448, 527) of the frame).
 choose_storage_folder() { # DIR
   step="the local setup"
   local line setup_id setup_x setup_y chooser
@@ -361,8 +361,8 @@ choose_storage_folder() { # DIR
   click_until_window $((main_x + $4)) $((main_y + $5)) 30 || fail "no local setup frame (618x546)"
   setup_id=$found_id setup_x=$found_x setup_y=$found_y
   step="choosing $1 as the storage folder"
-  want_w=640 want_h=400
-  click_until_window $((setup_x + 400)) $((setup_y + 235)) 30 || fail "no folder chooser (640x400)"
+  want_w=640+ want_h=400
+  click_until_window $((setup_x + 400)) $((setup_y + 235)) 30 || fail "no folder chooser (400 high, at least 640 wide)"
   chooser=$found_id
   chooser_gone() { ! window_shown "$chooser"; }
   # The chooser's name field has the focus once the chooser has the keyboard. The name is typed once: keys

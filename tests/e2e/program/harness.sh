@@ -113,13 +113,15 @@ find_main_window() {
   read -r main_id main_x main_y main_w main_h <<<"$best"
 }
 
-# A visible window of exactly want_w x want_h other than the main window. Sets found_{id,x,y}.
+# A visible window of exactly want_w x want_h other than the main window; a want_w of N+ takes any width from N
+# on (a window as wide as its contents need). Sets found_{id,x,y,w}.
 find_window_of_size() {
   local line
   while read -r line; do
     set -- $line
-    if [ "$4" = "$want_w" ] && [ "$5" = "$want_h" ] && [ "$1" != "${main_id:-}" ]; then
-      found_id=$1 found_x=$2 found_y=$3
+    if { [ "$4" = "$want_w" ] || { [ "${want_w%+}" != "$want_w" ] && [ "$4" -ge "${want_w%+}" ]; }; } &&
+      [ "$5" = "$want_h" ] && [ "$1" != "${main_id:-}" ]; then
+      found_id=$1 found_x=$2 found_y=$3 found_w=$4
       return 0
     fi
   done < <(list_windows)

@@ -160,7 +160,8 @@ press_ok_and_wait_live() {
 # scripts/demo as the README tells the user to run it, from a fresh home; its printout read.
 para_run_it_demo() {
   step="starting scripts/demo"
-  readme_says "scripts/demo # starts the recorder simulator on 127.0.0.1, prints the address, port and account"
+  readme_says "scripts/demo # builds what is missing (the program and the recorder simulator), starts the simulator"
+  readme_says "# on 127.0.0.1, prints the address, port and account"
   mkdir -p "$tmp/home" "$tmp/config"
   mkfifo "$tmp/demo.in"
   (cd "$tmp/home" &&
