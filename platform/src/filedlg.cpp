@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -114,6 +115,19 @@ BOOL StoreChosen(LPOPENFILENAMEA lpofn, const QString& chosen)
     return TRUE;
 }
 
+// As wide as the list's columns and the side panel need to show whole, up to the width of the work area of
+// the owner's monitor (the primary one without an owner).
+void OpenWideEnough(QFileDialog* pDialog, HWND hOwner)
+{
+    MONITORINFO mi{};
+    mi.cbSize = sizeof(mi);
+    const HMONITOR hMonitor = ::MonitorFromWindow(hOwner, MONITOR_DEFAULTTOPRIMARY);
+    const int nWork = ::GetMonitorInfo(hMonitor, &mi) ? int(mi.rcWork.right - mi.rcWork.left) : 0;
+    const int nWidth = zr::FitFileListColumns(pDialog, std::max(nWork, pDialog->width()));
+    if (nWidth > pDialog->width())
+        pDialog->resize(nWidth, pDialog->height());
+}
+
 BOOL RunFileDialog(LPOPENFILENAMEA lpofn, bool bOpen)
 {
     t_dwLastError = 0;
@@ -149,6 +163,7 @@ BOOL RunFileDialog(LPOPENFILENAMEA lpofn, bool bOpen)
     zr::SetModalRunToolkitBox(nRun, dialog);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     ConfigureDialog(dialog, lpofn, bOpen);
+    OpenWideEnough(dialog, hOwner);
 
     bool bDone = false;
     int nResult = QDialog::Rejected;

@@ -2,12 +2,16 @@
 // chosen path handed back in the Win32 shape. The dialog is answered from a timer, as an operator would.
 #include "afxwin.h"
 
+#include "file_list_whole.h"
+#include "monitor_table.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QSettings>
 #include <QTimer>
 
 #include <climits>
@@ -143,6 +147,49 @@ TEST_F(FileDialogTest, OpenStartsInTheMappedFolderAndHandsBackTheChosenPath)
     EXPECT_STREQ(szFile + ofn.nFileOffset, "list.log");
     EXPECT_STREQ(szFile + ofn.nFileExtension, "log");
     EXPECT_EQ(CommDlgExtendedError(), 0u);
+}
+
+// The list opens with its size, type and date columns and the side panel's places whole, also where the
+// home folder has a long name and the settings are those of a first start.
+TEST_F(FileDialogTest, ItOpensWithItsColumnsWhole)
+{
+    const std::string home = m_root + "/the operators home folder on this desk";
+    fs::create_directories(home);
+    const char* pszHome = std::getenv("HOME");
+    const std::string oldHome = pszHome != nullptr ? pszHome : "";
+    setenv("HOME", home.c_str(), 1);
+    QSettings("QtProject").remove("FileDialog"); // as on a first start, which offers the places / and home
+    const zrtest::MonitorTable screen({{{0, 0, 1280, 1024}, {0, 0, 1280, 994}}});
+    const std::string folder = m_root + "/home/ZR7400/Log";
+    for (const char* pszName : {"ConnectList_20261218.log", "ConnectList_20261219.log"})
+        std::ofstream(folder + "/" + pszName, std::ios::binary) << std::string(79360, 'x');
+    std::string cut = "not shown";
+    bool bHomeListed = false;
+    WhenFileDialogShows(
+        [&](QFileDialog* pDialog)
+        {
+            cut = zrtest::CutFileListTexts(pDialog, 3);
+            const QAbstractItemModel* pPlaces = pDialog->findChild<QListView*>("sidebar")->model();
+            for (int row = 0; row < pPlaces->rowCount(); ++row)
+                bHomeListed = bHomeListed || pPlaces->index(row, 0).data().toString().toStdString() ==
+                                                 fs::path(home).filename().string();
+            pDialog->reject();
+        });
+
+    char szFile[MAX_PATH] = "";
+    OPENFILENAMEA ofn;
+    std::memset(&ofn, 0, sizeof(ofn));
+    ofn.lStructSize = sizeof(ofn);
+    ofn.hwndOwner = m_owner.m_hWnd;
+    ofn.lpstrFilter = "(*.log)\0*.log\0";
+    ofn.lpstrFile = szFile;
+    ofn.nMaxFile = sizeof(szFile);
+    ofn.lpstrInitialDir = folder.c_str();
+    ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST;
+    EXPECT_FALSE(GetOpenFileNameA(&ofn));
+    setenv("HOME", oldHome.c_str(), 1);
+    EXPECT_TRUE(bHomeListed);
+    EXPECT_EQ(cut, "");
 }
 
 TEST_F(FileDialogTest, CancelAndAPathTooLongForTheBufferGiveNoFile)
