@@ -9,9 +9,14 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QListView>
+#include <QSettings>
 #include <QTreeView>
 
+#include "monitor_table.h"
+
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace zrtest
@@ -69,4 +74,47 @@ inline std::string CutFileListTexts(QFileDialog* pDialog, int nRows)
                " wide, its places need " + std::to_string(pPlaces->sizeHintForColumn(0)) + "\n";
     return cut;
 }
+// A first start of a file dialog on a 1280-wide desktop: a home folder with a long name (the side panel's
+// widest place), and none of the toolkit's dialog settings kept from an earlier run, which offers the places
+// / and home. The earlier HOME comes back at the end of the scope.
+class FirstStartDesktop
+{
+public:
+    explicit FirstStartDesktop(const std::string& root)
+        : m_home(root + "/the operators home folder on this desk")
+    {
+        std::filesystem::create_directories(m_home);
+        const char* pszHome = std::getenv("HOME");
+        m_bHadHome = pszHome != nullptr;
+        m_oldHome = m_bHadHome ? pszHome : "";
+        setenv("HOME", m_home.c_str(), 1);
+        QSettings("QtProject").remove("FileDialog");
+    }
+    ~FirstStartDesktop()
+    {
+        if (m_bHadHome)
+            setenv("HOME", m_oldHome.c_str(), 1);
+        else
+            unsetenv("HOME");
+    }
+    FirstStartDesktop(const FirstStartDesktop&) = delete;
+    FirstStartDesktop& operator=(const FirstStartDesktop&) = delete;
+
+    // Whether the dialog's side panel lists the home folder by its name.
+    bool HomeListed(QFileDialog* pDialog) const
+    {
+        const QString name = QString::fromStdString(std::filesystem::path(m_home).filename().string());
+        const QAbstractItemModel* pPlaces = pDialog->findChild<QListView*>("sidebar")->model();
+        for (int row = 0; row < pPlaces->rowCount(); ++row)
+            if (pPlaces->index(row, 0).data().toString() == name)
+                return true;
+        return false;
+    }
+
+private:
+    std::string m_home;
+    std::string m_oldHome;
+    bool m_bHadHome = false;
+    MonitorTable m_screen{std::vector<zr::MonitorRec>{{{0, 0, 1280, 1024}, {0, 0, 1280, 994}}}};
+};
 } // namespace zrtest

@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -364,13 +365,7 @@ TEST_F(PictureViewTest, TheLoadDialogPreviewsTheSelectedPicture)
 // places, the home folder among them, to show whole.
 TEST_F(PictureViewTest, TheLoadDialogOpensWithItsColumnsWhole)
 {
-    const std::string home = m_dir + "/the operators home folder on this desk";
-    fs::create_directories(home);
-    const char* pszHome = std::getenv("HOME");
-    const std::string oldHome = pszHome != nullptr ? pszHome : "";
-    setenv("HOME", home.c_str(), 1);
-    QSettings("QtProject").remove("FileDialog"); // as on a first start, which offers the places / and home
-    const zrtest::MonitorTable screen({{{0, 0, 1280, 1024}, {0, 0, 1280, 994}}});
+    std::optional<zrtest::FirstStartDesktop> desktop(std::in_place, m_dir);
     fs::create_directories(m_dir + "/Saved");
     for (const char* pszName :
          {"20261218_050615_CH01.jpg", "20261218_050615_CH16.jpg", "20261218_050616_CH02.bmp"})
@@ -387,14 +382,11 @@ TEST_F(PictureViewTest, TheLoadDialogOpensWithItsColumnsWhole)
         [&](QFileDialog* pDialog)
         {
             cut = zrtest::CutFileListTexts(pDialog, 4);
-            const QAbstractItemModel* pPlaces = pDialog->findChild<QListView*>("sidebar")->model();
-            for (int row = 0; row < pPlaces->rowCount(); ++row)
-                bHomeListed = bHomeListed || pPlaces->index(row, 0).data().toString().toStdString() ==
-                                                 fs::path(home).filename().string();
+            bHomeListed = desktop->HomeListed(pDialog);
             QMetaObject::invokeMethod(pDialog, "reject");
         });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-    setenv("HOME", oldHome.c_str(), 1);
+    desktop.reset();
     EXPECT_TRUE(bHomeListed);
     EXPECT_EQ(cut, "");
 }

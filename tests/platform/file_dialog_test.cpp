@@ -3,7 +3,6 @@
 #include "afxwin.h"
 
 #include "file_list_whole.h"
-#include "monitor_table.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +10,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
-#include <QSettings>
 #include <QTimer>
 
 #include <climits>
@@ -153,13 +151,7 @@ TEST_F(FileDialogTest, OpenStartsInTheMappedFolderAndHandsBackTheChosenPath)
 // home folder has a long name and the settings are those of a first start.
 TEST_F(FileDialogTest, ItOpensWithItsColumnsWhole)
 {
-    const std::string home = m_root + "/the operators home folder on this desk";
-    fs::create_directories(home);
-    const char* pszHome = std::getenv("HOME");
-    const std::string oldHome = pszHome != nullptr ? pszHome : "";
-    setenv("HOME", home.c_str(), 1);
-    QSettings("QtProject").remove("FileDialog"); // as on a first start, which offers the places / and home
-    const zrtest::MonitorTable screen({{{0, 0, 1280, 1024}, {0, 0, 1280, 994}}});
+    const zrtest::FirstStartDesktop desktop(m_root);
     const std::string folder = m_root + "/home/ZR7400/Log";
     for (const char* pszName : {"ConnectList_20261218.log", "ConnectList_20261219.log"})
         std::ofstream(folder + "/" + pszName, std::ios::binary) << std::string(79360, 'x');
@@ -169,10 +161,7 @@ TEST_F(FileDialogTest, ItOpensWithItsColumnsWhole)
         [&](QFileDialog* pDialog)
         {
             cut = zrtest::CutFileListTexts(pDialog, 3);
-            const QAbstractItemModel* pPlaces = pDialog->findChild<QListView*>("sidebar")->model();
-            for (int row = 0; row < pPlaces->rowCount(); ++row)
-                bHomeListed = bHomeListed || pPlaces->index(row, 0).data().toString().toStdString() ==
-                                                 fs::path(home).filename().string();
+            bHomeListed = desktop.HomeListed(pDialog);
             pDialog->reject();
         });
 
@@ -187,7 +176,6 @@ TEST_F(FileDialogTest, ItOpensWithItsColumnsWhole)
     ofn.lpstrInitialDir = folder.c_str();
     ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST;
     EXPECT_FALSE(GetOpenFileNameA(&ofn));
-    setenv("HOME", oldHome.c_str(), 1);
     EXPECT_TRUE(bHomeListed);
     EXPECT_EQ(cut, "");
 }

@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -275,13 +276,7 @@ TEST_F(FolderBrowserTest, ItOpensWithItsColumnsWhole)
          {"Backup of the first week of December", "Camera 16 over the loading bay", "Log"})
         fs::create_directories(start + "/" + pszName);
     zr::SetHomeFolderForTesting(start.c_str());
-    const std::string home = m_root + "/the operators home folder on this desk";
-    fs::create_directories(home);
-    const char* pszHome = std::getenv("HOME");
-    const std::string oldHome = pszHome != nullptr ? pszHome : "";
-    setenv("HOME", home.c_str(), 1);
-    QSettings("QtProject").remove("FileDialog"); // as on a first start, which offers the places / and home
-    const zrtest::MonitorTable screen({{{0, 0, 1280, 1024}, {0, 0, 1280, 994}}});
+    std::optional<zrtest::FirstStartDesktop> desktop(std::in_place, m_root);
     std::string cut = "not shown";
     QString shown;
     bool bHomeListed = false;
@@ -295,12 +290,7 @@ TEST_F(FolderBrowserTest, ItOpensWithItsColumnsWhole)
                                    QFileDialog* pDialog = zr::FileDialogOfHost(hBrowser);
                                    shown = pDialog->directory().absolutePath();
                                    cut = zrtest::CutFileListTexts(pDialog, 3);
-                                   const QAbstractItemModel* pPlaces =
-                                       pDialog->findChild<QListView*>("sidebar")->model();
-                                   for (int row = 0; row < pPlaces->rowCount(); ++row)
-                                       bHomeListed =
-                                           bHomeListed || pPlaces->index(row, 0).data().toString() ==
-                                                              "the operators home folder on this desk";
+                                   bHomeListed = desktop->HomeListed(pDialog);
                                    zr::AnswerFolderBrowser(hBrowser, nullptr);
                                });
         });
@@ -313,7 +303,7 @@ TEST_F(FolderBrowserTest, ItOpensWithItsColumnsWhole)
     bi.lpszTitle = "Choose the folder to back up into";
     EXPECT_EQ(SHBrowseForFolder(&bi), nullptr);
     CoTaskMemFree(pidlRoot);
-    setenv("HOME", oldHome.c_str(), 1);
+    desktop.reset();
     zr::SetHomeFolderForTesting(nullptr);
     EXPECT_EQ(shown.toStdString(), start);
     EXPECT_TRUE(bHomeListed);
