@@ -391,6 +391,23 @@ QWidget* ModalBoxWidgetOver(HWND h)
     return g_runs[r].hBox != nullptr ? WidgetOfWindow(g_runs[r].hBox) : g_runs[r].pToolkitBox.data();
 }
 
+HWND OwnedWindowUnderBox(HWND hBox)
+{
+    for (size_t r = 0; r < g_runs.size(); ++r)
+    {
+        if (!g_runs[r].bRunning || hBox == nullptr || g_runs[r].hBox != hBox)
+            continue;
+        for (HWND below : {g_runs[r].hUnder, g_runs[r].hOwner})
+            if (HoldsOwnedWindowsOf(r, below))
+                for (const WndPtr& t : TopLevelWindows()) // from the top down
+                    if (t->owner == below && !IsRunningModalWindow(t->hwnd) && Shown(t->hwnd) &&
+                        t->widget->isVisible())
+                        return t->hwnd;
+        return nullptr;
+    }
+    return nullptr;
+}
+
 void HideOwnedWindows(HWND hOwner, int depth)
 {
     if (depth > kMaxDepth)

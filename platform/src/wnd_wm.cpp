@@ -168,6 +168,32 @@ QWindow* TopmostParent(HWND self)
     return RootWindow();
 }
 
+QWindow* NativeWindowOf(HWND h)
+{
+    WndPtr rec = FindWnd(h);
+    return rec && rec->widget != nullptr ? rec->widget->windowHandle() : nullptr;
+}
+
+// What a modal box is transient for: its owner, unless it comes over a frame whose picker or popup it holds
+// with the frame. Then it is transient for that picker, which is not modal: a window manager that raises a
+// modal window with the window it is modal for, and that one's whole family by its own order when that is modal
+// too, raises the picker with the box and leaves the frame where it was, below the picker. The program stacks
+// its windows itself without a window manager.
+QWindow* ModalParent(const WndRec& rec)
+{
+    if (OffscreenPlatform() || !WindowManagerRunning())
+        return nullptr;
+    if (HWND hOver = OwnedWindowUnderBox(rec.hwnd))
+        if (QWindow* over = NativeWindowOf(hOver))
+            return over;
+    HWND hOwner;
+    {
+        std::lock_guard<std::recursive_mutex> lk(WndLock());
+        hOwner = rec.owner;
+    }
+    return NativeWindowOf(hOwner);
+}
+
 bool IsMainWindow(HWND h)
 {
     CWnd* main = AfxGetMainWnd();
@@ -310,6 +336,9 @@ void PrepareTopLevelShow(WndRec* rec)
     if (role.groupTransient && window != nullptr)
         if (QWindow* above = TopmostParent(rec->hwnd))
             window->setTransientParent(above);
+    if (role.modal && window != nullptr)
+        if (QWindow* parent = ModalParent(*rec))
+            window->setTransientParent(parent);
     if (!OffscreenPlatform())
         SetOwnStates(window, role.modal, role.fullScreen);
 }

@@ -296,6 +296,9 @@ QWidget* ModalBoxWidgetOver(HWND h);
 // Hides the windows hOwner owns (its pickers, popups, sub-pages) and theirs, leaving a modal box of its that
 // still runs, and what that box owns, on the screen.
 void HideOwnedWindows(HWND hOwner, int depth = 0);
+// The topmost shown window (a picker, a popup) of a window that running box hBox came over and holds with it;
+// null for none.
+HWND OwnedWindowUnderBox(HWND hBox);
 
 // Window state owned by the GUI thread.
 HWND FocusWindow();

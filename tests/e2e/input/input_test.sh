@@ -382,6 +382,14 @@ modal_remote_setup_pages() {
   reconnect
 }
 
+# Window ID (WHAT) shows above the frame, and below window OVER when one is named (the notice): the window
+# manager's stacking when one runs, else the X server's.
+expect_above_frame() { # ID WHAT [OVER]
+  between() { window_shown "$1" && stacked_above "$1" "$frame_id" && { [ -z "$2" ] || stacked_above "$2" "$1"; }; }
+  wait_for 10 between "$1" "${3:-}" || fail "the $2 lies below the frame${3:+ or above the notice}"
+  log "the $2 lies above the frame${3:+ and below the notice}"
+}
+
 modal_local_search() {
   open_main_frame "local search" 363
   # The local search goes on without the link: its Date/Time view's time picker stays open under the notice and
@@ -390,8 +398,10 @@ modal_local_search() {
   local picker=$new_id picker_x=$new_x picker_y=$new_y
   drop_link_under "the local search and its time picker"
   window_shown "$picker" || fail "the local search's time picker went with the link"
+  expect_above_frame "$picker" "local search's time picker under the notice" "$notice_id"
   expect_only_notice_takes_input "the local search" $((frame_x + frame_close_x)) $((frame_y + frame_close_y)) \
     $((picker_x + 150)) $((picker_y + 10))
+  expect_above_frame "$picker" "local search's time picker after the notice"
   expect_keyboard_with "$frame_id" "the local search frame"
   close_frame "local search" "$frame_close_x" "$frame_close_y"
   expect_gone "$picker" "local search's time picker after the frame's Close"
@@ -406,8 +416,10 @@ modal_local_setup_popup() {
   local popup=$new_id popup_x=$new_x popup_y=$new_y
   drop_link_under "the local setup and its list popup"
   window_shown "$popup" || fail "the local setup's list popup went with the link"
+  expect_above_frame "$popup" "local setup's list popup under the notice" "$notice_id"
   expect_only_notice_takes_input "the local setup and its list popup" $((popup_x + 40)) $((popup_y + 16)) \
     $((frame_x + frame_cancel_x)) $((frame_y + frame_cancel_y))
+  expect_above_frame "$popup" "local setup's list popup after the notice"
   expect_keyboard_with "$frame_id" "the local setup frame"
   close_frame "local setup" "$frame_cancel_x" "$frame_cancel_y"
   expect_gone "$popup" "local setup's list popup after the frame's Cancel"
