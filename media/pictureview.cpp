@@ -327,12 +327,8 @@ void CPictureViewDlg::SizeToPicture()
     HMONITOR hMonitor = MonitorFromRect(&rcSized, MONITOR_DEFAULTTONEAREST);
     if (m_nWidth > 0 && m_nHeight > 0 && hMonitor != nullptr && GetMonitorInfo(hMonitor, &info))
         rcSized = FitPictureViewer(info.rcWork, POINT{rc.left, rc.top}, m_nWidth, m_nHeight);
-    if (rcSized.left == rc.left && rcSized.top == rc.top)
-        SetWindowPos(nullptr, 0, 0, rcSized.right - rcSized.left, rcSized.bottom - rcSized.top,
-                     SWP_NOMOVE | SWP_NOZORDER);
-    else
-        SetWindowPos(nullptr, rcSized.left, rcSized.top, rcSized.right - rcSized.left,
-                     rcSized.bottom - rcSized.top, SWP_NOZORDER);
+    SetWindowPos(nullptr, rcSized.left, rcSized.top, rcSized.right - rcSized.left, rcSized.bottom - rcSized.top,
+                 SWP_NOZORDER);
 }
 
 void CPictureViewDlg::LoadFromPath()

@@ -73,6 +73,16 @@ inline bool PumpUntil(const std::function<bool()>& pred,
 }
 
 // The program's sound: 8 kHz, 16-bit, mono PCM.
+// A press and release of the left button at the centre of a control, as the operator's click.
+inline void ClickCentre(CWnd& control)
+{
+    CRect rc;
+    control.GetClientRect(&rc);
+    const LPARAM at = MAKELPARAM(rc.Width() / 2, rc.Height() / 2);
+    control.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    control.SendMessage(WM_LBUTTONUP, 0, at);
+}
+
 inline WAVEFORMATEX Pcm8kMono()
 {
     WAVEFORMATEX f{};

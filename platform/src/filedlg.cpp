@@ -119,11 +119,8 @@ BOOL StoreChosen(LPOPENFILENAMEA lpofn, const QString& chosen)
 // the owner's monitor (the primary one without an owner).
 void OpenWideEnough(QFileDialog* pDialog, HWND hOwner)
 {
-    MONITORINFO mi{};
-    mi.cbSize = sizeof(mi);
-    const HMONITOR hMonitor = ::MonitorFromWindow(hOwner, MONITOR_DEFAULTTOPRIMARY);
-    const int nWork = ::GetMonitorInfo(hMonitor, &mi) ? int(mi.rcWork.right - mi.rcWork.left) : 0;
-    const int nWidth = zr::FitFileListColumns(pDialog, std::max(nWork, pDialog->width()));
+    const int nWidth =
+        zr::FitFileListColumns(pDialog, std::max(zr::WorkAreaWidthOf(hOwner), pDialog->width()));
     if (nWidth > pDialog->width())
         pDialog->resize(nWidth, pDialog->height());
 }

@@ -320,12 +320,8 @@ private:
     // The width of the work area of the screen the dialog opens on (its owner's).
     int WorkAreaWidth() const
     {
-        MONITORINFO mi{};
-        mi.cbSize = sizeof(mi);
         const HWND hOn = m_spec.hOwner != nullptr && ::IsWindow(m_spec.hOwner) ? m_spec.hOwner : m_hWnd;
-        if (!::GetMonitorInfo(::MonitorFromWindow(hOn, MONITOR_DEFAULTTOPRIMARY), &mi))
-            return kListWidth;
-        return std::max(kListWidth, int(mi.rcWork.right - mi.rcWork.left));
+        return std::max(kListWidth, WorkAreaWidthOf(hOn));
     }
 
     void FolderShown(const QString& folder)
@@ -368,6 +364,15 @@ QStringList RunHostedFileDialog(const HostedFileDialog& spec)
     if (host.m_dialog)
         delete host.m_dialog.data();
     return nResult == IDOK ? host.m_chosen : QStringList();
+}
+
+int WorkAreaWidthOf(HWND hOn)
+{
+    MONITORINFO mi{};
+    mi.cbSize = sizeof(mi);
+    if (!::GetMonitorInfo(::MonitorFromWindow(hOn, MONITOR_DEFAULTTOPRIMARY), &mi))
+        return 0;
+    return int(mi.rcWork.right - mi.rcWork.left);
 }
 
 int FitFileListColumns(QFileDialog* pDialog, int nMaxWidth)

@@ -43,4 +43,7 @@ QFileDialog* FileDialogOfHost(HWND hHost);
 // the dialog's width for that. Past nMaxWidth only the name column gives way (it ends its longest names with
 // "..."), so the size, type and date always show whole.
 int FitFileListColumns(QFileDialog* pDialog, int nMaxWidth);
+// The width of the work area of the monitor window hOn lies on (the primary one for none); 0 when none is
+// known.
+int WorkAreaWidthOf(HWND hOn);
 } // namespace zr

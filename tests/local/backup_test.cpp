@@ -196,14 +196,6 @@ protected:
         ASSERT_EQ(pView->EndTime(), nEnd);
     }
 
-    static void Click(CWnd& control)
-    {
-        CRect rc;
-        control.GetClientRect(&rc);
-        const LPARAM at = MAKELPARAM(rc.Width() / 2, rc.Height() / 2);
-        control.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
-        control.SendMessage(WM_LBUTTONUP, 0, at);
-    }
     static std::string Label(CWnd& label)
     {
         CString text;
@@ -214,7 +206,7 @@ protected:
     // Calculate, then the recorder's size in the view.
     void Calculate(CBackupDayDlg* pView)
     {
-        Click(pView->m_btnCalculate);
+        zrtest::ClickCentre(pView->m_btnCalculate);
         ASSERT_TRUE(PumpUntil([&] { return !frame->IsBusy(); }));
         ASSERT_TRUE(PumpUntil([&] { return pView->m_btnBackup.m_bEnabled != FALSE; }));
     }
@@ -299,7 +291,7 @@ TEST_F(BackupTest, CalculateShowsTheRecordersSizeAndBackupWritesExactlyTheSpansF
     EXPECT_FALSE(pView->m_btnCalculate.m_bEnabled);
 
     // Backup: the writer is in place for the first data, the frame closes, the download runs without it.
-    Click(pView->m_btnBackup);
+    zrtest::ClickCentre(pView->m_btnBackup);
     EXPECT_EQ(owner.nWriters, 1);
     EXPECT_EQ(main.Count(WM_TRANS_PROGRESS_OPEN), 1);
     ASSERT_TRUE(sim->WaitForRequest(TRANS_DATA_REQ, 5s));
@@ -337,7 +329,7 @@ TEST_F(BackupTest, StopHalfWayLeavesAClosedReadableSetOfTheFramesReceived)
     ChooseSpan(pView, 3600, 7200 + 29);
     frame->m_dwChannelMask = 0xF;
     Calculate(pView);
-    Click(pView->m_btnBackup);
+    zrtest::ClickCentre(pView->m_btnBackup);
     ASSERT_TRUE(FrameEnded());
     // Everything the recorder sent before it paused reaches the writer; then the operator stops.
     ASSERT_TRUE(PumpUntil([&] {
@@ -392,7 +384,7 @@ TEST_F(BackupTest, TheTypedNameIsCutTo100CharactersAndAnUnusableOneGivesATimeNam
         frame->m_dwChannelMask = 0x1;
         Calculate(pView);
         g_typedName = c.typed;
-        Click(pView->m_btnBackup);
+        zrtest::ClickCentre(pView->m_btnBackup);
         pView = nullptr;
         ASSERT_TRUE(FrameEnded());
         ASSERT_TRUE(PumpUntil([&] { return main.Count(WM_TRANS_END) > nEnds && conn->m_bTransOn == 0; }, 30s));

@@ -8,6 +8,7 @@
 #include "LocalSetScan.h"
 
 #include "local_view_test_util.h"
+#include "test_support.h"
 
 #include "DvrConnection.h"
 
@@ -175,15 +176,6 @@ protected:
             delete conn;
         }
     }
-    // A press and release of the left button in the middle of a control, as the operator's click.
-    static void Click(CWnd& control)
-    {
-        CRect rc;
-        control.GetClientRect(&rc);
-        const LPARAM at = MAKELPARAM(rc.Width() / 2, rc.Height() / 2);
-        control.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
-        control.SendMessage(WM_LBUTTONUP, 0, at);
-    }
     static std::vector<std::string> Column(CListCtrl& list, int nColumn)
     {
         std::vector<std::string> out;
@@ -292,12 +284,12 @@ TEST_F(LocalListViewTest, PlayWithoutASelectedRowClosesTheFrameAndRemembersTheLi
         {
             pList->SelectRow(0);
             ASSERT_EQ(pList->m_nSelected, 0);
-            Click(frame->m_pEventListView->m_btnKind[c.nKindButton]);
+            zrtest::ClickCentre(frame->m_pEventListView->m_btnKind[c.nKindButton]);
             EXPECT_EQ(frame->m_pEventListView->m_nFilter, c.nChoice);
         }
         EXPECT_EQ(pList->m_nSelected, -1);
         EXPECT_NE(pList->m_btnPlay.m_nState, SKIN_DISABLED);
-        Click(pList->m_btnPlay);
+        zrtest::ClickCentre(pList->m_btnPlay);
         EXPECT_TRUE(zrtest::PumpUntil([&] { return !frame->IsWindowVisible(); })) << "the frame stayed open";
         EXPECT_EQ(main.resume.m_bValid, 1);
         EXPECT_EQ(main.resume.m_nSourceView, c.nSource);

@@ -90,6 +90,21 @@ protected:
         fs::remove_all(m_root, ec);
     }
 
+    // The structure that opens one log file of the owner's, from initialDir, into szFile.
+    OPENFILENAMEA OpenLogFile(char* szFile, DWORD nSize, const char* pszInitialDir)
+    {
+        OPENFILENAMEA ofn;
+        std::memset(&ofn, 0, sizeof(ofn));
+        ofn.lStructSize = sizeof(ofn);
+        ofn.hwndOwner = m_owner.m_hWnd;
+        ofn.lpstrFilter = "(*.log)\0*.log\0";
+        ofn.lpstrFile = szFile;
+        ofn.nMaxFile = nSize;
+        ofn.lpstrInitialDir = pszInitialDir;
+        ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST;
+        return ofn;
+    }
+
     std::string m_root;
     CWnd m_owner;
 };
@@ -123,17 +138,9 @@ TEST_F(FileDialogTest, OpenStartsInTheMappedFolderAndHandsBackTheChosenPath)
 
     char szFile[MAX_PATH] = "";
     char szTitle[MAX_PATH] = "";
-    OPENFILENAMEA ofn;
-    std::memset(&ofn, 0, sizeof(ofn));
-    ofn.lStructSize = sizeof(ofn);
-    ofn.hwndOwner = m_owner.m_hWnd;
-    ofn.lpstrFilter = "(*.log)\0*.log\0";
-    ofn.lpstrFile = szFile;
-    ofn.nMaxFile = sizeof(szFile);
+    OPENFILENAMEA ofn = OpenLogFile(szFile, sizeof(szFile), "C:\\ZR7400\\Log\\");
     ofn.lpstrFileTitle = szTitle;
     ofn.nMaxFileTitle = sizeof(szTitle);
-    ofn.lpstrInitialDir = "C:\\ZR7400\\Log\\";
-    ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST;
     ASSERT_TRUE(GetOpenFileNameA(&ofn));
 
     EXPECT_EQ(startFolder.toStdString(), m_root + "/home/ZR7400/Log");
@@ -166,15 +173,7 @@ TEST_F(FileDialogTest, ItOpensWithItsColumnsWhole)
         });
 
     char szFile[MAX_PATH] = "";
-    OPENFILENAMEA ofn;
-    std::memset(&ofn, 0, sizeof(ofn));
-    ofn.lStructSize = sizeof(ofn);
-    ofn.hwndOwner = m_owner.m_hWnd;
-    ofn.lpstrFilter = "(*.log)\0*.log\0";
-    ofn.lpstrFile = szFile;
-    ofn.nMaxFile = sizeof(szFile);
-    ofn.lpstrInitialDir = folder.c_str();
-    ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST;
+    OPENFILENAMEA ofn = OpenLogFile(szFile, sizeof(szFile), folder.c_str());
     EXPECT_FALSE(GetOpenFileNameA(&ofn));
     EXPECT_TRUE(bHomeListed);
     EXPECT_EQ(cut, "");

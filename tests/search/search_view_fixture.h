@@ -168,14 +168,7 @@ protected:
     int Requests(WORD command) { return (int)sim->RequestsOf(command).size(); }
 
     // A press and release of the left button at the centre of a control.
-    static void Click(CWnd& control)
-    {
-        CRect rc;
-        control.GetClientRect(&rc);
-        const LPARAM at = MAKELPARAM(rc.Width() / 2, rc.Height() / 2);
-        control.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
-        control.SendMessage(WM_LBUTTONUP, 0, at);
-    }
+    static void Click(CWnd& control) { zrtest::ClickCentre(control); }
 };
 
 } // namespace scaltest

@@ -12,8 +12,8 @@ bool ReadSimNumber(const std::string& text, long lo, long hi, long& out)
     if (text.empty())
         return false;
     // Only "0x" makes a number hex: a leading zero (a padded "010") is no octal sign here.
-    const size_t nDigits = text[0] == '-' || text[0] == '+' ? 1 : 0;
-    const bool bHex = text.compare(nDigits, 2, "0x") == 0 || text.compare(nDigits, 2, "0X") == 0;
+    const size_t nSign = text[0] == '-' || text[0] == '+' ? 1 : 0;
+    const bool bHex = text.compare(nSign, 2, "0x") == 0 || text.compare(nSign, 2, "0X") == 0;
     char* end = nullptr;
     const long v = std::strtol(text.c_str(), &end, bHex ? 16 : 10);
     if (end == nullptr || *end != '\0' || v < lo || v > hi)
