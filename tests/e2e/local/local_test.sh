@@ -588,7 +588,8 @@ replay)
   ;;
 
 clientlog)
-  start_simulator --channels 4 --size 352x240
+  # The log is judged, not the pictures: five a second are enough to see the live view.
+  start_simulator --channels 4 --size 352x240 --fps 5 --threads 2
   connect_through_dialog "$tmp/typed.png"
   step="waiting for the live pictures"
   live() { read_grid && [ "$grid_channels" = "1 2 3 4" ]; }

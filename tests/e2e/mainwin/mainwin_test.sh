@@ -143,7 +143,10 @@ decoded_channels() {
 last_live_request() { awk '$1 == "request" && $2 == "LIVE_REQ" { mask = $5 } END { print mask }' "$tmp/sim.out"; }
 
 start_xvfb
-start_simulator --channels 16 --size 352x240 --loop 1 --threads 2 --log-requests --time-offset "$time_offset"
+# Five pictures a second: the steps read which channel each cell shows and where windows lie, not how fast
+# the pictures run (the program test keeps the full rate), and the sanitized decoders of sixteen channels at 30
+# would take a core from this test and the tests beside it.
+start_simulator --channels 16 --size 352x240 --fps 5 --loop 1 --threads 2 --log-requests --time-offset "$time_offset"
 start_program_window
 connect_through_dialog ""
 expect_cells "live view of the 16 channels" 16 "$(channels_up_to 16)"

@@ -239,7 +239,9 @@ para_run_it_next_start() {
 # ---- window: the main window's paragraphs ------------------------------------------------------------------
 
 connect_to_simulator() {
-  start_simulator --channels 16 --log-requests
+  # Five pictures a second: these paragraphs are about buttons, tooltips and frames, not the pictures' rate;
+  # scripts/demo's own recorder keeps the full rate.
+  start_simulator --channels 16 --fps 5 --threads 2 --log-requests
   start_program
   wait_main_window
   connect_through_dialog ""
