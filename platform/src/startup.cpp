@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QByteArray>
 #include <csignal>
-#include <memory>
 #include <thread>
 
 namespace zr
@@ -15,7 +14,10 @@ void WindowSystemShutdown();
 
 namespace
 {
-std::unique_ptr<QApplication> g_app;
+// Not a smart pointer: a program that ends by exit() before PlatformShutdown (the window system library does so
+// when the display goes away) would destroy the application from an exit handler, after the library's own
+// statics are gone, and fault there. The process's end takes it back then.
+QApplication* g_app = nullptr;
 std::thread::id g_guiThread;
 } // namespace
 
@@ -31,7 +33,7 @@ void PlatformStartup(int& argc, char** argv, PlatformMode mode)
     // writer handles that as any failed write.
     std::signal(SIGPIPE, SIG_IGN);
     g_guiThread = std::this_thread::get_id();
-    g_app = std::make_unique<QApplication>(argc, argv);
+    g_app = new QApplication(argc, argv);
     zr::WindowSystemStartup();
 }
 
@@ -42,7 +44,8 @@ void PlatformShutdown()
         zr::WindowSystemShutdown();
     // A stopped worker may still be tearing down its per-thread text caches, which need the application.
     zr::JoinEndedThreads();
-    g_app.reset();
+    delete g_app;
+    g_app = nullptr;
 }
 
 bool PlatformIsGuiThread() { return std::this_thread::get_id() == g_guiThread; }

@@ -6,6 +6,7 @@
 
 #include <QTimer>
 #include <atomic>
+#include <cstdlib>
 #include <map>
 #include <thread>
 #include <unistd.h>
@@ -400,5 +401,19 @@ TEST(WindowShutdownDeathTest, WindowsAliveAtTheEndWithAnOwnedPopupGoOnce)
             _exit(0);
         },
         ::testing::ExitedWithCode(0), "");
+}
+// The window system library ends the program with exit() when the display goes away (the X server ended or
+// its connection broke), while windows are alive and the platform has not ended: the program ends with that
+// status, not with a fault in the library's teardown.
+TEST(WindowShutdownDeathTest, AnExitWhileWindowsLiveEndsWithItsStatus)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            auto* w = new CWnd;
+            w->CreateEx(0, nullptr, "alive", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr);
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(3), "");
 }
 } // namespace
